@@ -3,11 +3,16 @@
 # Warnings are errors for the engine's own code only.
 set(KORVO_WARNINGS -Wall -Wextra -Werror)
 
-# korvo_library(name DIRS dir... [DEPS target...])
-# One static library built from every .cpp/.c directly inside the listed folders.
+# korvo_library(name DIRS dir... [FILES pattern...] [DEPS target...])
+# One static library built from every .cpp/.c directly inside the listed
+# folders, plus the files matching FILES (for folders shared by subsystems).
 function(korvo_library name)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;FILES;DEPS" ${ARGN})
   set(srcs)
+  foreach(f ${A_FILES})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${f})
+    list(APPEND srcs ${s})
+  endforeach()
   foreach(d ${A_DIRS})
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
     list(APPEND srcs ${s})

@@ -1,0 +1,47 @@
+#include "Runtime/BaseClasses/Component.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
+
+IMPLEMENT_CLASS_IN_NAMESPACE(Korvo, Component)
+
+namespace Korvo {
+
+Component::Component(BaseAllocator* allocator, ObjectCreationMode mode) : EditorExtension(allocator, mode) {}
+
+Component::~Component() {
+  if (NotificationManager* notifications = GetNotificationManager())
+    notifications->PostNotification(kDestroyedComponent, this);
+}
+
+uint32_t Component::GetSupportedMessages() { return 0; }
+void Component::SupportedMessagesDidChange(uint32_t) {}
+void Component::WillDestroyComponent() {}
+void Component::Deactivate(int) {}
+void Component::PostLoad(int) {}
+
+const char* Component::GetName() const {
+  if (const GameObject* gameObject = GetGameObjectPtr()) return gameObject->GetName();
+  return GetClassName().c_str();
+}
+
+void Component::SetName(const char* name) {
+  if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SetName(name);
+}
+
+void Component::ClearState() {
+  Super::ClearState();
+  m_GameObject = nullptr;
+}
+
+bool Component::IsActive() const {
+  const GameObject* gameObject = GetGameObjectPtr();
+  return gameObject != nullptr && gameObject->IsActive();
+}
+
+void Component::SendMessage(const MessageIdentifier& message, MessageData& data) {
+  if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SendMessageAny(message, data);
+}
+
+}  // namespace Korvo

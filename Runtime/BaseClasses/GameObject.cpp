@@ -1,0 +1,237 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+IMPLEMENT_CLASS_IN_NAMESPACE(Korvo, GameObject)
+
+namespace Korvo {
+
+namespace {
+
+CreateAndAddComponentFunction gCreateAndAddComponent = nullptr;
+
+// Hide flags of a component found on a game object that does not own it.
+constexpr int kHideFlagsOfStrayComponent = 13;
+
+}  // namespace
+
+void SetCreateAndAddComponentFunction(CreateAndAddComponentFunction function) { gCreateAndAddComponent = function; }
+
+GameObjectList& GetActiveGameObjects() {
+  static GameObjectList* list = new GameObjectList;
+  return *list;
+}
+
+GameObjectList& GetActiveTaggedGameObjects() {
+  static GameObjectList* list = new GameObjectList;
+  return *list;
+}
+
+GameObject::GameObject(BaseAllocator* allocator, ObjectCreationMode mode)
+    : EditorExtension(allocator, mode), m_Component(LabelAllocator<ComponentPair>(allocator)), m_ActiveGONode(this) {}
+
+GameObject::~GameObject() { m_ActiveGONode.RemoveFromList(); }
+
+void GameObject::PostLoad(int) {
+  RefreshSupportedMessages();
+  UpdateActiveList();
+}
+
+void GameObject::Reset() {
+  Super::Reset();
+  m_Layer = 0;
+  m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name) { m_Name = name ? name : ""; }
+
+void GameObject::ClearState() {
+  Super::ClearState();
+  m_Component.clear();
+}
+
+void GameObject::SetHideFlags(int flags) {
+  Super::SetHideFlags(flags);
+  for (const ComponentPair& entry : m_Component)
+    if (Component* component = entry.second.Resolve()) component->SetHideFlags(flags);
+}
+
+void GameObject::CheckConsistency() {
+  Super::CheckConsistency();
+  for (size_t i = 0; i < m_Component.size();) {
+    if (IsObjectAvailable(m_Component[i].second.GetInstanceID())) {
+      ++i;
+      continue;
+    }
+    ReportLogMessageString(std::string("Component ") + Object::ClassIDToString(m_Component[i].first) +
+                               " could not be loaded when loading game object. Cleaning up!",
+                           0, KORVO_FILE, __LINE__, kError, GetInstanceID());
+    m_Component.erase(m_Component.begin() + i);
+  }
+
+  for (const ComponentPair& entry : m_Component) entry.second.Resolve();
+
+  for (size_t i = 0; i < m_Component.size();) {
+    Component* component = m_Component[i].second.Resolve();
+    if (component != nullptr && component->GetGameObjectPtr() == this) {
+      ++i;
+      continue;
+    }
+    const std::string& className =
+        component ? component->GetClassName() : Object::ClassIDToString(m_Component[i].first);
+    ReportLogMessageString("Failed to load component (" + className + ")! Removing it!", 0, KORVO_FILE, __LINE__,
+                           kError, GetInstanceID());
+    m_Component.erase(m_Component.begin() + i);
+    if (component != nullptr) component->SetHideFlags(kHideFlagsOfStrayComponent);
+  }
+
+  bool hasTransform = false;
+  for (const ComponentPair& entry : m_Component) hasTransform = hasTransform || entry.first == ClassID(Transform);
+  if (!hasTransform) {
+    ReportLogMessage("Transform component could not be found on game object. Adding one!", 0, KORVO_FILE,
+                     __LINE__, kError, GetInstanceID());
+    if (gCreateAndAddComponent) gCreateAndAddComponent(*this, ClassID(Transform));
+  }
+  RefreshSupportedMessages();
+}
+
+int GameObject::CountDerivedComponents(int classID) const {
+  int count = 0;
+  for (const ComponentPair& entry : m_Component)
+    if (Object::IsDerivedFromClassID(entry.first, classID)) ++count;
+  return count;
+}
+
+int GameObject::GetComponentIndex(const Component* component) const {
+  for (size_t i = 0; i < m_Component.size(); ++i)
+    if (m_Component[i].second.Resolve() == component) return static_cast<int>(i);
+  return -1;
+}
+
+void GameObject::AddComponentInternal(Component* component) {
+  m_Component.push_back(ComponentPair(component->GetClassID(), component));
+  component->SetHideFlags(GetHideFlags());
+  component->m_GameObject = this;
+  component->PostLoad(IsActive() ? 8 : 0);
+  MessageData data;
+  data.SetData(component, ClassID(Component));
+  SendMessageAny(kDidAddComponent, data);
+  RefreshSupportedMessages();
+}
+
+void GameObject::RemoveComponentAtIndex(int index) {
+  Component* component = m_Component[index].second.Resolve();
+  m_Component.erase(m_Component.begin() + index);
+  if (component != nullptr) component->m_GameObject = nullptr;
+  RefreshSupportedMessages();
+}
+
+void GameObject::SetLayer(uint32_t layer) {
+  if (layer >= 32) {
+    ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    return;
+  }
+  m_Layer = layer;
+  MessageData data;
+  SendMessageAny(kLayersChanged, data);
+}
+
+void GameObject::SetTag(uint16_t tag) {
+  m_Tag = tag;
+  UpdateActiveList();
+  MessageData data;
+  SendMessageAny(kLayersChanged, data);
+}
+
+int GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data) {
+  const MessageHandler& handler = GetMessageHandler();
+  const int messageID = message.messageID;
+  // A receiver may change the list: read the count again before each step.
+  for (size_t i = 0; i < m_Component.size(); ++i) {
+    const int classID = m_Component[i].first;
+    if (!handler.HasMessageCallback(classID, messageID)) continue;
+    if (Component* component = m_Component[i].second.Resolve())
+      handler.HandleMessage(component, classID, messageID, data);
+  }
+  return static_cast<int>(m_Component.size());
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message) {
+  const MessageHandler& handler = GetMessageHandler();
+  for (const ComponentPair& entry : m_Component) {
+    if (!handler.HasMessageCallback(entry.first, message.messageID)) continue;
+    Component* component = entry.second.Resolve();
+    if (component && handler.CanHandleMessage(component, entry.first, message.messageID)) return true;
+  }
+  return false;
+}
+
+void GameObject::Activate() {
+  if (IsActive()) return;
+  m_IsActive = 1;
+  for (size_t i = 0; i < m_Component.size(); ++i) {
+    Component* component = m_Component[i].second.Resolve();
+    if (component == nullptr) continue;
+    component->m_GameObject = this;
+    component->PostLoad(8);
+  }
+  UpdateActiveList();
+}
+
+void GameObject::Deactivate(int operation) {
+  if (!IsActive()) return;
+  m_IsActive = 0;
+  for (size_t i = 0; i < m_Component.size(); ++i)
+    if (Component* component = m_Component[i].second.Resolve()) component->Deactivate(operation);
+  m_ActiveGONode.RemoveFromList();
+}
+
+void GameObject::WillDestroyGameObject() {
+  m_IsDestroying = true;
+  Deactivate(Component::kWillDestroyGameObject);
+  for (size_t i = 0; i < m_Component.size(); ++i)
+    if (Component* component = m_Component[i].second.Resolve()) component->WillDestroyComponent();
+}
+
+void GameObject::UpdateActiveList() {
+  m_ActiveGONode.RemoveFromList();
+  if (!IsActive()) return;
+  (m_Tag != 0 ? GetActiveTaggedGameObjects() : GetActiveGameObjects()).PushBack(m_ActiveGONode);
+}
+
+uint32_t GameObject::UpdateSupportedMessages() {
+  uint32_t mask = 0;
+  for (const ComponentPair& entry : m_Component)
+    if (Component* component = entry.second.Resolve()) mask |= component->GetSupportedMessages();
+  m_SupportedMessages = mask;
+  return mask;
+}
+
+void GameObject::RefreshSupportedMessages() {
+  const uint32_t old = m_SupportedMessages;
+  m_SupportedMessages = kSupportsAll;
+  if (m_IsDestroying || !IsActive()) return;
+  const uint32_t mask = UpdateSupportedMessages();
+  if (mask == old) return;
+  for (size_t i = 0; i < m_Component.size(); ++i)
+    if (Component* component = m_Component[i].second.Resolve()) component->SupportedMessagesDidChange(mask);
+}
+
+Component* QueryComponentByClassID(const GameObject& gameObject, int classID) {
+  const int count = gameObject.GetComponentCount();
+  for (int i = 0; i < count; ++i)
+    if (Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
+      return gameObject.GetComponentAtIndex(i);
+  return nullptr;
+}
+
+void SendMessageToComponent(Object& object, const MessageIdentifier& message, MessageData& data) {
+  const MessageHandler& handler = GetMessageHandler();
+  const int classID = object.GetClassID();
+  if (handler.HasMessageCallback(classID, message.messageID))
+    handler.HandleMessage(&object, classID, message.messageID, data);
+}
+
+}  // namespace Korvo

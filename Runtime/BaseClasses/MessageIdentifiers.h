@@ -1,0 +1,50 @@
+#pragma once
+// The messages of the engine, in declaration order. Ids are assigned at
+// start-up: the non-notification messages by MessageHandler::Initialize (their
+// position in byte-wise name order), "OnDestroyedComponent" by the
+// NotificationManager.
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+
+extern MessageIdentifier kTriggerEnter;  // "OnTriggerEnter"
+extern MessageIdentifier kTriggerExit;  // "OnTriggerExit"
+extern MessageIdentifier kTriggerStay;  // "OnTriggerStay"
+extern MessageIdentifier kCollisionEnter;  // "OnCollisionEnter"
+extern MessageIdentifier kCollisionExit;  // "OnCollisionExit"
+extern MessageIdentifier kCollisionStay;  // "OnCollisionStay"
+extern MessageIdentifier kJointBreak;  // "OnJointBreak"
+extern MessageIdentifier kTransformChanged;  // "OnTransformChanged"
+extern MessageIdentifier kParticleCollision;  // "OnParticleCollision"
+extern MessageIdentifier kDidModifyMeshValidity;  // "OnDidModifyMeshValidity"
+extern MessageIdentifier kDidModifyMeshDelete;  // "OnDidModifyMeshDelete"
+extern MessageIdentifier kDidModifyMeshBounds;  // "OnDidModifyMeshBounds"
+extern MessageIdentifier kDidModifyMesh;  // "OnDidModifyMesh"
+extern MessageIdentifier kLayersChanged;  // "OnLayersChanged"
+extern MessageIdentifier kDestroyedComponent;  // "OnDestroyedComponent"
+extern MessageIdentifier kDidAddComponent;  // "OnDidAddComponent"
+extern MessageIdentifier kBecameVisible;  // "OnBecameVisible"
+extern MessageIdentifier kBecameInvisible;  // "OnBecameInvisible"
+extern MessageIdentifier kWillRenderObject;  // "OnWillRenderObject"
+extern MessageIdentifier kPreCull;  // "OnPreCull"
+extern MessageIdentifier kPostRender;  // "OnPostRender"
+extern MessageIdentifier kPreRender;  // "OnPreRender"
+extern MessageIdentifier kControllerColliderHit;  // "OnControllerColliderHit"
+extern MessageIdentifier kForceRecreateCollider;  // "ForceRecreateCollider"
+extern MessageIdentifier kShiftLightmapIndex;  // "ShiftLightmapIndex"
+extern MessageIdentifier kServerInitialized;  // "OnServerInitialized"
+extern MessageIdentifier kPlayerConnected;  // "OnPlayerConnected"
+extern MessageIdentifier kConnectedToServer;  // "OnConnectedToServer"
+extern MessageIdentifier kPlayerDisconnected;  // "OnPlayerDisconnected"
+extern MessageIdentifier kDisconnectedFromServer;  // "OnDisconnectedFromServer"
+extern MessageIdentifier kFailedToConnect;  // "OnFailedToConnect"
+extern MessageIdentifier kFailedToConnectToMasterServer;  // "OnFailedToConnectToMasterServer"
+extern MessageIdentifier kDisconnectedFromMasterServer;  // "OnDisconnectedFromMasterServer"
+extern MessageIdentifier kMasterServerEvent;  // "OnMasterServerEvent"
+extern MessageIdentifier kLevelWasLoaded;  // "OnLevelWasLoaded"
+extern MessageIdentifier kApplicationPause;  // "OnApplicationPause"
+extern MessageIdentifier kApplicationFocus;  // "OnApplicationFocus"
+extern MessageIdentifier kApplicationQuit;  // "OnApplicationQuit"
+extern MessageIdentifier kTerrainChanged;  // "OnTerrainChanged"
+extern MessageIdentifier kSetLightmapIndex;  // "SetLightmapIndex"
+
+// Number of declared messages (the notification included).
+constexpr int kDeclaredMessageCount = 40;

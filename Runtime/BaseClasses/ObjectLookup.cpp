@@ -1,0 +1,195 @@
+#include "Runtime/BaseClasses/ObjectLookup.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/InstanceIDMap.h"
+#include "Runtime/Utilities/KorvoDefaultAllocator.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace {
+
+constexpr int kFirstRuntimeCounter = -10;
+constexpr int kStartupRangeEnd = -10000;
+
+struct ObjectTable {
+  Mutex mutex;  // the object mutex: guards the map and the counter
+  InstanceIDMap<Object> map{kInstanceIDMapInitialBuckets};
+  int counter = kFirstRuntimeCounter;
+};
+
+// Never destroyed: objects may be deleted by other static destructors.
+ObjectTable& GetObjectTable() {
+  static ObjectTable* table = new ObjectTable;
+  return *table;
+}
+
+PersistentObjectFunctions gPersistentFunctions;
+
+}  // namespace
+
+void SetPersistentObjectFunctions(const PersistentObjectFunctions* functions) {
+  gPersistentFunctions = functions ? *functions : PersistentObjectFunctions();
+}
+
+Mutex& GetObjectMutex() { return GetObjectTable().mutex; }
+
+void Object::LockObjectMap() { GetObjectTable().mutex.Lock(); }
+void Object::UnlockObjectMap() { GetObjectTable().mutex.Unlock(); }
+
+Object* Object::AllocateInstanceIDNoLock(Object* object) {
+  ObjectTable& table = GetObjectTable();
+  table.counter -= 2;
+  object->m_InstanceID = table.counter;
+  table.map[object->m_InstanceID] = object;
+  return object;
+}
+
+Object* Object::AllocateInstanceID(Object* object) {
+  Mutex::AutoLock lock(GetObjectTable().mutex);
+  return AllocateInstanceIDNoLock(object);
+}
+
+void Object::RegisterInstanceIDNoLock(Object* object) {
+  Assert(object->m_InstanceID != 0);
+  GetObjectTable().map[object->m_InstanceID] = object;
+}
+
+void Object::RegisterInstanceID(Object* object) {
+  Mutex::AutoLock lock(GetObjectTable().mutex);
+  RegisterInstanceIDNoLock(object);
+}
+
+void Object::RemoveFromInstanceIDMap(Object* object) {
+  if (object->m_InstanceID == 0) return;
+  ObjectTable& table = GetObjectTable();
+  Mutex::AutoLock lock(table.mutex);
+  auto it = table.map.find(object->m_InstanceID);
+  // Objects created for a loader may never have entered the map, and another
+  // object may hold the id meanwhile.
+  if (it != table.map.end() && it->second == object) table.map.erase(it);
+}
+
+void Object::FilterLoadedInstanceIDs(int* instanceIDs, int count) {
+  const ObjectTable& table = GetObjectTable();
+  for (int i = 0; i < count; ++i)
+    if (table.map.find(instanceIDs[i]) != table.map.end()) instanceIDs[i] = 0;
+}
+
+Object* Object::CreateInstance(int classID, int instanceID, BaseAllocator* allocator, ObjectCreationMode mode) {
+  const RTTI* rtti = GetRTTI(classID);
+  if (rtti == nullptr || rtti->factory == nullptr) return nullptr;
+  if (allocator == nullptr) allocator = &GetDefaultAllocator();
+  Object* object = rtti->factory(allocator, mode);
+  if (object == nullptr) return nullptr;
+  ObjectTable& table = GetObjectTable();
+  if (instanceID != 0) {
+    object->m_InstanceID = instanceID;
+    if (mode == kCreateObjectDefault) {
+      Mutex::AutoLock lock(table.mutex);
+      table.map[instanceID] = object;
+    } else if (mode == kCreateObjectDefaultNoLock) {
+      table.map[instanceID] = object;
+    }
+  } else if (mode == kCreateObjectDefaultNoLock) {
+    AllocateInstanceIDNoLock(object);
+  } else {
+    AllocateInstanceID(object);
+  }
+  return object;
+}
+
+int Object::FindObjectsOfClass(int classID, std::vector<Object*>* out, bool sorted) {
+  ObjectTable& table = GetObjectTable();
+  Mutex::AutoLock lock(table.mutex);
+  const size_t first = out ? out->size() : 0;
+  int count = 0;
+  for (const auto& entry : table.map) {
+    if (!entry.second->IsDerivedFrom(classID)) continue;
+    ++count;
+    if (out) out->push_back(entry.second);
+  }
+  if (out && sorted)
+    std::sort(out->begin() + first, out->end(),
+              [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+  return count;
+}
+
+int Object::FindObjectIDsOfClass(int classID, std::vector<int>* out, bool sorted) {
+  ObjectTable& table = GetObjectTable();
+  Mutex::AutoLock lock(table.mutex);
+  const size_t first = out ? out->size() : 0;
+  int count = 0;
+  for (const auto& entry : table.map) {
+    if (!entry.second->IsDerivedFrom(classID)) continue;
+    ++count;
+    if (out) out->push_back(entry.first);
+  }
+  if (out && sorted) std::sort(out->begin() + first, out->end());
+  return count;
+}
+
+Object* IDToPointer(int instanceID) {
+  // The plain lookup also takes the (recursive) mutex, so that it stays safe
+  // while the loading thread enters objects.
+  ObjectTable& table = GetObjectTable();
+  Mutex::AutoLock lock(table.mutex);
+  return table.map.Lookup(instanceID);
+}
+
+Object* IDToPointerThreadSafe(int instanceID) { return IDToPointer(instanceID); }
+
+Object* ReadObjectByInstanceID(int instanceID) {
+  if (instanceID <= 0 || gPersistentFunctions.readObject == nullptr) return nullptr;
+  return gPersistentFunctions.readObject(instanceID);
+}
+
+Object* InstanceIDToObject(int instanceID) {
+  if (instanceID == 0) return nullptr;
+  if (Object* object = IDToPointer(instanceID)) return object;
+  return ReadObjectByInstanceID(instanceID);
+}
+
+Object* InstanceIDToObjectThreadSafe(int instanceID) {
+  if (Thread::IsMainThread()) return InstanceIDToObject(instanceID);
+  if (instanceID == 0) return nullptr;
+  if (Object* object = IDToPointerThreadSafe(instanceID)) return object;
+  if (instanceID <= 0 || gPersistentFunctions.readObjectThreaded == nullptr) return nullptr;
+  return gPersistentFunctions.readObjectThreaded(instanceID);
+}
+
+bool IsObjectAvailable(int instanceID) {
+  if (instanceID == 0) return false;
+  if (IDToPointer(instanceID) != nullptr) return true;
+  return instanceID > 0 && gPersistentFunctions.isInstanceIDLoadable &&
+         gPersistentFunctions.isInstanceIDLoadable(instanceID);
+}
+
+int LocalIdentifierToInstanceID(int fileID, int pathID) {
+  return gPersistentFunctions.localIdentifierToInstanceID
+             ? gPersistentFunctions.localIdentifierToInstanceID(fileID, pathID)
+             : 0;
+}
+
+void InstanceIDToLocalIdentifier(int instanceID, int& fileID, int& pathID) {
+  fileID = 0;
+  pathID = 0;
+  if (gPersistentFunctions.instanceIDToLocalIdentifier)
+    gPersistentFunctions.instanceIDToLocalIdentifier(instanceID, fileID, pathID);
+}
+
+void ReserveStartupInstanceIDRange() {
+  ObjectTable& table = GetObjectTable();
+  Mutex::AutoLock lock(table.mutex);
+  if (table.counter > kStartupRangeEnd) table.counter = kStartupRangeEnd;
+}
+
+void DestroySingleObject(Object* object) {
+  if (object == nullptr) return;
+  if (object->IsPersistent() && gPersistentFunctions.makeObjectUnpersistent)
+    gPersistentFunctions.makeObjectUnpersistent(object->GetInstanceID());
+  Mutex::AutoLock lock(GetObjectTable().mutex);
+  Object::Delete(object);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The read cursor of the binary reader: streams one object's bytes out of a
+// CacheBase, pinning one block at a time, and keeps every read inside the
+// permitted range [lowest, highest). A read that would leave the range (or
+// the stream, or hit a block that could not be read) reports the file as
+// corrupted once; it and every later read through this reader yield zero
+// bytes and the position stops moving.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class CacheBase;
+class ResourceImage;
+
+class CacheReader {
+ public:
+  CacheReader() = default;
+  ~CacheReader();
+  CacheReader(const CacheReader&) = delete;
+  CacheReader& operator=(const CacheReader&) = delete;
+
+  // Covers [start, start + size) of the cache, pins the block of start and
+  // places the cursor at start. The cache is not owned.
+  void Init(CacheBase& cache, size_t start, size_t size);
+
+  void Read(void* destination, size_t size) {
+    if (m_BlockLimit >= m_Position && m_BlockLimit - m_Position >= size) {
+      std::memcpy(destination, m_Data + (m_Position - m_BlockStart), size);
+      m_Position += size;
+      return;
+    }
+    ReadLarge(destination, size);
+  }
+  template <class T>
+  void ReadValue(T& value) {
+    Read(&value, sizeof(T));
+  }
+  void Skip(size_t size);
+  void SetPosition(size_t position);
+  size_t GetPosition() const { return m_Position; }
+  // Moves to the next multiple of 4 (block starts are multiples of 4).
+  void Align() {
+    if (!m_OutOfBounds) m_Position = (m_Position + 3) & ~static_cast<size_t>(3);
+  }
+  // Checks the position, releases the pinned block and answers the final
+  // position. The reader must be initialised again before further use.
+  size_t End();
+
+  // True when size more bytes lie inside the permitted range at the cursor.
+  // Otherwise reports the corruption (once) and answers false; callers use it
+  // before allocating from a count read out of the data.
+  bool CheckReadable(uint64_t size);
+  // The address of [offset, offset + size) inside the image, which must lie
+  // wholly inside it; null (and a report) otherwise or without an image.
+  const void* GetResourceImageData(const ResourceImage* image, int32_t offset, int32_t size);
+
+  bool IsOutOfBounds() const { return m_OutOfBounds; }
+  CacheBase* GetCache() const { return m_Cache; }
+  size_t GetLowestPosition() const { return m_Lowest; }
+  size_t GetHighestPosition() const { return m_Highest; }
+
+ private:
+  void ReadLarge(void* destination, size_t size);
+  // Reads size bytes from the current position, re-pinning at most once.
+  void ReadSlow(void* destination, size_t size);
+  bool CheckBounds(size_t position, uint64_t size);
+  // Pins block; false (after the corruption report) when it cannot be read.
+  bool PinBlock(size_t block);
+  void UnpinBlock();
+  void ReportCorruption(const char* detail);
+
+  size_t m_Position = 0;    // absolute cursor
+  uint8_t* m_Data = nullptr;  // bytes of the pinned block
+  size_t m_BlockStart = 0;  // absolute position of m_Data[0]
+  size_t m_BlockLimit = 0;  // absolute end of the readable part of the block
+  CacheBase* m_Cache = nullptr;
+  ptrdiff_t m_Block = -1;   // pinned block, -1 when none
+  size_t m_BlockSize = 0;
+  size_t m_Lowest = 0;
+  size_t m_Highest = 0;     // exclusive
+  bool m_OutOfBounds = false;
+};

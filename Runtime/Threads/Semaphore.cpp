@@ -1,0 +1,35 @@
+#include "Runtime/Threads/Semaphore.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace {
+void ReportSemaphoreFailure(const char* verb, int error, int line) {
+  char message[128];
+  std::snprintf(message, sizeof(message), "Failed to %s a semaphore (errno:%d)\n", verb, error);
+  ReportLogMessage(message, 0, KORVO_FILE, line, kError);
+}
+}  // namespace
+
+Semaphore::Semaphore() {
+  if (sem_init(&m_Semaphore, 0, 0) != 0) ReportSemaphoreFailure("open", errno, __LINE__);
+}
+
+Semaphore::~Semaphore() {
+  if (sem_destroy(&m_Semaphore) != 0) ReportSemaphoreFailure("close", errno, __LINE__);
+}
+
+void Semaphore::WaitForSignal() {
+  // A signal handler interrupting the wait is not a failure: wait again.
+  int rc;
+  do {
+    rc = sem_wait(&m_Semaphore);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) ReportSemaphoreFailure("wait on", errno, __LINE__);
+}
+
+void Semaphore::Signal() {
+  if (sem_post(&m_Semaphore) != 0) ReportSemaphoreFailure("post to", errno, __LINE__);
+}

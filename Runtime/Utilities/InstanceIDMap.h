@@ -1,0 +1,35 @@
+#pragma once
+// The map from instance id to object: a sparsehash dense hash map keyed by
+// 32-bit signed ids with the engine's integer hash. -1 marks an empty bucket
+// and -2 a deleted one; neither can be an instance id (ids are even).
+// Growth and shrinking are the library's defaults (grow past half full,
+// shrink below a fifth, never below 32 buckets once it has grown).
+#include <cstddef>
+#include <sparsehash/dense_hash_map>
+
+#include "Runtime/Utilities/HashFunctions.h"
+
+constexpr int kInstanceIDMapEmptyKey = -1;
+constexpr int kInstanceIDMapDeletedKey = -2;
+// Bucket count of the process-wide map at creation.
+constexpr size_t kInstanceIDMapInitialBuckets = 0x20000;
+
+template <class T>
+class InstanceIDMap : public google::dense_hash_map<int, T*, InstanceIDHash> {
+  typedef google::dense_hash_map<int, T*, InstanceIDHash> Base;
+
+ public:
+  // Starts with the smallest power-of-two bucket count that holds
+  // initialBuckets / 2 - 1 entries without growing, i.e. initialBuckets
+  // itself when that is a power of two of at least 4.
+  explicit InstanceIDMap(size_t initialBuckets = 32) : Base(initialBuckets / 2 - 1) {
+    this->set_empty_key(kInstanceIDMapEmptyKey);
+    this->set_deleted_key(kInstanceIDMapDeletedKey);
+  }
+
+  // The mapped object, or null when the id is not in the map.
+  T* Lookup(int instanceID) const {
+    typename Base::const_iterator it = this->find(instanceID);
+    return it == this->end() ? nullptr : it->second;
+  }
+};
