@@ -31,5 +31,8 @@ void Semaphore::WaitForSignal() {
 }
 
 void Semaphore::Signal() {
-  if (sem_post(&m_Semaphore) != 0) ReportSemaphoreFailure("post to", errno, __LINE__);
+  // Posts are wake-up hints: a semaphore that already holds the maximum count
+  // has more than enough of them, so saturating there is not a failure. (The
+  // ring queue posts "space available" on every pop, waiters or not.)
+  if (sem_post(&m_Semaphore) != 0 && errno != EOVERFLOW) ReportSemaphoreFailure("post to", errno, __LINE__);
 }
