@@ -64,8 +64,7 @@ void Object::Delete(Object* object) {
 
 void Object::SetManagedObject(Object* object, MonoObject* wrapper) {
   if (wrapper != nullptr) {
-    object->m_ManagedHandle =
-        gManagedFunctions.createStrongHandle ? gManagedFunctions.createStrongHandle(wrapper) : 0;
+    object->m_ManagedHandle = gManagedFunctions.createStrongHandle ? gManagedFunctions.createStrongHandle(wrapper) : 0;
     object->m_ManagedWrapper = wrapper;
     return;
   }

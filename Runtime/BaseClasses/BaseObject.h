@@ -15,6 +15,13 @@
 struct MonoObject;
 struct RTTI;
 
+namespace class_registry_detail {
+// The derived-from matrix as InitializeAllClasses last built it (null and 0
+// before): bit base + derived * side, in 32-bit words.
+extern const uint32_t* gDerivedFromWords;
+extern unsigned gDerivedFromSide;
+}  // namespace class_registry_detail
+
 class Object {
  public:
   static constexpr int GetClassIDStatic() { return ClassID(Object); }
@@ -94,7 +101,13 @@ class Object {
   static int GetSuperClassID(int classID);
   // Whether classID is baseClassID or inherits from it; false for ids outside
   // the derived-from matrix.
-  static bool IsDerivedFromClassID(int classID, int baseClassID);
+  static bool IsDerivedFromClassID(int classID, int baseClassID) {
+    using namespace class_registry_detail;
+    const unsigned side = gDerivedFromSide;
+    if (static_cast<unsigned>(classID) >= side || static_cast<unsigned>(baseClassID) >= side) return false;
+    const size_t bit = static_cast<size_t>(baseClassID) + static_cast<size_t>(classID) * side;
+    return (gDerivedFromWords[bit >> 5] >> (bit & 31)) & 1u;
+  }
   // Appends, in ascending id, every registered class deriving from classID
   // (classID included), skipping abstract ones when onlyNonAbstract is set.
   static void FindAllDerivedClasses(int classID, std::vector<int>& out, bool onlyNonAbstract);

@@ -23,18 +23,13 @@ struct ClassHooks {
 };
 
 struct Registry {
-  std::map<int, std::unique_ptr<RTTI>> records;  // gRTTI, ascending class id
+  std::map<int, std::unique_ptr<RTTI>> records;       // gRTTI, ascending class id
   std::map<const char*, int, CStringLess> nameIndex;  // keys are the records' names
-  std::unique_ptr<std::vector<ClassHooks>> hooks;  // created on first registration
-  int maxClassID = 0;  // ms_MaxClassID
+  std::unique_ptr<std::vector<ClassHooks>> hooks;     // created on first registration
+  int maxClassID = 0;                                 // ms_MaxClassID
   BitArray derivedFromMatrix;
   BitArray registeredClasses;
 };
-
-// The matrix as it was last built; the type test reads only these. Plain
-// zero-initialised data, so the test works (answering false) at any time.
-const uint32_t* gDerivedFromWords = nullptr;
-unsigned gDerivedFromSide = 0;
 
 // Never destroyed: objects may still ask for class names during exit.
 Registry& GetRegistry() {
@@ -54,6 +49,15 @@ bool ReachesThroughBases(const RTTI* derived, const RTTI* base) {
 }
 
 }  // namespace
+
+namespace class_registry_detail {
+// Plain zero-initialised data, so the type test works (answering false) at any time.
+const uint32_t* gDerivedFromWords = nullptr;
+unsigned gDerivedFromSide = 0;
+}  // namespace class_registry_detail
+
+using class_registry_detail::gDerivedFromSide;
+using class_registry_detail::gDerivedFromWords;
 
 void Object::RegisterClass() {
   RegisterRTTI(ClassID(Object), -1, "Object", static_cast<int>(sizeof(Object)), nullptr, true);
@@ -90,8 +94,7 @@ void ClassRegistry(int classID, ClassRegistrationHook registerHook, ClassRegistr
   if (hooks.size() <= static_cast<size_t>(classID)) hooks.resize(classID + 1);
   if (!hooks[classID].Empty()) {
     char message[128];
-    std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique",
-                  classID);
+    std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique", classID);
     ReportLogMessage(message, 0, KORVO_FILE, __LINE__, kError | kFatal | kReportBug);
   }
   hooks[classID].registerHook = registerHook;
@@ -166,13 +169,6 @@ int Object::StringToClassID(const std::string& name) { return StringToClassID(na
 int Object::GetSuperClassID(int classID) {
   const RTTI* rtti = GetRTTI(classID);
   return rtti && rtti->base ? rtti->base->classID : 0;
-}
-
-bool Object::IsDerivedFromClassID(int classID, int baseClassID) {
-  const unsigned side = gDerivedFromSide;
-  if (static_cast<unsigned>(classID) >= side || static_cast<unsigned>(baseClassID) >= side) return false;
-  const size_t bit = static_cast<size_t>(baseClassID) + static_cast<size_t>(classID) * side;
-  return (gDerivedFromWords[bit >> 5] >> (bit & 31)) & 1u;
 }
 
 void Object::FindAllDerivedClasses(int classID, std::vector<int>& out, bool onlyNonAbstract) {

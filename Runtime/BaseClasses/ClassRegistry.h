@@ -10,7 +10,7 @@
 
 // One record per registered class; owned by the registry for the whole run.
 struct RTTI {
-  RTTI* base = nullptr;  // none for Object
+  RTTI* base = nullptr;                     // none for Object
   ObjectFactoryFunction factory = nullptr;  // none for abstract classes
   int classID = 0;
   std::string className;
@@ -18,14 +18,8 @@ struct RTTI {
   bool isAbstract = false;
 };
 
-// RegisterRTTI(classID, baseClassID, name, size, factory, isAbstract) is
-// declared in ObjectDefines.h: it does nothing when classID already has a
-// record; the base is the record of baseClassID when that is registered.
-
-// Records the register, initialize and clean-up hooks of classID. A second
-// registration of an id reports "ClassID: %d is already registered. ClassID's
-// have to be unique" and replaces the earlier hooks.
-// (Declared in ObjectDefines.h.)
+// Registration itself (RegisterRTTI, ClassRegistry, IsClassRegistered) is
+// declared in ObjectDefines.h, where the class macros use it.
 
 // Runs every register hook in ascending class id, fixes the matrix side
 // (GetMaxClassID, or the largest registered id + 1 when unset) and builds the

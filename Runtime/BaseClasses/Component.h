@@ -21,10 +21,10 @@ class Component : public EditorExtension {
  public:
   // Why a component is deactivated (the argument of Deactivate).
   enum DeactivateOperation {
-    kNormalDeactivate = 0,             // scripts made the game object inactive
-    kLevelLoadDeactivate = 1,          // the level-loading code deactivates it
-    kWillDestroySingleComponent = 2,   // this component alone is removed from its active game object
-    kWillDestroyGameObject = 3,        // the game object is being destroyed
+    kNormalDeactivate = 0,            // scripts made the game object inactive
+    kLevelLoadDeactivate = 1,         // the level-loading code deactivates it
+    kWillDestroySingleComponent = 2,  // this component alone is removed from its active game object
+    kWillDestroyGameObject = 3,       // the game object is being destroyed
   };
 
   Component(BaseAllocator* allocator, ObjectCreationMode mode);

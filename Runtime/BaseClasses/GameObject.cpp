@@ -6,8 +6,6 @@
 
 IMPLEMENT_CLASS_IN_NAMESPACE(Korvo, GameObject)
 
-namespace Korvo {
-
 namespace {
 
 CreateAndAddComponentFunction gCreateAndAddComponent = nullptr;
@@ -28,6 +26,8 @@ GameObjectList& GetActiveTaggedGameObjects() {
   static GameObjectList* list = new GameObjectList;
   return *list;
 }
+
+namespace Korvo {
 
 GameObject::GameObject(BaseAllocator* allocator, ObjectCreationMode mode)
     : EditorExtension(allocator, mode), m_Component(LabelAllocator<ComponentPair>(allocator)), m_ActiveGONode(this) {}
@@ -90,8 +90,8 @@ void GameObject::CheckConsistency() {
   bool hasTransform = false;
   for (const ComponentPair& entry : m_Component) hasTransform = hasTransform || entry.first == ClassID(Transform);
   if (!hasTransform) {
-    ReportLogMessage("Transform component could not be found on game object. Adding one!", 0, KORVO_FILE,
-                     __LINE__, kError, GetInstanceID());
+    ReportLogMessage("Transform component could not be found on game object. Adding one!", 0, KORVO_FILE, __LINE__,
+                     kError, GetInstanceID());
     if (gCreateAndAddComponent) gCreateAndAddComponent(*this, ClassID(Transform));
   }
   RefreshSupportedMessages();
@@ -219,13 +219,10 @@ void GameObject::RefreshSupportedMessages() {
     if (Component* component = m_Component[i].second.Resolve()) component->SupportedMessagesDidChange(mask);
 }
 
-Component* QueryComponentByClassID(const GameObject& gameObject, int classID) {
-  const int count = gameObject.GetComponentCount();
-  for (int i = 0; i < count; ++i)
-    if (Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
-      return gameObject.GetComponentAtIndex(i);
-  return nullptr;
-}
+}  // namespace Korvo
+
+using Korvo::Component;
+using Korvo::GameObject;
 
 void SendMessageToComponent(Object& object, const MessageIdentifier& message, MessageData& data) {
   const MessageHandler& handler = GetMessageHandler();
@@ -233,5 +230,3 @@ void SendMessageToComponent(Object& object, const MessageIdentifier& message, Me
   if (handler.HasMessageCallback(classID, message.messageID))
     handler.HandleMessage(&object, classID, message.messageID, data);
 }
-
-}  // namespace Korvo

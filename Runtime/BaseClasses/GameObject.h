@@ -120,17 +120,25 @@ class GameObject : public EditorExtension {
   ListNode<GameObject> m_ActiveGONode;
 };
 
-typedef List<GameObject> GameObjectList;
+}  // namespace Korvo
+
+typedef List<Korvo::GameObject> GameObjectList;
 // The process-wide active lists: every active game object is in exactly one.
 GameObjectList& GetActiveGameObjects();        // tag 0
 GameObjectList& GetActiveTaggedGameObjects();  // tag != 0
 
 // The first component, in list order, whose stored class id derives from
 // classID, resolved; null when there is none.
-Component* QueryComponentByClassID(const GameObject& gameObject, int classID);
+inline Korvo::Component* QueryComponentByClassID(const Korvo::GameObject& gameObject, int classID) {
+  const int count = gameObject.GetComponentCount();
+  for (int i = 0; i < count; ++i)
+    if (Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
+      return gameObject.GetComponentAtIndex(i);
+  return nullptr;
+}
 
 template <class T>
-T* GameObject::QueryComponent() const {
+T* Korvo::GameObject::QueryComponent() const {
   return static_cast<T*>(QueryComponentByClassID(*this, T::GetClassIDStatic()));
 }
 
@@ -143,11 +151,11 @@ inline bool IsWorldPlaying() { return true; }
 // Adds a component of a class through the engine's add-component operation;
 // installed by the scene utilities. CheckConsistency uses it to add a
 // missing Transform; while none is installed it only reports.
-typedef Component* (*CreateAndAddComponentFunction)(GameObject& gameObject, int classID);
+typedef Korvo::Component* (*CreateAndAddComponentFunction)(Korvo::GameObject& gameObject, int classID);
 void SetCreateAndAddComponentFunction(CreateAndAddComponentFunction function);
 
 template <class TransferFunction>
-void GameObject::Transfer(TransferFunction& transfer) {
+void Korvo::GameObject::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
   TransferSetVersion(transfer, 3);
   // Hidden in the inspector, strong references (0x40), not editable.
@@ -157,5 +165,3 @@ void GameObject::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Tag, "m_Tag");
   transfer.Transfer(m_IsActive, "m_IsActive", 0x1);
 }
-
-}  // namespace Korvo

@@ -5,11 +5,13 @@
 namespace {
 
 const char* const kSlotClassNames[ManagerContext::kManagerCount] = {
-    "PlayerSettings", "InputManager",       "TagManager",       "AudioManager",        "ScriptMapper",
-    "MonoManager",    "RenderManager",      "TimeManager",      "AnimationManager",    "DelayedCallManager",
-    "PhysicsManager", "BuildSettings",      "NotificationManager", "QualitySettings",  "ResourceManager",
-    "NetworkManager", "MasterServerInterface", "Scene",         "RenderSettings",      "HaloManager",
-    "LightmapSettings",
+    "PlayerSettings",      "InputManager",          "TagManager",
+    "AudioManager",        "ScriptMapper",          "MonoManager",
+    "RenderManager",       "TimeManager",           "AnimationManager",
+    "DelayedCallManager",  "PhysicsManager",        "BuildSettings",
+    "NotificationManager", "QualitySettings",       "ResourceManager",
+    "NetworkManager",      "MasterServerInterface", "Scene",
+    "RenderSettings",      "HaloManager",           "LightmapSettings",
 };
 
 bool IsSlot(int slot) { return slot >= 0 && slot < ManagerContext::kManagerCount; }

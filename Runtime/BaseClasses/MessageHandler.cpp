@@ -133,15 +133,6 @@ void MessageHandler::InitializeClassTables() {
   }
 }
 
-void MessageHandler::HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const {
-  if (static_cast<unsigned>(classID) >= m_Tables.size() || messageID < 0) return;
-  const MessageHandlerTable& table = m_Tables[classID];
-  if (static_cast<size_t>(messageID) < table.handlers.size() && table.handlers[messageID] != nullptr)
-    table.handlers[messageID](receiver, messageID, data);
-  else if (table.defaultHandler != nullptr)
-    table.defaultHandler(receiver, messageID, data);
-}
-
 bool MessageHandler::CanHandleMessage(Object* receiver, int classID, int messageID) const {
   if (static_cast<unsigned>(classID) >= m_Tables.size() || static_cast<unsigned>(messageID) >= m_Messages.size())
     return false;

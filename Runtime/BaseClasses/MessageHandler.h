@@ -23,7 +23,7 @@ typedef bool (*CanHandleMessageFunction)(Object* receiver, int messageID, Messag
 // The dispatch table of one class.
 struct MessageHandlerTable {
   std::vector<MessageHandlerFunction> handlers;  // by message id; null where none
-  std::vector<int> parameterClasses;  // declared parameter class by message id; 0 = not declared
+  std::vector<int> parameterClasses;             // declared parameter class by message id; 0 = not declared
   MessageHandlerFunction defaultHandler = nullptr;
   CanHandleMessageFunction canHandle = nullptr;
 };
@@ -45,7 +45,14 @@ class MessageHandler {
     return m_SupportedMessages.Test(static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount);
   }
   // Calls the class's handler for the message, or its default handler.
-  void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
+  void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const {
+    if (static_cast<unsigned>(classID) >= m_Tables.size() || messageID < 0) return;
+    const MessageHandlerTable& table = m_Tables[classID];
+    if (static_cast<size_t>(messageID) < table.handlers.size() && table.handlers[messageID] != nullptr)
+      table.handlers[messageID](receiver, messageID, data);
+    else if (table.defaultHandler != nullptr)
+      table.defaultHandler(receiver, messageID, data);
+  }
   // True when the class has its own handler; otherwise the class's can-handle
   // check for script messages of classes with a default handler.
   bool CanHandleMessage(Object* receiver, int classID, int messageID) const;
@@ -60,7 +67,7 @@ class MessageHandler {
   int GetClassCount() const { return m_ClassCount; }
 
  private:
-  BitArray m_SupportedMessages;  // bit classID + messageID * class count
+  BitArray m_SupportedMessages;               // bit classID + messageID * class count
   std::vector<MessageHandlerTable> m_Tables;  // by class id
   int m_ClassCount = 0;
   int m_MessageCount = 0;
@@ -73,8 +80,7 @@ MessageHandler& GetMessageHandler();
 // Called from class initialize hooks, after the message ids were assigned.
 void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFunction handler,
                             int parameterClassID);
-void RegisterAllMessagesHandler(int classID, MessageHandlerFunction defaultHandler,
-                                CanHandleMessageFunction canHandle);
+void RegisterAllMessagesHandler(int classID, MessageHandlerFunction defaultHandler, CanHandleMessageFunction canHandle);
 
 // The parameter class a handler method declares through its argument type.
 template <class P, class Enable = void>
@@ -121,7 +127,7 @@ struct MessageMethodTraits<void (T::*)(P)> {
 // Registers a member function of Class as its handler of message. A method
 // without an argument declares no parameter class; one with an int, bool,
 // float or object-pointer argument declares that class.
-#define REGISTER_MESSAGE(Class, message, method)                                                          \
-  RegisterMessageHandler(Class::GetClassIDStatic(), message,                                               \
-                         &MessageMethodTraits<decltype(&Class::method)>::template Call<&Class::method>,    \
+#define REGISTER_MESSAGE(Class, message, method)                                                        \
+  RegisterMessageHandler(Class::GetClassIDStatic(), message,                                            \
+                         &MessageMethodTraits<decltype(&Class::method)>::template Call<&Class::method>, \
                          MessageMethodTraits<decltype(&Class::method)>::kParameterClass)

@@ -11,9 +11,9 @@ class MessageIdentifier {
  public:
   enum Options {
     kNoOptions = 0,
-    kSendToScripts = 1,            // a class with a default handler supports it
-    kUseNotificationManager = 2,   // a notification; delivered by the NotificationManager
-    kDontSendToDisabled = 4,       // not delivered to disabled script behaviours
+    kSendToScripts = 1,           // a class with a default handler supports it
+    kUseNotificationManager = 2,  // a notification; delivered by the NotificationManager
+    kDontSendToDisabled = 4,      // not delivered to disabled script behaviours
   };
 
   // Appends the record to the global list of identifiers.

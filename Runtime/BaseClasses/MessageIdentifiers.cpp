@@ -20,25 +20,38 @@ MessageIdentifier kDestroyedComponent("OnDestroyedComponent", MessageIdentifier:
 MessageIdentifier kDidAddComponent("OnDidAddComponent", MessageIdentifier::kNoOptions, ClassID(Component));
 MessageIdentifier kBecameVisible("OnBecameVisible", MessageIdentifier::kSendToScripts, 0);
 MessageIdentifier kBecameInvisible("OnBecameInvisible", MessageIdentifier::kSendToScripts, 0);
-MessageIdentifier kWillRenderObject("OnWillRenderObject", MessageIdentifier::kSendToScripts | MessageIdentifier::kDontSendToDisabled, 0);
+MessageIdentifier kWillRenderObject("OnWillRenderObject",
+                                    MessageIdentifier::kSendToScripts | MessageIdentifier::kDontSendToDisabled, 0);
 MessageIdentifier kPreCull("OnPreCull", MessageIdentifier::kSendToScripts | MessageIdentifier::kDontSendToDisabled, 0);
-MessageIdentifier kPostRender("OnPostRender", MessageIdentifier::kSendToScripts | MessageIdentifier::kDontSendToDisabled, 0);
-MessageIdentifier kPreRender("OnPreRender", MessageIdentifier::kSendToScripts | MessageIdentifier::kDontSendToDisabled, 0);
-MessageIdentifier kControllerColliderHit("OnControllerColliderHit", MessageIdentifier::kSendToScripts, kMessageParameterControllerHit);
+MessageIdentifier kPostRender("OnPostRender",
+                              MessageIdentifier::kSendToScripts | MessageIdentifier::kDontSendToDisabled, 0);
+MessageIdentifier kPreRender("OnPreRender", MessageIdentifier::kSendToScripts | MessageIdentifier::kDontSendToDisabled,
+                             0);
+MessageIdentifier kControllerColliderHit("OnControllerColliderHit", MessageIdentifier::kSendToScripts,
+                                         kMessageParameterControllerHit);
 MessageIdentifier kForceRecreateCollider("ForceRecreateCollider", MessageIdentifier::kNoOptions, 0);
 MessageIdentifier kShiftLightmapIndex("ShiftLightmapIndex", MessageIdentifier::kSendToScripts, kMessageParameterInt);
-MessageIdentifier kServerInitialized("OnServerInitialized", MessageIdentifier::kSendToScripts, kMessageParameterInt, "NetworkPlayer");
-MessageIdentifier kPlayerConnected("OnPlayerConnected", MessageIdentifier::kSendToScripts, kMessageParameterInt, "NetworkPlayer");
+MessageIdentifier kServerInitialized("OnServerInitialized", MessageIdentifier::kSendToScripts, kMessageParameterInt,
+                                     "NetworkPlayer");
+MessageIdentifier kPlayerConnected("OnPlayerConnected", MessageIdentifier::kSendToScripts, kMessageParameterInt,
+                                   "NetworkPlayer");
 MessageIdentifier kConnectedToServer("OnConnectedToServer", MessageIdentifier::kSendToScripts, 0);
-MessageIdentifier kPlayerDisconnected("OnPlayerDisconnected", MessageIdentifier::kSendToScripts, kMessageParameterInt, "NetworkPlayer");
-MessageIdentifier kDisconnectedFromServer("OnDisconnectedFromServer", MessageIdentifier::kSendToScripts, kMessageParameterInt, "NetworkDisconnection");
-MessageIdentifier kFailedToConnect("OnFailedToConnect", MessageIdentifier::kSendToScripts, kMessageParameterInt, "NetworkConnectionError");
-MessageIdentifier kFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", MessageIdentifier::kSendToScripts, kMessageParameterInt, "NetworkConnectionError");
-MessageIdentifier kDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", MessageIdentifier::kSendToScripts, kMessageParameterInt, "NetworkDisconnection");
-MessageIdentifier kMasterServerEvent("OnMasterServerEvent", MessageIdentifier::kSendToScripts, kMessageParameterInt, "MasterServerEvent");
+MessageIdentifier kPlayerDisconnected("OnPlayerDisconnected", MessageIdentifier::kSendToScripts, kMessageParameterInt,
+                                      "NetworkPlayer");
+MessageIdentifier kDisconnectedFromServer("OnDisconnectedFromServer", MessageIdentifier::kSendToScripts,
+                                          kMessageParameterInt, "NetworkDisconnection");
+MessageIdentifier kFailedToConnect("OnFailedToConnect", MessageIdentifier::kSendToScripts, kMessageParameterInt,
+                                   "NetworkConnectionError");
+MessageIdentifier kFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", MessageIdentifier::kSendToScripts,
+                                                 kMessageParameterInt, "NetworkConnectionError");
+MessageIdentifier kDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", MessageIdentifier::kSendToScripts,
+                                                kMessageParameterInt, "NetworkDisconnection");
+MessageIdentifier kMasterServerEvent("OnMasterServerEvent", MessageIdentifier::kSendToScripts, kMessageParameterInt,
+                                     "MasterServerEvent");
 MessageIdentifier kLevelWasLoaded("OnLevelWasLoaded", MessageIdentifier::kSendToScripts, kMessageParameterInt);
 MessageIdentifier kApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts, kMessageParameterBool);
 MessageIdentifier kApplicationFocus("OnApplicationFocus", MessageIdentifier::kSendToScripts, kMessageParameterBool);
 MessageIdentifier kApplicationQuit("OnApplicationQuit", MessageIdentifier::kSendToScripts, 0);
-MessageIdentifier kTerrainChanged("OnTerrainChanged", MessageIdentifier::kSendToScripts, kMessageParameterInt, "TerrainChangedFlags");
+MessageIdentifier kTerrainChanged("OnTerrainChanged", MessageIdentifier::kSendToScripts, kMessageParameterInt,
+                                  "TerrainChangedFlags");
 MessageIdentifier kSetLightmapIndex("SetLightmapIndex", MessageIdentifier::kSendToScripts, kMessageParameterInt);

@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 
+#include <iterator>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 
 IMPLEMENT_CLASS(NotificationManager)

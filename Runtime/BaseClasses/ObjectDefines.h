@@ -38,8 +38,9 @@ enum ObjectCreationMode : int {
 
 typedef Object* (*ObjectFactoryFunction)(BaseAllocator* allocator, ObjectCreationMode mode);
 
-// Records the class (see ClassRegistry.h); declared here so the macros can
-// call it without the registry header.
+// Creates the class's record unless classID already has one; its base is
+// the record of baseClassID when that is registered. Registration runs on the
+// main thread during initialisation only.
 void RegisterRTTI(int classID, int baseClassID, const char* name, int instanceSize, ObjectFactoryFunction factory,
                   bool isAbstract);
 bool IsClassRegistered(int classID);
@@ -59,7 +60,7 @@ bool IsClassRegistered(int classID);
   }                                                                                                          \
                                                                                                              \
  private:                                                                                                    \
-  static_assert(AgreesWithEngineClassTable(ClassID(Class), #Class, Base::GetClassIDStatic(), isAbstractClass),       \
+  static_assert(AgreesWithEngineClassTable(ClassID(Class), #Class, Base::GetClassIDStatic(), isAbstractClass), \
                 "class declaration disagrees with the engine class table");                                  \
                                                                                                              \
  public:
@@ -81,7 +82,9 @@ bool IsClassRegistered(int classID);
 // An abstract class: registered without a factory.
 #define REGISTER_DERIVED_ABSTRACT_CLASS(Class, Base) KORVO_DECLARE_CLASS_COMMON(Class, Base, true, nullptr)
 
-// Hooks of ClassRegistry (see ClassRegistry.h).
+// Records a class's register, initialize and clean-up hooks (any may be
+// null). A second call for an id reports "ClassID: %d is already registered.
+// ClassID's have to be unique" and replaces the earlier hooks.
 typedef void (*ClassRegistrationHook)();
 void ClassRegistry(int classID, ClassRegistrationHook registerHook, ClassRegistrationHook initializeHook,
                    ClassRegistrationHook cleanupHook);

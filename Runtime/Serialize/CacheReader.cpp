@@ -46,6 +46,10 @@ bool CacheReader::CheckBounds(size_t position, uint64_t size) {
 
 bool CacheReader::CheckReadable(uint64_t size) { return CheckBounds(m_Position, size); }
 
+void CacheReader::ReportNegativeCount() {
+  if (!m_OutOfBounds) ReportCorruption("[Position out of bounds!]");
+}
+
 void CacheReader::UnpinBlock() {
   if (m_Block >= 0) m_Cache->UnlockBlock(static_cast<size_t>(m_Block));
   m_Block = -1;
@@ -162,7 +166,7 @@ size_t CacheReader::End() {
   return position;
 }
 
-const void* CacheReader::GetResourceImageData(const ResourceImage* image, int32_t offset, int32_t size) {
+const void* CacheReader::GetResourceImageData(const ResourceImage* image, int64_t offset, int64_t size) {
   if (image == nullptr) {
     const std::string message = "Resource image for '" + m_Cache->GetStreamName() + "' couldn't be loaded!";
     ReportLogMessageString(message, 0, KORVO_FILE, __LINE__, kError);

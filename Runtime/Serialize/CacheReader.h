@@ -50,9 +50,11 @@ class CacheReader {
   // Otherwise reports the corruption (once) and answers false; callers use it
   // before allocating from a count read out of the data.
   bool CheckReadable(uint64_t size);
+  // A count read from the data is negative: reports the corruption (once).
+  void ReportNegativeCount();
   // The address of [offset, offset + size) inside the image, which must lie
   // wholly inside it; null (and a report) otherwise or without an image.
-  const void* GetResourceImageData(const ResourceImage* image, int32_t offset, int32_t size);
+  const void* GetResourceImageData(const ResourceImage* image, int64_t offset, int64_t size);
 
   bool IsOutOfBounds() const { return m_OutOfBounds; }
   CacheBase* GetCache() const { return m_Cache; }

@@ -2,8 +2,6 @@
 // Serialized forms of the math value types: records of floats under the
 // engine's type names. Vector3f, Vector4f, Quaternionf and the 32-bit colour
 // carry kMetaCompactValue in type trees (no effect on the bytes).
-#include <cstring>
-
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -76,15 +74,13 @@ void SerializeTraits<ColorRGBA>::Transfer(ColorRGBA& data, TransferFunction& tra
   transfer.Transfer(data.a, "a");
 }
 
-// The four bytes r, g, b, a as one little-endian word.
+// The four bytes r, g, b, a as one little-endian word (r lowest).
 template <class TransferFunction>
 void SerializeTraits<ColorRGBA32>::Transfer(ColorRGBA32& data, TransferFunction& transfer) {
-  static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four bytes");
   transfer.AddMetaFlag(kMetaCompactValue);
-  uint32_t rgba;
-  std::memcpy(&rgba, &data, 4);
+  uint32_t rgba = uint32_t(data.r) | uint32_t(data.g) << 8 | uint32_t(data.b) << 16 | uint32_t(data.a) << 24;
   transfer.Transfer(rgba, "rgba");
-  std::memcpy(&data, &rgba, 4);
+  data = ColorRGBA32(uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24));
 }
 
 template <class TransferFunction>

@@ -43,7 +43,9 @@ std::vector<std::string>& TestEvents() {
   return events;
 }
 
-void TestAbstractComponent::InitializeClass() { REGISTER_MESSAGE(TestAbstractComponent, kLayersChanged, OnLayersChanged); }
+void TestAbstractComponent::InitializeClass() {
+  REGISTER_MESSAGE(TestAbstractComponent, kLayersChanged, OnLayersChanged);
+}
 
 void RecordingComponent::InitializeClass() {
   REGISTER_MESSAGE(RecordingComponent, kDidAddComponent, OnDidAddComponent);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -144,11 +145,25 @@ TEST_F(ClassRegistryTest, CreateInstanceNeedsAConcreteRegisteredClass) {
   DestroySingleObject(object);
 }
 
+TEST_F(ClassRegistryTest, ATooSmallPresetMatrixSideIsReportedAndKept) {
+  // Rebuilding the matrix changes the process's registry: do it in a fresh copy.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Object::SetMaxClassID(100);
+        InitializeAllClasses();
+        const bool inside = Object::IsDerivedFromClassID(ClassID(GameObject), ClassID(EditorExtension)) &&
+                            Object::IsDerivedFromClassID(ClassID(NotificationManager), ClassID(GameManager));
+        const bool outside = Object::IsDerivedFromClassID(ClassID(RecordingComponent), ClassID(Component));
+        std::exit(inside && !outside && Object::GetMaxClassID() == 100 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "ms_MaxClassID < \\(--gRTTI.end \\(\\)\\)->first \\+ 1");
+}
+
 TEST_F(ClassRegistryTest, RegisteringAnIdTwiceIsReportedAndReplacesTheHooks) {
   ConsoleCapture capture;
   ClassRegistry(ClassID(SiblingComponent), &SiblingComponent::RegisterClass, nullptr, nullptr);
-  EXPECT_NE(capture.Text().find("ClassID: 183 is already registered. ClassID's have to be unique"),
-            std::string::npos)
+  EXPECT_NE(capture.Text().find("ClassID: 183 is already registered. ClassID's have to be unique"), std::string::npos)
       << capture.Text();
   // The set-up registered every class once: nothing was reported then.
   EXPECT_EQ(GetTestRegistrySetupLog().find("already registered"), std::string::npos);

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the classes of the animation library (AnimationManager) with the
+// class registry. Called once by the start-up registration, before
+// InitializeAllClasses.
+void RegisterAnimationClasses();

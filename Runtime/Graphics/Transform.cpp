@@ -1,0 +1,600 @@
+#include "Runtime/Graphics/Transform.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Math/MatrixMultiply.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+IMPLEMENT_CLASS(Transform)
+
+// The object model's scene types live in the engine namespace.
+using namespace Korvo;
+
+namespace {
+
+// Walk depth of the cached world-matrix rebuild: this transform and up to 31
+// ancestors, kept on the stack so the rebuild never allocates.
+constexpr int kWorldMatrixStackSize = 32;
+constexpr int kMaxFindDepth = 2000;
+constexpr float kScaleEpsilon = 1e-4f;
+
+// Plain process-wide counter guarding Find against runaway recursion.
+int gFindDepth = 0;
+
+struct FindDepthGuard {
+  FindDepthGuard() { ++gFindDepth; }
+  ~FindDepthGuard() { --gFindDepth; }
+};
+
+Quaternionf NormalizeSafe(const Quaternionf& q) {
+  const float length = Magnitude(q);
+  if (length < 1e-5f) return Quaternionf::identity();
+  return q / length;
+}
+
+float InverseSafe(float f) { return std::fabs(f) > 1e-5f ? 1.0f / f : 0.0f; }
+
+Vector3f InverseSafe(const Vector3f& v) { return Vector3f(InverseSafe(v.x), InverseSafe(v.y), InverseSafe(v.z)); }
+
+void Multiply(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& result) {
+  MultiplyMatrices4x4_VFP(a.GetPtr(), b.GetPtr(), result.GetPtr());
+}
+
+Matrix3x3f Multiply(const Matrix3x3f& a, const Matrix3x3f& b) {
+  Matrix3x3f result = a;
+  result *= b;
+  return result;
+}
+
+Matrix3x3f RotationMatrix(const Quaternionf& q) {
+  Matrix3x3f m;
+  QuaternionToMatrix(q, m);
+  return m;
+}
+
+void ZeroIfNotFinite(float& f) {
+  if (!IsFinite(f)) f = 0.0f;
+}
+
+}  // namespace
+
+Transform::Transform(BaseAllocator* allocator, ObjectCreationMode mode)
+    : Component(allocator, mode), m_Children(LabelAllocator<ImmediatePtr<Transform>>(allocator)) {}
+
+Transform::~Transform() = default;
+
+void Transform::Reset() {
+  Super::Reset();
+  m_LocalRotation = Quaternionf::identity();
+  m_LocalPosition = Vector3f::zero;
+  m_LocalScale = Vector3f::one;
+  RecalculateTransformType();
+}
+
+void Transform::PostLoad(int mode) {
+  Super::PostLoad(mode);
+  InvalidateWorldMatrixCache();
+  if ((mode & 1) == 0) {
+    SendTransformChanged(kLocalTRSChanged);
+    RecalculateTransformType();
+  }
+}
+
+void Transform::CheckConsistency() {
+  Super::CheckConsistency();
+  for (int i = 0; i < 4; ++i) ZeroIfNotFinite(m_LocalRotation[i]);
+  for (int i = 0; i < 3; ++i) {
+    ZeroIfNotFinite(m_LocalPosition[i]);
+    ZeroIfNotFinite(m_LocalScale[i]);
+  }
+  m_LocalRotation = NormalizeSafe(m_LocalRotation);
+
+  if (Transform* father = m_Father.Resolve()) {
+    if (father->FindChild(this) == father->end()) father->m_Children.push_back(this);
+  }
+
+  for (size_t i = 0; i < m_Children.size();) {
+    Transform* child = m_Children[i].Resolve();
+    if (child == nullptr) {
+      ReportLogMessage("CheckConsistency: Transform child can't be loaded", 0, KORVO_FILE, __LINE__, kError,
+                       GetInstanceID());
+      m_Children.erase(m_Children.begin() + i);
+    } else if (child->GetParent() != this) {
+      m_Children.erase(m_Children.begin() + i);
+      ReportLogMessage("CheckConsistency: Transform child has another parent", 0, KORVO_FILE, __LINE__, kError,
+                       child->GetInstanceID());
+    } else {
+      ++i;
+    }
+  }
+  RecalculateTransformType();
+}
+
+uint32_t Transform::GetSupportedMessages() {
+  GameObject* gameObject = GetGameObjectPtr();
+  if (gameObject == nullptr || !gameObject->WillHandleMessage(kTransformChanged)) return 0;
+  return GameObject::kSupportsTransformChanged;
+}
+
+// ---------------------------------------------------------------------------
+// Types
+
+void Transform::RecalculateTransformType() {
+  const float x = m_LocalScale.x, y = m_LocalScale.y, z = m_LocalScale.z;
+  if (std::fabs(x - y) < kScaleEpsilon && std::fabs(y - z) < kScaleEpsilon) {
+    if (std::fabs(x - 1.0f) < kScaleEpsilon)
+      m_LocalTransformType = kNoScaleTransform;
+    else if (x > 0.0f)
+      m_LocalTransformType = kUniformScaleTransform;
+    else
+      m_LocalTransformType = kNonUniformScaleTransform | kOddNegativeScaleTransform;
+  } else {
+    m_LocalTransformType = kNonUniformScaleTransform;
+    // "not greater than zero" so that NaN components count as well.
+    if (!(x > 0.0f) || !(y > 0.0f) || !(z > 0.0f)) m_LocalTransformType |= kOddNegativeScaleTransform;
+  }
+}
+
+int Transform::CombineTransformType(int type) const {
+  if (type & kNonUniformScaleTransform) type &= ~kUniformScaleTransform;
+  if (type & kOddNegativeScaleTransform) {
+    const Vector3f scale = GetLossyScale();
+    const bool odd = ((scale.x < 0.0f) != (scale.y < 0.0f)) != (scale.z < 0.0f);
+    if (!odd) type &= ~kOddNegativeScaleTransform;
+  }
+  return type;
+}
+
+// ---------------------------------------------------------------------------
+// Local values
+
+void Transform::SetLocalPosition(const Vector3f& position) {
+  m_LocalPosition = position;
+  SendTransformChanged(kPositionChanged);
+}
+
+void Transform::StoreLocalRotationAndNotify(const Quaternionf& rotation, int mask) {
+  m_LocalRotation = rotation;
+  SendTransformChanged(mask);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation) {
+  StoreLocalRotationAndNotify(NormalizeSafe(rotation), kRotationChanged);
+}
+
+void Transform::SetLocalRotationUnnormalized(const Quaternionf& rotation) {
+  StoreLocalRotationAndNotify(rotation, kRotationChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale) {
+  m_LocalScale = scale;
+  RecalculateTransformType();
+  SendTransformChanged(kLocalTRSChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale) {
+  m_LocalRotation = NormalizeSafe(rotation);
+  m_LocalPosition = position;
+  m_LocalScale = scale;
+  RecalculateTransformType();
+  SendTransformChanged(kLocalTRSChanged);
+}
+
+Vector3f Transform::GetLocalEulerAngles() const {
+  const float toDegrees = (1.0f * 0.5f / kPI) * 360.0f;
+  return QuaternionToEuler(NormalizeSafe(m_LocalRotation)) * toDegrees;
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& eulerDegrees) {
+  const float toRadians = (1.0f / 360.0f * 2.0f) * kPI;
+  SetLocalRotation(EulerToQuaternion(eulerDegrees * toRadians));
+}
+
+void Transform::RotateAroundLocal(const Vector3f& localAxis, float angle) {
+  if (SqrMagnitude(localAxis) <= Vector3f::epsilon) return;
+  const Quaternionf q = AxisAngleToQuaternion(Normalize(localAxis), angle);
+  StoreLocalRotationAndNotify(Normalize(q * m_LocalRotation), kRotationChanged);
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float angle) {
+  const Vector3f localAxis = InverseTransformDirection(worldAxis);
+  if (SqrMagnitude(localAxis) <= Vector3f::epsilon) return;
+  const Quaternionf q = AxisAngleToQuaternion(Normalize(localAxis), angle);
+  StoreLocalRotationAndNotify(Normalize(m_LocalRotation * q), kRotationChanged);
+}
+
+// ---------------------------------------------------------------------------
+// World values
+
+Vector3f Transform::GetPosition() const {
+  Vector3f position = m_LocalPosition;
+  for (const Transform* t = GetParent(); t != nullptr; t = t->GetParent())
+    position = RotateVectorByQuaternion(t->m_LocalRotation, Scale(position, t->m_LocalScale)) + t->m_LocalPosition;
+  return position;
+}
+
+Quaternionf Transform::GetRotation() const {
+  Quaternionf rotation = m_LocalRotation;
+  for (const Transform* t = GetParent(); t != nullptr; t = t->GetParent()) rotation = t->m_LocalRotation * rotation;
+  return rotation;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const {
+  position = m_LocalPosition;
+  rotation = m_LocalRotation;
+  for (const Transform* t = GetParent(); t != nullptr; t = t->GetParent()) {
+    position = RotateVectorByQuaternion(t->m_LocalRotation, Scale(position, t->m_LocalScale)) + t->m_LocalPosition;
+    rotation = t->m_LocalRotation * rotation;
+  }
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const {
+  Vector3f p = point;
+  for (const Transform* t = this; t != nullptr; t = t->GetParent())
+    p = RotateVectorByQuaternion(t->m_LocalRotation, Scale(p, t->m_LocalScale)) + t->m_LocalPosition;
+  return p;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const {
+  const Transform* father = GetParent();
+  Vector3f p = father ? father->InverseTransformPoint(point) : point;
+  p -= m_LocalPosition;
+  p = RotateVectorByQuaternion(Conjugate(m_LocalRotation), p);
+  if (m_LocalTransformType != kNoScaleTransform) p = Scale(p, InverseSafe(m_LocalScale));
+  return p;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const {
+  return RotateVectorByQuaternion(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const {
+  return RotateVectorByQuaternion(Inverse(GetRotation()), direction);
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const {
+  Matrix3x3f scale;
+  scale.SetScale(m_LocalScale);
+  const Matrix3x3f local = Multiply(RotationMatrix(m_LocalRotation), scale);
+  const Transform* father = GetParent();
+  return father ? Multiply(father->GetWorldRotationAndScale(), local) : local;
+}
+
+Matrix3x3f Transform::GetWorldScale() const {
+  return Multiply(RotationMatrix(Inverse(GetRotation())), GetWorldRotationAndScale());
+}
+
+Vector3f Transform::GetLossyScale() const {
+  const Matrix3x3f worldScale = GetWorldScale();
+  return Vector3f(worldScale.Get(0, 0), worldScale.Get(1, 1), worldScale.Get(2, 2));
+}
+
+Vector3f Transform::WorldToLocalPosition(const Vector3f& position) const {
+  const Transform* father = GetParent();
+  return father ? father->InverseTransformPoint(position) : position;
+}
+
+Quaternionf Transform::WorldToLocalRotation(const Quaternionf& rotation) const {
+  const Transform* father = GetParent();
+  return NormalizeSafe(father ? Conjugate(father->GetRotation()) * rotation : rotation);
+}
+
+void Transform::SetPosition(const Vector3f& position) { SetLocalPosition(WorldToLocalPosition(position)); }
+
+void Transform::SetRotation(const Quaternionf& rotation) {
+  StoreLocalRotationAndNotify(WorldToLocalRotation(rotation), kRotationChanged);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation) {
+  SetPositionAndRotationSilently(position, rotation);
+  SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation) {
+  m_LocalPosition = WorldToLocalPosition(position);
+  m_LocalRotation = WorldToLocalRotation(rotation);
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale) {
+  m_LocalScale = Vector3f::one;
+  Matrix3x3f inverse = GetWorldRotationAndScale();
+  inverse.Invert();
+  const Matrix3x3f localScale = Multiply(inverse, worldRotationAndScale);
+  m_LocalScale = Vector3f(localScale.Get(0, 0), localScale.Get(1, 1), localScale.Get(2, 2));
+  RecalculateTransformType();
+  SendTransformChanged(kLocalTRSChanged);
+}
+
+// ---------------------------------------------------------------------------
+// Matrices
+
+int Transform::GetLocalMatrix(Matrix4x4f& out) const {
+  if (m_LocalTransformType == kNoScaleTransform)
+    out.SetTR(m_LocalPosition, m_LocalRotation);
+  else
+    out.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+  return m_LocalTransformType;
+}
+
+int Transform::CalculateWorldMatrix(Matrix4x4f& out) const {
+  if (m_HasCachedWorldMatrix) {
+    out = m_CachedWorldMatrix;
+    return m_CachedWorldType;
+  }
+
+  const Transform* stack[kWorldMatrixStackSize];
+  int count = 0;
+  stack[count++] = this;
+  const Transform* anchor = nullptr;
+  for (const Transform* t = GetParent(); t != nullptr; t = t->GetParent()) {
+    if (t->m_HasCachedWorldMatrix) {
+      anchor = t;
+      break;
+    }
+    if (count == kWorldMatrixStackSize) return CalculateWorldMatrixUncached(out);
+    stack[count++] = t;
+  }
+
+  int runningType = anchor ? anchor->m_CachedWorldType : 0;
+  const Matrix4x4f* parentMatrix = anchor ? &anchor->m_CachedWorldMatrix : nullptr;
+  for (int i = count - 1; i >= 0; --i) {
+    const Transform& t = *stack[i];
+    Matrix4x4f local;
+    runningType |= t.GetLocalMatrix(local);
+    if (parentMatrix)
+      Multiply(*parentMatrix, local, t.m_CachedWorldMatrix);
+    else
+      t.m_CachedWorldMatrix = local;
+    t.m_CachedWorldType = t.CombineTransformType(runningType);
+    t.m_HasCachedWorldMatrix = true;
+    parentMatrix = &t.m_CachedWorldMatrix;
+  }
+
+  out = m_CachedWorldMatrix;
+  return m_CachedWorldType;
+}
+
+int Transform::CalculateWorldMatrixUncached(Matrix4x4f& out) const {
+  int type = GetLocalMatrix(out);
+  for (const Transform* t = GetParent(); t != nullptr; t = t->GetParent()) {
+    if (t->m_HasCachedWorldMatrix) {
+      Multiply(t->m_CachedWorldMatrix, out, out);
+      type |= t->m_CachedWorldType;
+      break;
+    }
+    Matrix4x4f local;
+    type |= t->GetLocalMatrix(local);
+    Multiply(local, out, out);
+  }
+  m_CachedWorldMatrix = out;
+  m_CachedWorldType = CombineTransformType(type);
+  m_HasCachedWorldMatrix = true;
+  return m_CachedWorldType;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const {
+  Matrix4x4f m;
+  CalculateWorldMatrix(m);
+  return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const {
+  Matrix4x4f m;
+  m.SetTRInverse(m_LocalPosition, m_LocalRotation);
+  if (const Transform* father = GetParent()) {
+    const Matrix4x4f fatherWorldToLocal = father->GetWorldToLocalMatrix();
+    Multiply(m, fatherWorldToLocal, m);
+  }
+  if (m_LocalTransformType != kNoScaleTransform) {
+    Matrix4x4f inverseScale;
+    inverseScale.SetScale(InverseSafe(m_LocalScale));
+    Multiply(inverseScale, m, m);
+  }
+  return m;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const {
+  Vector3f position;
+  Quaternionf rotation;
+  GetPositionAndRotation(position, rotation);
+  Matrix4x4f m;
+  m.SetTR(position, rotation);
+  return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const {
+  Vector3f position;
+  Quaternionf rotation;
+  GetPositionAndRotation(position, rotation);
+  Matrix4x4f m;
+  m.SetTRInverse(position, rotation);
+  return m;
+}
+
+int Transform::GetWorldMatrixNoScaleWithType(Matrix4x4f& out) const {
+  int type = 0;
+  for (const Transform* t = this; t != nullptr; t = t->GetParent()) type |= t->m_LocalTransformType;
+  out = GetLocalToWorldMatrixNoScale();
+  return CombineTransformType(type);
+}
+
+int Transform::GetWorldMatrixAndUniformScale(Matrix4x4f& out, float& uniformScale) const {
+  int type = GetLocalMatrix(out);
+  uniformScale = m_LocalScale.x;
+  for (const Transform* t = GetParent(); t != nullptr; t = t->GetParent()) {
+    Matrix4x4f local;
+    type |= t->GetLocalMatrix(local);
+    Multiply(local, out, out);
+    uniformScale *= t->m_LocalScale.x;
+  }
+  if ((type & kNonUniformScaleTransform) == 0) return type;
+  type = CombineTransformType(type & ~kUniformScaleTransform);
+  out = GetLocalToWorldMatrixNoScale();
+  uniformScale = 1.0f;
+  return type;
+}
+
+namespace {
+
+int WorldScaleMatrix(const Transform& transform, Matrix4x4f& out, int scaleBits) {
+  Matrix4x4f world;
+  const int type = transform.CalculateWorldMatrix(world);
+  if (type & scaleBits) {
+    Multiply(transform.GetWorldToLocalMatrixNoScale(), world, out);
+    out[12] = out[13] = out[14] = 0.0f;
+  } else {
+    out.SetIdentity();
+  }
+  return type;
+}
+
+}  // namespace
+
+int Transform::GetWorldScaleMatrix(Matrix4x4f& out) const {
+  return WorldScaleMatrix(*this, out, kNonUniformScaleTransform);
+}
+
+int Transform::GetWorldScaleMatrixIncludingUniform(Matrix4x4f& out) const {
+  return WorldScaleMatrix(*this, out, kUniformScaleTransform | kNonUniformScaleTransform);
+}
+
+// ---------------------------------------------------------------------------
+// Hierarchy
+
+bool Transform::SetParent(Transform* newParent, int flags) {
+  for (const Transform* t = newParent; t != nullptr; t = t->GetParent())
+    if (t == this) return false;
+
+  Vector3f worldPosition;
+  Quaternionf worldRotation;
+  GetPositionAndRotation(worldPosition, worldRotation);
+  const Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
+
+  if (Transform* father = GetParent()) {
+    iterator it = father->FindChild(this);
+    if (it != father->end()) father->m_Children.erase(it);
+  }
+  if (newParent) newParent->m_Children.push_back(this);
+  m_Father = newParent;
+
+  if (flags & kWorldPositionStays) {
+    SetRotation(worldRotation);
+    SetPosition(worldPosition);
+    SetWorldRotationAndScale(worldRotationAndScale);
+    SendTransformChanged(kParentingChanged);
+  } else {
+    SendTransformChanged(kParentChangedLocalKept);
+  }
+  InvalidateWorldMatrixCache();
+  return true;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t != nullptr; t = t->GetParent())
+    if (t == &other) return true;
+  return false;
+}
+
+Transform& Transform::GetRoot() {
+  Transform* root = this;
+  while (Transform* father = root->GetParent()) root = father;
+  return *root;
+}
+
+int Transform::GetDepth() const {
+  int depth = 0;
+  for (const Transform* t = GetParent(); t != nullptr; t = t->GetParent()) ++depth;
+  return depth;
+}
+
+Transform::iterator Transform::FindChild(const Transform* child) {
+  for (iterator it = m_Children.begin(); it != m_Children.end(); ++it)
+    if (it->Resolve() == child) return it;
+  return m_Children.end();
+}
+
+void Transform::RemoveFromParent() {
+  Transform* father = GetParent();
+  if (father == nullptr) return;
+  iterator it = father->FindChild(this);
+  if (it != father->end()) father->m_Children.erase(it);
+}
+
+Transform* Transform::Find(const char* path) const {
+  FindDepthGuard guard;
+  if (gFindDepth > kMaxFindDepth) return nullptr;
+
+  if (path[0] == '/') return FindGameObjectByPath(path);
+
+  const char* slash = std::strchr(path, '/');
+  const size_t segmentLength = slash ? static_cast<size_t>(slash - path) : std::strlen(path);
+
+  if (path[0] == '.' && path[1] == '.') {
+    Transform* father = GetParent();
+    if (path[2] == '\0') return father;
+    if (path[2] == '/') return father ? father->Find(path + 3) : nullptr;
+  }
+
+  for (const ImmediatePtr<Transform>& entry : m_Children) {
+    Transform* child = entry.Resolve();
+    if (child == nullptr) continue;
+    const char* name = child->GetName();
+    if (std::strlen(name) != segmentLength || std::strncmp(name, path, segmentLength) != 0) continue;
+    return slash ? child->Find(slash + 1) : child;
+  }
+  return nullptr;
+}
+
+Transform* FindGameObjectByPath(const char* path) {
+  const bool rootOnly = path[0] == '/';
+  if (rootOnly) ++path;
+  if (path[0] == '\0') return nullptr;
+
+  GameObjectList* lists[] = {&GetActiveTaggedGameObjects(), &GetActiveGameObjects()};
+  for (GameObjectList* list : lists) {
+    for (GameObject& candidate : *list) {
+      const char* name = candidate.GetName();
+      const size_t nameLength = std::strlen(name);
+      if (std::strncmp(path, name, nameLength) != 0) continue;
+      Transform* transform = static_cast<Transform*>(QueryComponentByClassID(candidate, ClassID(Transform)));
+      if (transform == nullptr || (rootOnly && transform->GetParent() != nullptr)) continue;
+
+      const char* rest = path + nameLength;
+      if (*rest == '/') ++rest;
+      if (*rest == '\0') {
+        if (candidate.IsActive()) return transform;
+        continue;
+      }
+      Transform* found = transform->Find(rest);
+      if (found != nullptr && found->IsActive()) return found;
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Change notification
+
+void Transform::SendTransformChanged(int mask) {
+  m_HasCachedWorldMatrix = false;
+  if (GameObject* gameObject = GetGameObjectPtr()) {
+    uint32_t supported = gameObject->GetSupportedMessages();
+    if (supported == GameObject::kSupportsAll) supported = gameObject->UpdateSupportedMessages();
+    if (supported & GameObject::kSupportsTransformChanged) {
+      MessageData data(kMessageParameterInt, static_cast<uintptr_t>(mask));
+      gameObject->SendMessageAny(kTransformChanged, data);
+    }
+  }
+  // A receiver may re-parent: read the count again before each step.
+  for (size_t i = 0; i < m_Children.size(); ++i)
+    if (Transform* child = m_Children[i].Resolve()) child->SendTransformChanged(mask | kPositionChanged);
+}
+
+void Transform::InvalidateWorldMatrixCache() {
+  m_HasCachedWorldMatrix = false;
+  for (const ImmediatePtr<Transform>& entry : m_Children)
+    if (Transform* child = entry.Resolve()) child->InvalidateWorldMatrixCache();
+}

@@ -1,0 +1,11 @@
+#include "Runtime/Network/NetworkClassRegistration.h"
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+DECLARE_REGISTER_CLASS(MasterServerInterface)
+DECLARE_REGISTER_CLASS(NetworkManager)
+
+void RegisterNetworkClasses() {
+  RegisterClass_MasterServerInterface();
+  RegisterClass_NetworkManager();
+}

@@ -1,0 +1,363 @@
+#include "Runtime/Serialize/SerializedFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/CacheBase.h"
+#include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/FileCacher.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 20;
+constexpr uint32_t kAlwaysSetOption = 0x100;
+constexpr uint32_t kReadConvertReferences = 0x1;
+constexpr uint32_t kReadBigEndian = 0x200;
+constexpr uint32_t kReadOnLoadingThread = 0x800000;
+constexpr int kAllHideFlags = 15;
+constexpr int kScriptBehaviourClassID = 114;
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Bounds-checked reading of the metadata block: a read that would pass the
+// end fails and leaves the cursor where it was.
+class MetadataCursor {
+ public:
+  MetadataCursor(const uint8_t* data, size_t size, bool swap) : m_Cursor(data), m_End(data + size), m_Swap(swap) {}
+
+  size_t Left() const { return static_cast<size_t>(m_End - m_Cursor); }
+
+  bool Read16(uint16_t& value) {
+    if (Left() < 2) return false;
+    value = m_Swap ? uint16_t((m_Cursor[0] << 8) | m_Cursor[1]) : uint16_t(m_Cursor[0] | (m_Cursor[1] << 8));
+    m_Cursor += 2;
+    return true;
+  }
+  bool Read32(uint32_t& value) {
+    if (Left() < 4) return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i) value |= uint32_t(m_Cursor[m_Swap ? 3 - i : i]) << (8 * i);
+    m_Cursor += 4;
+    return true;
+  }
+  bool Read64(uint64_t& value) {
+    if (Left() < 8) return false;
+    value = 0;
+    for (int i = 0; i < 8; ++i) value |= uint64_t(m_Cursor[m_Swap ? 7 - i : i]) << (8 * i);
+    m_Cursor += 8;
+    return true;
+  }
+  // Up to the NUL or the end of the block; the cursor moves past the NUL.
+  void ReadString(std::string& text) {
+    const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(m_Cursor, 0, Left()));
+    const uint8_t* stop = nul ? nul : m_End;
+    text.assign(reinterpret_cast<const char*>(m_Cursor), static_cast<size_t>(stop - m_Cursor));
+    m_Cursor = nul ? nul + 1 : m_End;
+  }
+
+ private:
+  const uint8_t* m_Cursor;
+  const uint8_t* m_End;
+  bool m_Swap;
+};
+
+}  // namespace
+
+SerializedFile::SerializedFile() = default;
+
+SerializedFile::~SerializedFile() = default;
+
+bool SerializedFile::FailOpen(const char* reason) {
+  m_OpenFailure = reason;
+  return false;
+}
+
+bool SerializedFile::InitializeFromFile(const std::string& path, const ResourceImageGroup& resourceImages,
+                                        int blockSize, int blockCount, uint32_t options) {
+  m_Cache.reset(new FileCacherRead(path, blockSize, blockCount));
+  m_ResourceImages = resourceImages;
+  return Init(options);
+}
+
+bool SerializedFile::InitializeFromMemory(const std::string& path, uint8_t** blocks,
+                                          size_t totalSize, size_t baseOffset, uint32_t options) {
+  (void)path;
+  m_Cache.reset(new MemoryCacherReadBlocks(blocks, totalSize));
+  m_IsMemoryFile = true;
+  m_BaseOffset = baseOffset;
+  return Init(options);
+}
+
+bool SerializedFile::Init(uint32_t options) {
+  m_WritingVersion = kEngineVersion;
+  m_Endianness = (options & kSerializedFileBigEndian) ? 1 : 0;
+  m_Options = options | kAlwaysSetOption;
+  m_OpenFailure.clear();
+  if (m_Cache) return ReadHeader();
+  return true;
+}
+
+bool SerializedFile::ReadHeader() {
+  const uint64_t containerLength = m_Cache->GetStreamLength();
+  if (containerLength < kHeaderSize || containerLength - kHeaderSize < m_BaseOffset)
+    return FailOpen("file shorter than the 20-byte header");
+
+  uint8_t header[kHeaderSize];
+  if (!ReadThroughBlocks(*m_Cache, header, m_BaseOffset, kHeaderSize)) return FailOpen("header could not be read");
+  const uint32_t metadataSize = BigEndian32(header + 0);
+  const uint32_t fileSize = BigEndian32(header + 4);
+  const uint32_t version = BigEndian32(header + 8);
+  uint32_t dataOffset = BigEndian32(header + 12);
+
+  m_HeaderInfo = SerializedFileHeaderInfo();
+  m_HeaderInfo.metadataSize = metadataSize;
+  m_HeaderInfo.fileSize = fileSize;
+  m_HeaderInfo.formatVersion = version;
+
+  if (metadataSize == 0xFFFFFFFFu) return FailOpen("metadata size is 0xFFFFFFFF");
+  if (version == 1 || version > 9) return FailOpen("unsupported format version");
+  if (uint64_t(fileSize) + m_BaseOffset != containerLength)
+    return FailOpen("header file size does not match the container length");
+
+  uint64_t metadataStart;
+  uint64_t objectLimit;
+  if (version == 9) {
+    if (dataOffset > fileSize) return FailOpen("data offset beyond the file size");
+    // The metadata must lie between the header and the file's end.
+    // The container check above makes fileSize >= 20.
+    if (metadataSize > fileSize - kHeaderSize) return FailOpen("metadata size exceeds the file size");
+    m_Endianness = header[16];
+    metadataStart = kHeaderSize;
+    objectLimit = fileSize;
+  } else {
+    if (metadataSize == 0) return FailOpen("metadata size is 0");
+    if (metadataSize > fileSize) return FailOpen("metadata size exceeds the file size");
+    const uint64_t start = fileSize - metadataSize;
+    if (!ReadThroughBlocks(*m_Cache, &m_Endianness, m_BaseOffset + start, 1))
+      return FailOpen("metadata could not be read");
+    metadataStart = start + 1;
+    objectLimit = start;
+    dataOffset = 0;
+  }
+  m_HeaderInfo.dataOffset = dataOffset;
+  if (m_Endianness > 1) return FailOpen("endianness byte is neither 0 nor 1");
+
+  const size_t metadataLength = version == 9 ? metadataSize : metadataSize - 1;
+  // Bounded by the container's real length (checked above), never by a count.
+  std::vector<uint8_t> metadata(metadataLength);
+  if (metadataLength != 0 &&
+      !ReadThroughBlocks(*m_Cache, metadata.data(), m_BaseOffset + metadataStart, metadataLength))
+    return FailOpen("metadata could not be read");
+  return ReadMetadata(version, dataOffset, metadata.data(), metadata.size(), objectLimit);
+}
+
+bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* data, size_t size,
+                                  uint64_t objectLimit) {
+  MetadataCursor cursor(data, size, m_Endianness != 0);
+  constexpr const char* kTooShort = "metadata block too short for its fields";
+
+  std::string fileVersion;
+  if (version >= 7) cursor.ReadString(fileVersion);
+  m_HeaderInfo.engineVersion = fileVersion;
+
+  if (version >= 8) {
+    uint32_t target;
+    if (!cursor.Read32(target)) return FailOpen(kTooShort);
+    m_BuildTarget = static_cast<int32_t>(target);
+    if (m_BuildTarget != kBuildTarget) {
+      char message[512];
+      std::snprintf(message, sizeof(message),
+                    "The file can not be loaded because it was created for another build target that is not "
+                    "compatible with this platform.\nPlease make sure to build asset bundles using the build target "
+                    "platform that it is used by.\nFile's Build target is: %d\n",
+                    m_BuildTarget);
+      ErrorString(message);
+      return FailOpen("build target is not 9");
+    }
+  }
+
+  uint32_t typeTreeCount;
+  if (!cursor.Read32(typeTreeCount)) return FailOpen(kTooShort);
+  m_HeaderInfo.typeTreeCount = typeTreeCount;
+  if (typeTreeCount != 0)
+    ErrorString("Serialized file contains typetree's but the target can't use them. Will ignore typetrees.");
+
+  uint32_t longPathIDs = 0;
+  if (version >= 7 && !cursor.Read32(longPathIDs)) return FailOpen(kTooShort);
+  m_HeaderInfo.longPathIDs = longPathIDs != 0;
+
+  uint32_t objectCount;
+  if (!cursor.Read32(objectCount)) return FailOpen(kTooShort);
+  const size_t entrySize = longPathIDs ? 24 : 20;
+  if (objectCount > cursor.Left() / entrySize) return FailOpen("object count exceeds the metadata block");
+  m_Objects.clear();
+  m_Objects.reserve(objectCount);
+  for (uint32_t i = 0; i < objectCount; ++i) {
+    uint32_t pathID32 = 0, byteStart, byteSize, typeID;
+    uint16_t classID, destroyed;
+    if (longPathIDs) {
+      uint64_t pathID64;
+      cursor.Read64(pathID64);
+      pathID32 = static_cast<uint32_t>(pathID64);
+    } else {
+      cursor.Read32(pathID32);
+    }
+    // The count check above guarantees these bytes are present.
+    cursor.Read32(byteStart);
+    cursor.Read32(byteSize);
+    cursor.Read32(typeID);
+    cursor.Read16(classID);
+    cursor.Read16(destroyed);
+
+    const int64_t start = int64_t(static_cast<int32_t>(byteStart)) + int64_t(dataOffset);
+    const int64_t length = static_cast<int32_t>(byteSize);
+    if (start < 0 || start > INT32_MAX) return FailOpen("object byte start is negative or overflows");
+    if (length < 0) return FailOpen("object byte size is negative");
+    if (start + length > INT32_MAX) return FailOpen("object byte start + size overflows");
+    if (uint64_t(start + length) > objectLimit) return FailOpen("object data lies beyond the object area");
+
+    ObjectEntry entry;
+    entry.pathID = static_cast<int32_t>(pathID32);
+    entry.byteStart = static_cast<int32_t>(start);
+    entry.byteSize = static_cast<int32_t>(length);
+    entry.typeID = static_cast<int32_t>(typeID);
+    entry.classID = static_cast<int16_t>(classID);
+    entry.destroyed = destroyed;
+    m_Objects.push_back(entry);
+  }
+
+  if (!m_Objects.empty() && typeTreeCount == 0 && (m_Options & kSerializedFileHidden) == 0 &&
+      fileVersion != kEngineVersion) {
+    const std::string name = m_Cache ? m_Cache->GetStreamName() : std::string();
+    char message[1024];
+    std::snprintf(message, sizeof(message),
+                  "Invalid serialized file version. File: \"%s\". Expected version: 3.4.1f5. Actual version: %s.",
+                  name.c_str(), fileVersion.c_str());
+    ErrorString(message);
+    return FailOpen("engine version is not 3.4.1f5");
+  }
+
+  uint32_t externalCount;
+  if (!cursor.Read32(externalCount)) return FailOpen(kTooShort);
+  // Smallest external: path string only (version < 5); GUID, type and path
+  // (version 5); plus the auxiliary string (version 6 and later).
+  const size_t minimumExternal = version < 5 ? 1 : (version == 5 ? 21 : 22);
+  if (externalCount > cursor.Left() / minimumExternal) return FailOpen("external count exceeds the metadata block");
+  m_Externals.assign(externalCount, FileIdentifier());
+  for (FileIdentifier& external : m_Externals) {
+    if (version >= 6) cursor.ReadString(external.auxiliary);
+    if (version >= 5) {
+      for (uint32_t& word : external.guid.data)
+        if (!cursor.Read32(word)) return FailOpen(kTooShort);
+      uint32_t type;
+      if (!cursor.Read32(type)) return FailOpen(kTooShort);
+      external.type = static_cast<int32_t>(type);
+    }
+    if (cursor.Left() == 0) return FailOpen(kTooShort);
+    cursor.ReadString(external.pathName);
+  }
+
+  if (version >= 5) cursor.ReadString(m_TrailingString);
+  return true;
+}
+
+const ObjectEntry* SerializedFile::FindEntry(int pathID) const {
+  auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                             [](const ObjectEntry& entry, int id) { return entry.pathID < id; });
+  return it != m_Objects.end() && it->pathID == pathID ? &*it : nullptr;
+}
+
+void SerializedFile::ReadObject(int pathID, int instanceID, ObjectCreationMode mode, bool isPersistent,
+                                bool* didTypeTreeChange, Object*& object) {
+  const ObjectEntry* entry = FindEntry(pathID);
+  if (!entry || entry->destroyed != 0) return;
+
+  if (!object) {
+    object = Object::CreateInstance(entry->classID, instanceID, nullptr, mode);
+    if (!object) {
+      char message[64];
+      std::snprintf(message, sizeof(message), "Could not produce class with ID %i", int(entry->classID));
+      ErrorString(message);
+      return;
+    }
+  }
+
+  uint32_t readOptions = m_Options | kReadConvertReferences;
+  if (m_Endianness != 0) readOptions |= kReadBigEndian;
+  if (mode == kCreateObjectFromNonMainThread) readOptions |= kReadOnLoadingThread;
+
+  object->SetIsPersistent(isPersistent);
+
+  const size_t start = m_BaseOffset + static_cast<size_t>(entry->byteStart);
+  BinaryReadTransfer transfer(readOptions);
+  transfer.SetCache(*m_Cache, start, static_cast<size_t>(entry->byteSize));
+  if (m_Endianness == 0) {
+    transfer.SetResourceImageGroup(m_ResourceImages);
+    object->TransferRead(transfer);
+  } else {
+    object->TransferSwappedRead(transfer);
+  }
+  const size_t end = transfer.EndReading();
+  const int64_t bytesRead = int64_t(end) - int64_t(start);
+  if (bytesRead != entry->byteSize) {
+    char message[512];
+    if (entry->classID == kScriptBehaviourClassID)
+      std::snprintf(message, sizeof(message),
+                    "A script behaviour has a different serialization layout when loading. (Read %d bytes but "
+                    "expected %d bytes)\nDid you #ifdef KORVO_EDITOR a section of your serialized properties in any "
+                    "of your scripts?",
+                    int(bytesRead), int(entry->byteSize));
+    else
+      std::snprintf(message, sizeof(message),
+                    "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                    Object::ClassIDToString(entry->classID).c_str(), int(bytesRead), int(entry->byteSize));
+    ErrorString(message);
+  }
+
+  if (didTypeTreeChange) *didTypeTreeChange = false;
+  if (m_Options & kSerializedFileHidden) object->SetHideFlags(kAllHideFlags);
+}
+
+bool SerializedFile::IsObjectAvailable(int pathID) const {
+  const ObjectEntry* entry = FindEntry(pathID);
+  return entry && entry->destroyed == 0;
+}
+
+int SerializedFile::GetObjectClassID(int pathID) const {
+  const ObjectEntry* entry = FindEntry(pathID);
+  return entry ? entry->classID : -1;
+}
+
+void SerializedFile::ListObjectPathIDs(std::vector<int>& out) const {
+  out.reserve(out.size() + m_Objects.size());
+  for (const ObjectEntry& entry : m_Objects) {
+    if (entry.destroyed != 0) continue;
+    const RTTI* rtti = Object::GetRTTI(entry.classID);
+    if (rtti && rtti->factory) out.push_back(entry.pathID);
+  }
+}
+
+bool SerializedFile::MarkObjectDestroyed(int pathID) {
+  m_Modified = true;
+  auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                             [](const ObjectEntry& entry, int id) { return entry.pathID < id; });
+  if (it != m_Objects.end() && it->pathID == pathID) {
+    it->destroyed = 1;
+    return true;
+  }
+  ObjectEntry entry;
+  entry.pathID = pathID;
+  entry.destroyed = 1;
+  m_Objects.insert(it, entry);
+  return false;
+}
+
+int SerializedFile::GetHighestPathID() const { return m_Objects.empty() ? 0 : m_Objects.back().pathID; }

@@ -1,0 +1,28 @@
+#pragma once
+// One class registry per test process, filled once in the engine's start-up
+// order: the object-model classes, NamedObject and TextAsset, the test
+// classes (ids 182-199, which no engine class uses), then the derived-from
+// matrix, the message ids and tables.
+#include <string>
+
+#include "Runtime/Utilities/LogAssert.h"
+
+void EnsureSerializeTestClassesRegistered();
+
+// Captures console output (every report) for its lifetime.
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+  const std::string& Text() const;
+  // How often text occurs in what was captured.
+  int Count(const std::string& text) const;
+
+ private:
+  ConsoleSink m_Previous;
+};
+
+// A fresh path under the test's temporary folder (created on first use).
+std::string TestTemporaryPath(const std::string& name);

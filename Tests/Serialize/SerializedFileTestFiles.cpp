@@ -1,0 +1,112 @@
+#include "Tests/Serialize/SerializedFileTestFiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+
+namespace {
+
+class Emitter {
+ public:
+  explicit Emitter(bool bigEndian) : m_BigEndian(bigEndian) {}
+  void Word(uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+      const int shift = m_BigEndian ? 8 * (size - 1 - i) : 8 * i;
+      bytes.push_back(static_cast<uint8_t>(value >> shift));
+    }
+  }
+  void String(const std::string& text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back(0);
+  }
+  std::vector<uint8_t> bytes;
+
+ private:
+  bool m_BigEndian;
+};
+
+}  // namespace
+
+std::vector<uint8_t> BuildTestMetadata(const TestFileSpec& spec) {
+  Emitter out(spec.bigEndian);
+  if (spec.version < 9) out.bytes.push_back(spec.bigEndian ? 1 : 0);
+  if (spec.version >= 7) out.String(spec.engineVersion);
+  if (spec.version >= 8) out.Word(static_cast<uint32_t>(spec.buildTarget), 4);
+  out.Word(spec.typeTreeCount, 4);
+  if (spec.version >= 7) out.Word(spec.longPathIDs ? 1 : 0, 4);
+  out.Word(spec.objects.size(), 4);
+  for (const TestFileObject& object : spec.objects) {
+    out.Word(static_cast<uint64_t>(object.pathID), spec.longPathIDs ? 8 : 4);
+    out.Word(object.byteStart, 4);
+    out.Word(object.byteSize, 4);
+    out.Word(static_cast<uint32_t>(object.typeID), 4);
+    out.Word(object.classID, 2);
+    out.Word(object.destroyed, 2);
+  }
+  out.Word(spec.externals.size(), 4);
+  for (const TestFileExternal& external : spec.externals) {
+    if (spec.version >= 6) out.String(external.auxiliary);
+    if (spec.version >= 5) {
+      for (uint32_t word : external.guid) out.Word(word, 4);
+      out.Word(static_cast<uint32_t>(external.type), 4);
+    }
+    out.String(external.pathName);
+  }
+  if (spec.version >= 5) out.String(spec.trailing);
+  return out.bytes;
+}
+
+uint32_t TestFileDataOffset(const TestFileSpec& spec) {
+  const size_t end = 20 + BuildTestMetadata(spec).size();
+  return static_cast<uint32_t>((end + 15) / 16 * 16);
+}
+
+std::vector<uint8_t> BuildTestFile(const TestFileSpec& spec) {
+  const std::vector<uint8_t> metadata = BuildTestMetadata(spec);
+  std::vector<uint8_t> file(20, 0);
+  uint32_t dataOffset = 0;
+  if (spec.version == 9) {
+    dataOffset = TestFileDataOffset(spec);
+    file.insert(file.end(), metadata.begin(), metadata.end());
+    file.resize(dataOffset, 0);
+    file.insert(file.end(), spec.objectData.begin(), spec.objectData.end());
+    file[16] = spec.bigEndian ? 1 : 0;
+  } else {
+    file.insert(file.end(), spec.objectData.begin(), spec.objectData.end());
+    file.insert(file.end(), metadata.begin(), metadata.end());
+  }
+  PutBigEndian32(file, 0, static_cast<uint32_t>(metadata.size()));
+  PutBigEndian32(file, 4, static_cast<uint32_t>(file.size()));
+  PutBigEndian32(file, 8, spec.version);
+  PutBigEndian32(file, 12, dataOffset);
+  return file;
+}
+
+void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+uint32_t GetBigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+void PutLittleEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+MemoryBlocks::MemoryBlocks(const std::vector<uint8_t>& bytes) : m_Size(bytes.size()) {
+  const size_t blockSize = MemoryCacherReadBlocks::kBlockSize;
+  const size_t count = std::max<size_t>(1, (bytes.size() + blockSize - 1) / blockSize);
+  for (size_t i = 0; i < count; ++i) {
+    m_Storage.emplace_back(new uint8_t[blockSize]());
+    const size_t at = i * blockSize;
+    if (at < bytes.size()) std::memcpy(m_Storage.back().get(), bytes.data() + at, std::min(blockSize, bytes.size() - at));
+    m_Pointers.push_back(m_Storage.back().get());
+  }
+}
+
+MemoryFile::MemoryFile(const std::vector<uint8_t>& bytes, uint32_t options, size_t baseOffset)
+    : blocks(bytes), opened(file.InitializeFromMemory("memory", blocks.Blocks(), blocks.Size(), baseOffset, options)) {}

@@ -1,0 +1,43 @@
+// korvo-bundle DESCRIPTION.json OUTPUT: writes the serialized file that a
+// scene description describes.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Tools/BundleBuilder/ClassLayout.h"
+#include "Tools/BundleBuilder/SceneDescription.h"
+#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: korvo-bundle DESCRIPTION.json OUTPUT\n");
+    return 2;
+  }
+  std::ifstream input(argv[1], std::ios::binary);
+  if (!input) {
+    std::fprintf(stderr, "korvo-bundle: cannot read '%s'\n", argv[1]);
+    return 1;
+  }
+  std::stringstream text;
+  text << input.rdbuf();
+
+  InitializeToolClasses();
+  ClassLayoutCache layouts;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!BuildSerializedFileFromText(text.str(), layouts, bytes, error)) {
+    std::fprintf(stderr, "korvo-bundle: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  std::ofstream output(argv[2], std::ios::binary | std::ios::trunc);
+  output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  output.close();
+  if (!output) {
+    std::fprintf(stderr, "korvo-bundle: cannot write '%s'\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,245 @@
+#include "Tools/Dump/SerializedFileDump.h"
+
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/CacheBase.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/GUID.h"
+#include "Tools/BundleBuilder/ClassLayout.h"
+
+namespace {
+
+constexpr int kDumpBlockSize = 16 * 1024;
+constexpr int kDumpBlockCount = 16;
+
+bool ReadObjectBytes(SerializedFile& file, const ObjectEntry& entry, std::vector<uint8_t>& bytes) {
+  // The table check at opening keeps every entry inside the file.
+  bytes.resize(static_cast<size_t>(entry.byteSize));
+  return bytes.empty() ||
+         ReadThroughBlocks(*file.GetCache(), bytes.data(), file.GetBaseOffset() + size_t(entry.byteStart),
+                           bytes.size());
+}
+
+// Never throws: text that is not UTF-8 is shown with replacement characters.
+std::string DumpJson(const OrderedJson& value, int indent = -1) {
+  return value.dump(indent, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+std::string Quoted(const std::string& text) { return DumpJson(OrderedJson(text)); }
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUTF8(const std::string& text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    const unsigned c = *p++;
+    int more;
+    unsigned minimum;
+    unsigned value;
+    if (c < 0x80) continue;
+    if ((c & 0xE0) == 0xC0) {
+      more = 1, minimum = 0x80, value = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      more = 2, minimum = 0x800, value = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      more = 3, minimum = 0x10000, value = c & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p < more) return false;
+    for (int i = 0; i < more; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      value = (value << 6) | (p[i] & 0x3F);
+    }
+    p += more;
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
+// The first field path holding a string that is not UTF-8, or empty.
+std::string FindNonUTF8(const OrderedJson& value, const std::string& path) {
+  if (value.is_string()) return IsUTF8(value.get_ref<const std::string&>()) ? std::string() : path;
+  if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) {
+      std::string found = FindNonUTF8(value[i], path + "[" + std::to_string(i) + "]");
+      if (!found.empty()) return found;
+    }
+  } else if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      std::string found = FindNonUTF8(it.value(), path.empty() ? it.key() : path + "." + it.key());
+      if (!found.empty()) return found;
+    }
+  }
+  return std::string();
+}
+
+bool IsScalar(const OrderedJson& value) { return !value.is_object() && !value.is_array(); }
+
+bool IsFlat(const OrderedJson& value) {
+  if (value.size() > 16) return false;
+  for (const auto& item : value)
+    if (!IsScalar(item)) return false;
+  return true;
+}
+
+std::string Inline(const OrderedJson& value) {
+  if (IsScalar(value)) return DumpJson(value);
+  std::string text = value.is_object() ? "{" : "[";
+  bool first = true;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (!first) text += ", ";
+    first = false;
+    if (value.is_object()) text += it.key() + ": ";
+    text += DumpJson(it.value());
+  }
+  return text + (value.is_object() ? "}" : "]");
+}
+
+void PrintValue(std::ostream& out, const std::string& label, const OrderedJson& value, int depth) {
+  const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+  if (IsScalar(value) || IsFlat(value)) {
+    out << indent << label << ": " << Inline(value) << "\n";
+    return;
+  }
+  if (value.is_array()) {
+    out << indent << label << ": " << value.size() << " elements\n";
+    for (size_t i = 0; i < value.size(); ++i) PrintValue(out, "[" + std::to_string(i) + "]", value[i], depth + 1);
+    return;
+  }
+  out << indent << label << ":\n";
+  for (auto it = value.begin(); it != value.end(); ++it) PrintValue(out, it.key(), it.value(), depth + 1);
+}
+
+}  // namespace
+
+bool OpenSerializedFileForDump(const std::string& path, SerializedFile& file, std::string& error) {
+  if (!file.InitializeFromFile(path, ResourceImageGroup(), kDumpBlockSize, kDumpBlockCount, 0)) {
+    error = "'" + path + "' is not a readable serialized file: " +
+            (file.GetOpenFailure().empty() ? std::string("it could not be opened") : file.GetOpenFailure());
+    return false;
+  }
+  return true;
+}
+
+bool DumpSerializedFileText(const std::string& path, ClassLayoutCache& layouts, std::ostream& out,
+                            std::string& error) {
+  SerializedFile file;
+  if (!OpenSerializedFileForDump(path, file, error)) return false;
+  const SerializedFileHeaderInfo& header = file.GetHeaderInfo();
+  out << "file: " << path << "\n";
+  out << "header: metadata size " << header.metadataSize << ", file size " << header.fileSize << ", format version "
+      << header.formatVersion << ", data offset " << header.dataOffset << ", "
+      << (file.IsBigEndian() ? "big-endian" : "little-endian") << "\n";
+  out << "metadata: engine version " << Quoted(header.engineVersion) << ", build target " << file.GetBuildTarget()
+      << ", type trees " << header.typeTreeCount << ", " << (header.longPathIDs ? "8" : "4") << "-byte path ids"
+      << ", trailing string " << Quoted(file.GetTrailingString()) << "\n";
+
+  const std::vector<FileIdentifier>& externals = file.GetExternals();
+  out << "externals: " << externals.size() << "\n";
+  for (size_t i = 0; i < externals.size(); ++i) {
+    const FileIdentifier& external = externals[i];
+    out << "  file id " << i + 1 << ": path " << Quoted(external.pathName) << ", guid "
+        << GUIDToString(external.guid) << ", type " << external.type << ", auxiliary " << Quoted(external.auxiliary)
+        << "\n";
+  }
+
+  const std::vector<ObjectEntry>& objects = file.GetObjects();
+  out << "objects: " << objects.size() << "\n";
+  for (const ObjectEntry& entry : objects) {
+    const std::string& name = Object::ClassIDToString(entry.classID);
+    out << "  path id " << entry.pathID << ": class " << entry.classID << " (" << (name.empty() ? "?" : name)
+        << "), type id " << entry.typeID << ", bytes " << entry.byteStart << " + " << entry.byteSize
+        << (entry.destroyed ? ", destroyed" : "") << "\n";
+  }
+
+  bool allDecoded = true;
+  std::vector<uint8_t> bytes;
+  for (const ObjectEntry& entry : objects) {
+    out << "object path id " << entry.pathID << ":\n";
+    std::string reason;
+    const ClassLayout* layout = layouts.Get(entry.classID, reason);
+    OrderedJson fields;
+    if (!layout) {
+      // Not decodable here, but not a fault of the file.
+      out << "  (" << reason << "; " << entry.byteSize << " bytes not shown)\n";
+      continue;
+    }
+    if (file.IsBigEndian()) {
+      out << "  (big-endian object data is not decoded)\n";
+      continue;
+    }
+    if (!ReadObjectBytes(file, entry, bytes)) {
+      reason = "its bytes could not be read";
+    } else if (DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason)) {
+      for (auto it = fields.begin(); it != fields.end(); ++it) PrintValue(out, it.key(), it.value(), 1);
+      continue;
+    }
+    const std::string problem = "object path id " + std::to_string(entry.pathID) + " (" +
+                                Object::ClassIDToString(entry.classID) + ") does not decode: " + reason;
+    out << "  ERROR: " << problem << "\n";
+    if (allDecoded) error = problem;
+    allDecoded = false;
+  }
+  return allDecoded;
+}
+
+bool DescribeSerializedFile(const std::string& path, ClassLayoutCache& layouts, OrderedJson& description,
+                            std::string& error) {
+  SerializedFile file;
+  if (!OpenSerializedFileForDump(path, file, error)) return false;
+  if (file.IsBigEndian()) {
+    error = "big-endian files cannot be described";
+    return false;
+  }
+  description = OrderedJson::object();
+  if (!file.GetExternals().empty()) {
+    OrderedJson& externals = description["externals"] = OrderedJson::array();
+    for (const FileIdentifier& external : file.GetExternals()) {
+      OrderedJson entry = OrderedJson::object();
+      entry["path"] = external.pathName;
+      entry["guid"] = GUIDToString(external.guid);
+      entry["type"] = external.type;
+      entry["auxiliary"] = external.auxiliary;
+      externals.push_back(std::move(entry));
+    }
+  }
+  OrderedJson& objects = description["objects"] = OrderedJson::array();
+  std::vector<uint8_t> bytes;
+  for (const ObjectEntry& entry : file.GetObjects()) {
+    const std::string where = "object path id " + std::to_string(entry.pathID);
+    if (entry.destroyed) {
+      error = where + " is marked destroyed";
+      return false;
+    }
+    std::string reason;
+    const ClassLayout* layout = layouts.Get(entry.classID, reason);
+    if (!layout) {
+      error = where + ": " + reason;
+      return false;
+    }
+    OrderedJson fields;
+    if (!ReadObjectBytes(file, entry, bytes)) {
+      error = where + ": its bytes could not be read";
+      return false;
+    }
+    if (!DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason)) {
+      error = where + " (" + Object::ClassIDToString(entry.classID) + ") does not decode: " + reason;
+      return false;
+    }
+    // JSON text holds only UTF-8; other bytes would not survive the way back.
+    const std::string nonUTF8 = FindNonUTF8(fields, std::string());
+    if (!nonUTF8.empty()) {
+      error = where + ": field " + nonUTF8 + " holds text that is not UTF-8";
+      return false;
+    }
+    OrderedJson object = OrderedJson::object();
+    object["class"] = Object::ClassIDToString(entry.classID);
+    object["pathID"] = entry.pathID;
+    if (entry.typeID != entry.classID) object["typeID"] = entry.typeID;
+    object["fields"] = std::move(fields);
+    objects.push_back(std::move(object));
+  }
+  return true;
+}
