@@ -4,10 +4,11 @@ JOBS      ?= $(shell nproc)
 BUILD     ?= build
 ASAN      ?= build-asan
 TSAN      ?= build-tsan
+FUZZ      ?= build-fuzz
 GEN       := -G Ninja
 LAUNCHER  := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all bootstrap configure build run test test-normal test-asan tsan bench clean
+.PHONY: all bootstrap configure build run test test-normal test-asan fuzz tsan bench clean
 
 all: build
 
@@ -34,7 +35,17 @@ test-asan: bootstrap
 	@cmake --build $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 
-test: test-normal test-asan
+test: test-normal test-asan fuzz
+
+# libFuzzer run (clang, ASan+UBSan) of the serialized-file reader over the
+# seed corpus that korvo-bundle writes; a bounded, seeded run that fails on
+# any crash, sanitizer report or leak.
+fuzz: bootstrap
+	@cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER) >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS) --target serialized_file_fuzzer serialized_file_fuzzer_corpus
+	@rm -rf $(FUZZ)/fuzz-work && mkdir -p $(FUZZ)/fuzz-work
+	@$(FUZZ)/bin/serialized_file_fuzzer -runs=20000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work $(FUZZ)/fuzz-corpus
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

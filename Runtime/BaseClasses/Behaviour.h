@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+// Component's inline accessors resolve the game object, which needs its class.
+#include "Runtime/BaseClasses/GameObject.h"
 
 class Behaviour : public Korvo::Component {
   REGISTER_DERIVED_ABSTRACT_CLASS(Behaviour, Korvo::Component)

@@ -163,7 +163,7 @@ Component* CreateAndAddForConsistency(GameObject& gameObject, int classID) {
 }
 
 // Game objects loaded without a Transform get one through the add operation.
-const bool gConsistencyHookInstalled = (SetCreateAndAddComponentFunction(&CreateAndAddForConsistency), true);
+const bool gConsistencyHookInstalled = (InstallCreateAndAddComponentHook(), true);
 
 }  // namespace
 
@@ -272,6 +272,8 @@ GameObject* CreateGameObjectWithComponents(const char* name, const char* firstCo
   va_end(names);
   return gameObject;
 }
+
+void InstallCreateAndAddComponentHook() { SetCreateAndAddComponentFunction(&CreateAndAddForConsistency); }
 
 void InitializeNewGameObject(GameObject& gameObject, const char* name) {
   gameObject.Reset();

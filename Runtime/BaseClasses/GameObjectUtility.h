@@ -40,6 +40,10 @@ void InitializeNewGameObject(Korvo::GameObject& gameObject, const char* name);
 Korvo::Component* CreateAndAddComponent(Korvo::GameObject& gameObject, int classID, MonoScript* script = nullptr,
                                         std::string* error = nullptr);
 void ResetComponentToDefaults(Korvo::Component& component);
+// Makes CreateAndAddComponent the object model's way to add the Transform
+// that a loaded game object lacks. Runs at static initialisation of this
+// unit; engine start-up may call it again.
+void InstallCreateAndAddComponentHook();
 // True when R is not abstract; otherwise false with a message naming the
 // concrete classes that would satisfy it.
 bool CheckRequiredClassIsConcrete(Korvo::GameObject& gameObject, int requiredClassID, std::string* error);

@@ -25,8 +25,8 @@ class PhysicsManager : public GlobalGameManager {
   const Vector3f& GetGravity() const { return m_Gravity; }
   bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
   int GetSolverIterationCount() const { return m_SolverIterationCount; }
-  // Whether layer a collides with layer b (row a, bit b).
-  bool GetLayerCollision(int a, int b) const { return (m_LayerCollisionMatrix[a] >> b) & 1u; }
+  // Row i, bit j: whether layer i collides with layer j.
+  const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
 
   // The settings held by the kit. Without the kit the setters do nothing and
   // the getters answer 0 (the minimum penetration 1).
@@ -73,8 +73,7 @@ void PhysicsManager::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
   TransferKitSetting(transfer, "m_BounceThreshold", &PhysicsManager::GetBounceThreshold,
                      &PhysicsManager::SetBounceThreshold);
-  TransferKitSetting(transfer, "m_SleepVelocity", &PhysicsManager::GetSleepVelocity,
-                     &PhysicsManager::SetSleepVelocity);
+  TransferKitSetting(transfer, "m_SleepVelocity", &PhysicsManager::GetSleepVelocity, &PhysicsManager::SetSleepVelocity);
   TransferKitSetting(transfer, "m_SleepAngularVelocity", &PhysicsManager::GetSleepAngularVelocity,
                      &PhysicsManager::SetSleepAngularVelocity);
   TransferKitSetting(transfer, "m_MaxAngularVelocity", &PhysicsManager::GetMaxAngularVelocity,

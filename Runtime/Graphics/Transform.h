@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
+// Component's inline accessors resolve the game object, which needs its class.
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"

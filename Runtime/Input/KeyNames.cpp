@@ -26,17 +26,16 @@ struct KeyNameTables {
     for (int code = 91; code <= 122; ++code) codeToName[code] = std::string(1, static_cast<char>(code));
     for (int n = 0; n <= 95; ++n) codeToName[160 + n] = Format("world %d", n);
     for (int n = 0; n <= 9; ++n) codeToName[256 + n] = Format("[%d]", n);
-    const char* const keypadAndCursor[] = {"[.]", "[/]",  "[*]",    "[-]", "[+]",  "enter",   "equals",
-                                           "up",  "down", "right",  "left", "insert", "home", "end",
-                                           "page up", "page down"};
+    const char* const keypadAndCursor[] = {"[.]",  "[/]",   "[*]",  "[-]",    "[+]",  "enter", "equals",  "up",
+                                           "down", "right", "left", "insert", "home", "end",   "page up", "page down"};
     int code = 266;
     for (const char* name : keypadAndCursor) codeToName[code++] = name;
     for (int n = 1; n <= 15; ++n) codeToName[281 + n] = Format("f%d", n);
-    const char* const modifiers[] = {"numlock",     "caps lock",  "scroll lock", "right shift", "left shift",
-                                     "right ctrl",  "left ctrl",  "right alt",   "left alt",    "right cmd",
-                                     "left cmd",    "left super", "right super", "alt gr",      "compose",
-                                     "help",        "print screen", "sys req",   "break",       "menu",
-                                     "power",       "euro",       "undo"};
+    const char* const modifiers[] = {"numlock",    "caps lock",    "scroll lock", "right shift", "left shift",
+                                     "right ctrl", "left ctrl",    "right alt",   "left alt",    "right cmd",
+                                     "left cmd",   "left super",   "right super", "alt gr",      "compose",
+                                     "help",       "print screen", "sys req",     "break",       "menu",
+                                     "power",      "euro",         "undo"};
     code = 300;
     for (const char* name : modifiers) codeToName[code++] = name;
     for (int button = 0; button <= 6; ++button) codeToName[kMouseButtonKeyCode + button] = Format("mouse %d", button);

@@ -10,6 +10,4 @@ TimeManager::TimeManager(BaseAllocator* allocator, ObjectCreationMode mode) : Gl
   m_FixedTime.deltaTime = 0.02f;
 }
 
-TimeManager* GetTimeManager() {
-  return static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager));
-}
+TimeManager* GetTimeManager() { return static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager)); }

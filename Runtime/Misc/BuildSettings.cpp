@@ -43,9 +43,7 @@ uint32_t ReleaseLetterCode(char letter) {
 }
 
 // The scene name of a level path: the last component without its extension.
-std::string SceneNameOfPath(const std::string& path) {
-  return DeletePathNameExtension(GetLastPathNameComponent(path));
-}
+std::string SceneNameOfPath(const std::string& path) { return DeletePathNameExtension(GetLastPathNameComponent(path)); }
 
 }  // namespace
 

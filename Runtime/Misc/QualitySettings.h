@@ -76,8 +76,8 @@ class QualitySettings : public GlobalGameManager {
  public:
   enum { kLevelCount = 6 };
   // The serialized names of the levels, from level 0 up.
-  static constexpr const char* kLevelNames[kLevelCount] = {"Fastest", "Fast", "Simple",
-                                                           "Good", "Beautiful", "Fantastic"};
+  static constexpr const char* kLevelNames[kLevelCount] = {"Fastest", "Fast",      "Simple",
+                                                           "Good",    "Beautiful", "Fantastic"};
 
   // Every field starts at 0; Reset gives the defaults.
   QualitySettings(BaseAllocator* allocator, ObjectCreationMode mode) : GlobalGameManager(allocator, mode) {}

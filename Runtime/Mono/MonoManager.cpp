@@ -10,6 +10,4 @@ MonoManager::MonoManager(BaseAllocator* allocator, ObjectCreationMode mode) : Gl
   SetManagerPtrInContext(ManagerContext::kMonoManager, this);
 }
 
-MonoManager* GetMonoManager() {
-  return static_cast<MonoManager*>(GetManagerFromContext(ManagerContext::kMonoManager));
-}
+MonoManager* GetMonoManager() { return static_cast<MonoManager*>(GetManagerFromContext(ManagerContext::kMonoManager)); }

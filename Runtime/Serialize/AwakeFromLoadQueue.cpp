@@ -29,8 +29,10 @@ void AwakeFromLoadQueue::Add(Object* object, void* payload, uint8_t payloadByte)
   item.classID = object ? object->GetClassID() : ClassID(Object);
   item.payload = payload;
   item.payloadByte = payloadByte;
-  m_Buckets[object ? BucketForClassID(item.classID) : kAssetBucket].push_back(item);
+  AddItem(item);
 }
+
+void AwakeFromLoadQueue::AddItem(const Item& item) { m_Buckets[BucketForClassID(item.classID)].push_back(item); }
 
 size_t AwakeFromLoadQueue::GetItemCount() const {
   size_t count = 0;

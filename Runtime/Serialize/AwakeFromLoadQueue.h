@@ -27,6 +27,9 @@ class AwakeFromLoadQueue {
   void Reserve(size_t n);
   // Files the object under the bucket of its exact class (null: asset bucket).
   void Add(Object* object, void* payload = nullptr, uint8_t payloadByte = 0);
+  // Files an item under the bucket of its class id (what Add does once it
+  // has read the object's id and class).
+  void AddItem(const Item& item);
   // Sorts each bucket by ascending instance id, then runs the buckets in order.
   void AwakeSorted(int mode);
   // Runs the buckets in order, each in the order of addition.

@@ -30,8 +30,12 @@ class BinaryReadTransfer {
   const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImages; }
   // Selects the image the next array's data lies in (null for none). One
   // selection serves exactly one array, also an empty one.
+  // With a streaming image the array stays empty and its place in the image
+  // file is recorded instead (GetStreamedResource).
   void SetResourceImage(ResourceImage* image) { m_ResourceImage = image; }
   ResourceImage* GetResourceImage() const { return m_ResourceImage; }
+  // The place of the last array read from a streaming image.
+  const StreamedResource& GetStreamedResource() const { return m_StreamedResource; }
 
   template <class T>
   void Transfer(T& data, const char*, TransferMetaFlags = kNoTransferFlags) {
@@ -130,6 +134,7 @@ class BinaryReadTransfer {
 
   CacheReader m_Reader;
   ResourceImage* m_ResourceImage = nullptr;
+  StreamedResource m_StreamedResource;
   ResourceImageGroup m_ResourceImages;
   uint32_t m_Options;
 };
@@ -160,6 +165,12 @@ void BinaryReadTransfer::TransferArrayFromResourceImage(Container& data) {
   data.clear();
   if (count < 0) {
     CheckCount(count, 0);
+    return;
+  }
+  if (image != nullptr && image->IsStreaming()) {
+    m_StreamedResource.path = image->GetPath();
+    m_StreamedResource.offset = offset;
+    m_StreamedResource.size = static_cast<int64_t>(count) * static_cast<int64_t>(sizeof(Element));
     return;
   }
   const void* bytes = m_Reader.GetResourceImageData(image, offset, static_cast<int64_t>(count) * sizeof(Element));

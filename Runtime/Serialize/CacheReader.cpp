@@ -64,7 +64,11 @@ bool CacheReader::PinBlock(size_t block) {
   uint8_t* end = nullptr;
   const bool readable = m_Cache->LockBlock(block, &begin, &end);
   m_Block = static_cast<ptrdiff_t>(block);
-  m_Data = begin;
+  // A block past the stream's end may come without storage; empty reads
+  // still need a valid address.
+  static uint8_t emptyBlock[1];
+  m_Data = begin != nullptr ? begin : emptyBlock;
+  if (begin == nullptr) end = nullptr;
   m_BlockStart = block * m_BlockSize;
   // Fast reads never pass the permitted range: the limit is clipped to it on
   // every pin, so anything beyond goes through the bounds check.

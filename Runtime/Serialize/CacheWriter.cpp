@@ -29,13 +29,15 @@ void CacheWriter::PinBlock(size_t block) {
 
 void CacheWriter::WriteSlow(const uint8_t* source, size_t size) {
   const size_t position = m_Position;
-  const size_t fits = std::min(size, m_BlockEnd - position);
-  std::memcpy(m_Data + (position - m_BlockStart), source, fits);
+  const size_t fits = m_BlockEnd > position ? std::min(size, m_BlockEnd - position) : 0;
+  if (fits > 0) std::memcpy(m_Data + (position - m_BlockStart), source, fits);
   const size_t target = position + size;
   PinBlock(target / m_Cache->GetBlockSize());
   m_Position = target;
+  // A cache that cannot be written gives blocks without storage; its
+  // FinishWriting then fails, which the caller reports.
   const size_t rest = size - fits;
-  if (rest > 0) std::memcpy(m_Data, source + fits, rest);
+  if (rest > 0 && m_Data != nullptr) std::memcpy(m_Data, source + fits, rest);
 }
 
 void CacheWriter::WritePieces(const void* source, size_t size) {

@@ -5,6 +5,7 @@
 
 ResourceImage::ResourceImage(const std::string& path, bool streaming) {
   if (streaming) {
+    m_Streaming = true;
     m_Path = path;
     return;
   }

@@ -19,11 +19,21 @@ class ResourceImage {
   size_t GetSize() const { return m_Size; }
   // Empty except for streaming images.
   const std::string& GetPath() const { return m_Path; }
+  bool IsStreaming() const { return m_Streaming; }
 
  private:
   std::unique_ptr<uint8_t[]> m_Data;
   size_t m_Size = 0;
   std::string m_Path;
+  bool m_Streaming = false;
+};
+
+// Where the bytes of an array stored in a streaming image lie, recorded by
+// the reader for streaming later.
+struct StreamedResource {
+  std::string path;
+  int64_t offset = 0;
+  int64_t size = 0;  // bytes
 };
 
 enum ResourceImageSlot : int {

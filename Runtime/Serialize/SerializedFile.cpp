@@ -57,6 +57,10 @@ class MetadataCursor {
   }
   // Up to the NUL or the end of the block; the cursor moves past the NUL.
   void ReadString(std::string& text) {
+    if (Left() == 0) {
+      text.clear();
+      return;
+    }
     const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(m_Cursor, 0, Left()));
     const uint8_t* stop = nul ? nul : m_End;
     text.assign(reinterpret_cast<const char*>(m_Cursor), static_cast<size_t>(stop - m_Cursor));
@@ -169,7 +173,7 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
   m_HeaderInfo.engineVersion = fileVersion;
 
   if (version >= 8) {
-    uint32_t target;
+    uint32_t target = 0;
     if (!cursor.Read32(target)) return FailOpen(kTooShort);
     m_BuildTarget = static_cast<int32_t>(target);
     if (m_BuildTarget != kBuildTarget) {
@@ -184,7 +188,7 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
     }
   }
 
-  uint32_t typeTreeCount;
+  uint32_t typeTreeCount = 0;
   if (!cursor.Read32(typeTreeCount)) return FailOpen(kTooShort);
   m_HeaderInfo.typeTreeCount = typeTreeCount;
   if (typeTreeCount != 0)
@@ -194,17 +198,17 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
   if (version >= 7 && !cursor.Read32(longPathIDs)) return FailOpen(kTooShort);
   m_HeaderInfo.longPathIDs = longPathIDs != 0;
 
-  uint32_t objectCount;
+  uint32_t objectCount = 0;
   if (!cursor.Read32(objectCount)) return FailOpen(kTooShort);
   const size_t entrySize = longPathIDs ? 24 : 20;
   if (objectCount > cursor.Left() / entrySize) return FailOpen("object count exceeds the metadata block");
   m_Objects.clear();
   m_Objects.reserve(objectCount);
   for (uint32_t i = 0; i < objectCount; ++i) {
-    uint32_t pathID32 = 0, byteStart, byteSize, typeID;
-    uint16_t classID, destroyed;
+    uint32_t pathID32 = 0, byteStart = 0, byteSize = 0, typeID = 0;
+    uint16_t classID = 0, destroyed = 0;
     if (longPathIDs) {
-      uint64_t pathID64;
+      uint64_t pathID64 = 0;
       cursor.Read64(pathID64);
       pathID32 = static_cast<uint32_t>(pathID64);
     } else {
@@ -245,7 +249,7 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
     return FailOpen("engine version is not 3.4.1f5");
   }
 
-  uint32_t externalCount;
+  uint32_t externalCount = 0;
   if (!cursor.Read32(externalCount)) return FailOpen(kTooShort);
   // Smallest external: path string only (version < 5); GUID, type and path
   // (version 5); plus the auxiliary string (version 6 and later).
@@ -257,7 +261,7 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
     if (version >= 5) {
       for (uint32_t& word : external.guid.data)
         if (!cursor.Read32(word)) return FailOpen(kTooShort);
-      uint32_t type;
+      uint32_t type = 0;
       if (!cursor.Read32(type)) return FailOpen(kTooShort);
       external.type = static_cast<int32_t>(type);
     }

@@ -6,9 +6,19 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Word.h"
+
+namespace {
+
+// Whether some file holds the object: the persistent manager knows a path for it.
+bool IsStoredInFile(int instanceID) {
+  PersistentManager* manager = GetPersistentManager();
+  return manager != nullptr && !manager->InstanceIDToPathName(instanceID).empty();
+}
+
+}  // namespace
 
 void WriteObjectToVector(Object& object, std::vector<uint8_t>* data, uint32_t options) {
   data->clear();
@@ -33,34 +43,6 @@ bool ReadObjectFromVector(Object* object, const std::vector<uint8_t>& data, uint
   return true;
 }
 
-size_t ReadObjectFromCacheRange(Object& object, CacheBase& cache, size_t start, size_t size, uint32_t options,
-                                const ResourceImageGroup* images) {
-  BinaryReadTransfer transfer(options);
-  transfer.SetCache(cache, start, size);
-  if (options & kSwapEndianess) {
-    object.TransferSwappedRead(transfer);
-  } else {
-    if (images != nullptr) transfer.SetResourceImageGroup(*images);
-    object.TransferRead(transfer);
-  }
-  const size_t read = transfer.EndReading() - start;
-  if (read != size) {
-    const int readBytes = static_cast<int>(read);
-    const int expectedBytes = static_cast<int>(size);
-    std::string message;
-    if (object.GetClassID() == ClassID(MonoBehaviour))
-      message = Format(
-          "A script behaviour has a different serialization layout when loading. (Read %d bytes but expected %d "
-          "bytes)\nDid you #ifdef KORVO_EDITOR a section of your serialized properties in any of your scripts?",
-          readBytes, expectedBytes);
-    else
-      message = Format("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                       object.GetClassName().c_str(), readBytes, expectedBytes);
-    ReportLogMessageString(message, 0, KORVO_FILE, __LINE__, kError, object.GetInstanceID());
-  }
-  return read;
-}
-
 void CopySerialized(Object& source, Object& destination) {
   std::vector<uint8_t> data;
   WriteObjectToVector(source, &data, 0);
@@ -78,7 +60,7 @@ void GenerateTypeTree(Object& object, TypeTree* tree, uint32_t options) {
 }
 
 void RemapInstanceIDs(Object& object, const RemapFunctorVectorMap::InstanceIDMap& map, int functorOptions) {
-  RemapFunctorVectorMap functor(map, functorOptions);
+  RemapFunctorVectorMap functor(map, functorOptions, &IsStoredInFile);
   PPtrRemapTransfer transfer(functor, true, 0);
   object.TransferRemap(transfer);
 }

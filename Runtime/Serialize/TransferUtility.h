@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "Runtime/Serialize/RemapFunctors.h"
-#include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/TypeTree.h"
 
-class CacheBase;
 class Object;
 
 // Empties data and writes the object into it (BinaryWriteTransfer with the
@@ -23,16 +21,6 @@ void WriteObjectToVector(Object& object, std::vector<uint8_t>* data, uint32_t op
 // and answers false when the final position lies beyond the data.
 bool ReadObjectFromVector(Object* object, const std::vector<uint8_t>& data, uint32_t options = 0);
 
-// Reads one object stored at [start, start + size) of the cache, as a
-// serialized file does: TransferRead with the options and the images (or,
-// with kSwapEndianess, the byte-swapped read, which fills nothing). When the
-// bytes read differ from size the layout mismatch is reported ("Mismatched
-// serialization in the builtin class '%s'. (Read %d bytes but expected %d
-// bytes)", or the script behaviour's text for class 114) and the object stays
-// as read. Answers the bytes read.
-size_t ReadObjectFromCacheRange(Object& object, CacheBase& cache, size_t start, size_t size, uint32_t options,
-                                const ResourceImageGroup* images);
-
 // Copies the source's serialized state into the destination (options 0),
 // then runs the destination's PostLoad with mode 4.
 void CopySerialized(Object& source, Object& destination);
@@ -43,7 +31,8 @@ void CopySerialized(Object& source, Object& destination);
 void GenerateTypeTree(Object& object, TypeTree* tree, uint32_t options = 0);
 
 // Rewrites every reference of the object through the (old, new) table,
-// which is sorted by old id (RemapFunctorVectorMap with functorOptions).
+// which is sorted by old id (RemapFunctorVectorMap with functorOptions; an id
+// counts as stored in a file when the persistent manager knows its path).
 void RemapInstanceIDs(Object& object, const RemapFunctorVectorMap::InstanceIDMap& map, int functorOptions);
 
 // Inserts the object and everything reachable from it through strong

@@ -21,13 +21,14 @@ class BehaviourTest : public ::testing::Test {
     Events().clear();
   }
   void TearDown() override {
-    for (GameObject* gameObject : m_GameObjects)
-      if (IDToPointer(gameObject->GetInstanceID()) == gameObject) DestroyObjectImmediate(gameObject);
+    for (int id : m_GameObjectIDs)
+      if (Object* gameObject = IDToPointer(id)) DestroyObjectImmediate(gameObject);
   }
 
   GameObject& NewGameObject(const char* name) {
-    m_GameObjects.push_back(NewActiveGameObject(name));
-    return *m_GameObjects.back();
+    GameObject* gameObject = NewActiveGameObject(name);
+    m_GameObjectIDs.push_back(gameObject->GetInstanceID());
+    return *gameObject;
   }
   // A script behaviour configured before it joins the game object.
   MonoBehaviour& AddScript(GameObject& gameObject, const char* label, int executionOrder = 0) {
@@ -46,7 +47,7 @@ class BehaviourTest : public ::testing::Test {
   }
 
  private:
-  std::vector<GameObject*> m_GameObjects;
+  std::vector<int> m_GameObjectIDs;
 };
 
 typedef std::vector<std::string> Strings;

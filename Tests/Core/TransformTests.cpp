@@ -162,6 +162,36 @@ TEST_F(TransformTest, WorldPointsAndDirectionsRoundTrip) {
   ExpectSameRotation(q, t.GetRotation());
 }
 
+TEST_F(TransformTest, UniformScaleFactorOnlyWithoutNonUniformScale) {
+  GameObject& parent = Root("p");
+  GameObject& child = Child("c", parent);
+  TransformOf(parent).SetLocalTRS(Vector3f(1, 0, 0), AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.5f),
+                                  Vector3f(2, 2, 2));
+  TransformOf(child).SetLocalScale(Vector3f(3, 3, 3));
+  Transform& t = TransformOf(child);
+
+  Matrix4x4f matrix;
+  float factor = 0.0f;
+  int type = t.GetWorldMatrixAndUniformScale(matrix, factor);
+  EXPECT_EQ(type, kUniformScaleTransform);
+  EXPECT_FLOAT_EQ(factor, 6.0f);
+  EXPECT_TRUE(CompareApproximately(matrix, t.GetLocalToWorldMatrix(), 1e-5f));
+  Matrix4x4f scale;
+  EXPECT_EQ(t.GetWorldScaleMatrix(scale), kUniformScaleTransform);
+  EXPECT_TRUE(CompareApproximately(scale, Matrix4x4f::identity, 1e-6f));
+  t.GetWorldScaleMatrixIncludingUniform(scale);
+  EXPECT_NEAR(scale[0], 6.0f, 1e-4f);
+  EXPECT_EQ(scale[12], 0.0f);
+
+  t.SetLocalScale(Vector3f(1, 3, 1));
+  type = t.GetWorldMatrixAndUniformScale(matrix, factor);
+  EXPECT_EQ(type, kNonUniformScaleTransform);
+  EXPECT_FLOAT_EQ(factor, 1.0f);
+  EXPECT_TRUE(CompareApproximately(matrix, t.GetLocalToWorldMatrixNoScale(), 1e-5f));
+  t.GetWorldScaleMatrix(scale);
+  ExpectNear(Vector3f(2, 6, 2), Vector3f(scale[0], scale[5], scale[10]));
+}
+
 TEST_F(TransformTest, ReparentingKeepsWorldValuesAndNotifiesInOrder) {
   GameObject& oldParent = Root("old");
   GameObject& newParent = Root("new");

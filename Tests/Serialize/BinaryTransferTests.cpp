@@ -13,6 +13,8 @@
 #include "Tests/Serialize/SerializeTestClasses.h"
 #include "Tests/Serialize/SerializeTestEnvironment.h"
 #include "Tests/Serialize/SerializeTestHelpers.h"
+#include "Tests/Serialize/SerializedFileTestFiles.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
 
@@ -209,6 +211,8 @@ TEST_F(BinaryTransferTest, ReferencesWithoutFileIdentifiersKeepInstanceIDs) {
   object->m_Immediate = object;
   object->m_List = {PPtr<Object>(-20), PPtr<Object>(0)};
   object->m_Map = {{3, PPtr<Object>(-30)}};
+  object->m_Record.m_Inner.SetInstanceID(-50);
+  object->m_Record.m_Count = 6;
   std::vector<uint8_t> bytes;
   WriteObjectToVector(*object, &bytes);
   const std::vector<uint8_t> expected = ByteBuilder()
@@ -221,6 +225,7 @@ TEST_F(BinaryTransferTest, ReferencesWithoutFileIdentifiersKeepInstanceIDs) {
                                             .Int32(2).Int32(-20).Int32(0).Int32(0).Int32(0)
                                             .Int32(1).Int32(3).Int32(-30).Int32(0)
                                             .Int32(0)                    // m_Number
+                                            .Int32(-50).Int32(0).Int32(6)  // m_Record
                                             .Bytes();
   EXPECT_EQ(bytes, expected) << HexDump(bytes);
 
@@ -235,6 +240,8 @@ TEST_F(BinaryTransferTest, ReferencesWithoutFileIdentifiersKeepInstanceIDs) {
   EXPECT_EQ(copy->m_Immediate.Resolve(), object);
   EXPECT_EQ(copy->m_List, object->m_List);
   EXPECT_EQ(copy->m_Map, object->m_Map);
+  EXPECT_EQ(copy->m_Record.m_Inner.GetInstanceID(), -50);
+  EXPECT_EQ(copy->m_Record.m_Count, 6);
 }
 
 // With file identifiers, references go through the persistent manager's
@@ -327,9 +334,10 @@ TEST_F(BinaryTransferTest, HostileCountsLeaveContainersEmptyAfterOneReport) {
   }
 }
 
-// An object cut short reads zeros past the cut after one report; the range
-// reader then reports the layout mismatch, as it does for bytes left over.
-TEST_F(BinaryTransferTest, ShortAndLongObjectRangesReportTheLayoutMismatch) {
+// An object cut short inside its file reads zeros past the cut after one
+// corruption report, and the serialized file then reports the layout
+// mismatch; so it does for bytes left over.
+TEST_F(BinaryTransferTest, ObjectsShorterOrLongerThanTheirEntryReportTheLayoutMismatch) {
   LayoutTestObject* object = Make<LayoutTestObject>();
   object->SetName("N");
   object->m_Flag = true;
@@ -341,48 +349,43 @@ TEST_F(BinaryTransferTest, ShortAndLongObjectRangesReportTheLayoutMismatch) {
   WriteObjectToVector(*object, &bytes);
   ASSERT_EQ(bytes.size(), 8u + 1 + 4 + 4 + 3 + 4 + 2 + 2 + 1);
 
-  std::vector<uint8_t> stored(8, 0xCC);  // the object starts at 8 inside its container
-  stored.insert(stored.end(), bytes.begin(), bytes.end());
-  stored.insert(stored.end(), 8, 0xCC);
-  MemoryCacher cache(stored, stored.size());
-  {
+  SerializedFileWriter writer;
+  writer.AddObject(1, CLASS_LayoutTestObject, CLASS_LayoutTestObject, bytes);
+  writer.AddObject(2, CLASS_LayoutTestObject, CLASS_LayoutTestObject, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 14));
+  std::vector<uint8_t> longer = bytes;
+  longer.insert(longer.end(), 4, 0xCC);
+  writer.AddObject(3, CLASS_LayoutTestObject, CLASS_LayoutTestObject, longer);
+  std::vector<uint8_t> fileBytes;
+  ASSERT_TRUE(writer.Write(fileBytes));
+  MemoryFile file(fileBytes);
+  ASSERT_TRUE(file.opened);
+
+  struct Case {
+    int pathID;
+    const char* text;
+    uint8_t last;
+    int corruptions;
+    const char* mismatch;
+  };
+  for (const Case& c : {Case{1, "abc", 9, 0, nullptr},
+                        Case{2, "", 0, 1, "(Read 13 bytes but expected 14 bytes)"},
+                        Case{3, "abc", 9, 0, "(Read 29 bytes but expected 33 bytes)"}}) {
     ConsoleCapture capture;
-    LayoutTestObject* copy = Make<LayoutTestObject>();
-    EXPECT_EQ(ReadObjectFromCacheRange(*copy, cache, 8, bytes.size(), kReadWriteFromSerializedFile, nullptr),
-              bytes.size());
-    EXPECT_EQ(capture.Text(), "");
-    EXPECT_EQ(copy->m_Text, "abc");
-    EXPECT_EQ(copy->m_Last, 9);
-  }
-  {
-    ConsoleCapture capture;
-    LayoutTestObject* copy = Make<LayoutTestObject>();
-    EXPECT_EQ(ReadObjectFromCacheRange(*copy, cache, 8, 14, 0, nullptr), 13u);
-    EXPECT_EQ(copy->m_Value, 2.0f);
-    EXPECT_EQ(copy->m_Text, "");
-    EXPECT_TRUE(copy->m_Bytes.empty());
-    EXPECT_EQ(copy->m_Last, 0);
-    EXPECT_EQ(capture.Count(kCorrupted), 1) << capture.Text();
-    EXPECT_NE(capture.Text().find("Mismatched serialization in the builtin class 'LayoutTestObject'. (Read 13 bytes "
-                                  "but expected 14 bytes)"),
-              std::string::npos)
-        << capture.Text();
-  }
-  {
-    ConsoleCapture capture;
-    LayoutTestObject* copy = Make<LayoutTestObject>();
-    ReadObjectFromCacheRange(*copy, cache, 8, bytes.size() + 4, 0, nullptr);
-    EXPECT_EQ(copy->m_Last, 9);
-    EXPECT_EQ(capture.Count(kCorrupted), 0);
-    EXPECT_NE(capture.Text().find("(Read 29 bytes but expected 33 bytes)"), std::string::npos) << capture.Text();
-  }
-  {
-    // A big-endian file's objects keep their constructed state.
-    ConsoleCapture capture;
-    LayoutTestObject* copy = Make<LayoutTestObject>();
-    ReadObjectFromCacheRange(*copy, cache, 8, bytes.size(), kSwapEndianess, nullptr);
-    EXPECT_EQ(copy->m_Text, "");
-    EXPECT_NE(capture.Text().find("(Read 0 bytes but expected 29 bytes)"), std::string::npos);
+    Object* copy = Make<LayoutTestObject>();
+    file.file.ReadObject(c.pathID, copy->GetInstanceID(), kCreateObjectDefault, false, nullptr, copy);
+    LayoutTestObject* layout = static_cast<LayoutTestObject*>(copy);
+    EXPECT_EQ(layout->m_Value, 2.0f) << c.pathID;
+    EXPECT_EQ(layout->m_Text, c.text) << c.pathID;
+    EXPECT_EQ(layout->m_Last, c.last) << c.pathID;
+    EXPECT_EQ(capture.Count(kCorrupted), c.corruptions) << capture.Text();
+    if (c.mismatch) {
+      EXPECT_NE(capture.Text().find(std::string("Mismatched serialization in the builtin class 'LayoutTestObject'. ") +
+                                    c.mismatch),
+                std::string::npos)
+          << capture.Text();
+    } else {
+      EXPECT_EQ(capture.Text(), "");
+    }
   }
 }
 
@@ -416,13 +419,47 @@ TEST_F(BinaryTransferTest, SelectedResourceImageServesExactlyOneArray) {
     ConsoleCapture capture;
     TypelessTestObject* object = Make<TypelessTestObject>();
     object->m_Floats = {9.0f};
-    ReadObjectFromCacheRange(*object, cache, 0, stream.size(), 0, &group);
+    BinaryReadTransfer transfer(0);
+    transfer.SetCache(cache, 0, stream.size());
+    transfer.SetResourceImageGroup(group);
+    object->TransferRead(transfer);
+    const size_t end = transfer.EndReading();
     EXPECT_EQ(object->m_Floats, c.floats) << c.count << " " << c.offset;
     EXPECT_EQ(capture.Count(kCorrupted), c.reports) << capture.Text();
     if (c.reports == 0) {
+      EXPECT_EQ(end, stream.size());
       EXPECT_EQ(object->m_Ints, (std::vector<int32_t>{11, 12}));
     }
   }
+}
+
+// Selecting the streaming image records where the array's bytes lie in its
+// file instead of reading them.
+TEST_F(BinaryTransferTest, ArrayInTheStreamingImageIsRecordedNotRead) {
+  const std::string path = TestTemporaryPath("clip.streamingResourceImage");
+  ResourceImage streaming(path, true);
+  ResourceImageGroup group;
+  group.resourceImages[kStreamingResourceImage] = &streaming;
+  std::vector<uint8_t> stream = ByteBuilder()
+                                    .Int32(kStreamingResourceImage)
+                                    .Int32(0)
+                                    .Int32(3).Int32(4096)  // ri_size, ri_offset
+                                    .Int32(1).Int32(5)
+                                    .Bytes();
+  MemoryCacher cache(stream, stream.size());
+  ConsoleCapture capture;
+  TypelessTestObject* object = Make<TypelessTestObject>();
+  BinaryReadTransfer transfer(0);
+  transfer.SetCache(cache, 0, stream.size());
+  transfer.SetResourceImageGroup(group);
+  object->TransferRead(transfer);
+  EXPECT_EQ(transfer.EndReading(), stream.size());
+  EXPECT_TRUE(object->m_Floats.empty());
+  EXPECT_EQ(object->m_Ints, (std::vector<int32_t>{5}));
+  EXPECT_EQ(transfer.GetStreamedResource().path, path);
+  EXPECT_EQ(transfer.GetStreamedResource().offset, 4096);
+  EXPECT_EQ(transfer.GetStreamedResource().size, 12);
+  EXPECT_EQ(capture.Text(), "");
 }
 
 TEST_F(BinaryTransferTest, CopySerializedDuplicatesTheStateAndRunsPostLoad) {
@@ -431,7 +468,12 @@ TEST_F(BinaryTransferTest, CopySerializedDuplicatesTheStateAndRunsPostLoad) {
   source->m_Text = "vertices";
   source->m_Bytes = {1, 2, 3, 4, 5};
   LayoutTestObject* copy = Make<LayoutTestObject>();
+  copy->SetHideFlags(3);
+  copy->m_Last = 8;
   CopySerialized(*source, *copy);
+  EXPECT_EQ(copy->postLoadMode, 4);
+  EXPECT_EQ(copy->GetHideFlags(), 0);
+  EXPECT_EQ(copy->m_Last, 0);
   EXPECT_STREQ(copy->GetName(), "mesh");
   EXPECT_EQ(copy->m_Text, "vertices");
   EXPECT_EQ(copy->m_Bytes, source->m_Bytes);

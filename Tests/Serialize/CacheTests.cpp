@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -69,8 +70,23 @@ TEST(BlockMemoryCacherTest, KeepsLengthOver256PlusOneBlocksAndIsReusedFromPositi
   CacheReader reader;
   reader.Init(cache, 0, 256);
   reader.Read(read.data(), read.size());
+  reader.SetPosition(256);  // the block after the end has no storage
+  reader.Read(read.data(), 0);
   EXPECT_EQ(reader.End(), 256u);
   EXPECT_EQ(read, second);
+}
+
+TEST(CacheWriterTest, WritingIntoAReadOnlyCacheFailsToComplete) {
+  std::vector<uint8_t> block(MemoryCacherReadBlocks::kBlockSize);
+  uint8_t* blocks[1] = {block.data()};
+  MemoryCacherReadBlocks cache(blocks, block.size());
+  CacheWriter writer;
+  writer.Init(cache);
+  const std::vector<uint8_t> bytes = Pattern(600);
+  writer.Write(bytes.data(), bytes.size());
+  writer.Align();
+  EXPECT_FALSE(writer.CompleteWriting());
+  EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; }));
 }
 
 // Odd-sized writes and reads cross the 256-byte blocks in every way.

@@ -47,7 +47,9 @@ class LayoutTestObject : public NamedObject {
   DECLARE_OBJECT_SERIALIZE(LayoutTestObject)
  public:
   LayoutTestObject(BaseAllocator* allocator, ObjectCreationMode mode) : NamedObject(allocator, mode) {}
+  void PostLoad(int mode) override { postLoadMode = mode; }
 
+  int postLoadMode = -1;  // not serialized
   bool m_Flag = false;
   float m_Value = 0.0f;
   std::string m_Text;
@@ -65,7 +67,21 @@ void LayoutTestObject::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Last, "m_Last");
 }
 
-// One reference per remapping rule, plus references inside containers.
+// A small record holding a reference of its own.
+struct ReferenceRecord {
+  DECLARE_SERIALIZE_RECORD(ReferenceRecord)
+  PPtr<Object> m_Inner;  // kMetaInternalReference
+  int32_t m_Count = 0;
+};
+
+template <class TransferFunction>
+void ReferenceRecord::Transfer(TransferFunction& transfer) {
+  transfer.Transfer(m_Inner, "m_Inner", kMetaInternalReference);
+  transfer.Transfer(m_Count, "m_Count");
+}
+
+// One reference per remapping rule, plus references inside containers and a
+// record.
 class ReferenceTestObject : public EditorExtension {
   REGISTER_DERIVED_CLASS(ReferenceTestObject, EditorExtension)
   DECLARE_OBJECT_SERIALIZE(ReferenceTestObject)
@@ -81,6 +97,7 @@ class ReferenceTestObject : public EditorExtension {
   std::vector<PPtr<Object>> m_List;              // strong
   std::map<int, PPtr<Object>> m_Map;             // strong
   int32_t m_Number = 0;
+  ReferenceRecord m_Record;                      // strong
 };
 
 template <class TransferFunction>
@@ -95,6 +112,7 @@ void ReferenceTestObject::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_List, "m_List", kMetaStrongReference);
   transfer.Transfer(m_Map, "m_Map", kMetaStrongReference);
   transfer.Transfer(m_Number, "m_Number");
+  transfer.Transfer(m_Record, "m_Record", kMetaStrongReference);
 }
 
 enum TestSignedEnum : int32_t { kTestSignedA = -1, kTestSignedB = 7 };

@@ -96,6 +96,7 @@ TEST(SerializedFileHeader, RejectionTable) {
       // Added bounds checks.
       {"metadata size past the file end",
        [] { auto b = WriterFile(); PutBigEndian32(b, 0, uint32_t(b.size() - 20 + 1)); return b; }},
+      {"empty metadata block in version 9", [] { auto b = WriterFile(); PutBigEndian32(b, 0, 0); return b; }},
       {"metadata size 0xFFFFFFFE", [] { auto b = WriterFile(); PutBigEndian32(b, 0, 0xFFFFFFFEu); return b; }},
       {"metadata too short for the object table",
        [] { auto b = WriterFile(); PutBigEndian32(b, 0, uint32_t(kFirstEntryAt + kEntrySize + 4 - 20)); return b; }},
@@ -310,7 +311,7 @@ TEST(SerializedFileHeader, WriterGoldenBytes) {
       // path id 2 at 8 (objects start at multiples of 8), 3 bytes, type 49, class 49
       2, 0, 0, 0, 8, 0, 0, 0, 3, 0, 0, 0, 49, 0, 0, 0, 49, 0, 0, 0,
       // no externals, empty trailing string, padding to the data offset 96
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
       // objects
       1, 2, 3, 4, 5, 0, 0, 0, 0xAA, 0xBB, 0xCC};
   EXPECT_EQ(HexDump(bytes), HexDump(expected));

@@ -1,0 +1,115 @@
+// Reading a 100 MB serialized file of many small objects (text assets of
+// about 150 bytes), in MB/s and objects/s, against reading the same bytes
+// with plain read() in 16 KB pieces. The file is written with the tool
+// writer when the benchmark starts and removed when it ends.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace {
+
+constexpr size_t kTargetFileSize = 100u * 1024 * 1024;
+constexpr int kBlockSize = 16 * 1024;  // as the persistent manager opens disk files
+constexpr int kBlockCount = 16;
+
+struct BenchFile {
+  std::string path;
+  size_t size = 0;
+  size_t objects = 0;
+
+  BenchFile() : path("/tmp/korvo_serialize_bench_" + std::to_string(getpid()) + ".assets") {
+    InitializeToolClasses();
+    TextAsset* asset = static_cast<TextAsset*>(Object::CreateInstance(ClassID(TextAsset)));
+    SerializedFileWriter writer;
+    std::vector<uint8_t> bytes;
+    // Each object: its bytes, 8 bytes of alignment at most, 20 bytes of table.
+    for (int32_t pathID = 1; size < kTargetFileSize; ++pathID) {
+      asset->SetName(("asset" + std::to_string(pathID)).c_str());
+      asset->SetScriptUnchecked(std::string(100 + pathID % 32, char('a' + pathID % 26)));
+      asset->SetPathName("Assets/Text/" + std::to_string(pathID) + ".txt");
+      WriteObjectToVector(*asset, &bytes, kReadWriteFromSerializedFile);
+      size += bytes.size() + 8 + 20;
+      writer.AddObject(pathID, ClassID(TextAsset), ClassID(TextAsset), bytes);
+      ++objects;
+    }
+    DestroySingleObject(asset);
+    std::vector<uint8_t> written;
+    std::string error;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!writer.Write(written, &error) || !out || std::fwrite(written.data(), 1, written.size(), out) != written.size())
+      std::fprintf(stderr, "serialize_bench: cannot write %s %s\n", path.c_str(), error.c_str());
+    if (out) std::fclose(out);
+    size = written.size();
+  }
+  ~BenchFile() { std::remove(path.c_str()); }
+};
+
+const BenchFile& GetBenchFile() {
+  static const BenchFile file;
+  return file;
+}
+
+// Opens the file and reads every object into a new object, as loading does.
+void BM_ReadSerializedFile(benchmark::State& state) {
+  const BenchFile& bench = GetBenchFile();
+  std::vector<Object*> objects;
+  objects.reserve(bench.objects);
+  for (auto _ : state) {
+    SerializedFile file;
+    if (!file.InitializeFromFile(bench.path, ResourceImageGroup(), kBlockSize, kBlockCount, 0)) {
+      state.SkipWithError("the benchmark file does not open");
+      return;
+    }
+    for (const ObjectEntry& entry : file.GetObjects()) {
+      Object* object = nullptr;
+      file.ReadObject(entry.pathID, 0, kCreateObjectDefault, true, nullptr, object);
+      objects.push_back(object);
+    }
+    state.PauseTiming();
+    for (Object* object : objects) DestroySingleObject(object);
+    objects.clear();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.size));
+  state.counters["objects"] =
+      benchmark::Counter(double(state.iterations()) * double(bench.objects), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadSerializedFile)->Unit(benchmark::kMillisecond);
+
+// The same bytes through read() alone: the floor for any reader.
+void BM_PlainRead(benchmark::State& state) {
+  const BenchFile& bench = GetBenchFile();
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlockSize]);
+  for (auto _ : state) {
+    const int fd = open(bench.path.c_str(), O_RDONLY);
+    if (fd < 0) {
+      state.SkipWithError("the benchmark file does not open");
+      return;
+    }
+    size_t total = 0;
+    for (ssize_t n; (n = read(fd, buffer.get(), kBlockSize)) > 0;) total += size_t(n);
+    close(fd);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.size));
+  state.counters["objects"] =
+      benchmark::Counter(double(state.iterations()) * double(bench.objects), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,15 @@
+#include "Runtime/Camera/CameraClassRegistration.h"
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+DECLARE_REGISTER_CLASS(Scene)
+DECLARE_REGISTER_CLASS(RenderManager)
+DECLARE_REGISTER_CLASS(RenderSettings)
+DECLARE_REGISTER_CLASS(HaloManager)
+
+void RegisterCameraClasses() {
+  RegisterClass_Scene();
+  RegisterClass_RenderManager();
+  RegisterClass_RenderSettings();
+  RegisterClass_HaloManager();
+}

@@ -1,0 +1,11 @@
+#include "Runtime/Camera/RenderManager.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
+
+IMPLEMENT_CLASS(RenderManager)
+IMPLEMENT_OBJECT_SERIALIZE(RenderManager)
+
+RenderManager* GetRenderManager() {
+  return static_cast<RenderManager*>(GetManagerFromContext(ManagerContext::kRenderManager));
+}

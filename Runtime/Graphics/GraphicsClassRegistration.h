@@ -1,0 +1,5 @@
+#pragma once
+// Registers the classes of the graphics library (LightmapSettings) with the
+// class registry. Called once by the start-up registration, before
+// InitializeAllClasses.
+void RegisterGraphicsClasses();

@@ -1,0 +1,56 @@
+#pragma once
+// LightmapSettings: the level manager (slot 20) that lists the scene's baked
+// lightmaps; a renderer names one entry by its lightmap index.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Misc/ClassIDPPtr.h"
+#include "Runtime/Misc/TransferIntField.h"
+#include "Runtime/Serialize/SerializeTraitsBase.h"
+
+// One lightmap: the main texture and the second one of a dual-lightmap bake.
+struct LightmapData {
+  DECLARE_SERIALIZE_RECORD(LightmapData)
+
+  typedef ClassIDPPtr<ClassID(Texture2D)> TextureReference;
+
+  TextureReference m_Lightmap;
+  TextureReference m_IndirectLightmap;
+};
+
+template <class TransferFunction>
+void LightmapData::Transfer(TransferFunction& transfer) {
+  transfer.Transfer(m_Lightmap, "m_Lightmap");
+  transfer.Transfer(m_IndirectLightmap, "m_IndirectLightmap");
+}
+
+class LightmapSettings : public LevelGameManager {
+  REGISTER_DERIVED_CLASS(LightmapSettings, LevelGameManager)
+  DECLARE_OBJECT_SERIALIZE(LightmapSettings)
+
+ public:
+  LightmapSettings(BaseAllocator* allocator, ObjectCreationMode mode) : LevelGameManager(allocator, mode) {}
+  ~LightmapSettings() override = default;
+
+  const std::vector<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
+  int GetLightmapsMode() const { return m_LightmapsMode; }
+  bool GetUseDualLightmapsInForward() const { return m_UseDualLightmapsInForward; }
+
+ private:
+  std::vector<LightmapData> m_Lightmaps;
+  int32_t m_LightmapsMode = 1;
+  bool m_UseDualLightmapsInForward = false;
+};
+
+// The manager of slot 20; null while no level is loaded.
+LightmapSettings* GetLightmapSettings();
+
+template <class TransferFunction>
+void LightmapSettings::Transfer(TransferFunction& transfer) {
+  Super::Transfer(transfer);
+  transfer.Transfer(m_Lightmaps, "m_Lightmaps");
+  TransferIntField(transfer, m_LightmapsMode, "m_LightmapsMode");
+  transfer.Transfer(m_UseDualLightmapsInForward, "m_UseDualLightmapsInForward");
+  transfer.Align();
+}

@@ -1,0 +1,350 @@
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace {
+
+PersistentManager* gPersistentManager = nullptr;
+
+const char* const kResourceImageNames[kResourceImageSlotCount] = {"gpuResourceImage", "resourceImage",
+                                                                  "streamingResourceImage"};
+
+bool RemapLess(const std::pair<std::string, std::string>& entry, const std::string& path) {
+  return StrICmp(entry.first.c_str(), path.c_str()) < 0;
+}
+
+// The object layer's entry points into the manager.
+Object* ReadObjectHook(int instanceID) {
+  return gPersistentManager ? gPersistentManager->ReadObject(instanceID) : nullptr;
+}
+bool IsLoadableHook(int instanceID) {
+  return gPersistentManager && gPersistentManager->IsObjectAvailable(instanceID);
+}
+void MakeUnpersistentHook(int instanceID) {
+  if (gPersistentManager) gPersistentManager->MakeObjectUnpersistent(instanceID, 1);
+}
+int LocalToInstanceIDHook(int fileID, int pathID) {
+  return gPersistentManager ? gPersistentManager->LocalIdentifierToInstanceID(fileID, pathID) : 0;
+}
+void InstanceIDToLocalHook(int instanceID, int& fileID, int& pathID) {
+  fileID = 0;
+  pathID = 0;
+  if (gPersistentManager) gPersistentManager->InstanceIDToLocalIdentifier(instanceID, fileID, pathID);
+}
+
+}  // namespace
+
+PersistentManager* GetPersistentManager() { return gPersistentManager; }
+
+PersistentManager::PersistentManager(int cacheBlockCount)
+    : m_Remapper(new Remapper()), m_CacheBlockCount(cacheBlockCount) {
+  gPersistentManager = this;
+  PersistentObjectFunctions functions;
+  functions.readObject = &ReadObjectHook;
+  // ReadObject takes the manager mutex, which makes it safe from any thread.
+  functions.readObjectThreaded = &ReadObjectHook;
+  functions.isInstanceIDLoadable = &IsLoadableHook;
+  functions.makeObjectUnpersistent = &MakeUnpersistentHook;
+  functions.localIdentifierToInstanceID = &LocalToInstanceIDHook;
+  functions.instanceIDToLocalIdentifier = &InstanceIDToLocalHook;
+  SetPersistentObjectFunctions(&functions);
+}
+
+PersistentManager::~PersistentManager() {
+  Mutex::AutoLock lock(m_Mutex);
+  for (StreamEntry& entry : m_Streams) CloseStream(entry);
+  m_Remapper.reset();
+  if (gPersistentManager == this) {
+    gPersistentManager = nullptr;
+    SetPersistentObjectFunctions(nullptr);
+  }
+}
+
+void PersistentManager::AddFileTableEntry() { m_Streams.emplace_back(); }
+
+void PersistentManager::SetPathRemap(const std::string& path, const std::string& target) {
+  Mutex::AutoLock lock(m_Mutex);
+  auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, &RemapLess);
+  const bool present = found != m_PathRemap.end() && StrICmp(found->first.c_str(), path.c_str()) == 0;
+  if (target.empty()) {
+    if (present) m_PathRemap.erase(found);
+  } else if (!present) {
+    m_PathRemap.insert(found, std::make_pair(path, target));
+  }
+}
+
+std::string PersistentManager::RemapToAbsolutePath(const std::string& path) {
+  Mutex::AutoLock lock(m_Mutex);
+  auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, &RemapLess);
+  if (found != m_PathRemap.end() && StrICmp(found->first.c_str(), path.c_str()) == 0) return found->second;
+  return MakeAbsolutePath(path);
+}
+
+void PersistentManager::CloseStream(StreamEntry& entry) {
+  entry.stream.reset();
+  for (std::unique_ptr<ResourceImage>& image : entry.resourceImages) image.reset();
+  entry.globalToFileID.clear();
+  entry.fileIDToGlobal.clear();
+  entry.fromOutside = false;
+}
+
+SerializedFile* PersistentManager::OpenStream(int fileIndex) {
+  Mutex::AutoLock lock(m_Mutex);
+  if (fileIndex < 0 || fileIndex >= static_cast<int>(m_Streams.size())) return nullptr;
+  if (m_Streams[fileIndex].stream) return m_Streams[fileIndex].stream.get();
+
+  const std::string path = FileIndexToPathName(fileIndex);
+  if (path.empty()) return nullptr;
+  const std::string absolute = RemapToAbsolutePath(path);
+  if (!IsFileCreated(absolute)) return nullptr;
+  const uint32_t options =
+      StrICmp(path.c_str(), "library/korvo default resources") == 0 ? kBuiltinResourcesOptions : 0;
+
+  StreamEntry& entry = m_Streams[fileIndex];
+  ResourceImageGroup images;
+  for (int slot = 0; slot < kResourceImageSlotCount; ++slot) {
+    const std::string imagePath = absolute + "." + kResourceImageNames[slot];
+    if (!IsFileCreated(imagePath)) continue;
+    entry.resourceImages[slot].reset(new ResourceImage(imagePath, slot == kStreamingResourceImage));
+    images.resourceImages[slot] = entry.resourceImages[slot].get();
+  }
+  std::unique_ptr<SerializedFile> file(new SerializedFile());
+  if (!file->InitializeFromFile(absolute, images, kCacheBlockSize, m_CacheBlockCount, options)) {
+    CloseStream(entry);
+    return nullptr;
+  }
+  entry.stream = std::move(file);
+  PostLoadStreamBookkeeping(fileIndex);
+  return m_Streams[fileIndex].stream.get();
+}
+
+void PersistentManager::PostLoadStreamBookkeeping(int fileIndex) {
+  SerializedFile& file = *m_Streams[fileIndex].stream;
+  m_Streams[fileIndex].highestPathID = std::max(m_Streams[fileIndex].highestPathID, file.GetHighestPathID());
+  const std::vector<FileIdentifier>& externals = file.GetExternals();
+  for (size_t k = 0; k < externals.size(); ++k) {
+    // A file from outside must not reach files outside the data folder.
+    if (m_Streams[fileIndex].fromOutside && !IsPlainRelativePath(externals[k].pathName)) {
+      ErrorString("Refusing the external reference '" + externals[k].pathName + "' of the downloaded file '" +
+                  FileIndexToPathName(fileIndex) + "': only paths inside the data folder may be referenced");
+      continue;
+    }
+    const int global = InsertPathName(externals[k].pathName, true);
+    const int fileID = static_cast<int>(k) + 1;
+    // InsertPathName may have grown the table: index afresh.
+    m_Streams[fileIndex].globalToFileID[global] = fileID;
+    m_Streams[fileIndex].fileIDToGlobal[fileID] = global;
+  }
+  m_Streams[fileIndex].globalToFileID[fileIndex] = 0;
+  m_Streams[fileIndex].fileIDToGlobal[0] = fileIndex;
+}
+
+SerializedFile* PersistentManager::GetSerializedFile(const std::string& path) {
+  Mutex::AutoLock lock(m_Mutex);
+  return OpenStream(InsertPathName(path, true));
+}
+
+bool PersistentManager::IsStreamLoaded(const std::string& path) {
+  const int index = InsertPathNameInternal(path, false);
+  return index >= 0 && index < static_cast<int>(m_Streams.size()) && m_Streams[index].stream != nullptr;
+}
+
+bool PersistentManager::LoadExternalStream(const std::string& path, uint8_t** blocks, size_t offset,
+                                           size_t length) {
+  Mutex::AutoLock lock(m_Mutex);
+  const int index = InsertPathName(path, true);
+  if (index < 0) return false;
+  std::unique_ptr<SerializedFile> file(new SerializedFile());
+  if (!file->InitializeFromMemory(path, blocks, length, offset, kMemoryStreamOptions)) {
+    CloseStream(m_Streams[index]);
+    return false;
+  }
+  m_Streams[index].stream = std::move(file);
+  m_Streams[index].fromOutside = true;
+  PostLoadStreamBookkeeping(index);
+  Mutex::AutoLock streamLock(m_MemoryStreamMutex);
+  m_MemoryStreamNames.insert(path);
+  return true;
+}
+
+bool PersistentManager::IsStreamLoadedFromMemory(const std::string& path) {
+  Mutex::AutoLock lock(m_MemoryStreamMutex);
+  return m_MemoryStreamNames.count(path) != 0;
+}
+
+void PersistentManager::UnloadStream(const std::string& path) {
+  Mutex::AutoLock lock(m_Mutex);
+  const int index = InsertPathNameInternal(path, false);
+  if (index >= 0 && index < static_cast<int>(m_Streams.size()) && m_Streams[index].stream)
+    CloseStream(m_Streams[index]);
+  Mutex::AutoLock streamLock(m_MemoryStreamMutex);
+  m_MemoryStreamNames.erase(path);
+}
+
+void PersistentManager::UnloadNonDirtyStreams() {
+  Mutex::AutoLock lock(m_Mutex);
+  int closed = 0;
+  int kept = 0;
+  for (StreamEntry& entry : m_Streams) {
+    if (!entry.stream) continue;
+    if (entry.stream->IsMemoryFile()) {
+      ++kept;
+    } else {
+      CloseStream(entry);
+      ++closed;
+    }
+  }
+  ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+                closed, kept, 0);
+}
+
+int PersistentManager::GetInstanceIDFromPathAndPathID(const std::string& path, int pathID) {
+  Mutex::AutoLock lock(m_Mutex);
+  const int index = InsertPathName(path, true);
+  return m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(index, pathID));
+}
+
+std::string PersistentManager::InstanceIDToPathName(int instanceID) {
+  Mutex::AutoLock lock(m_Mutex);
+  SerializedObjectIdentifier identifier;
+  if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) return std::string();
+  return FileIndexToPathName(identifier.fileIndex);
+}
+
+int PersistentManager::GetClassIDFromPathAndPathID(const std::string& path, int pathID) {
+  Mutex::AutoLock lock(m_Mutex);
+  SerializedFile* file = OpenStream(InsertPathName(path, true));
+  if (!file || !file->IsObjectAvailable(pathID)) return -1;
+  return file->GetObjectClassID(pathID);
+}
+
+int PersistentManager::LocalIdentifierToInstanceID(int fileID, int pathID) {
+  if (pathID == 0) return 0;
+  Mutex::AutoLock lock(m_Mutex);
+  const int active = ActiveFile();
+  if (active < 0) return 0;
+  int global = active;
+  if (fileID != 0) {
+    const std::map<int, int>& table = m_Streams[active].fileIDToGlobal;
+    std::map<int, int>::const_iterator found = table.find(fileID);
+    if (found == table.end()) return 0;
+    global = found->second;
+  }
+  return m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(global, pathID));
+}
+
+void PersistentManager::InstanceIDToLocalIdentifier(int instanceID, int& fileID, int& pathID) {
+  fileID = 0;
+  pathID = 0;
+  if (instanceID == 0) return;
+  Mutex::AutoLock lock(m_Mutex);
+  SerializedObjectIdentifier identifier;
+  const int active = ActiveFile();
+  if (active < 0 || !m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) return;
+  StreamEntry& entry = m_Streams[active];
+  std::map<int, int>::const_iterator found = entry.globalToFileID.find(identifier.fileIndex);
+  if (found != entry.globalToFileID.end()) {
+    fileID = found->second;
+  } else {
+    if (!entry.stream) return;
+    entry.stream->AddExternal(FileIndexToFileIdentifier(identifier.fileIndex));
+    fileID = static_cast<int>(entry.stream->GetExternals().size());
+    entry.globalToFileID[identifier.fileIndex] = fileID;
+    entry.fileIDToGlobal[fileID] = identifier.fileIndex;
+  }
+  pathID = identifier.localIdentifierInFile;
+}
+
+void PersistentManager::AdvanceInstanceIDCounters() {
+  Mutex::AutoLock lock(m_Mutex);
+  m_Remapper->RaiseHighestInstanceID(10000);
+  ReserveStartupInstanceIDRange();
+}
+
+Object* PersistentManager::LoadFromActivationQueue(int) {
+  Mutex::AutoLock lock(m_IntegrationMutex);
+  return nullptr;
+}
+
+Object* PersistentManager::ReadObject(int instanceID) {
+  Mutex::AutoLock lock(m_Mutex);
+  if (Object* queued = LoadFromActivationQueue(instanceID)) return queued;
+  SerializedObjectIdentifier identifier;
+  if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) return nullptr;
+  SerializedFile* file = OpenStream(identifier.fileIndex);
+  if (!file) return nullptr;
+
+  Object* object = nullptr;
+  m_ActiveFileStack.push_back(identifier.fileIndex);
+  file->ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectDefault, true, nullptr, object);
+  m_ActiveFileStack.pop_back();
+  if (object) object->PostLoad(1);
+  return object;
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object) {
+  Mutex::AutoLock lock(m_Mutex);
+  SerializedObjectIdentifier identifier;
+  if (!object || !m_Remapper->InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), identifier)) {
+    ErrorString("Trying to reload asset from disk that is not stored on disk");
+    return false;
+  }
+  SerializedFile* file = OpenStream(identifier.fileIndex);
+  if (!file) {
+    ErrorString("Trying to reload asset but can't find object on disk");
+    return false;
+  }
+  m_ActiveFileStack.push_back(identifier.fileIndex);
+  file->ReadObject(identifier.localIdentifierInFile, object->GetInstanceID(), kCreateObjectDefault, true, nullptr,
+                   object);
+  m_ActiveFileStack.pop_back();
+  object->PostLoad(1);
+  return true;
+}
+
+bool PersistentManager::IsObjectAvailable(int instanceID) {
+  Mutex::AutoLock lock(m_Mutex);
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    if (m_LoadingSet.count(instanceID) != 0) return true;
+  }
+  SerializedObjectIdentifier identifier;
+  if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) return false;
+  SerializedFile* file = OpenStream(identifier.fileIndex);
+  if (!file || !file->IsObjectAvailable(identifier.localIdentifierInFile)) return false;
+  const RTTI* rtti = Object::GetRTTI(file->GetObjectClassID(identifier.localIdentifierInFile));
+  return rtti != nullptr && !rtti->isAbstract;
+}
+
+void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode) {
+  Object* object = IDToPointer(instanceID);
+  if (object && !object->IsPersistent()) return;
+  Mutex::AutoLock lock(m_Mutex);
+  SerializedObjectIdentifier identifier;
+  if (m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) {
+    if (mode == 1 || mode == 2) {
+      if (SerializedFile* file = OpenStream(identifier.fileIndex))
+        file->MarkObjectDestroyed(identifier.localIdentifierInFile);
+    }
+    m_Remapper->Remove(instanceID);
+  }
+  if (object) object->SetIsPersistent(false);
+}
+
+void PersistentManager::AddToLoadingSet(int instanceID) {
+  Mutex::AutoLock lock(m_IntegrationMutex);
+  m_LoadingSet.insert(instanceID);
+}
+
+void PersistentManager::RemoveFromLoadingSet(int instanceID) {
+  Mutex::AutoLock lock(m_IntegrationMutex);
+  m_LoadingSet.erase(instanceID);
+}

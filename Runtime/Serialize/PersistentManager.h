@@ -1,0 +1,146 @@
+#pragma once
+// PersistentManager: the one owner of the link between objects in memory and
+// objects stored in serialized files. It gives stored objects their instance
+// ids, translates file-relative references ("m_FileID", "m_PathID") into
+// instance ids and back, opens files when an object of theirs is first
+// needed, reads objects on demand, reloads, forgets and unloads.
+//
+// The class is abstract: naming files (path <-> file index) is the subclass's
+// job. One instance exists; constructing it makes it the global one (and
+// connects the object layer's load-on-demand to it), destroying it clears
+// the global. Lock order: manager mutex, integration mutex, object mutex.
+//
+// Trust: the bundle's own files may name any file in their external table.
+// Files that arrive in memory (web streams, downloads) come from outside:
+// their external entries must be plain relative paths inside the data folder;
+// other entries are refused with an error and their references read as null.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/Mutex.h"
+
+class Object;
+
+class PersistentManager {
+ public:
+  static constexpr int kCacheBlockSize = 16384;
+  // Options word of the built-in resources file.
+  static constexpr uint32_t kBuiltinResourcesOptions = 0x1000000;
+  // Options word of files opened from memory.
+  static constexpr uint32_t kMemoryStreamOptions = 0x100;
+
+  explicit PersistentManager(int cacheBlockCount);
+  virtual ~PersistentManager();
+  PersistentManager(const PersistentManager&) = delete;
+  PersistentManager& operator=(const PersistentManager&) = delete;
+
+  // The path's file index, created (with an empty file-table entry) when
+  // create is set; -1 when unknown and not created.
+  virtual int InsertPathName(const std::string& path, bool create) = 0;
+  virtual int InsertPathNameInternal(const std::string& path, bool create) = 0;
+  // Expect an index that InsertPathName handed out.
+  virtual std::string FileIndexToPathName(int fileIndex) = 0;
+  virtual FileIdentifier FileIndexToFileIdentifier(int fileIndex) = 0;
+
+  // Takes and releases the manager mutex around several calls in a row.
+  void Lock() { m_Mutex.Lock(); }
+  void Unlock() { m_Mutex.Unlock(); }
+
+  // A non-empty target adds the remap (an existing entry for the path, by
+  // ASCII case-insensitive comparison, is kept); an empty target removes it.
+  void SetPathRemap(const std::string& path, const std::string& target);
+  // The remap target, else the path made absolute against the data folder.
+  std::string RemapToAbsolutePath(const std::string& path);
+
+  // The path's open file, opened when needed; null when it cannot be opened.
+  // The manager keeps ownership.
+  SerializedFile* GetSerializedFile(const std::string& path);
+  // Whether the path has an index and an open file. The caller holds the lock.
+  bool IsStreamLoaded(const std::string& path);
+  // Opens a file held in memory blocks (owned by the caller, kept alive while
+  // the file is open) under path. False when it is not a readable file; the
+  // entry then stays closed. Callers first test IsStreamLoaded.
+  bool LoadExternalStream(const std::string& path, uint8_t** blocks, size_t offset, size_t length);
+  bool IsStreamLoadedFromMemory(const std::string& path);
+  // Closes the path's file; the instance ids of its objects stay the same.
+  void UnloadStream(const std::string& path);
+  // Closes every file opened from disk and prints how many were closed.
+  void UnloadNonDirtyStreams();
+
+  // The instance id of (path, path id), created when needed.
+  int GetInstanceIDFromPathAndPathID(const std::string& path, int pathID);
+  // Empty when the id belongs to no file.
+  std::string InstanceIDToPathName(int instanceID);
+  // -1 when the file cannot be opened or the object is absent or destroyed.
+  int GetClassIDFromPathAndPathID(const std::string& path, int pathID);
+  // Reference translation against the file on top of the active file stack.
+  // Reading: 0 for path id 0 or a file id beyond the file's external table.
+  int LocalIdentifierToInstanceID(int fileID, int pathID);
+  // Writing: (0, 0) for 0, an id without a file, or no file being written;
+  // a file not yet in the external table is appended to it.
+  void InstanceIDToLocalIdentifier(int instanceID, int& fileID, int& pathID);
+  // Ids of everything loaded from now on lie above 10000, run-time ids below
+  // -10000. Run once after the global managers are loaded.
+  void AdvanceInstanceIDCounters();
+
+  // The object of a stored id, loaded from its file when needed; null for ids
+  // without a file or objects that cannot be produced. The object registry
+  // owns the result.
+  Object* ReadObject(int instanceID);
+  // Reads the object's data again from its file into the same object.
+  bool ReloadFromDisk(Object* object);
+  bool IsObjectAvailable(int instanceID);
+  // Forgets the object's file link; mode 1 or 2 also marks it destroyed in
+  // its file so that it is never read from there again.
+  void MakeObjectUnpersistent(int instanceID, int mode);
+
+  // For the threaded loading: the loading set (ids being read right now).
+  void AddToLoadingSet(int instanceID);
+  void RemoveFromLoadingSet(int instanceID);
+  Remapper& GetRemapper() { return *m_Remapper; }
+
+ protected:
+  // The subclass appends one empty file-table entry per new index.
+  void AddFileTableEntry();
+
+ private:
+  struct StreamEntry {
+    std::unique_ptr<SerializedFile> stream;
+    std::unique_ptr<ResourceImage> resourceImages[kResourceImageSlotCount];
+    int highestPathID = 0;
+    bool fromOutside = false;          // opened from memory: externals are checked
+    std::map<int, int> globalToFileID;  // file index -> file id
+    std::map<int, int> fileIDToGlobal;  // file id -> file index
+  };
+
+  // Opens entry fileIndex when needed; null when it cannot be opened.
+  SerializedFile* OpenStream(int fileIndex);
+  void PostLoadStreamBookkeeping(int fileIndex);
+  void CloseStream(StreamEntry& entry);
+  // The queued object of the loading thread, when its awake is done; none
+  // while nothing is loaded on the loading thread.
+  Object* LoadFromActivationQueue(int instanceID);
+  int ActiveFile() const { return m_ActiveFileStack.empty() ? -1 : m_ActiveFileStack.back(); }
+
+  Mutex m_Mutex;
+  Mutex m_IntegrationMutex;
+  Mutex m_MemoryStreamMutex;
+  std::unique_ptr<Remapper> m_Remapper;
+  std::vector<StreamEntry> m_Streams;
+  std::vector<std::pair<std::string, std::string>> m_PathRemap;  // sorted, case-insensitive
+  std::vector<int> m_ActiveFileStack;
+  std::set<std::string> m_MemoryStreamNames;
+  std::set<int> m_LoadingSet;
+  int m_CacheBlockCount;
+};
+
+// The manager, or null before start-up created it.
+PersistentManager* GetPersistentManager();

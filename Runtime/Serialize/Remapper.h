@@ -1,0 +1,112 @@
+#pragma once
+// Remapper: the two-way link between the stored identity of an object
+// (file index, path id) and its instance id. Stored objects get positive even
+// ids, handed out in order (2, 4, ...) and never reused. While a
+// preallocation window is open for one file, that file's ids are computed
+// (first id + 2 * path id) instead of stored. Both maps take their nodes from
+// one memory pool. Not thread-safe: the persistent manager's mutex guards it.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+
+#include "Runtime/Utilities/MemoryPool.h"
+
+struct SerializedObjectIdentifier {
+  int fileIndex = -1;
+  int localIdentifierInFile = 0;  // the path id
+
+  SerializedObjectIdentifier() = default;
+  SerializedObjectIdentifier(int file, int pathID) : fileIndex(file), localIdentifierInFile(pathID) {}
+  bool operator<(const SerializedObjectIdentifier& other) const {
+    if (fileIndex != other.fileIndex) return fileIndex < other.fileIndex;
+    return localIdentifierInFile < other.localIdentifierInFile;
+  }
+  bool operator==(const SerializedObjectIdentifier& other) const {
+    return fileIndex == other.fileIndex && localIdentifierInFile == other.localIdentifierInFile;
+  }
+};
+
+// Hands out map nodes from a MemoryPool; larger requests (none in practice)
+// go to the heap.
+template <class T>
+class RemapperPoolAllocator {
+ public:
+  typedef T value_type;
+  explicit RemapperPoolAllocator(MemoryPool* pool) : m_Pool(pool) {}
+  template <class U>
+  RemapperPoolAllocator(const RemapperPoolAllocator<U>& other) : m_Pool(other.GetPool()) {}
+
+  T* allocate(size_t count) {
+    if (count * sizeof(T) <= m_Pool->GetBlockSize()) {
+      void* block = m_Pool->Allocate();
+      if (block) return static_cast<T*>(block);
+      throw std::bad_alloc();
+    }
+    return static_cast<T*>(::operator new(count * sizeof(T)));
+  }
+  void deallocate(T* pointer, size_t count) {
+    if (count * sizeof(T) <= m_Pool->GetBlockSize())
+      m_Pool->Deallocate(pointer);
+    else
+      ::operator delete(pointer);
+  }
+  MemoryPool* GetPool() const { return m_Pool; }
+  template <class U>
+  bool operator==(const RemapperPoolAllocator<U>& other) const { return m_Pool == other.GetPool(); }
+  template <class U>
+  bool operator!=(const RemapperPoolAllocator<U>& other) const { return m_Pool != other.GetPool(); }
+
+ private:
+  MemoryPool* m_Pool;
+};
+
+class Remapper {
+ public:
+  // Block size of the pool: one map node (tree links, colour and a 12-byte
+  // pair) on a 64-bit build.
+  static constexpr size_t kNodeBlockSize = 48;
+  static constexpr size_t kBubbleSize = 0x4000;
+
+  Remapper();
+  Remapper(const Remapper&) = delete;
+  Remapper& operator=(const Remapper&) = delete;
+
+  // The id of the identifier, creating the next id when it has none.
+  int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+  // False (and file index -1) when the id has no identifier.
+  bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
+  // Forgets the id's pair; an unknown id changes nothing.
+  void Remove(int instanceID);
+  bool IsSetup(int instanceID) const { return m_InstanceIDToIdentifier.count(instanceID) != 0; }
+
+  int GetHighestInstanceID() const { return m_HighestInstanceID; }
+  // Raises the counter to at least highest (never lowers it).
+  void RaiseHighestInstanceID(int highest) {
+    if (m_HighestInstanceID < highest) m_HighestInstanceID = highest;
+  }
+  size_t GetCount() const { return m_IdentifierToInstanceID.size(); }
+
+  // The window for one file: ids first .. last are first + 2 * path id.
+  void SetPreallocation(int fileIndex, int firstInstanceID, int lastInstanceID);
+  void ClearPreallocation() { SetPreallocation(-1, 0, 0); }
+
+ private:
+  typedef std::pair<const SerializedObjectIdentifier, int> IdentifierPair;
+  typedef std::pair<const int, SerializedObjectIdentifier> InstanceIDPair;
+  typedef std::map<SerializedObjectIdentifier, int, std::less<SerializedObjectIdentifier>,
+                   RemapperPoolAllocator<IdentifierPair>>
+      IdentifierMap;
+  typedef std::map<int, SerializedObjectIdentifier, std::less<int>, RemapperPoolAllocator<InstanceIDPair>>
+      InstanceIDMap;
+
+  // Declared first: the maps return their nodes to it when destroyed.
+  std::unique_ptr<MemoryPool> m_Pool;
+  IdentifierMap m_IdentifierToInstanceID;
+  InstanceIDMap m_InstanceIDToIdentifier;
+  int m_HighestInstanceID = 0;
+  int m_ActivePreallocatedFile = -1;
+  int m_PreallocatedFirst = 0;
+  int m_PreallocatedLast = 0;
+};

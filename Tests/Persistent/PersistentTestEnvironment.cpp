@@ -1,0 +1,128 @@
+#include "Tests/Persistent/PersistentTestEnvironment.h"
+
+#include <unistd.h>
+
+#include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Audio/AudioClassRegistration.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Camera/CameraClassRegistration.h"
+#include "Runtime/Dynamics/DynamicsClassRegistration.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
+#include "Runtime/Input/InputClassRegistration.h"
+#include "Runtime/Mono/MonoClassRegistration.h"
+#include "Runtime/Network/NetworkClassRegistration.h"
+#include "Runtime/Shaders/ShadersClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/SettingsClassRegistration.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/File.h"
+
+IMPLEMENT_CLASS(PersistentLinkObject)
+IMPLEMENT_OBJECT_SERIALIZE(PersistentLinkObject)
+
+DECLARE_REGISTER_CLASS(EditorExtension)
+DECLARE_REGISTER_CLASS(GameObject)
+DECLARE_REGISTER_CLASS(Component)
+DECLARE_REGISTER_CLASS(GameManager)
+DECLARE_REGISTER_CLASS(GlobalGameManager)
+DECLARE_REGISTER_CLASS(LevelGameManager)
+DECLARE_REGISTER_CLASS(TagManager)
+DECLARE_REGISTER_CLASS(NotificationManager)
+DECLARE_REGISTER_CLASS(NamedObject)
+DECLARE_REGISTER_CLASS(TextAsset)
+
+namespace {
+
+std::string& CapturedText() {
+  static std::string text;
+  return text;
+}
+
+void CaptureSink(const char* text) { CapturedText() += text; }
+
+void AppendInt(std::vector<uint8_t>& bytes, int32_t value) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
+  bytes.insert(bytes.end(), p, p + 4);
+}
+
+struct TemporaryFolder {
+  TemporaryFolder() : path("/tmp/korvo_persistent_tests_" + std::to_string(getpid())) {
+    CreateDirectoryRecursive(path);
+  }
+  ~TemporaryFolder() { DeleteFileOrDirectory(path); }
+  std::string path;
+};
+
+}  // namespace
+
+std::vector<uint8_t> LinkObjectBytes(const std::string& name, int fileID, int pathID, int32_t value) {
+  std::vector<uint8_t> bytes;
+  AppendInt(bytes, static_cast<int32_t>(name.size()));
+  bytes.insert(bytes.end(), name.begin(), name.end());
+  while (bytes.size() % 4 != 0) bytes.push_back(0);
+  AppendInt(bytes, fileID);
+  AppendInt(bytes, pathID);
+  AppendInt(bytes, value);
+  return bytes;
+}
+
+void EnsurePersistentTestClassesRegistered() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Thread::SetMainThread();
+  Object::SetMaxClassID(kPlayerMaxClassID);
+  RegisterClass_EditorExtension();
+  RegisterClass_GameObject();
+  RegisterClass_Component();
+  RegisterClass_GameManager();
+  RegisterClass_GlobalGameManager();
+  RegisterClass_LevelGameManager();
+  RegisterClass_TagManager();
+  RegisterClass_NotificationManager();
+  RegisterClass_TextAsset();
+  RegisterClass_NamedObject();
+  RegisterSettingsClasses();
+  RegisterInputClasses();
+  RegisterMonoClasses();
+  RegisterGraphicsClasses();
+  RegisterShadersClasses();
+  RegisterCameraClasses();
+  RegisterDynamicsClasses();
+  RegisterAnimationClasses();
+  RegisterAudioClasses();
+  RegisterNetworkClasses();
+  RegisterResourceManagerClass();
+  RegisterClass_PersistentLinkObject();
+  InitializeAllClasses();
+  GetMessageHandler().Initialize();
+  ManagerContextInitializeClasses(GetManagerContext());
+  CallClassInitializeHooks();
+  GetMessageHandler().InitializeClassTables();
+}
+
+void DeleteAllObjects() {
+  for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot) SetManagerPtrInContext(slot, nullptr);
+  std::vector<Object*> objects;
+  Object::FindObjectsOfClass(ClassID(Object), &objects);
+  Object::LockObjectMap();
+  for (Object* object : objects) Object::Delete(object);
+  Object::UnlockObjectMap();
+}
+
+ConsoleCapture::ConsoleCapture() : m_Previous(SetConsoleSink(&CaptureSink)) { CapturedText().clear(); }
+ConsoleCapture::~ConsoleCapture() { SetConsoleSink(m_Previous); }
+const std::string& ConsoleCapture::Text() const { return CapturedText(); }
+int ConsoleCapture::Count(const std::string& text) const {
+  int count = 0;
+  for (size_t at = CapturedText().find(text); at != std::string::npos; at = CapturedText().find(text, at + 1)) ++count;
+  return count;
+}
+
+std::string PersistentTestPath(const std::string& name) {
+  static const TemporaryFolder folder;
+  return folder.path + "/" + name;
+}

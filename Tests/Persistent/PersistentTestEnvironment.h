@@ -1,0 +1,62 @@
+#pragma once
+// The persistent-manager test process: one class registry, filled once in
+// the player's order (object model, every manager class, the resource manager
+// and a small test class with a reference field, id 195), a console capture
+// and a temporary folder removed at exit.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+enum PersistentTestClassID : int { CLASS_PersistentLinkObject = 195 };
+
+// A named object that refers to one other object.
+class PersistentLinkObject : public NamedObject {
+  REGISTER_DERIVED_CLASS(PersistentLinkObject, NamedObject)
+  DECLARE_OBJECT_SERIALIZE(PersistentLinkObject)
+ public:
+  PersistentLinkObject(BaseAllocator* allocator, ObjectCreationMode mode) : NamedObject(allocator, mode) {}
+  void PostLoad(int mode) override {
+    lastPostLoadMode = mode;
+    NamedObject::PostLoad(mode);
+  }
+
+  PPtr<Object> m_Target;
+  int32_t m_Value = 0;
+  int lastPostLoadMode = -1;
+};
+
+template <class TransferFunction>
+void PersistentLinkObject::Transfer(TransferFunction& transfer) {
+  Super::Transfer(transfer);
+  transfer.Transfer(m_Target, "m_Target");
+  transfer.Transfer(m_Value, "m_Value");
+}
+
+// The stored bytes of a PersistentLinkObject, reference given as stored.
+std::vector<uint8_t> LinkObjectBytes(const std::string& name, int fileID, int pathID, int32_t value);
+
+void EnsurePersistentTestClassesRegistered();
+
+// Destroys every live object (between tests), without touching any file.
+void DeleteAllObjects();
+
+// Captures console output for its lifetime.
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+  const std::string& Text() const;
+  int Count(const std::string& text) const;
+
+ private:
+  ConsoleSink m_Previous;
+};
+
+// A path under the process's temporary folder (created on first use).
+std::string PersistentTestPath(const std::string& name);
