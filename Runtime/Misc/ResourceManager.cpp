@@ -112,7 +112,6 @@ void BuiltinResourceManager::InitializeBuiltinResources() {
   m_ResourcePath = "Library/korvo default resources";
   m_Available = true;
   for (const BuiltinRow& row : kBuiltinRows) RegisterBuiltinResource(row.localIdentifier, row.name, row.className);
-  std::sort(m_Entries.begin(), m_Entries.end(), &ResourceLess);
 }
 
 void BuiltinResourceManager::RegisterBuiltinResource(int localIdentifier, const char* name, const char* className) {
@@ -122,7 +121,9 @@ void BuiltinResourceManager::RegisterBuiltinResource(int localIdentifier, const 
   resource.localIdentifier = localIdentifier;
   PersistentManager* persistent = GetPersistentManager();
   resource.instanceID = persistent ? persistent->GetInstanceIDFromPathAndPathID(m_ResourcePath, localIdentifier) : 0;
-  m_Entries.push_back(resource);
+  // Kept sorted as rows arrive, so that rows registered after the table was
+  // built are found too; for the table itself this is the sorted order.
+  m_Entries.insert(std::upper_bound(m_Entries.begin(), m_Entries.end(), resource, &ResourceLess), resource);
 }
 
 Object* BuiltinResourceManager::GetResource(int classID, const std::string& name) {

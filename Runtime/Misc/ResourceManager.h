@@ -51,10 +51,10 @@ struct BuiltinResource {
 // The table of built-in resources; not an Object. One static instance.
 class BuiltinResourceManager {
  public:
-  // Sets the file path, marks the table available, registers every row and
-  // sorts the rows by (name, class id). Needs the persistent manager.
+  // Sets the file path, marks the table available and registers every row.
+  // Needs the persistent manager.
   void InitializeBuiltinResources();
-  // Appends one row; the instance id of (file path, local identifier) is
+  // Adds one row, keeping the rows sorted by (name, class id); the instance id of (file path, local identifier) is
   // allocated now, the object is not loaded.
   void RegisterBuiltinResource(int localIdentifier, const char* name, const char* className);
   // The built-in object of that class and name, loaded when needed; null

@@ -194,6 +194,27 @@ TEST_F(BinaryTransferTest, MathValuesAndContainersRoundTripAndMatricesAreStoredR
   EXPECT_EQ(*copy->m_Heap, Vector3f(-1, -2, -3));
 }
 
+// The trailing alignment of a vector cut right after its last field moves
+// the position past the data's end.
+TEST_F(BinaryTransferTest, ReadingThatEndsBeyondTheVectorIsReported) {
+  FixedTestObject* object = Make<FixedTestObject>();
+  object->m_Flag = true;
+  std::vector<uint8_t> bytes;
+  WriteObjectToVector(*object, &bytes);
+  ASSERT_EQ(bytes.size(), 24u);  // 21 bytes of fields, aligned
+  FixedTestObject* copy = Make<FixedTestObject>();
+  {
+    ConsoleCapture capture;
+    EXPECT_TRUE(ReadObjectFromVector(copy, bytes));
+    EXPECT_EQ(capture.Text(), "");
+  }
+  bytes.resize(21);
+  ConsoleCapture capture;
+  EXPECT_FALSE(ReadObjectFromVector(copy, bytes));
+  EXPECT_TRUE(copy->m_Flag);
+  EXPECT_NE(capture.Text().find("Error while reading serialized data."), std::string::npos) << capture.Text();
+}
+
 TEST_F(BinaryTransferTest, AnyNonZeroByteReadsAsTrue) {
   LayoutTestObject* object = Make<LayoutTestObject>();
   const std::vector<uint8_t> bytes =

@@ -33,18 +33,18 @@ std::vector<uint8_t> WriterFile() {
 }
 
 // A version 8 file: metadata at the end, led by the endianness byte.
-TestFileSpec Version8Spec() {
-  TestFileSpec spec;
-  spec.version = 8;
-  spec.objectData.assign(8, 0x11);
+TestFileLayout Version8Layout() {
+  TestFileLayout layout;
+  layout.version = 8;
+  layout.objectData.assign(8, 0x11);
   TestFileObject object;
   object.pathID = 1;
   object.byteStart = 20;
   object.byteSize = 8;
   object.typeID = 49;
   object.classID = 49;
-  spec.objects.push_back(object);
-  return spec;
+  layout.objects.push_back(object);
+  return layout;
 }
 
 struct RejectCase {
@@ -64,7 +64,7 @@ TEST(SerializedFileHeader, ValidFilesOpen) {
   EXPECT_EQ(v9.file.GetExternals()[0].pathName, "library/korvo default resources");
   EXPECT_EQ(v9.file.GetExternals()[0].guid.data[2], 0xEu);
 
-  MemoryFile v8(BuildTestFile(Version8Spec()));
+  MemoryFile v8(BuildTestFile(Version8Layout()));
   ASSERT_TRUE(v8.opened) << v8.file.GetOpenFailure();
   EXPECT_EQ(v8.file.GetObjects()[0].byteStart, 20);
 }
@@ -81,15 +81,15 @@ TEST(SerializedFileHeader, RejectionTable) {
       {"version 10", [] { auto b = WriterFile(); PutBigEndian32(b, 8, 10); return b; }},
       {"metadata size 0xFFFFFFFF", [] { auto b = WriterFile(); PutBigEndian32(b, 0, 0xFFFFFFFFu); return b; }},
       {"metadata size 0 before version 9",
-       [] { auto b = BuildTestFile(Version8Spec()); PutBigEndian32(b, 0, 0); return b; }},
+       [] { auto b = BuildTestFile(Version8Layout()); PutBigEndian32(b, 0, 0); return b; }},
       {"metadata larger than the file before version 9",
-       [] { auto b = BuildTestFile(Version8Spec()); PutBigEndian32(b, 0, uint32_t(b.size() + 1)); return b; }},
+       [] { auto b = BuildTestFile(Version8Layout()); PutBigEndian32(b, 0, uint32_t(b.size() + 1)); return b; }},
       {"data offset beyond the file size",
        [] { auto b = WriterFile(); PutBigEndian32(b, 12, uint32_t(b.size() + 1)); return b; }},
       {"endianness byte 2", [] { auto b = WriterFile(); b[16] = 2; return b; }},
       {"endianness byte 2 before version 9",
        [] {
-         auto b = BuildTestFile(Version8Spec());
+         auto b = BuildTestFile(Version8Layout());
          b[b.size() - GetBigEndian32(b, 0)] = 2;
          return b;
        }},
@@ -143,10 +143,10 @@ TEST(SerializedFileHeader, ObjectEndingAtTheLimitIsAcceptedOneByteMoreFails) {
   PutLittleEndian32(v9, lastSizeAt, 9);
   EXPECT_FALSE(MemoryFile(v9).opened);
 
-  TestFileSpec spec = Version8Spec();
-  EXPECT_TRUE(MemoryFile(BuildTestFile(spec)).opened);
-  spec.objects[0].byteSize = 9;  // reaches the endianness byte of the metadata
-  EXPECT_FALSE(MemoryFile(BuildTestFile(spec)).opened);
+  TestFileLayout layout = Version8Layout();
+  EXPECT_TRUE(MemoryFile(BuildTestFile(layout)).opened);
+  layout.objects[0].byteSize = 9;  // reaches the endianness byte of the metadata
+  EXPECT_FALSE(MemoryFile(BuildTestFile(layout)).opened);
 }
 
 TEST(SerializedFileHeader, BaseOffsetInsideTheContainer) {
@@ -166,7 +166,7 @@ TEST(SerializedFileHeader, EngineVersionCheck) {
   EnsureSerializeTestClassesRegistered();
   const std::string expected =
       "Invalid serialized file version. File: \"none\". Expected version: 3.4.1f5. Actual version: ";
-  TestFileSpec other = Version8Spec();
+  TestFileLayout other = Version8Layout();
   other.version = 9;
   other.objects[0].byteStart = 0;
   other.engineVersion = "3.4.0f1";
@@ -180,12 +180,12 @@ TEST(SerializedFileHeader, EngineVersionCheck) {
     EXPECT_TRUE(MemoryFile(BuildTestFile(other), kSerializedFileHidden).opened);
     EXPECT_EQ(capture.Text(), "");
   }
-  TestFileSpec empty = other;
+  TestFileLayout empty = other;
   empty.objects.clear();
   empty.objectData.clear();
   EXPECT_TRUE(MemoryFile(BuildTestFile(empty)).opened);
 
-  TestFileSpec v6 = Version8Spec();
+  TestFileLayout v6 = Version8Layout();
   v6.version = 6;
   {
     ConsoleCapture capture;
@@ -197,11 +197,11 @@ TEST(SerializedFileHeader, EngineVersionCheck) {
 
 TEST(SerializedFileHeader, BuildTargetAndTypeTreeCount) {
   EnsureSerializeTestClassesRegistered();
-  TestFileSpec spec = Version8Spec();
-  spec.buildTarget = 2;
+  TestFileLayout layout = Version8Layout();
+  layout.buildTarget = 2;
   {
     ConsoleCapture capture;
-    MemoryFile memory(BuildTestFile(spec));
+    MemoryFile memory(BuildTestFile(layout));
     EXPECT_FALSE(memory.opened);
     EXPECT_EQ(memory.file.GetBuildTarget(), 2);
     EXPECT_EQ(capture.Count("The file can not be loaded because it was created for another build target that is not "
@@ -212,11 +212,11 @@ TEST(SerializedFileHeader, BuildTargetAndTypeTreeCount) {
   }
   // Type trees are announced but never stored: reported, ignored, and the
   // version check (which needs a count of 0) is skipped.
-  spec.buildTarget = 9;
-  spec.typeTreeCount = 3;
-  spec.engineVersion = "9.9.9";
+  layout.buildTarget = 9;
+  layout.typeTreeCount = 3;
+  layout.engineVersion = "9.9.9";
   ConsoleCapture capture;
-  EXPECT_TRUE(MemoryFile(BuildTestFile(spec)).opened);
+  EXPECT_TRUE(MemoryFile(BuildTestFile(layout)).opened);
   EXPECT_EQ(capture.Count("Serialized file contains typetree's but the target can't use them. Will ignore typetrees."),
             1);
   EXPECT_EQ(capture.Count("Invalid serialized file version"), 0);
@@ -228,37 +228,37 @@ TEST(SerializedFileHeader, MetadataOfEveryVersion) {
   for (uint32_t version : {0u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
     for (bool bigEndian : {false, true}) {
       SCOPED_TRACE("version " + std::to_string(version) + (bigEndian ? " big-endian" : ""));
-      TestFileSpec spec;
-      spec.version = version;
-      spec.bigEndian = bigEndian;
-      spec.longPathIDs = version >= 7;
-      spec.objectData.assign(16, 0);
+      TestFileLayout layout;
+      layout.version = version;
+      layout.bigEndian = bigEndian;
+      layout.longPathIDs = version >= 7;
+      layout.objectData.assign(16, 0);
       TestFileObject object;
       object.byteStart = version == 9 ? 0 : 20;
       object.byteSize = 4;
       object.classID = 49;
       object.typeID = -5;
-      object.pathID = spec.longPathIDs ? 0x100000005ll : 5;
-      spec.objects.push_back(object);
-      object.pathID = spec.longPathIDs ? 0x200000006ll : 6;
+      object.pathID = layout.longPathIDs ? 0x100000005ll : 5;
+      layout.objects.push_back(object);
+      object.pathID = layout.longPathIDs ? 0x200000006ll : 6;
       object.destroyed = 1;
-      spec.objects.push_back(object);
+      layout.objects.push_back(object);
       TestFileExternal external;
       external.auxiliary = "aux";
       external.guid[0] = 0x01020304u;
       external.guid[3] = 0xA0B0C0D0u;
       external.type = 3;
       external.pathName = "sharedassets0.assets";
-      spec.externals.push_back(external);
-      spec.trailing = "tail";
+      layout.externals.push_back(external);
+      layout.trailing = "tail";
 
-      MemoryFile memory(BuildTestFile(spec), kSerializedFileHidden);
+      MemoryFile memory(BuildTestFile(layout), kSerializedFileHidden);
       ASSERT_TRUE(memory.opened) << memory.file.GetOpenFailure();
       EXPECT_EQ(memory.file.IsBigEndian(), bigEndian);
       ASSERT_EQ(memory.file.GetObjects().size(), 2u);
       const ObjectEntry& first = memory.file.GetObjects()[0];
       EXPECT_EQ(first.pathID, 5);
-      EXPECT_EQ(first.byteStart, version == 9 ? int32_t(TestFileDataOffset(spec)) : 20);
+      EXPECT_EQ(first.byteStart, version == 9 ? int32_t(TestFileDataOffset(layout)) : 20);
       EXPECT_EQ(first.byteSize, 4);
       EXPECT_EQ(first.typeID, -5);
       EXPECT_EQ(first.classID, 49);
@@ -277,18 +277,18 @@ TEST(SerializedFileHeader, MetadataOfEveryVersion) {
 }
 
 TEST(SerializedFileHeader, LongPathIDsWhoseLowHalvesAgreeCollide) {
-  TestFileSpec spec;
-  spec.longPathIDs = true;
-  spec.objectData.assign(8, 0);
+  TestFileLayout layout;
+  layout.longPathIDs = true;
+  layout.objectData.assign(8, 0);
   TestFileObject object;
   object.byteSize = 4;
   object.classID = 49;
   object.pathID = 0x100000009ll;
-  spec.objects.push_back(object);
+  layout.objects.push_back(object);
   object.pathID = 0x700000009ll;
   object.byteStart = 4;
-  spec.objects.push_back(object);
-  MemoryFile memory(BuildTestFile(spec));
+  layout.objects.push_back(object);
+  MemoryFile memory(BuildTestFile(layout));
   ASSERT_TRUE(memory.opened) << memory.file.GetOpenFailure();
   EXPECT_EQ(memory.file.GetObjects()[0].pathID, 9);
   EXPECT_EQ(memory.file.GetObjects()[1].pathID, 9);

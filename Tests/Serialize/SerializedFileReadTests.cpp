@@ -197,15 +197,15 @@ TEST_F(SerializedFileReadTest, HiddenFilesHideEveryObjectRead) {
 
 // Only little-endian object data is ever filled in.
 TEST_F(SerializedFileReadTest, BigEndianObjectsKeepTheirConstructedState) {
-  TestFileSpec spec;
-  spec.bigEndian = true;
-  spec.objectData = TextAssetBytes("name", "text");
+  TestFileLayout layout;
+  layout.bigEndian = true;
+  layout.objectData = TextAssetBytes("name", "text");
   TestFileObject entry;
   entry.pathID = 1;
-  entry.byteSize = static_cast<uint32_t>(spec.objectData.size());
+  entry.byteSize = static_cast<uint32_t>(layout.objectData.size());
   entry.classID = ClassID(TextAsset);
-  spec.objects.push_back(entry);
-  MemoryFile memory(BuildTestFile(spec));
+  layout.objects.push_back(entry);
+  MemoryFile memory(BuildTestFile(layout));
   ASSERT_TRUE(memory.opened) << memory.file.GetOpenFailure();
   ConsoleCapture capture;
   Object* object = nullptr;

@@ -28,57 +28,57 @@ class Emitter {
 
 }  // namespace
 
-std::vector<uint8_t> BuildTestMetadata(const TestFileSpec& spec) {
-  Emitter out(spec.bigEndian);
-  if (spec.version < 9) out.bytes.push_back(spec.bigEndian ? 1 : 0);
-  if (spec.version >= 7) out.String(spec.engineVersion);
-  if (spec.version >= 8) out.Word(static_cast<uint32_t>(spec.buildTarget), 4);
-  out.Word(spec.typeTreeCount, 4);
-  if (spec.version >= 7) out.Word(spec.longPathIDs ? 1 : 0, 4);
-  out.Word(spec.objects.size(), 4);
-  for (const TestFileObject& object : spec.objects) {
-    out.Word(static_cast<uint64_t>(object.pathID), spec.longPathIDs ? 8 : 4);
+std::vector<uint8_t> BuildTestMetadata(const TestFileLayout& layout) {
+  Emitter out(layout.bigEndian);
+  if (layout.version < 9) out.bytes.push_back(layout.bigEndian ? 1 : 0);
+  if (layout.version >= 7) out.String(layout.engineVersion);
+  if (layout.version >= 8) out.Word(static_cast<uint32_t>(layout.buildTarget), 4);
+  out.Word(layout.typeTreeCount, 4);
+  if (layout.version >= 7) out.Word(layout.longPathIDs ? 1 : 0, 4);
+  out.Word(layout.objects.size(), 4);
+  for (const TestFileObject& object : layout.objects) {
+    out.Word(static_cast<uint64_t>(object.pathID), layout.longPathIDs ? 8 : 4);
     out.Word(object.byteStart, 4);
     out.Word(object.byteSize, 4);
     out.Word(static_cast<uint32_t>(object.typeID), 4);
     out.Word(object.classID, 2);
     out.Word(object.destroyed, 2);
   }
-  out.Word(spec.externals.size(), 4);
-  for (const TestFileExternal& external : spec.externals) {
-    if (spec.version >= 6) out.String(external.auxiliary);
-    if (spec.version >= 5) {
+  out.Word(layout.externals.size(), 4);
+  for (const TestFileExternal& external : layout.externals) {
+    if (layout.version >= 6) out.String(external.auxiliary);
+    if (layout.version >= 5) {
       for (uint32_t word : external.guid) out.Word(word, 4);
       out.Word(static_cast<uint32_t>(external.type), 4);
     }
     out.String(external.pathName);
   }
-  if (spec.version >= 5) out.String(spec.trailing);
+  if (layout.version >= 5) out.String(layout.trailing);
   return out.bytes;
 }
 
-uint32_t TestFileDataOffset(const TestFileSpec& spec) {
-  const size_t end = 20 + BuildTestMetadata(spec).size();
+uint32_t TestFileDataOffset(const TestFileLayout& layout) {
+  const size_t end = 20 + BuildTestMetadata(layout).size();
   return static_cast<uint32_t>((end + 15) / 16 * 16);
 }
 
-std::vector<uint8_t> BuildTestFile(const TestFileSpec& spec) {
-  const std::vector<uint8_t> metadata = BuildTestMetadata(spec);
+std::vector<uint8_t> BuildTestFile(const TestFileLayout& layout) {
+  const std::vector<uint8_t> metadata = BuildTestMetadata(layout);
   std::vector<uint8_t> file(20, 0);
   uint32_t dataOffset = 0;
-  if (spec.version == 9) {
-    dataOffset = TestFileDataOffset(spec);
+  if (layout.version == 9) {
+    dataOffset = TestFileDataOffset(layout);
     file.insert(file.end(), metadata.begin(), metadata.end());
     file.resize(dataOffset, 0);
-    file.insert(file.end(), spec.objectData.begin(), spec.objectData.end());
-    file[16] = spec.bigEndian ? 1 : 0;
+    file.insert(file.end(), layout.objectData.begin(), layout.objectData.end());
+    file[16] = layout.bigEndian ? 1 : 0;
   } else {
-    file.insert(file.end(), spec.objectData.begin(), spec.objectData.end());
+    file.insert(file.end(), layout.objectData.begin(), layout.objectData.end());
     file.insert(file.end(), metadata.begin(), metadata.end());
   }
   PutBigEndian32(file, 0, static_cast<uint32_t>(metadata.size()));
   PutBigEndian32(file, 4, static_cast<uint32_t>(file.size()));
-  PutBigEndian32(file, 8, spec.version);
+  PutBigEndian32(file, 8, layout.version);
   PutBigEndian32(file, 12, dataOffset);
   return file;
 }

@@ -26,7 +26,7 @@ struct TestFileExternal {
   std::string pathName;
 };
 
-struct TestFileSpec {
+struct TestFileLayout {
   uint32_t version = 9;
   bool bigEndian = false;
   bool longPathIDs = false;
@@ -43,13 +43,13 @@ struct TestFileSpec {
   std::vector<uint8_t> objectData;
 };
 
-// Only the metadata block, exactly as the spec's fields say (for version 9
+// Only the metadata block, field by field as the reader expects it (for version 9
 // without the endianness byte; for older versions with it first).
-std::vector<uint8_t> BuildTestMetadata(const TestFileSpec& spec);
+std::vector<uint8_t> BuildTestMetadata(const TestFileLayout& layout);
 // The complete file.
-std::vector<uint8_t> BuildTestFile(const TestFileSpec& spec);
+std::vector<uint8_t> BuildTestFile(const TestFileLayout& layout);
 // The data offset BuildTestFile uses for a version 9 file.
-uint32_t TestFileDataOffset(const TestFileSpec& spec);
+uint32_t TestFileDataOffset(const TestFileLayout& layout);
 
 // Big-endian word access for patching headers.
 void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);

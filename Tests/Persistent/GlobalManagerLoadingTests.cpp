@@ -1,0 +1,168 @@
+// Loading the global managers from a data file written by the project's own
+// writer: the slots they are bound to, the start-up failures, the rebinding
+// of level managers and the lightmap index shift of additive loads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Tests/Persistent/PersistentTestEnvironment.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace {
+
+int SlotClass(int slot) { return GetManagerContext().m_ManagerClassIDs[slot]; }
+
+// Adds a default manager of the slot's class at path id slot + 1 (or under
+// pathID when given).
+void AddDefaultManager(SerializedFileWriter& writer, int slot, int pathID = 0) {
+  Object* manager = CreateGameManager(SlotClass(slot));
+  ASSERT_NE(manager, nullptr) << "slot " << slot;
+  std::vector<uint8_t> bytes;
+  WriteObjectToVector(*manager, &bytes, kReadWriteFromSerializedFile);
+  DestroySingleObject(manager);
+  ASSERT_TRUE(writer.AddObject(pathID ? pathID : slot + 1, static_cast<int16_t>(SlotClass(slot)),
+                               SlotClass(slot), bytes));
+}
+
+class GlobalManagerLoadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsurePersistentTestClassesRegistered();
+    m_Manager.reset(new PathNamePersistentManager(2));
+  }
+  void TearDown() override {
+    DeleteAllObjects();
+    m_Manager.reset();
+  }
+
+  // Every global manager except those in skip, plus extra ones.
+  std::string WriteMainData(const std::string& name, const std::vector<int>& skip) {
+    SerializedFileWriter writer;
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot) {
+      if (std::find(skip.begin(), skip.end(), slot) != skip.end()) continue;
+      AddDefaultManager(writer, slot);
+    }
+    for (const std::pair<int, int>& extra : m_Extra) AddDefaultManager(writer, extra.first, extra.second);
+    const std::string path = PersistentTestPath(name);
+    std::string error;
+    EXPECT_TRUE(writer.WriteToFile(path, &error)) << error;
+    return path;
+  }
+
+  std::unique_ptr<PathNamePersistentManager> m_Manager;
+  std::vector<std::pair<int, int>> m_Extra;  // (slot, path id)
+};
+
+}  // namespace
+
+TEST_F(GlobalManagerLoadingTest, BindsEveryGlobalManagerAndCreatesTheAbsentOnes) {
+  for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    ASSERT_NE(SlotClass(slot), -1) << "slot " << slot << " has no registered class";
+  const std::string mainData = WriteMainData("complete-mainData", {ManagerContext::kAudioManager});
+
+  ASSERT_EQ(PreloadGlobalManagers(mainData), "");
+  for (int slot : {0, 1, 11, 6, 13}) {
+    Object* manager = GetManagerFromContext(slot);
+    ASSERT_NE(manager, nullptr) << slot;
+    EXPECT_EQ(manager->GetInstanceID(), m_Manager->GetInstanceIDFromPathAndPathID(mainData, slot + 1));
+  }
+  EXPECT_EQ(GetManagerFromContext(ManagerContext::kTagManager), nullptr);
+
+  ASSERT_EQ(PlayerLoadGlobalManagers(mainData), "");
+  for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot) {
+    Object* manager = GetManagerFromContext(slot);
+    ASSERT_NE(manager, nullptr) << slot;
+    EXPECT_EQ(manager->GetClassID(), SlotClass(slot));
+    // Stored managers keep their file ids; the absent audio manager is new.
+    if (slot == ManagerContext::kAudioManager) {
+      EXPECT_LT(manager->GetInstanceID(), 0);
+      EXPECT_STREQ(manager->GetName(), "AudioManager");
+    } else {
+      EXPECT_TRUE(manager->IsPersistent()) << slot;
+      EXPECT_EQ(manager->GetInstanceID(), m_Manager->GetInstanceIDFromPathAndPathID(mainData, slot + 1));
+    }
+  }
+  // Everything from now on lies beyond the start-up range.
+  EXPECT_EQ(m_Manager->GetInstanceIDFromPathAndPathID("level0", 1), 10002);
+  Object* runtime = CreateGameManager(SlotClass(ManagerContext::kAudioManager));
+  EXPECT_LT(runtime->GetInstanceID(), -10000);
+  DestroySingleObject(runtime);
+}
+
+TEST_F(GlobalManagerLoadingTest, StartUpFailsWithoutPlayerSettings) {
+  const std::string mainData = WriteMainData("no-player-settings", {ManagerContext::kPlayerSettings});
+  EXPECT_EQ(PreloadGlobalManagers(mainData), "Could not preload global game manager #0");
+}
+
+TEST_F(GlobalManagerLoadingTest, AManagerOfTheWrongClassInASlotFailsTheLoad) {
+  // The tag manager stored where the audio manager belongs.
+  m_Extra.push_back({ManagerContext::kTagManager, ManagerContext::kAudioManager + 1});
+  const std::string mainData =
+      WriteMainData("wrong-class", {ManagerContext::kAudioManager, ManagerContext::kTagManager});
+  ASSERT_EQ(PreloadGlobalManagers(mainData), "");
+  EXPECT_EQ(PlayerLoadGlobalManagers(mainData), "Could not load global game manager #3\n");
+}
+
+TEST_F(GlobalManagerLoadingTest, TwoTagManagersAreTooManyInstances) {
+  m_Extra.push_back({ManagerContext::kTagManager, 40});
+  const std::string mainData = WriteMainData("two-tag-managers", {});
+  ASSERT_EQ(PreloadGlobalManagers(mainData), "");
+  // The second one is loaded as any other asset would be.
+  ASSERT_NE(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndPathID(mainData, 40)), nullptr);
+  EXPECT_EQ(PlayerLoadGlobalManagers(mainData), "PlayerLoadGlobalManagers:  Too many instances of TagManager\n");
+  EXPECT_EQ(GetManagerFromContext(ManagerContext::kTagManager), nullptr);
+}
+
+TEST_F(GlobalManagerLoadingTest, LevelCollectionCreatesMissingLevelManagersAndReportsDuplicates) {
+  const std::string mainData = WriteMainData("for-levels", {});
+  ASSERT_EQ(PreloadGlobalManagers(mainData), "");
+  ASSERT_EQ(PlayerLoadGlobalManagers(mainData), "");
+  ConsoleCapture capture;
+  CollectLevelGameManagers({});
+  for (int slot = ManagerContext::kScene; slot < ManagerContext::kManagerCount; ++slot) {
+    if (SlotClass(slot) == -1) {
+      EXPECT_EQ(GetManagerFromContext(slot), nullptr);
+      continue;
+    }
+    ASSERT_NE(GetManagerFromContext(slot), nullptr) << slot;
+    EXPECT_EQ(GetManagerFromContext(slot)->GetClassID(), SlotClass(slot));
+  }
+  EXPECT_EQ(capture.Text(), "");
+  // Global managers stay bound.
+  const int tagManagerID = GetManagerFromContext(ManagerContext::kTagManager)->GetInstanceID();
+
+  const int lightmaps = SlotClass(ManagerContext::kLightmapSettings);
+  ASSERT_NE(lightmaps, -1);
+  Object* first = GetManagerFromContext(ManagerContext::kLightmapSettings);
+  Object* second = CreateGameManager(lightmaps);
+  CollectLevelGameManagers({second->GetInstanceID(), -1234});
+  EXPECT_EQ(capture.Count("manager == NULL"), 1);
+  EXPECT_EQ(capture.Count("Multiple managers are loaded of type: LightmapSettings"), 1);
+  EXPECT_EQ(GetManagerFromContext(ManagerContext::kLightmapSettings), std::min(first, second));
+  EXPECT_EQ(GetManagerFromContext(ManagerContext::kTagManager)->GetInstanceID(), tagManagerID);
+
+  std::vector<int> levelManagers;
+  FindLevelManagerIDs(levelManagers);
+  EXPECT_FALSE(levelManagers.empty());
+  DestroyWorld();
+  for (int id : levelManagers) EXPECT_EQ(IDToPointer(id), nullptr);
+  EXPECT_NE(GetManagerFromContext(ManagerContext::kTagManager), nullptr);
+}
+
+TEST(LightmapIndexShift, NeverWrapsAndKeepsTheReservedValues) {
+  struct Case {
+    int index, offset, expected;
+  };
+  const Case cases[] = {{0, 3, 3}, {1, 3, 4}, {250, 3, 253}, {251, 3, 253}, {200, 100, 253},
+                        {253, 1, 253}, {254, 3, 254}, {255, 3, 255}, {7, 0, 7}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ShiftedLightmapIndex(static_cast<uint8_t>(c.index), c.offset), c.expected)
+        << c.index << " + " << c.offset;
+}
