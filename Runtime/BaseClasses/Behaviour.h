@@ -13,7 +13,7 @@
 
 class Behaviour : public Korvo::Component {
   REGISTER_DERIVED_ABSTRACT_CLASS(Behaviour, Korvo::Component)
-  DECLARE_SERIALIZE(Behaviour)
+  DECLARE_OBJECT_SERIALIZE(Behaviour)
  public:
   // New behaviours start enabled.
   Behaviour(BaseAllocator* allocator, ObjectCreationMode mode);

@@ -17,7 +17,7 @@ class GameObject;
 
 class Component : public EditorExtension {
   REGISTER_DERIVED_CLASS(Component, EditorExtension)
-  DECLARE_SERIALIZE(Component)
+  DECLARE_OBJECT_SERIALIZE(Component)
  public:
   // Why a component is deactivated (the argument of Deactivate).
   enum DeactivateOperation {

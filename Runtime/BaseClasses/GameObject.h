@@ -20,7 +20,7 @@ namespace Korvo {
 
 class GameObject : public EditorExtension {
   REGISTER_DERIVED_CLASS(GameObject, EditorExtension)
-  DECLARE_SERIALIZE(GameObject)
+  DECLARE_OBJECT_SERIALIZE(GameObject)
  public:
   typedef std::pair<int, ImmediatePtr<Component>> ComponentPair;
   typedef std::vector<ComponentPair, LabelAllocator<ComponentPair>> Container;

@@ -12,6 +12,8 @@
 
 class NotificationManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(NotificationManager, GlobalGameManager)
+  DECLARE_OBJECT_SERIALIZE(NotificationManager)
+
  public:
   typedef void (*ObserverCallback)(Object* target, void* userData);
 
@@ -44,3 +46,9 @@ class NotificationManager : public GlobalGameManager {
 
 // The manager in slot 12, or null.
 NotificationManager* GetNotificationManager();
+
+// The observer tables live only at run time: the manager stores no fields.
+template <class TransferFunction>
+void NotificationManager::Transfer(TransferFunction& transfer) {
+  Super::Transfer(transfer);
+}

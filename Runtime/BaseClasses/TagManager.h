@@ -31,7 +31,7 @@ void RegisterLayer(unsigned layer, const std::string& name);
 
 class TagManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(TagManager, GlobalGameManager)
-  DECLARE_SERIALIZE(TagManager)
+  DECLARE_OBJECT_SERIALIZE(TagManager)
  public:
   TagManager(BaseAllocator* allocator, ObjectCreationMode mode) : GlobalGameManager(allocator, mode) {}
 

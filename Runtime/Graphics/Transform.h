@@ -38,7 +38,7 @@ enum TransformChangedMask {
 
 class Transform : public Korvo::Component {
   REGISTER_DERIVED_CLASS(Transform, Korvo::Component)
-  DECLARE_SERIALIZE(Transform)
+  DECLARE_OBJECT_SERIALIZE(Transform)
  public:
   typedef std::vector<ImmediatePtr<Transform>, LabelAllocator<ImmediatePtr<Transform>>> TransformComList;
   typedef TransformComList::iterator iterator;

@@ -120,7 +120,9 @@ TEST_F(GameObjectTransferTest, RemapVisitsTheComponentListAsStrongReferences) {
   IDCollectorFunctor collector(collected);
   PPtrRemapTransfer collect(collector, false);
   TransferObjectBody(*m_Copy, collect);
-  EXPECT_EQ(collected, (std::set<int>{first, second}));
+  // The components are followed in turn, and their "m_GameObject" is strong
+  // too: it leads back to the game object they belong to.
+  EXPECT_EQ(collected, (std::set<int>{first, second, m_Source->GetInstanceID()}));
 
   RemapFunctorVectorMap functor(map, 6);
   PPtrRemapTransfer remap(functor, true);

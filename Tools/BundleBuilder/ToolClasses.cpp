@@ -1,7 +1,20 @@
 #include "Tools/BundleBuilder/ToolClasses.h"
 
+#include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Audio/AudioClassRegistration.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/CameraClassRegistration.h"
+#include "Runtime/Dynamics/DynamicsClassRegistration.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
+#include "Runtime/Input/InputClassRegistration.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/SettingsClassRegistration.h"
+#include "Runtime/Mono/MonoClassRegistration.h"
+#include "Runtime/Network/NetworkClassRegistration.h"
+#include "Runtime/Shaders/ShadersClassRegistration.h"
 #include "Runtime/Threads/Thread.h"
 
 DECLARE_REGISTER_CLASS(EditorExtension)
@@ -13,24 +26,39 @@ DECLARE_REGISTER_CLASS(GameManager)
 DECLARE_REGISTER_CLASS(GlobalGameManager)
 DECLARE_REGISTER_CLASS(LevelGameManager)
 DECLARE_REGISTER_CLASS(TagManager)
+DECLARE_REGISTER_CLASS(NotificationManager)
 DECLARE_REGISTER_CLASS(NamedObject)
 DECLARE_REGISTER_CLASS(TextAsset)
 
 void InitializeToolClasses() {
   Thread::SetMainThread();
   Object::SetMaxClassID(kPlayerMaxClassID);
-  // Ascending class id, as the player's class list registers them.
+  RegisterClass_EditorExtension();
   RegisterClass_GameObject();
   RegisterClass_Component();
-  RegisterClass_Transform();
   RegisterClass_Behaviour();
+  RegisterClass_Transform();
   RegisterClass_GameManager();
   RegisterClass_GlobalGameManager();
   RegisterClass_LevelGameManager();
-  RegisterClass_EditorExtension();
-  RegisterClass_TextAsset();
   RegisterClass_TagManager();
+  RegisterClass_NotificationManager();
   RegisterClass_NamedObject();
+  RegisterClass_TextAsset();
+  RegisterSettingsClasses();
+  RegisterInputClasses();
+  RegisterMonoClasses();
+  RegisterGraphicsClasses();
+  RegisterShadersClasses();
+  RegisterCameraClasses();
+  RegisterDynamicsClasses();
+  RegisterAnimationClasses();
+  RegisterAudioClasses();
+  RegisterNetworkClasses();
+  RegisterResourceManagerClass();
   InitializeAllClasses();
+  GetMessageHandler().Initialize();
+  ManagerContextInitializeClasses(GetManagerContext());
   CallClassInitializeHooks();
+  GetMessageHandler().InitializeClassTables();
 }

@@ -1,0 +1,148 @@
+#include "Tools/BundleBuilder/BundleWriter.h"
+
+#include <cstdio>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Utilities/File.h"
+#include "Tools/BundleBuilder/SceneDescription.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace {
+
+std::string LevelFileName(size_t level) {
+  if (level == 0) return "mainData";
+  char name[32];
+  std::snprintf(name, sizeof(name), "level%d", static_cast<int>(level - 1));
+  return name;
+}
+
+std::string SharedAssetsFileName(size_t level) {
+  char name[48];
+  std::snprintf(name, sizeof(name), "sharedassets%d.assets", static_cast<int>(level));
+  return name;
+}
+
+int GlobalSlotOfClass(int classID) {
+  for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    if (GetManagerContext().m_ManagerClassIDs[slot] == classID) return slot;
+  return -1;
+}
+
+// The managers as scene-description objects at their slots' path ids.
+bool ManagerObjects(const OrderedJson& managers, OrderedJson& objects, std::string& error) {
+  if (!managers.is_array()) {
+    error = "\"globalManagers\" must be an array";
+    return false;
+  }
+  for (size_t i = 0; i < managers.size(); ++i) {
+    const OrderedJson& manager = managers[i];
+    const std::string where = "globalManagers[" + std::to_string(i) + "]";
+    if (!manager.is_object() || !manager.contains("class") || !manager["class"].is_string()) {
+      error = where + ": expected an object with a \"class\" name";
+      return false;
+    }
+    OrderedJson object = manager;
+    if (!object.contains("pathID")) {
+      const std::string className = manager["class"].get<std::string>();
+      const int slot = GlobalSlotOfClass(Object::StringToClassID(className));
+      if (slot < 0) {
+        error = where + ": \"" + className + "\" is not the class of a global manager slot";
+        return false;
+      }
+      object["pathID"] = slot + 1;
+    }
+    objects.push_back(object);
+  }
+  return true;
+}
+
+// A scene description of the given parts: externals and objects.
+bool WriteFile(const OrderedJson& externals, const OrderedJson& objects, ClassLayoutCache& layouts,
+               const std::string& path, const std::string& name, std::string& error) {
+  OrderedJson description = OrderedJson::object();
+  if (!externals.is_null()) description["externals"] = externals;
+  description["objects"] = objects.is_null() ? OrderedJson::array() : objects;
+  SerializedFileWriter writer;
+  std::string reason;
+  if (!AddSceneDescription(description, layouts, writer, reason) || !writer.WriteToFile(path, &reason)) {
+    error = name + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+OrderedJson Part(const OrderedJson& description, const char* key) {
+  return description.is_object() && description.contains(key) ? description[key] : OrderedJson();
+}
+
+}  // namespace
+
+bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts, const std::string& folder,
+                       std::string& error) {
+  if (!description.is_object()) {
+    error = "a bundle description must be a JSON object";
+    return false;
+  }
+  for (auto it = description.begin(); it != description.end(); ++it) {
+    if (it.key() != "globalManagers" && it.key() != "levels" && it.key() != "defaultResources") {
+      error = "unknown key \"" + it.key() + "\"";
+      return false;
+    }
+  }
+  const std::string data = folder + "/Data";
+  if (!CreateDirectoryRecursive(data + "/Managed")) {
+    error = "cannot create '" + data + "'";
+    return false;
+  }
+
+  OrderedJson levels = Part(description, "levels");
+  if (levels.is_null()) levels = OrderedJson::array({OrderedJson::object()});
+  if (!levels.is_array() || levels.empty()) {
+    error = "\"levels\" must be an array with at least the first level";
+    return false;
+  }
+  for (size_t level = 0; level < levels.size(); ++level) {
+    const OrderedJson& entry = levels[level];
+    const std::string name = level == 0 ? "mainData" : LevelFileName(level);
+    if (!entry.is_object()) {
+      error = name + ": a level must be a JSON object";
+      return false;
+    }
+    OrderedJson objects = OrderedJson::array();
+    if (level == 0) {
+      const OrderedJson managers = Part(description, "globalManagers");
+      if (!managers.is_null() && !ManagerObjects(managers, objects, error)) {
+        error = "mainData: " + error;
+        return false;
+      }
+    }
+    const OrderedJson levelObjects = Part(entry, "objects");
+    if (levelObjects.is_array())
+      for (const OrderedJson& object : levelObjects) objects.push_back(object);
+    else if (!levelObjects.is_null()) {
+      error = name + ": \"objects\" must be an array";
+      return false;
+    }
+    if (!WriteFile(Part(entry, "externals"), objects, layouts, data + "/" + name, name, error)) return false;
+
+    const OrderedJson shared = Part(entry, "sharedAssets");
+    const std::string sharedName = SharedAssetsFileName(level);
+    if (!WriteFile(Part(shared, "externals"), Part(shared, "objects"), layouts, data + "/" + sharedName, sharedName,
+                   error))
+      return false;
+  }
+  const OrderedJson resources = Part(description, "defaultResources");
+  return WriteFile(Part(resources, "externals"), Part(resources, "objects"), layouts,
+                   data + "/korvo default resources", "korvo default resources", error);
+}
+
+bool WriteBundleFolderFromText(const std::string& text, ClassLayoutCache& layouts, const std::string& folder,
+                               std::string& error) {
+  const OrderedJson description = OrderedJson::parse(text, nullptr, false);
+  if (description.is_discarded()) {
+    error = "not valid JSON";
+    return false;
+  }
+  return WriteBundleFolder(description, layouts, folder, error);
+}
