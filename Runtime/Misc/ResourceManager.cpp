@@ -138,7 +138,8 @@ Object* BuiltinResourceManager::GetResource(int classID, const std::string& name
     return nullptr;
   Object* object = PPtr<Object>(found->instanceID).Deref();
   if (object && object->IsDerivedFrom(classID)) return object;
-  ErrorString("The resource " + name + " could not be loaded from the resource file!");
+  ReportLogMessageString("The resource " + name + " could not be loaded from the resource file!", 0,
+                         "Runtime/Misc/ResourceManager", __LINE__, kError);
   return nullptr;
 }
 

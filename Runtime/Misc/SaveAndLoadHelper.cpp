@@ -241,8 +241,7 @@ void CompleteLevelLoad(const std::string& levelPath, const std::vector<int>& lev
   Run(gHooks.integrateAllThreadedObjects);
   UnloadUnlessFromMemory(levelPath);
   FindAndCheckManagers();
-  // Collecting the shared assets the new level no longer uses belongs to the
-  // asset unloading, which installs itself with the preload manager.
+  Run(gHooks.garbageCollectSharedAssets);
   ResetAfterLevelLoad();
   ReapplyQualitySettings();
 }

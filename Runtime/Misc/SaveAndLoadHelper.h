@@ -5,11 +5,12 @@
 // the three kinds of level load, destroying the current scene and cleaning
 // the engine up. Main thread.
 //
-// The parts that belong to subsystems above this library (the generated class
-// registration, the render-buffer, screen and GUI singletons, the shader
-// library, renderers and lightmaps, the threaded integration, delayed calls,
-// the managed heap) are reached through EngineHooks, which those subsystems
-// install; a hook left null is skipped.
+// The parts that belong to subsystems above this library (the generated
+// class registration, the render-buffer, screen and GUI singletons, the
+// shader library, renderers and lightmaps, the threaded integration, the
+// unloading of unused assets, delayed calls, the managed heap) are reached
+// through EngineHooks, which those subsystems install; a hook left null is
+// skipped.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ struct EngineHooks {
   void (*cleanupMaterial)(Object* material) = nullptr;
   // The loading thread's objects get their PostLoad (3).
   void (*integrateAllThreadedObjects)() = nullptr;
+  // Unloads the shared assets that the new level no longer uses.
+  void (*garbageCollectSharedAssets)() = nullptr;
   // The delayed calls registered for the end of level loading (mask 16).
   void (*runLevelLoadDelayedCalls)() = nullptr;
   // Lightmaps: the number in a LightmapSettings (null: the current one),

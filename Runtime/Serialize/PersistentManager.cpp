@@ -14,6 +14,9 @@ namespace {
 
 PersistentManager* gPersistentManager = nullptr;
 
+// The reporter name and lines under which the reload failures are known.
+const char kPersistentManagerSource[] = "Runtime/Serialize/PersistentManager";
+
 const char* const kResourceImageNames[kResourceImageSlotCount] = {"gpuResourceImage", "resourceImage",
                                                                   "streamingResourceImage"};
 
@@ -49,7 +52,8 @@ PersistentManager::PersistentManager(int cacheBlockCount)
   gPersistentManager = this;
   PersistentObjectFunctions functions;
   functions.readObject = &ReadObjectHook;
-  // ReadObject takes the manager mutex, which makes it safe from any thread.
+  // Other threads read through the same locked path until the loading
+  // thread's own reading is installed with the threaded loading.
   functions.readObjectThreaded = &ReadObjectHook;
   functions.isInstanceIDLoadable = &IsLoadableHook;
   functions.makeObjectUnpersistent = &MakeUnpersistentHook;
@@ -294,12 +298,13 @@ bool PersistentManager::ReloadFromDisk(Object* object) {
   Mutex::AutoLock lock(m_Mutex);
   SerializedObjectIdentifier identifier;
   if (!object || !m_Remapper->InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), identifier)) {
-    ErrorString("Trying to reload asset from disk that is not stored on disk");
+    ReportLogMessage("Trying to reload asset from disk that is not stored on disk", 0, kPersistentManagerSource, 1084,
+                     kError);
     return false;
   }
   SerializedFile* file = OpenStream(identifier.fileIndex);
   if (!file) {
-    ErrorString("Trying to reload asset but can't find object on disk");
+    ReportLogMessage("Trying to reload asset but can't find object on disk", 0, kPersistentManagerSource, 1091, kError);
     return false;
   }
   m_ActiveFileStack.push_back(identifier.fileIndex);

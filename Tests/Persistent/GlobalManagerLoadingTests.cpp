@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Threads/Thread.h"
 #include "Tests/Persistent/PersistentTestEnvironment.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -97,7 +99,7 @@ TEST_F(GlobalManagerLoadingTest, BindsEveryGlobalManagerAndCreatesTheAbsentOnes)
 }
 
 TEST_F(GlobalManagerLoadingTest, StartUpFailsWithoutPlayerSettings) {
-  const std::string mainData = WriteMainData("no-player-settings", {ManagerContext::kPlayerSettings});
+  const std::string mainData = WriteMainData("no-player-settings.mainData", {ManagerContext::kPlayerSettings});
   EXPECT_EQ(PreloadGlobalManagers(mainData), "Could not preload global game manager #0");
 }
 
@@ -105,14 +107,14 @@ TEST_F(GlobalManagerLoadingTest, AManagerOfTheWrongClassInASlotFailsTheLoad) {
   // The tag manager stored where the audio manager belongs.
   m_Extra.push_back({ManagerContext::kTagManager, ManagerContext::kAudioManager + 1});
   const std::string mainData =
-      WriteMainData("wrong-class", {ManagerContext::kAudioManager, ManagerContext::kTagManager});
+      WriteMainData("wrong-class.mainData", {ManagerContext::kAudioManager, ManagerContext::kTagManager});
   ASSERT_EQ(PreloadGlobalManagers(mainData), "");
   EXPECT_EQ(PlayerLoadGlobalManagers(mainData), "Could not load global game manager #3\n");
 }
 
 TEST_F(GlobalManagerLoadingTest, TwoTagManagersAreTooManyInstances) {
   m_Extra.push_back({ManagerContext::kTagManager, 40});
-  const std::string mainData = WriteMainData("two-tag-managers", {});
+  const std::string mainData = WriteMainData("two-tag-managers.mainData", {});
   ASSERT_EQ(PreloadGlobalManagers(mainData), "");
   // The second one is loaded as any other asset would be.
   ASSERT_NE(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndPathID(mainData, 40)), nullptr);
@@ -121,7 +123,7 @@ TEST_F(GlobalManagerLoadingTest, TwoTagManagersAreTooManyInstances) {
 }
 
 TEST_F(GlobalManagerLoadingTest, LevelCollectionCreatesMissingLevelManagersAndReportsDuplicates) {
-  const std::string mainData = WriteMainData("for-levels", {});
+  const std::string mainData = WriteMainData("for-levels.mainData", {});
   ASSERT_EQ(PreloadGlobalManagers(mainData), "");
   ASSERT_EQ(PlayerLoadGlobalManagers(mainData), "");
   ConsoleCapture capture;
@@ -165,4 +167,78 @@ TEST(LightmapIndexShift, NeverWrapsAndKeepsTheReservedValues) {
   for (const Case& c : cases)
     EXPECT_EQ(ShiftedLightmapIndex(static_cast<uint8_t>(c.index), c.offset), c.expected)
         << c.index << " + " << c.offset;
+}
+
+namespace {
+
+// Stand-ins for the graphics side: lightmap counts and renderer index bytes.
+struct FakeLightmaps {
+  static int current;
+  static int loaded;
+  static std::map<Object*, uint8_t> indices;
+  static int Count(Object* settings) { return settings ? loaded : current; }
+  static void Append(Object*) { current += loaded; }
+  static uint8_t* Index(Object* object) {
+    auto found = indices.find(object);
+    return found == indices.end() ? nullptr : &found->second;
+  }
+};
+int FakeLightmaps::current = 0;
+int FakeLightmaps::loaded = 0;
+std::map<Object*, uint8_t> FakeLightmaps::indices;
+
+}  // namespace
+
+TEST_F(GlobalManagerLoadingTest, AdditiveLoadsShiftTheLevelsLightmapIndicesAndMergeItsLightmaps) {
+  EngineHooks hooks;
+  hooks.lightmapCount = &FakeLightmaps::Count;
+  hooks.appendLightmaps = &FakeLightmaps::Append;
+  hooks.rendererLightmapIndex = &FakeLightmaps::Index;
+  SetEngineHooks(&hooks);
+  FakeLightmaps::current = 3;
+  FakeLightmaps::loaded = 2;
+  FakeLightmaps::indices.clear();
+
+  Object* levelLightmaps = CreateGameManager(SlotClass(ManagerContext::kLightmapSettings));
+  ASSERT_NE(levelLightmaps, nullptr);
+  std::vector<int> ids = {levelLightmaps->GetInstanceID()};
+  const uint8_t before[] = {0, 1, 254, 255, 252};
+  std::vector<Object*> renderers;
+  for (uint8_t index : before) {
+    Object* renderer = Object::CreateInstance(ClassID(TextAsset));
+    FakeLightmaps::indices[renderer] = index;
+    renderers.push_back(renderer);
+    ids.push_back(renderer->GetInstanceID());
+  }
+  EXPECT_FALSE(CompleteAdditiveLevelLoad(PersistentTestPath("additive-level"), ids));
+  const uint8_t after[] = {3, 4, 254, 255, 253};
+  for (size_t i = 0; i < renderers.size(); ++i) EXPECT_EQ(FakeLightmaps::indices[renderers[i]], after[i]) << i;
+  EXPECT_EQ(FakeLightmaps::current, 5);
+  EXPECT_EQ(IDToPointer(ids[0]), nullptr);
+  SetEngineHooks(nullptr);
+}
+
+namespace {
+std::string gEngineCalls;
+void RecordRegistration() { gEngineCalls += "register;"; }
+void RecordSingletons() {
+  // The registry is complete and the slots resolved before the singletons.
+  gEngineCalls += GetManagerContext().m_ManagerClassIDs[ManagerContext::kTagManager] == ClassID(TagManager)
+                      ? "singletons;"
+                      : "singletons-too-early;";
+}
+}  // namespace
+
+TEST(EngineInitialization, RegistersClassesThenResolvesSlotsThenCreatesTheSingletons) {
+  EnsurePersistentTestClassesRegistered();
+  EngineHooks hooks;
+  hooks.registerPlayerClasses = &RecordRegistration;
+  hooks.createEngineSingletons = &RecordSingletons;
+  SetEngineHooks(&hooks);
+  ConsoleCapture capture;
+  EXPECT_TRUE(InitializeEngine());
+  SetEngineHooks(nullptr);
+  EXPECT_EQ(gEngineCalls, "register;singletons;");
+  EXPECT_TRUE(Thread::IsMainThread());
+  EXPECT_EQ(capture.Text(), "");
 }

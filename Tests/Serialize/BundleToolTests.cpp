@@ -148,6 +148,33 @@ TEST_F(BundleToolTest, TreeDrivenCodecReproducesTransferBytes) {
   }
 }
 
+// Floats are written with the fewest digits that give the same bits back;
+// every bit pattern survives JSON text (non-finite ones as "0x..." strings).
+TEST_F(BundleToolTest, FloatsSurviveTheJsonTextBitForBit) {
+  FixedTestObject* fixed = Make<FixedTestObject>();
+  std::vector<uint8_t> bytes;
+  WriteObjectToVector(*fixed, &bytes, kReadWriteFromSerializedFile);
+  const ClassLayout& layout = Layout(CLASS_FixedTestObject);
+  uint32_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const uint32_t bits = i < 4 ? std::vector<uint32_t>{0x80000000u, 0x7F800000u, 0x00000001u, 0x3CA3D70Au}[i] : state;
+    std::memcpy(&bytes[4], &bits, 4);  // m_B follows the 4-byte m_A
+    OrderedJson fields;
+    std::string error;
+    ASSERT_TRUE(DecodeObjectBytes(layout.tree, bytes.data(), bytes.size(), fields, error)) << error;
+    const OrderedJson parsed = OrderedJson::parse(fields.dump());
+    std::vector<uint8_t> encoded;
+    ASSERT_TRUE(EncodeObjectBytes(layout.tree, parsed, encoded, error)) << error;
+    ASSERT_EQ(encoded, bytes) << std::hex << bits << " as " << fields["m_B"].dump();
+  }
+  std::memcpy(&bytes[4], "\x0A\xD7\xA3\x3C", 4);  // 0.02f
+  OrderedJson fields;
+  std::string error;
+  ASSERT_TRUE(DecodeObjectBytes(layout.tree, bytes.data(), bytes.size(), fields, error));
+  EXPECT_EQ(fields["m_B"].dump(), "0.02");
+}
+
 // A description names only some fields; the rest come from the default
 // object's own bytes (a default rotation has w = 1), records may be given in
 // part, and the result is what the class's reader expects.

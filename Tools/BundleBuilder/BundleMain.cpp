@@ -1,19 +1,45 @@
 // korvo-bundle DESCRIPTION.json OUTPUT: writes the serialized file that a
 // scene description describes.
+// korvo-bundle --bundle BUNDLE.json FOLDER: writes a whole bundle folder
+// (BundleWriter.h).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Tools/BundleBuilder/BundleWriter.h"
 #include "Tools/BundleBuilder/ClassLayout.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
 #include "Tools/BundleBuilder/ToolClasses.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+namespace {
+
+int WriteBundle(const char* descriptionPath, const char* folder) {
+  std::ifstream input(descriptionPath, std::ios::binary);
+  if (!input) {
+    std::fprintf(stderr, "korvo-bundle: cannot read '%s'\n", descriptionPath);
+    return 1;
+  }
+  std::stringstream text;
+  text << input.rdbuf();
+  InitializeToolClasses();
+  ClassLayoutCache layouts;
+  std::string error;
+  if (!WriteBundleFolderFromText(text.str(), layouts, folder, error)) {
+    std::fprintf(stderr, "korvo-bundle: %s: %s\n", descriptionPath, error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--bundle") return WriteBundle(argv[2], argv[3]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: korvo-bundle DESCRIPTION.json OUTPUT\n");
+    std::fprintf(stderr, "usage: korvo-bundle DESCRIPTION.json OUTPUT\n       korvo-bundle --bundle BUNDLE.json FOLDER\n");
     return 2;
   }
   std::ifstream input(argv[1], std::ios::binary);

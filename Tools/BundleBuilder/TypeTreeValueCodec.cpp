@@ -1,6 +1,8 @@
 #include "Tools/BundleBuilder/TypeTreeValueCodec.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -144,6 +146,24 @@ std::string BitPatternText(uint64_t bits, int size) {
 
 std::string JsonTypeName(const OrderedJson& value) { return value.type_name(); }
 
+// The double with the fewest decimal digits that still turns back into
+// exactly this float (0.02f is shown as 0.02, not 0.019999999552965164).
+// Each candidate is checked, so the bits always survive the way back.
+double ShortestDoubleForFloat(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  for (int precision = 6; precision <= 9; ++precision) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.*g", precision, static_cast<double>(value));
+    const double candidate = std::strtod(text, nullptr);
+    const float back = static_cast<float>(candidate);
+    uint32_t backBits;
+    std::memcpy(&backBits, &back, 4);
+    if (backBits == bits) return candidate;
+  }
+  return static_cast<double>(value);
+}
+
 // ---- Leaf values -----------------------------------------------------------
 
 // Checks that a JSON value fits the leaf; writes its little-endian bytes
@@ -251,7 +271,7 @@ OrderedJson LeafFromBytes(const TypeTree& node, const uint8_t* bytes) {
       const uint32_t word = static_cast<uint32_t>(bits);
       std::memcpy(&f, &word, 4);
       if (!std::isfinite(f)) return OrderedJson(BitPatternText(bits, 4));
-      return OrderedJson(static_cast<double>(f));
+      return OrderedJson(ShortestDoubleForFloat(f));
     }
     case LeafKind::kDouble: {
       double d;
