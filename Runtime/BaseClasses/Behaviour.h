@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
-// Component's inline accessors resolve the game object, which needs its class.
 #include "Runtime/BaseClasses/GameObject.h"
 
 class Behaviour : public Korvo::Component {

@@ -30,6 +30,10 @@ void Component::SetName(const char* name) {
   if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SetName(name);
 }
 
+GameObject* Component::GetGameObjectPtr() const { return m_GameObject.Resolve(); }
+GameObject& Component::GetGameObject() const { return *m_GameObject.Resolve(); }
+int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
+
 void Component::ClearState() {
   Super::ClearState();
   m_GameObject = nullptr;

@@ -47,11 +47,13 @@ class Component : public EditorExtension {
   void ClearState() override;
   void PostLoad(int mode) override;
 
-  // The game object, or null when the component belongs to none.
-  GameObject* GetGameObjectPtr() const { return m_GameObject.Resolve(); }
+  // The game object, or null when the component belongs to none. Defined out
+  // of line: resolving needs the complete GameObject, whose header includes
+  // this one.
+  GameObject* GetGameObjectPtr() const;
   // Only for components known to belong to a game object.
-  GameObject& GetGameObject() const { return *m_GameObject.Resolve(); }
-  int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
+  GameObject& GetGameObject() const;
+  int GetGameObjectInstanceID() const;
   // Has a game object and it is active.
   bool IsActive() const;
   // GameObject::SendMessageAny on the game object; nothing without one.

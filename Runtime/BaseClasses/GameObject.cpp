@@ -16,6 +16,7 @@ constexpr int kHideFlagsOfStrayComponent = 13;
 }  // namespace
 
 void SetCreateAndAddComponentFunction(CreateAndAddComponentFunction function) { gCreateAndAddComponent = function; }
+CreateAndAddComponentFunction GetCreateAndAddComponentFunction() { return gCreateAndAddComponent; }
 
 GameObjectList& GetActiveGameObjects() {
   static GameObjectList* list = new GameObjectList;

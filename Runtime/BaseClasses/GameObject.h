@@ -153,6 +153,8 @@ inline bool IsWorldPlaying() { return true; }
 // missing Transform; while none is installed it only reports.
 typedef Korvo::Component* (*CreateAndAddComponentFunction)(Korvo::GameObject& gameObject, int classID);
 void SetCreateAndAddComponentFunction(CreateAndAddComponentFunction function);
+// The installed function, or null.
+CreateAndAddComponentFunction GetCreateAndAddComponentFunction();
 
 template <class TransferFunction>
 void Korvo::GameObject::Transfer(TransferFunction& transfer) {

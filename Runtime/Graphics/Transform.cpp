@@ -548,6 +548,13 @@ Transform* Transform::Find(const char* path) const {
   return nullptr;
 }
 
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data) {
+  if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SendMessageAny(message, data);
+  // A receiver may change the children: read the count again before each step.
+  for (size_t i = 0; i < m_Children.size(); ++i)
+    if (Transform* child = m_Children[i].Resolve()) child->SendMessageToHierarchy(message, data);
+}
+
 Transform* FindGameObjectByPath(const char* path) {
   const bool rootOnly = path[0] == '/';
   if (rootOnly) ++path;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
-// Component's inline accessors resolve the game object, which needs its class.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -146,6 +145,9 @@ class Transform : public Korvo::Component {
   // active game objects); null when none. Deeper than 2000 nested calls
   // gives null.
   Transform* Find(const char* path) const;
+  // GameObject::SendMessageAny on this transform's game object (when it has
+  // one), then on every descendant's, depth first in child order.
+  void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
 
   // Change notification: clears the caches down the subtree and tells
   // every game object in it that handles "OnTransformChanged" (children get

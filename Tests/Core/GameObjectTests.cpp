@@ -268,11 +268,13 @@ TEST_F(GameObjectTest, CheckConsistencyDropsComponentsThatCannotBeLoadedOrBelong
   EXPECT_EQ(loaded->GetComponentCount(), 3);
   EXPECT_FALSE(loaded->GetComponentPtrAtIndex(0).IsResolved());
 
+  // The scene utilities' hook stays installed for the rest of the process.
+  const CreateAndAddComponentFunction installed = GetCreateAndAddComponentFunction();
   SetCreateAndAddComponentFunction(&CreateAndAddStandIn);
   TestEvents().clear();
   ConsoleCapture capture;
   loaded->CheckConsistency();
-  SetCreateAndAddComponentFunction(nullptr);
+  SetCreateAndAddComponentFunction(installed);
 
   const std::string& log = capture.Text();
   EXPECT_NE(log.find("Component RecordingComponent could not be loaded when loading game object. Cleaning up!"),

@@ -275,7 +275,7 @@ TEST_F(GameObjectUtilityTest, TaggedGameObjectsAndTheMainCamera) {
 TEST_F(GameObjectUtilityTest, LoadingWithoutATransformAddsOne) {
   GameObject& gameObject = Bare("loaded");
   AddTestComponent<scene_test::MeshFilter>(gameObject);
-  InstallCreateAndAddComponentHook();  // other tests may have replaced it
+  // The hook installed at start-up, still in place after every other test.
   ConsoleCapture console;
   gameObject.CheckConsistency();
   EXPECT_TRUE(Contains(console.Text(), "Transform component could not be found on game object. Adding one!"));

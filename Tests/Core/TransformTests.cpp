@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Math/MatrixMultiply.h"
 #include "Tests/Core/FakeTransfer.h"
 #include "Tests/Core/SceneTestClasses.h"
@@ -278,6 +279,25 @@ TEST_F(TransformTest, LocalChangesReachTheReceiversOfTheSubtree) {
   EXPECT_EQ(rootRecorder.masks, (std::vector<int>{1, 2, 11}));
   EXPECT_EQ(childRecorder.masks, (std::vector<int>{1, 3, 11}));
   ExpectNear(Vector3f(0, 90, 0), TransformOf(root).GetLocalEulerAngles(), 1e-3f);
+}
+
+TEST_F(TransformTest, SendMessageToHierarchyReachesTheSubtreeDepthFirst) {
+  GameObject& root = Root("root");
+  GameObject& first = Child("first", root);
+  GameObject& below = Child("below", first);
+  GameObject& second = Child("second", root);
+  GameObject& outside = Root("outside");
+  std::vector<std::string> order;
+  for (GameObject* g : {&second, &below, &outside, &root, &first}) {
+    TransformRecorder& recorder = Recorder(*g);
+    recorder.onTransformChanged = [&order, &recorder] {
+      order.push_back(recorder.label + " " + std::to_string(recorder.masks.back()));
+    };
+  }
+  // The data reaches every receiver unchanged (a change notification would add bit 1 below the root).
+  MessageData data(kMessageParameterInt, 6);
+  TransformOf(root).SendMessageToHierarchy(kTransformChanged, data);
+  EXPECT_EQ(order, (std::vector<std::string>{"root 6", "first 6", "below 6", "second 6"}));
 }
 
 TEST_F(TransformTest, FindFollowsChildNamesAndFatherSteps) {

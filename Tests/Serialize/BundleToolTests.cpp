@@ -21,6 +21,7 @@
 #include "Tools/BundleBuilder/SceneDescription.h"
 #include "Tools/BundleBuilder/TypeTreeValueCodec.h"
 #include "Tools/Dump/SerializedFileDump.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
 
@@ -267,6 +268,27 @@ TEST_F(BundleToolTest, DecodingIsBoundsChecked) {
     EXPECT_FALSE(DecodeObjectBytes(layout.tree, c.bytes.data(), c.bytes.size(), fields, error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
+}
+
+// A description is JSON text: a stored string that is not UTF-8 cannot go
+// into one (the text dump still shows the file).
+TEST_F(BundleToolTest, DescribingRefusesTextThatIsNotUTF8) {
+  TextAsset* asset = Make<TextAsset>();
+  asset->SetName("bad\xff");
+  std::vector<uint8_t> bytes;
+  WriteObjectToVector(*asset, &bytes, kReadWriteFromSerializedFile);
+  SerializedFileWriter writer;
+  writer.AddObject(1, ClassID(TextAsset), ClassID(TextAsset), bytes);
+  const std::string path = TestTemporaryPath("not-utf8.assets");
+  ASSERT_TRUE(writer.WriteToFile(path));
+
+  OrderedJson description;
+  std::string error;
+  EXPECT_FALSE(DescribeSerializedFile(path, m_Layouts, description, error));
+  EXPECT_NE(error.find("object path id 1: field m_Name holds text that is not UTF-8"), std::string::npos) << error;
+  std::ostringstream text;
+  EXPECT_TRUE(DumpSerializedFileText(path, m_Layouts, text, error)) << error;
+  EXPECT_NE(text.str().find("m_Name: \"bad"), std::string::npos) << text.str();
 }
 
 // The executables end to end: describe, write, dump, describe again and

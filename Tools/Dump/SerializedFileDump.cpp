@@ -204,6 +204,11 @@ bool DescribeSerializedFile(const std::string& path, ClassLayoutCache& layouts, 
       entry["auxiliary"] = external.auxiliary;
       externals.push_back(std::move(entry));
     }
+    const std::string nonUTF8 = FindNonUTF8(externals, "externals");
+    if (!nonUTF8.empty()) {
+      error = nonUTF8 + " holds text that is not UTF-8";
+      return false;
+    }
   }
   OrderedJson& objects = description["objects"] = OrderedJson::array();
   std::vector<uint8_t> bytes;
