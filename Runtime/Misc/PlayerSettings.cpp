@@ -9,6 +9,13 @@
 IMPLEMENT_CLASS(PlayerSettings)
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
+namespace {
+
+// The reporter name under which the project settings' errors are known.
+const char kProjectSettingsSource[] = "Runtime/Misc/ProjectSettings";
+
+}  // namespace
+
 void PlayerSettings::PostLoad(int) {}
 
 void PlayerSettings::CheckConsistency() { m_RenderingPath = std::clamp(m_RenderingPath, 0, 2); }
@@ -24,7 +31,7 @@ bool PlayerSettings::GetAutorotationAllowed(int orientation) const {
     case kLandscapeLeft:
       return m_AllowedAutorotateToLandscapeLeft;
     default:
-      ReportLogMessage("orientation out of range", 0, KORVO_FILE, __LINE__, kError);
+      ReportLogMessage("orientation out of range", 0, kProjectSettingsSource, __LINE__, kError);
       return false;
   }
 }

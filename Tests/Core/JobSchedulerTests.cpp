@@ -50,22 +50,26 @@ void* Fill(void* data) {
 }
 
 TEST_F(JobSchedulerTest, WithoutWorkersJobsRunAtOnceOnTheCaller) {
-  JobScheduler scheduler(0, 4, -1);
-  const int group = scheduler.BeginGroup();
-  ASSERT_EQ(group, 0);
-  Record record;
-  record.input = 5;
-  void* result = nullptr;
-  EXPECT_TRUE(scheduler.SubmitJob(group, &Fill, &record, &result));
-  EXPECT_EQ(record.output, 15);
-  EXPECT_EQ(result, &record);
-  EXPECT_TRUE(pthread_equal(record.ranOn, Thread::GetCurrentThreadID()));
-  // The group id is not examined without workers.
-  EXPECT_TRUE(scheduler.SubmitJob(-1, &Square, reinterpret_cast<void*>(7), &result));
-  EXPECT_EQ(reinterpret_cast<intptr_t>(result), 49);
-  scheduler.WaitForGroup(group);
-  EXPECT_EQ(scheduler.BeginGroup(), 0) << "waiting frees the group";
-  EXPECT_EQ(gReports, "");
+  // One processor gives 0 workers; a failed processor query (count 0) gives -1.
+  for (const int workers : {0, -1}) {
+    SCOPED_TRACE(workers);
+    JobScheduler scheduler(workers, 4, -1);
+    const int group = scheduler.BeginGroup();
+    ASSERT_EQ(group, 0);
+    Record record;
+    record.input = 5;
+    void* result = nullptr;
+    EXPECT_TRUE(scheduler.SubmitJob(group, &Fill, &record, &result));
+    EXPECT_EQ(record.output, 15);
+    EXPECT_EQ(result, &record);
+    EXPECT_TRUE(pthread_equal(record.ranOn, Thread::GetCurrentThreadID()));
+    // The group id is not examined without workers.
+    EXPECT_TRUE(scheduler.SubmitJob(-1, &Square, reinterpret_cast<void*>(7), &result));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(result), 49);
+    scheduler.WaitForGroup(group);
+    EXPECT_EQ(scheduler.BeginGroup(), 0) << "waiting frees the group";
+    EXPECT_EQ(gReports, "");
+  }
 }
 
 TEST_F(JobSchedulerTest, AFifthOpenGroupIsRefused) {

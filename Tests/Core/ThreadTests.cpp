@@ -1,6 +1,8 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <string>
@@ -110,6 +112,58 @@ TEST_F(ThreadTest, PriorityLevelsApplyBeforeAndAfterTheStart) {
   thread.WaitForExit(false);
   EXPECT_EQ(steps.priority[0], steps.minimum + (startPriority - steps.minimum) / 2);
   EXPECT_EQ(steps.priority[1], steps.minimum);
+  EXPECT_EQ(gReports, "");
+}
+
+// Under the default time-sharing policy every priority is 0 and the levels
+// cannot be told apart; a round-robin policy gives them distinct values.
+TEST_F(ThreadTest, PriorityLevelsMapOntoTheRealTimeRange) {
+  int savedPolicy = 0;
+  sched_param saved = {};
+  pthread_getschedparam(pthread_self(), &savedPolicy, &saved);
+  const int start = 11;  // odd, so that halving from the minimum differs from halving the start
+  sched_param roundRobin = {};
+  roundRobin.sched_priority = start;
+  if (pthread_setschedparam(pthread_self(), SCHED_RR, &roundRobin) != 0)
+    GTEST_SKIP() << "not allowed to use SCHED_RR here";
+  const int minimum = sched_get_priority_min(SCHED_RR);
+  const int maximum = sched_get_priority_max(SCHED_RR);
+
+  struct Steps {
+    Semaphore go, done;
+    std::atomic<bool> quit{false};
+    int priority = -1;
+  } steps;
+  Thread thread;
+  thread.SetPriority(Thread::kBelowNormalPriority);  // applied when the thread starts
+  thread.Run([](void* data) -> void* {
+    Steps* s = static_cast<Steps*>(data);
+    for (;;) {
+      s->go.WaitForSignal();
+      if (s->quit.load()) return nullptr;
+      int policy = 0;
+      s->priority = CurrentPriority(&policy);
+      s->done.Signal();
+    }
+  }, &steps);
+  auto observed = [&steps] {
+    steps.go.Signal();
+    steps.done.WaitForSignal();
+    return steps.priority;
+  };
+  EXPECT_EQ(observed(), minimum + (start - minimum) / 2);
+  const struct {
+    int level, expected;
+  } cases[] = {{Thread::kHighPriority, maximum}, {Thread::kNormalPriority, start}, {3, minimum},
+               {Thread::kHighPriority, maximum}, {Thread::kLowPriority, minimum}};
+  for (const auto& c : cases) {
+    thread.SetPriority(c.level);
+    EXPECT_EQ(observed(), c.expected) << "level " << c.level;
+  }
+  steps.quit.store(true);
+  steps.go.Signal();
+  thread.WaitForExit(false);
+  pthread_setschedparam(pthread_self(), savedPolicy, &saved);
   EXPECT_EQ(gReports, "");
 }
 

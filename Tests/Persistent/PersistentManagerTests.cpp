@@ -141,6 +141,46 @@ TEST_F(PersistentManagerTest, TranslatesReferencesThroughTheExternalTable) {
   EXPECT_EQ(m_Manager->InsertPathNameInternal(PersistentTestPath("third.assets"), false), 2);
 }
 
+TEST_F(PersistentManagerTest, RefersToOtherFilesThroughTheLaterDuplicateAndAppendsUnknownFiles) {
+  SerializedFileWriter writer;
+  writer.AddExternal(External(PersistentTestPath("other.assets")));
+  writer.AddExternal(External(PersistentTestPath("OTHER.assets")));  // same file: the later file id wins
+  writer.AddExternal(External(PersistentTestPath("third.assets")));
+  struct Case {
+    int pathID;
+    int probedID;
+    int fileID;
+    int targetPathID;
+  };
+  const std::string main = PersistentTestPath("probe.assets");
+  const int inOther = m_Manager->GetInstanceIDFromPathAndPathID(PersistentTestPath("other.assets"), 3);
+  const int inThird = m_Manager->GetInstanceIDFromPathAndPathID(PersistentTestPath("third.assets"), 9);
+  const int inItself = m_Manager->GetInstanceIDFromPathAndPathID(main, 5);
+  const int inFourth = m_Manager->GetInstanceIDFromPathAndPathID(PersistentTestPath("fourth.assets"), 8);
+  const Case cases[] = {
+      {1, inOther, 2, 3}, {2, inThird, 3, 9}, {3, inItself, 0, 5}, {4, inFourth, 4, 8}, {5, 0, 0, 0}, {6, -20, 0, 0},
+  };
+  for (const Case& c : cases)
+    ASSERT_TRUE(writer.AddObject(c.pathID, CLASS_PersistentProbeObject, CLASS_PersistentProbeObject,
+                                 LinkObjectBytes("probe", 0, 0, c.probedID)));
+  std::string error;
+  ASSERT_TRUE(writer.WriteToFile(main, &error)) << error;
+
+  for (const Case& c : cases) {
+    PersistentProbeObject* probe = dynamic_korvo_cast<PersistentProbeObject>(
+        InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndPathID(main, c.pathID)));
+    ASSERT_NE(probe, nullptr) << c.pathID;
+    EXPECT_EQ(probe->probedFileID, c.fileID) << "object " << c.pathID;
+    EXPECT_EQ(probe->probedPathID, c.targetPathID) << "object " << c.pathID;
+    EXPECT_EQ(probe->readBackInstanceID, c.targetPathID ? c.probedID : 0) << "object " << c.pathID;
+  }
+  // The unknown file joined the external table as its fourth entry.
+  SerializedFile* file = m_Manager->GetSerializedFile(main);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->GetExternals().size(), 4u);
+  EXPECT_EQ(file->GetExternals()[3].pathName, PersistentTestPath("fourth.assets"));
+}
+
 TEST_F(PersistentManagerTest, LoadsReferencedObjectsOnDemandAndKeepsTheirIdsAcrossUnload) {
   SerializedFileWriter writer;
   ASSERT_TRUE(writer.AddObject(1, CLASS_PersistentLinkObject, CLASS_PersistentLinkObject,

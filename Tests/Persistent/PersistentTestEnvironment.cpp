@@ -17,11 +17,14 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 
 IMPLEMENT_CLASS(PersistentLinkObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentLinkObject)
+IMPLEMENT_CLASS(PersistentProbeObject)
+IMPLEMENT_OBJECT_SERIALIZE(PersistentProbeObject)
 
 DECLARE_REGISTER_CLASS(EditorExtension)
 DECLARE_REGISTER_CLASS(GameObject)
@@ -69,6 +72,13 @@ std::vector<uint8_t> LinkObjectBytes(const std::string& name, int fileID, int pa
   return bytes;
 }
 
+void ProbeLocalIdentifier(PersistentProbeObject& probe) {
+  PersistentManager* manager = GetPersistentManager();
+  if (!manager) return;
+  manager->InstanceIDToLocalIdentifier(probe.m_ProbedInstanceID, probe.probedFileID, probe.probedPathID);
+  probe.readBackInstanceID = manager->LocalIdentifierToInstanceID(probe.probedFileID, probe.probedPathID);
+}
+
 void EnsurePersistentTestClassesRegistered() {
   static bool done = false;
   if (done) return;
@@ -97,6 +107,7 @@ void EnsurePersistentTestClassesRegistered() {
   RegisterNetworkClasses();
   RegisterResourceManagerClass();
   RegisterClass_PersistentLinkObject();
+  RegisterClass_PersistentProbeObject();
   InitializeAllClasses();
   GetMessageHandler().Initialize();
   ManagerContextInitializeClasses(GetManagerContext());

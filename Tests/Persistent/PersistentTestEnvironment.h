@@ -1,7 +1,8 @@
 #pragma once
 // The persistent-manager test process: one class registry, filled once in
 // the player's order (object model, every manager class, the resource manager
-// and a small test class with a reference field, id 195), a console capture
+// and two small test classes with a reference field, ids 195 and 196), a
+// console capture
 // and a temporary folder removed at exit.
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-enum PersistentTestClassID : int { CLASS_PersistentLinkObject = 195 };
+enum PersistentTestClassID : int { CLASS_PersistentLinkObject = 195, CLASS_PersistentProbeObject = 196 };
 
 // A named object that refers to one other object.
 class PersistentLinkObject : public NamedObject {
@@ -34,6 +35,32 @@ void PersistentLinkObject::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
   transfer.Transfer(m_Target, "m_Target");
   transfer.Transfer(m_Value, "m_Value");
+}
+
+// Stored like a PersistentLinkObject, whose value is an instance id: while
+// it is read (its file on top of the active file stack) it asks the manager
+// how its file would refer to that id, and which id that reference reads as.
+class PersistentProbeObject : public NamedObject {
+  REGISTER_DERIVED_CLASS(PersistentProbeObject, NamedObject)
+  DECLARE_OBJECT_SERIALIZE(PersistentProbeObject)
+ public:
+  PersistentProbeObject(BaseAllocator* allocator, ObjectCreationMode mode) : NamedObject(allocator, mode) {}
+
+  PPtr<Object> m_Target;
+  int32_t m_ProbedInstanceID = 0;
+  int probedFileID = -1;
+  int probedPathID = -1;
+  int readBackInstanceID = -1;
+};
+
+void ProbeLocalIdentifier(PersistentProbeObject& probe);
+
+template <class TransferFunction>
+void PersistentProbeObject::Transfer(TransferFunction& transfer) {
+  Super::Transfer(transfer);
+  transfer.Transfer(m_Target, "m_Target");
+  transfer.Transfer(m_ProbedInstanceID, "m_Value");
+  if (transfer.IsReading()) ProbeLocalIdentifier(*this);
 }
 
 // The stored bytes of a PersistentLinkObject, reference given as stored.

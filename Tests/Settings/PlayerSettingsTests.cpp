@@ -68,7 +68,7 @@ TEST(PlayerSettingsTests, AnOrientationOutsideTheFourReportsAndAnswersFalse) {
     ConsoleCapture capture;
     EXPECT_FALSE(settings->GetAutorotationAllowed(orientation));
     EXPECT_NE(std::string::npos, capture.Text().find("orientation out of range")) << orientation;
-    EXPECT_NE(std::string::npos, capture.Text().find("Runtime/Misc/PlayerSettings.cpp")) << capture.Text();
+    EXPECT_NE(std::string::npos, capture.Text().find("(Filename: Runtime/Misc/ProjectSettings Line: ")) << capture.Text();
   }
 }
 

@@ -9,10 +9,14 @@
 
 namespace {
 
-// Destroys the default object on every path out.
+// A new object as authoring creates it (constructed, then reset to its
+// defaults: a transform's unit scale, a manager's default settings).
+// Destroys it on every path out.
 struct DefaultObject {
   Object* object;
-  explicit DefaultObject(int classID) : object(Object::CreateInstance(classID)) {}
+  explicit DefaultObject(int classID) : object(Object::CreateInstance(classID)) {
+    if (object) object->Reset();
+  }
   ~DefaultObject() { DestroySingleObject(object); }
   DefaultObject(const DefaultObject&) = delete;
   DefaultObject& operator=(const DefaultObject&) = delete;
