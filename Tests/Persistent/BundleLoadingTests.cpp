@@ -131,7 +131,7 @@ TEST_F(BundleLoadingTest, TheStoredQualityLevelGivesWayToThePreference) {
 TEST_F(BundleLoadingTest, LevelsAndTheirSharedAssetsGetTheirFileNames) {
   const std::string data = Build("levels", R"({
     "globalManagers": [{"class": "PlayerSettings"}, {"class": "InputManager"}, {"class": "RenderManager"},
-                       {"class": "QualitySettings"},
+                       {"class": "QualitySettings", "fields": {"m_DefaultMobileQuality": 1, "m_EditorQuality": 5}},
                        {"class": "BuildSettings", "fields": {"levels": ["Assets/A.unity", "Assets/B.unity"]}}],
     "levels": [
       {"externals": [{"path": "sharedassets0.assets"}],
@@ -142,6 +142,11 @@ TEST_F(BundleLoadingTest, LevelsAndTheirSharedAssetsGetTheirFileNames) {
   for (const char* file : {"mainData", "sharedassets0.assets", "level0", "sharedassets1.assets"})
     EXPECT_TRUE(IsFileCreated(data + "/" + file)) << file;
   ASSERT_EQ(PreloadGlobalManagers(data + "/mainData"), "");
+  // The player starts at the stored mobile level, not at the stored current one.
+  EXPECT_EQ(GetQualitySettings()->GetCurrentIndex(), 1);
+  ASSERT_EQ(GetBuildSettings()->GetLevelCount(), 2);
+  EXPECT_EQ(GetBuildSettings()->GetLevelName(1), "B");
+  EXPECT_EQ(GetBuildSettings()->FindLevelIndex("a"), 0);
   EXPECT_EQ(GetBuildSettings()->GetLevelFileName(1), "level0");
   EXPECT_EQ(m_Manager->GetClassIDFromPathAndPathID(data + "/mainData", 100), ClassID(TextAsset));
   EXPECT_EQ(m_Manager->GetClassIDFromPathAndPathID(data + "/level0", 1), ClassID(TextAsset));

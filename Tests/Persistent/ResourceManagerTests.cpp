@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Persistent/PersistentTestEnvironment.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -112,6 +113,24 @@ TEST(ResourceManagerContainer, FindsPathsByTheirLowerCasedKey) {
   ResourceManager* copy = static_cast<ResourceManager*>(Object::CreateInstance(ClassID(ResourceManager)));
   ReadObjectFromVector(copy, bytes);
   EXPECT_EQ(copy->GetContainer(), manager->GetContainer());
+
+  // Described as a map of pairs.
+  TypeTree tree;
+  GenerateTypeTree(*manager, &tree);
+  const struct {
+    const char* path;
+    const char* type;
+  } nodes[] = {{"m_Container", "map"},
+               {"m_Container.Array", "Array"},
+               {"m_Container.Array.size", "SInt32"},
+               {"m_Container.Array.data", "pair"},
+               {"m_Container.Array.data.first", "string"},
+               {"m_Container.Array.data.second", "PPtr<Object>"}};
+  for (const auto& node : nodes) {
+    const TypeTree* found = FindTypeTreeNodeByPath(tree, node.path);
+    ASSERT_NE(found, nullptr) << node.path;
+    EXPECT_EQ(found->m_Type, node.type) << node.path;
+  }
   DestroySingleObject(copy);
   DestroySingleObject(manager);
 }
