@@ -244,6 +244,22 @@ TEST_F(PersistentManagerTest, DestroyingAPersistentObjectMarksItDestroyedInItsFi
   EXPECT_EQ(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndPathID(path, 4)), nullptr);
 }
 
+TEST_F(PersistentManagerTest, ReloadingFromAFileThatIsGoneFailsWithItsMessage) {
+  SerializedFileWriter writer;
+  ASSERT_TRUE(writer.AddObject(1, ClassID(TextAsset), ClassID(TextAsset), TextAssetBytes("kept", "x")));
+  const std::string path = Write("vanishing.assets", writer);
+  TextAsset* asset =
+      dynamic_korvo_cast<TextAsset>(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndPathID(path, 1)));
+  ASSERT_NE(asset, nullptr);
+  m_Manager->UnloadStream(path);
+  ASSERT_TRUE(DeleteFileOrDirectory(path));
+  ConsoleCapture capture;
+  EXPECT_FALSE(m_Manager->ReloadFromDisk(asset));
+  EXPECT_EQ(capture.Count("Trying to reload asset but can't find object on disk\n"), 1) << capture.Text();
+  EXPECT_EQ(capture.Count("(Filename: Runtime/Serialize/PersistentManager Line: 1091)"), 1) << capture.Text();
+  EXPECT_EQ(asset->GetScript(), "x");
+}
+
 TEST_F(PersistentManagerTest, UnloadNonDirtyStreamsKeepsMemoryFilesAndAlwaysPrints) {
   {
     ConsoleCapture capture;

@@ -2,8 +2,7 @@
 // The persistent-manager test process: one class registry, filled once in
 // the player's order (object model, every manager class, the resource manager
 // and two small test classes with a reference field, ids 195 and 196), a
-// console capture
-// and a temporary folder removed at exit.
+// console capture and a temporary folder removed at exit.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,9 +36,9 @@ void PersistentLinkObject::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Value, "m_Value");
 }
 
-// Stored like a PersistentLinkObject, whose value is an instance id: while
+// Stored like a PersistentLinkObject, its value being an instance id. While
 // it is read (its file on top of the active file stack) it asks the manager
-// how its file would refer to that id, and which id that reference reads as.
+// how its file refers to that id, and which id that reference reads back as.
 class PersistentProbeObject : public NamedObject {
   REGISTER_DERIVED_CLASS(PersistentProbeObject, NamedObject)
   DECLARE_OBJECT_SERIALIZE(PersistentProbeObject)
