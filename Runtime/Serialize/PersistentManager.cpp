@@ -107,6 +107,13 @@ SerializedFile* PersistentManager::OpenStream(int fileIndex) {
 
   const std::string path = FileIndexToPathName(fileIndex);
   if (path.empty()) return nullptr;
+  // A closed memory stream reopens from disk under its name only when that
+  // name stays inside the data folder.
+  if (m_Streams[fileIndex].namedByOutside && !IsPlainRelativePath(path)) {
+    ErrorString("Refusing to open the downloaded file '" + path +
+                "' from disk: only paths inside the data folder may be opened");
+    return nullptr;
+  }
   const std::string absolute = RemapToAbsolutePath(path);
   if (!IsFileCreated(absolute)) return nullptr;
   const uint32_t options =
@@ -173,6 +180,7 @@ bool PersistentManager::LoadExternalStream(const std::string& path, uint8_t** bl
   }
   m_Streams[index].stream = std::move(file);
   m_Streams[index].fromOutside = true;
+  m_Streams[index].namedByOutside = true;
   PostLoadStreamBookkeeping(index);
   Mutex::AutoLock streamLock(m_MemoryStreamMutex);
   m_MemoryStreamNames.insert(path);

@@ -117,6 +117,9 @@ class PersistentManager {
     std::unique_ptr<ResourceImage> resourceImages[kResourceImageSlotCount];
     int highestPathID = 0;
     bool fromOutside = false;          // opened from memory: externals are checked
+    // The path was named by outside data (a memory stream's name); kept when
+    // the file closes, so a later lazy reopen is checked like an external.
+    bool namedByOutside = false;
     std::map<int, int> globalToFileID;  // file index -> file id
     std::map<int, int> fileIDToGlobal;  // file id -> file index
   };

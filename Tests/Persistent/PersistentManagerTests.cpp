@@ -319,6 +319,35 @@ TEST_F(PersistentManagerTest, DownloadedFilesMayNotReferenceFilesOutsideTheDataF
   }
 }
 
+TEST_F(PersistentManagerTest, AnUnloadedDownloadIsNotReopenedFromDiskOutsideTheDataFolder) {
+  // A file on disk where the download's name points, outside the data folder.
+  SerializedFileWriter onDisk;
+  ASSERT_TRUE(onDisk.AddObject(1, CLASS_PersistentLinkObject, CLASS_PersistentLinkObject,
+                               LinkObjectBytes("local", 0, 0, 0)));
+  const std::string outside = Write("outside-download.assets", onDisk);
+
+  SerializedFileWriter download;
+  ASSERT_TRUE(download.AddObject(1, CLASS_PersistentLinkObject, CLASS_PersistentLinkObject,
+                                 LinkObjectBytes("downloaded", 0, 0, 0)));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(download.Write(bytes));
+  std::vector<uint8_t> block(100 * 1024);
+  std::memcpy(block.data(), bytes.data(), bytes.size());
+  uint8_t* blocks[] = {block.data()};
+  ASSERT_TRUE(m_Manager->LoadExternalStream(outside, blocks, 0, bytes.size()));
+  const int id = m_Manager->GetInstanceIDFromPathAndPathID(outside, 1);
+  ASSERT_NE(Link(id), nullptr);
+  m_Manager->UnloadStream(outside);
+  Object::LockObjectMap();
+  Object::Delete(Link(id));
+  Object::UnlockObjectMap();
+
+  ConsoleCapture capture;
+  EXPECT_EQ(Link(id), nullptr);
+  EXPECT_EQ(capture.Count("Refusing to open the downloaded file '" + outside + "' from disk"), 1);
+  EXPECT_FALSE(m_Manager->IsStreamLoaded(outside));
+}
+
 TEST_F(PersistentManagerTest, TheBundlesOwnFilesAreTrustedWithAnyPath) {
   SerializedFileWriter writer;
   writer.AddExternal(External(PersistentTestPath("../elsewhere.assets")));
