@@ -1,7 +1,8 @@
 // Reading a 100 MB serialized file of many small objects (text assets of
 // about 150 bytes), in MB/s and objects/s, against reading the same bytes
-// with plain read() in 16 KB pieces. The file is written with the tool
-// writer when the benchmark starts and removed when it ends.
+// with plain read() in 16 KB pieces, and the read path without object
+// creation. The file is written with the tool writer when the benchmark
+// starts and removed when it ends.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,6 +89,27 @@ void BM_ReadSerializedFile(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * double(bench.objects), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadSerializedFile)->Unit(benchmark::kMillisecond);
+
+// The read path alone: every object's bytes read into one existing object,
+// so object creation (allocation, the instance-id map) is left out.
+void BM_ReadSerializedFileIntoOneObject(benchmark::State& state) {
+  const BenchFile& bench = GetBenchFile();
+  Object* object = Object::CreateInstance(ClassID(TextAsset));
+  for (auto _ : state) {
+    SerializedFile file;
+    if (!file.InitializeFromFile(bench.path, ResourceImageGroup(), kBlockSize, kBlockCount, 0)) {
+      state.SkipWithError("the benchmark file does not open");
+      break;
+    }
+    for (const ObjectEntry& entry : file.GetObjects())
+      file.ReadObject(entry.pathID, 0, kCreateObjectDefault, true, nullptr, object);
+  }
+  DestroySingleObject(object);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.size));
+  state.counters["objects"] =
+      benchmark::Counter(double(state.iterations()) * double(bench.objects), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadSerializedFileIntoOneObject)->Unit(benchmark::kMillisecond);
 
 // The same bytes through read() alone: the floor for any reader.
 void BM_PlainRead(benchmark::State& state) {

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!bytes.empty() && !ReadThroughBlocks(*file.GetCache(), bytes.data(), size_t(entry.byteStart), bytes.size()))
       continue;
     OrderedJson fields;
-    DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, error);
+    DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, error, size_t(entry.byteStart));
   }
   return 0;
 }

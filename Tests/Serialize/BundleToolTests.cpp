@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -291,6 +292,50 @@ TEST_F(BundleToolTest, DescribingRefusesTextThatIsNotUTF8) {
   EXPECT_NE(text.str().find("m_Name: \"bad"), std::string::npos) << text.str();
 }
 
+// The reader aligns relative to the stream the object lies in; so does the
+// dump, also for an object that does not start at a multiple of 4.
+TEST_F(BundleToolTest, ObjectStartingOffAMultipleOfFourDecodesAsTheReaderReadsIt) {
+  const std::vector<uint8_t> object = {1, 0, 0, 0, 'a', 0, 0,         // m_Name, padded to the stream's multiple of 4
+                                       3, 0, 0, 0, 'x', 'y', 'z', 0,  // m_Script
+                                       0, 0, 0, 0};                   // m_PathName
+  TestFileLayout layout;
+  layout.objectData = {0xEE};
+  layout.objectData.insert(layout.objectData.end(), object.begin(), object.end());
+  TestFileObject entry;
+  entry.pathID = 1;
+  entry.byteStart = 1;  // the data offset is a multiple of 16
+  entry.byteSize = static_cast<uint32_t>(object.size());
+  entry.classID = ClassID(TextAsset);
+  entry.typeID = ClassID(TextAsset);
+  layout.objects.push_back(entry);
+  const std::vector<uint8_t> bytes = BuildTestFile(layout);
+  ASSERT_EQ(TestFileDataOffset(layout) % 4, 0u);
+
+  MemoryFile memory(bytes);
+  ASSERT_TRUE(memory.opened) << memory.file.GetOpenFailure();
+  {
+    ConsoleCapture capture;
+    Object* read = nullptr;
+    memory.file.ReadObject(1, 0, kCreateObjectDefault, false, nullptr, read);
+    ASSERT_NE(read, nullptr);
+    m_Objects.push_back(read);
+    EXPECT_STREQ(read->GetName(), "a");
+    EXPECT_EQ(static_cast<TextAsset*>(read)->GetScript(), "xyz");
+    EXPECT_EQ(capture.Text(), "");
+  }
+
+  const std::string path = TestTemporaryPath("misaligned.assets");
+  WriteBytes(path, bytes);
+  OrderedJson description;
+  std::string error;
+  ASSERT_TRUE(DescribeSerializedFile(path, m_Layouts, description, error)) << error;
+  EXPECT_EQ(description["objects"][0]["fields"],
+            OrderedJson::parse(R"({"m_Name": "a", "m_Script": "xyz", "m_PathName": ""})"));
+  std::ostringstream text;
+  EXPECT_TRUE(DumpSerializedFileText(path, m_Layouts, text, error)) << error;
+  EXPECT_NE(text.str().find("m_Script: \"xyz\""), std::string::npos) << text.str();
+}
+
 // The executables end to end: describe, write, dump, describe again and
 // write again gives the same bytes; the text dump shows fields by name.
 TEST(BundleToolBinaries, BundleThenDumpRoundTripIsByteIdentical) {
@@ -378,5 +423,12 @@ TEST(BundleToolBinaries, BadInputGivesAMessageAndANonZeroExit) {
       EXPECT_EQ(run.exitCode, 1) << run.output;
       EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
     }
+  }
+
+  // A file that is not there is named as missing, not as a short file.
+  for (const char* option : {"", "--json "}) {
+    run = RunTool(std::string(KORVO_DUMP_TOOL) + " " + option + TestTemporaryPath("no-such.assets"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("does not exist or is not a file"), std::string::npos) << run.output;
   }
 }

@@ -289,7 +289,8 @@ OrderedJson LeafFromBytes(const TypeTree& node, const uint8_t* bytes) {
 
 class Decoder {
  public:
-  Decoder(const uint8_t* data, size_t size, std::string& error) : m_Data(data), m_Size(size), m_Error(error) {}
+  Decoder(const uint8_t* data, size_t size, size_t streamPosition, std::string& error)
+      : m_Data(data), m_Size(size), m_StreamMisalignment(streamPosition & 3), m_Error(error) {}
 
   bool Node(const TypeTree& node, const std::string& path, OrderedJson& out) {
     NodeShape shape;
@@ -368,7 +369,8 @@ class Decoder {
 
   bool AlignAfter(const TypeTree& node, const std::string& path) {
     if ((node.m_MetaFlag & kMetaAlignAfter) == 0) return true;
-    const size_t aligned = (m_Position + 3) & ~size_t(3);
+    // The reader aligns relative to the stream, not to the object.
+    const size_t aligned = ((m_StreamMisalignment + m_Position + 3) & ~size_t(3)) - m_StreamMisalignment;
     if (aligned > m_Size) {
       m_Error = path + ": alignment padding passes the end of the object";
       return false;
@@ -379,6 +381,7 @@ class Decoder {
 
   const uint8_t* m_Data;
   size_t m_Size;
+  size_t m_StreamMisalignment;  // stream position of m_Data[0], modulo 4
   size_t m_Position = 0;
   std::string& m_Error;
 };
@@ -553,8 +556,8 @@ bool Overlay(const TypeTree& node, const OrderedJson& given, OrderedJson& target
 }  // namespace
 
 bool DecodeObjectBytes(const TypeTree& root, const uint8_t* data, size_t size, OrderedJson& fields,
-                       std::string& error) {
-  Decoder decoder(data, size, error);
+                       std::string& error, size_t streamPosition) {
+  Decoder decoder(data, size, streamPosition, error);
   fields = OrderedJson::object();
   for (const TypeTree& child : root.m_Children)
     if (!decoder.Node(child, child.m_Name, fields[child.m_Name])) return false;

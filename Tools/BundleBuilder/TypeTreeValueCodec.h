@@ -12,8 +12,10 @@
 // double that JSON cannot hold (NaN, infinity) is a string "0x" + its bit
 // pattern in hex, so every value survives a round trip bit for bit.
 //
-// Alignment is counted from the object's first byte, which equals the
-// stream's alignment because serialized files start objects at multiples of 4.
+// Alignment is counted from the start of the stream the object lies in, as the
+// reader counts it: an object that starts at a position that is not a multiple
+// of 4 pads differently from one that does. Encoding writes for a start at a
+// multiple of 4, where the tool writer places every object.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,11 +27,13 @@ class TypeTree;
 typedef nlohmann::ordered_json OrderedJson;
 
 // Decodes the object stored in [data, data + size) into a JSON object of the
-// root's fields. False, with a reason that names the field and the check that
-// failed, when the bytes do not fit the tree (too short, a negative or too
-// large count, bytes left over); never reads outside the range.
+// root's fields; streamPosition is where data[0] lies in its stream (the
+// object's start in the file's container). False, with a reason that names
+// the field and the check that failed, when the bytes do not fit the tree
+// (too short, a negative or too large count, bytes left over); never reads
+// outside the range.
 bool DecodeObjectBytes(const TypeTree& root, const uint8_t* data, size_t size, OrderedJson& fields,
-                       std::string& error);
+                       std::string& error, size_t streamPosition = 0);
 
 // Encodes a JSON object of the root's fields. False with a reason when a value
 // is missing, of the wrong JSON type or out of its field's range.

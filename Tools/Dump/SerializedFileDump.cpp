@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/CacheBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Tools/BundleBuilder/ClassLayout.h"
 
@@ -13,12 +14,17 @@ namespace {
 constexpr int kDumpBlockSize = 16 * 1024;
 constexpr int kDumpBlockCount = 16;
 
+// Where the object's bytes start in the file's container; the reader aligns
+// relative to it.
+size_t ObjectStreamPosition(const SerializedFile& file, const ObjectEntry& entry) {
+  return file.GetBaseOffset() + size_t(entry.byteStart);
+}
+
 bool ReadObjectBytes(SerializedFile& file, const ObjectEntry& entry, std::vector<uint8_t>& bytes) {
   // The table check at opening keeps every entry inside the file.
   bytes.resize(static_cast<size_t>(entry.byteSize));
   return bytes.empty() ||
-         ReadThroughBlocks(*file.GetCache(), bytes.data(), file.GetBaseOffset() + size_t(entry.byteStart),
-                           bytes.size());
+         ReadThroughBlocks(*file.GetCache(), bytes.data(), ObjectStreamPosition(file, entry), bytes.size());
 }
 
 // Never throws: text that is not UTF-8 is shown with replacement characters.
@@ -115,6 +121,11 @@ void PrintValue(std::ostream& out, const std::string& label, const OrderedJson& 
 }  // namespace
 
 bool OpenSerializedFileForDump(const std::string& path, SerializedFile& file, std::string& error) {
+  // The reader sees a missing file as an empty one; say what is really wrong.
+  if (!IsFileCreated(path)) {
+    error = "'" + path + "' does not exist or is not a file";
+    return false;
+  }
   if (!file.InitializeFromFile(path, ResourceImageGroup(), kDumpBlockSize, kDumpBlockCount, 0)) {
     error = "'" + path + "' is not a readable serialized file: " +
             (file.GetOpenFailure().empty() ? std::string("it could not be opened") : file.GetOpenFailure());
@@ -172,7 +183,8 @@ bool DumpSerializedFileText(const std::string& path, ClassLayoutCache& layouts, 
     }
     if (!ReadObjectBytes(file, entry, bytes)) {
       reason = "its bytes could not be read";
-    } else if (DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason)) {
+    } else if (DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
+                                 ObjectStreamPosition(file, entry))) {
       for (auto it = fields.begin(); it != fields.end(); ++it) PrintValue(out, it.key(), it.value(), 1);
       continue;
     }
@@ -229,7 +241,8 @@ bool DescribeSerializedFile(const std::string& path, ClassLayoutCache& layouts, 
       error = where + ": its bytes could not be read";
       return false;
     }
-    if (!DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason)) {
+    if (!DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
+                           ObjectStreamPosition(file, entry))) {
       error = where + " (" + Object::ClassIDToString(entry.classID) + ") does not decode: " + reason;
       return false;
     }

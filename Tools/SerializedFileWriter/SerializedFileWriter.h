@@ -41,7 +41,7 @@ class SerializedFileWriter {
   void SetTrailingString(const std::string& text) { m_TrailingString = text; }
 
   // The complete file. False with a reason when it cannot be represented
-  // (more than 4 GB of data).
+  // (more than 2 GB of data).
   bool Write(std::vector<uint8_t>& out, std::string* error = nullptr) const;
   // Write, then store the bytes at path. False with a reason on failure.
   bool WriteToFile(const std::string& path, std::string* error = nullptr) const;
