@@ -2,40 +2,19 @@
 
 #include <unistd.h>
 
-#include "Runtime/Animation/AnimationClassRegistration.h"
-#include "Runtime/Audio/AudioClassRegistration.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Camera/CameraClassRegistration.h"
-#include "Runtime/Dynamics/DynamicsClassRegistration.h"
-#include "Runtime/Graphics/GraphicsClassRegistration.h"
-#include "Runtime/Input/InputClassRegistration.h"
-#include "Runtime/Mono/MonoClassRegistration.h"
-#include "Runtime/Network/NetworkClassRegistration.h"
-#include "Runtime/Shaders/ShadersClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
+#include "Tools/BundleBuilder/ToolClasses.h"
 
 IMPLEMENT_CLASS(PersistentLinkObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentLinkObject)
 IMPLEMENT_CLASS(PersistentProbeObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentProbeObject)
-
-DECLARE_REGISTER_CLASS(EditorExtension)
-DECLARE_REGISTER_CLASS(GameObject)
-DECLARE_REGISTER_CLASS(Component)
-DECLARE_REGISTER_CLASS(GameManager)
-DECLARE_REGISTER_CLASS(GlobalGameManager)
-DECLARE_REGISTER_CLASS(LevelGameManager)
-DECLARE_REGISTER_CLASS(TagManager)
-DECLARE_REGISTER_CLASS(NotificationManager)
-DECLARE_REGISTER_CLASS(NamedObject)
-DECLARE_REGISTER_CLASS(TextAsset)
 
 namespace {
 
@@ -85,34 +64,10 @@ void EnsurePersistentTestClassesRegistered() {
   done = true;
   Thread::SetMainThread();
   Object::SetMaxClassID(kPlayerMaxClassID);
-  RegisterClass_EditorExtension();
-  RegisterClass_GameObject();
-  RegisterClass_Component();
-  RegisterClass_GameManager();
-  RegisterClass_GlobalGameManager();
-  RegisterClass_LevelGameManager();
-  RegisterClass_TagManager();
-  RegisterClass_NotificationManager();
-  RegisterClass_TextAsset();
-  RegisterClass_NamedObject();
-  RegisterSettingsClasses();
-  RegisterInputClasses();
-  RegisterMonoClasses();
-  RegisterGraphicsClasses();
-  RegisterShadersClasses();
-  RegisterCameraClasses();
-  RegisterDynamicsClasses();
-  RegisterAnimationClasses();
-  RegisterAudioClasses();
-  RegisterNetworkClasses();
-  RegisterResourceManagerClass();
+  RegisterEngineClasses();
   RegisterClass_PersistentLinkObject();
   RegisterClass_PersistentProbeObject();
-  InitializeAllClasses();
-  GetMessageHandler().Initialize();
-  ManagerContextInitializeClasses(GetManagerContext());
-  CallClassInitializeHooks();
-  GetMessageHandler().InitializeClassTables();
+  CompleteClassRegistration();
 }
 
 void DeleteAllObjects() {

@@ -75,10 +75,6 @@ TEST(ManagerDefaultsTests, EachSlotResolvesToItsRegisteredManagerClass) {
   const ManagerContext& context = GetManagerContext();
   for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot) {
     const int classID = context.m_ManagerClassIDs[slot];
-    if (slot == ManagerContext::kResourceManager) {
-      EXPECT_EQ(-1, classID);
-      continue;
-    }
     ASSERT_NE(-1, classID) << slot;
     const int base =
         slot < ManagerContext::kGlobalManagerCount ? ClassID(GlobalGameManager) : ClassID(LevelGameManager);

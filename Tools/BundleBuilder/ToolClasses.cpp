@@ -30,9 +30,7 @@ DECLARE_REGISTER_CLASS(NotificationManager)
 DECLARE_REGISTER_CLASS(NamedObject)
 DECLARE_REGISTER_CLASS(TextAsset)
 
-void InitializeToolClasses() {
-  Thread::SetMainThread();
-  Object::SetMaxClassID(kPlayerMaxClassID);
+void RegisterEngineClasses() {
   RegisterClass_EditorExtension();
   RegisterClass_GameObject();
   RegisterClass_Component();
@@ -56,9 +54,19 @@ void InitializeToolClasses() {
   RegisterAudioClasses();
   RegisterNetworkClasses();
   RegisterResourceManagerClass();
+}
+
+void CompleteClassRegistration() {
   InitializeAllClasses();
   GetMessageHandler().Initialize();
   ManagerContextInitializeClasses(GetManagerContext());
   CallClassInitializeHooks();
   GetMessageHandler().InitializeClassTables();
+}
+
+void InitializeToolClasses() {
+  Thread::SetMainThread();
+  Object::SetMaxClassID(kPlayerMaxClassID);
+  RegisterEngineClasses();
+  CompleteClassRegistration();
 }
