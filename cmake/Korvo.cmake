@@ -34,7 +34,7 @@ function(korvo_test name)
   endforeach()
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${KORVO_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} korvo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}"
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

@@ -23,13 +23,6 @@ std::vector<TestClassRegistration>& Registrations() {
   return registrations;
 }
 
-std::string& CapturedText() {
-  static std::string text;
-  return text;
-}
-
-void CaptureSink(const char* text) { CapturedText() += text; }
-
 std::string& SetupLog() {
   static std::string log;
   return log;
@@ -67,8 +60,3 @@ void EnsureTestClassesRegistered() {
 
 const std::string& GetTestRegistrySetupLog() { return SetupLog(); }
 
-ConsoleCapture::ConsoleCapture() : m_Previous(SetConsoleSink(&CaptureSink)) { CapturedText().clear(); }
-
-ConsoleCapture::~ConsoleCapture() { SetConsoleSink(m_Previous); }
-
-const std::string& ConsoleCapture::Text() const { return CapturedText(); }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 typedef void (*TestClassRegistration)();
 // Call from a static initialiser; returns true.
@@ -21,15 +22,3 @@ void EnsureTestClassesRegistered();
 // The console output of the one-time set-up (start-up reports land here).
 const std::string& GetTestRegistrySetupLog();
 
-// Captures console output for its lifetime.
-class ConsoleCapture {
- public:
-  ConsoleCapture();
-  ~ConsoleCapture();
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-  const std::string& Text() const;
-
- private:
-  ConsoleSink m_Previous;
-};

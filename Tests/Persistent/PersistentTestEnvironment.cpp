@@ -18,13 +18,6 @@ IMPLEMENT_OBJECT_SERIALIZE(PersistentProbeObject)
 
 namespace {
 
-std::string& CapturedText() {
-  static std::string text;
-  return text;
-}
-
-void CaptureSink(const char* text) { CapturedText() += text; }
-
 void AppendInt(std::vector<uint8_t>& bytes, int32_t value) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
   bytes.insert(bytes.end(), p, p + 4);
@@ -77,15 +70,6 @@ void DeleteAllObjects() {
   Object::LockObjectMap();
   for (Object* object : objects) Object::Delete(object);
   Object::UnlockObjectMap();
-}
-
-ConsoleCapture::ConsoleCapture() : m_Previous(SetConsoleSink(&CaptureSink)) { CapturedText().clear(); }
-ConsoleCapture::~ConsoleCapture() { SetConsoleSink(m_Previous); }
-const std::string& ConsoleCapture::Text() const { return CapturedText(); }
-int ConsoleCapture::Count(const std::string& text) const {
-  int count = 0;
-  for (size_t at = CapturedText().find(text); at != std::string::npos; at = CapturedText().find(text, at + 1)) ++count;
-  return count;
 }
 
 std::string PersistentTestPath(const std::string& name) {

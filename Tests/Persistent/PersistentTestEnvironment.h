@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 enum PersistentTestClassID : int { CLASS_PersistentLinkObject = 195, CLASS_PersistentProbeObject = 196 };
 
@@ -70,19 +71,6 @@ void EnsurePersistentTestClassesRegistered();
 // Destroys every live object (between tests), without touching any file.
 void DeleteAllObjects();
 
-// Captures console output for its lifetime.
-class ConsoleCapture {
- public:
-  ConsoleCapture();
-  ~ConsoleCapture();
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-  const std::string& Text() const;
-  int Count(const std::string& text) const;
-
- private:
-  ConsoleSink m_Previous;
-};
 
 // A path under the process's temporary folder (created on first use).
 std::string PersistentTestPath(const std::string& name);

@@ -22,13 +22,6 @@ DECLARE_REGISTER_CLASS(TextAsset)
 
 namespace {
 
-std::string& CapturedText() {
-  static std::string text;
-  return text;
-}
-
-void CaptureSink(const char* text) { CapturedText() += text; }
-
 }  // namespace
 
 void EnsureSerializeTestClassesRegistered() {
@@ -53,18 +46,6 @@ void EnsureSerializeTestClassesRegistered() {
   ManagerContextInitializeClasses(GetManagerContext());
   CallClassInitializeHooks();
   GetMessageHandler().InitializeClassTables();
-}
-
-ConsoleCapture::ConsoleCapture() : m_Previous(SetConsoleSink(&CaptureSink)) { CapturedText().clear(); }
-
-ConsoleCapture::~ConsoleCapture() { SetConsoleSink(m_Previous); }
-
-const std::string& ConsoleCapture::Text() const { return CapturedText(); }
-
-int ConsoleCapture::Count(const std::string& text) const {
-  int count = 0;
-  for (size_t at = CapturedText().find(text); at != std::string::npos; at = CapturedText().find(text, at + 1)) ++count;
-  return count;
 }
 
 namespace {

@@ -6,23 +6,10 @@
 #include <string>
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 void EnsureSerializeTestClassesRegistered();
 
-// Captures console output (every report) for its lifetime.
-class ConsoleCapture {
- public:
-  ConsoleCapture();
-  ~ConsoleCapture();
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-  const std::string& Text() const;
-  // How often text occurs in what was captured.
-  int Count(const std::string& text) const;
-
- private:
-  ConsoleSink m_Previous;
-};
 
 // A fresh path under the test's temporary folder (created on first use).
 std::string TestTemporaryPath(const std::string& name);

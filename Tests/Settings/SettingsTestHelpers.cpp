@@ -5,13 +5,6 @@
 
 namespace {
 
-std::string& CapturedText() {
-  static std::string text;
-  return text;
-}
-
-void CaptureSink(const char* text) { CapturedText() += text; }
-
 void AppendLines(const TypeTree& node, int depth, std::vector<std::string>& lines) {
   for (const TypeTree& child : node.m_Children) {
     lines.push_back(std::string(2 * depth, ' ') + child.m_Name + " " + child.m_Type);
@@ -39,11 +32,3 @@ std::vector<std::string> TypeTreeLines(const TypeTree& root) {
 
 uint32_t OwnMetaFlags(const TypeTree& node) { return node.m_MetaFlag & ~(kMetaAlignAfter | kMetaChildAligns); }
 
-ConsoleCapture::ConsoleCapture() {
-  CapturedText().clear();
-  SetConsoleSink(&CaptureSink);
-}
-
-ConsoleCapture::~ConsoleCapture() { SetConsoleSink(nullptr); }
-
-const std::string& ConsoleCapture::Text() const { return CapturedText(); }

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Settings/SettingsTestEnvironment.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 struct ObjectDestroyer {
   void operator()(Object* object) const { DestroySingleObject(object); }
@@ -67,12 +68,3 @@ std::vector<std::string> TypeTreeLines(const TypeTree& root);
 // The node's own meta flags without the two alignment bits.
 uint32_t OwnMetaFlags(const TypeTree& node);
 
-// Captures the console output (where reports land) for its lifetime.
-class ConsoleCapture {
- public:
-  ConsoleCapture();
-  ~ConsoleCapture();
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-  const std::string& Text() const;
-};
