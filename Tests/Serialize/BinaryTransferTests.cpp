@@ -20,21 +20,9 @@ namespace {
 
 const char kCorrupted[] = "is corrupted! Remove it and launch korvo again!";
 
-class BinaryTransferTest : public ::testing::Test {
+class BinaryTransferTest : public SerializeObjectTest {
  protected:
-  void SetUp() override { EnsureSerializeTestClassesRegistered(); }
-  void TearDown() override {
-    for (Object* object : m_Objects) DestroySingleObject(object);
-  }
-  template <class T>
-  T* Make() {
-    T* object = NewTestObject<T>();
-    m_Objects.push_back(object);
-    return object;
-  }
 
- private:
-  std::vector<Object*> m_Objects;
 };
 
 TEST_F(BinaryTransferTest, NamedObjectWritesLengthCharactersAndPadding) {

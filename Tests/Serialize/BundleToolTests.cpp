@@ -26,18 +26,8 @@
 
 namespace {
 
-class BundleToolTest : public ::testing::Test {
+class BundleToolTest : public SerializeObjectTest {
  protected:
-  void SetUp() override { EnsureSerializeTestClassesRegistered(); }
-  void TearDown() override {
-    for (Object* object : m_Objects) DestroySingleObject(object);
-  }
-  template <class T>
-  T* Make() {
-    T* object = NewTestObject<T>();
-    m_Objects.push_back(object);
-    return object;
-  }
   const ClassLayout& Layout(int classID) {
     std::string error;
     const ClassLayout* layout = m_Layouts.Get(classID, error);
@@ -59,7 +49,6 @@ class BundleToolTest : public ::testing::Test {
   }
 
   ClassLayoutCache m_Layouts;
-  std::vector<Object*> m_Objects;
 };
 
 struct ToolRun {

@@ -24,18 +24,8 @@ class RecordingFunctor : public GenerateIDFunctor {
   std::vector<std::pair<int, TransferMetaFlags>> seen;
 };
 
-class RemapTest : public ::testing::Test {
+class RemapTest : public SerializeObjectTest {
  protected:
-  void SetUp() override { EnsureSerializeTestClassesRegistered(); }
-  void TearDown() override {
-    for (Object* object : m_Objects) DestroySingleObject(object);
-  }
-  template <class T>
-  T* Make() {
-    T* object = NewTestObject<T>();
-    m_Objects.push_back(object);
-    return object;
-  }
   // Every reference of the object set to its own id (2, 4, 6, ...).
   ReferenceTestObject* MakeNumbered() {
     ReferenceTestObject* object = Make<ReferenceTestObject>();
@@ -51,8 +41,6 @@ class RemapTest : public ::testing::Test {
     return object;
   }
 
- private:
-  std::vector<Object*> m_Objects;
 };
 
 // Each reference reaches the functor once, with its own flags ORed with those

@@ -1,6 +1,8 @@
 #pragma once
 // Small object classes registered only in the test process (ids 182-199),
 // each shaped for one group of serialization rules.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +40,25 @@ template <class T>
 T* NewTestObject() {
   return static_cast<T*>(Object::CreateInstance(T::GetClassIDStatic()));
 }
+
+// Base of the serialization test fixtures: the registry filled, and the
+// objects made with Make destroyed after each test.
+class SerializeObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override {
+    for (Object* object : m_Objects) DestroySingleObject(object);
+    m_Objects.clear();
+  }
+  template <class T>
+  T* Make() {
+    T* object = NewTestObject<T>();
+    m_Objects.push_back(object);
+    return object;
+  }
+
+  std::vector<Object*> m_Objects;
+};
 
 // Fields placed for the alignment rules: a bool directly followed by a
 // float, a string whose length word starts unaligned, a byte array, and a

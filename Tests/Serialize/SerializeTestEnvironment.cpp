@@ -61,3 +61,5 @@ std::string TestTemporaryPath(const std::string& name) {
   static const TemporaryFolder folder;
   return folder.path + "/" + name;
 }
+
+void SerializeObjectTest::SetUp() { EnsureSerializeTestClassesRegistered(); }

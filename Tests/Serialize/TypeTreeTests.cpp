@@ -34,21 +34,9 @@ ptrdiff_t OffsetOf(const void* object, const void* field) {
   return static_cast<const char*>(field) - static_cast<const char*>(object);
 }
 
-class TypeTreeTest : public ::testing::Test {
+class TypeTreeTest : public SerializeObjectTest {
  protected:
-  void SetUp() override { EnsureSerializeTestClassesRegistered(); }
-  void TearDown() override {
-    for (Object* object : m_Objects) DestroySingleObject(object);
-  }
-  template <class T>
-  T* Make() {
-    T* object = NewTestObject<T>();
-    m_Objects.push_back(object);
-    return object;
-  }
 
- private:
-  std::vector<Object*> m_Objects;
 };
 
 TEST_F(TypeTreeTest, StandardShapesOfFieldTypes) {
