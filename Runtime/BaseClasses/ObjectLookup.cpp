@@ -101,7 +101,12 @@ Object* Object::CreateInstance(int classID, int instanceID, BaseAllocator* alloc
   return object;
 }
 
-int Object::FindObjectsOfClass(int classID, std::vector<Object*>* out, bool sorted) {
+namespace {
+
+// Counts the live objects derived from classID and appends what pick makes
+// of each map entry, in instance-id order when sorted.
+template <class T, class Pick, class Less>
+int CollectObjectsOfClass(int classID, std::vector<T>* out, bool sorted, Pick pick, Less less) {
   ObjectTable& table = GetObjectTable();
   Mutex::AutoLock lock(table.mutex);
   const size_t first = out ? out->size() : 0;
@@ -109,26 +114,23 @@ int Object::FindObjectsOfClass(int classID, std::vector<Object*>* out, bool sort
   for (const auto& entry : table.map) {
     if (!entry.second->IsDerivedFrom(classID)) continue;
     ++count;
-    if (out) out->push_back(entry.second);
+    if (out) out->push_back(pick(entry));
   }
-  if (out && sorted)
-    std::sort(out->begin() + first, out->end(),
-              [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+  if (out && sorted) std::sort(out->begin() + first, out->end(), less);
   return count;
 }
 
+}  // namespace
+
+int Object::FindObjectsOfClass(int classID, std::vector<Object*>* out, bool sorted) {
+  return CollectObjectsOfClass(
+      classID, out, sorted, [](const auto& entry) { return entry.second; },
+      [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
+
 int Object::FindObjectIDsOfClass(int classID, std::vector<int>* out, bool sorted) {
-  ObjectTable& table = GetObjectTable();
-  Mutex::AutoLock lock(table.mutex);
-  const size_t first = out ? out->size() : 0;
-  int count = 0;
-  for (const auto& entry : table.map) {
-    if (!entry.second->IsDerivedFrom(classID)) continue;
-    ++count;
-    if (out) out->push_back(entry.first);
-  }
-  if (out && sorted) std::sort(out->begin() + first, out->end());
-  return count;
+  return CollectObjectsOfClass(
+      classID, out, sorted, [](const auto& entry) { return entry.first; }, [](int a, int b) { return a < b; });
 }
 
 Object* IDToPointer(int instanceID) {

@@ -19,25 +19,6 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
-// A multimap is stored exactly like a map: count, then the pairs.
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>> {
-  typedef std::multimap<Key, Value, Compare, Allocator> Type;
-  static const char* GetTypeString() { return "map"; }
-  template <class TransferFunction>
-  static void Transfer(Type& data, TransferFunction& transfer) {
-    transfer.TransferSTLStyleMap(data);
-  }
-  static constexpr bool kMightContainPPtr =
-      SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
-  static constexpr bool kIsBasicType = false;
-  static constexpr size_t kMinimumByteSize = 4;
-};
-template <class Key, class Value, class Compare, class Allocator>
-struct NonConstContainerValueType<std::multimap<Key, Value, Compare, Allocator>> {
-  typedef std::pair<Key, Value> value_type;
-};
-
 class Object;
 
 // One row of the built-in table.

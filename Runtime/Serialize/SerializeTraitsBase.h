@@ -136,10 +136,11 @@ struct SerializeTraits<std::pair<First, Second>> {
       SerializeTraits<First>::kMinimumByteSize + SerializeTraits<Second>::kMinimumByteSize;
 };
 
-// map: SInt32 count, then per entry "first" and "second" (an "Array" of "pair").
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::map<Key, Value, Compare, Allocator>> {
-  typedef std::map<Key, Value, Compare, Allocator> Type;
+// map and multimap: SInt32 count, then per entry "first" and "second" (an
+// "Array" of "pair").
+template <class MapType, class Key, class Value>
+struct MapSerializeTraits {
+  typedef MapType Type;
   static const char* GetTypeString() { return "map"; }
   template <class TransferFunction>
   static void Transfer(Type& data, TransferFunction& transfer) {
@@ -150,6 +151,12 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>> {
   static constexpr bool kIsBasicType = false;
   static constexpr size_t kMinimumByteSize = 4;
 };
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
+    : MapSerializeTraits<std::map<Key, Value, Compare, Allocator>, Key, Value> {};
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+    : MapSerializeTraits<std::multimap<Key, Value, Compare, Allocator>, Key, Value> {};
 
 // The element a backend transfers for an entry of a container (a map's
 // pair without the const key).
@@ -159,6 +166,10 @@ struct NonConstContainerValueType {
 };
 template <class Key, class Value, class Compare, class Allocator>
 struct NonConstContainerValueType<std::map<Key, Value, Compare, Allocator>> {
+  typedef std::pair<Key, Value> value_type;
+};
+template <class Key, class Value, class Compare, class Allocator>
+struct NonConstContainerValueType<std::multimap<Key, Value, Compare, Allocator>> {
   typedef std::pair<Key, Value> value_type;
 };
 
