@@ -4,25 +4,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Tests/Serialize/SerializeTestClasses.h"
-
-DECLARE_REGISTER_CLASS(EditorExtension)
-DECLARE_REGISTER_CLASS(GameObject)
-DECLARE_REGISTER_CLASS(Component)
-DECLARE_REGISTER_CLASS(GameManager)
-DECLARE_REGISTER_CLASS(GlobalGameManager)
-DECLARE_REGISTER_CLASS(LevelGameManager)
-DECLARE_REGISTER_CLASS(NotificationManager)
-DECLARE_REGISTER_CLASS(NamedObject)
-DECLARE_REGISTER_CLASS(TextAsset)
-
-namespace {
-
-}  // namespace
+#include "Tools/BundleBuilder/ToolClasses.h"
 
 void EnsureSerializeTestClassesRegistered() {
   static bool done = false;
@@ -31,21 +16,9 @@ void EnsureSerializeTestClassesRegistered() {
   Thread::SetMainThread();
   ConsoleCapture capture;
   Object::SetMaxClassID(kPlayerMaxClassID);
-  RegisterClass_EditorExtension();
-  RegisterClass_GameObject();
-  RegisterClass_Component();
-  RegisterClass_GameManager();
-  RegisterClass_GlobalGameManager();
-  RegisterClass_LevelGameManager();
-  RegisterClass_NotificationManager();
-  RegisterClass_TextAsset();
-  RegisterClass_NamedObject();
+  RegisterEngineClasses();
   RegisterSerializeTestClasses();
-  InitializeAllClasses();
-  GetMessageHandler().Initialize();
-  ManagerContextInitializeClasses(GetManagerContext());
-  CallClassInitializeHooks();
-  GetMessageHandler().InitializeClassTables();
+  CompleteClassRegistration();
 }
 
 namespace {
