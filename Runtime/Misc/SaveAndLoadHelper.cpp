@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -25,13 +26,6 @@ namespace {
 EngineHooks gHooks;
 bool gEngineGraphicsInitialized = false;
 
-constexpr int kGameObjectClassID = 1;
-constexpr int kLevelGameManagerClassID = 3;
-constexpr int kGlobalGameManagerClassID = 6;
-constexpr int kGameManagerClassID = 9;
-constexpr int kMaterialClassID = 21;
-constexpr int kMonoScriptClassID = 115;
-constexpr int kLightmapSettingsClassID = 157;
 // Objects that survive level loads carry this hide-flag value.
 constexpr int kDontDestroyHideFlags = 4;
 
@@ -75,7 +69,7 @@ void ResetAfterLevelLoad() {
 void ShiftLightmapIndices(const std::vector<int>& ids) {
   const int count = gHooks.lightmapCount ? gHooks.lightmapCount(nullptr) : 0;
   if (count == 0) return;
-  Object* terrain = ResourceManager::GetResource(kMonoScriptClassID, "Terrain");
+  Object* terrain = ResourceManager::GetResource(ClassID(MonoScript), "Terrain");
   for (int id : ids) {
     Object* object = IDToPointer(id);
     if (!object) continue;
@@ -144,7 +138,7 @@ std::string PlayerLoadGlobalManagers(const std::string& dataFileName) {
   for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot) {
     const int storedClassID = persistent->GetClassIDFromPathAndPathID(dataFileName, slot + 1);
     Object* manager = nullptr;
-    if (storedClassID != -1 && Object::IsDerivedFromClassID(storedClassID, kGlobalGameManagerClassID)) {
+    if (storedClassID != -1 && Object::IsDerivedFromClassID(storedClassID, ClassID(GlobalGameManager))) {
       manager = PPtr<Object>(persistent->GetInstanceIDFromPathAndPathID(dataFileName, slot + 1)).Deref();
       if (!manager || !manager->IsDerivedFrom(SlotClassID(slot)))
         return Format("Could not load global game manager #%i\n", slot);
@@ -161,7 +155,7 @@ std::string PlayerLoadGlobalManagers(const std::string& dataFileName) {
 
 std::string FindAndCheckManagers() {
   std::vector<Object*> managers;
-  Object::FindObjectsOfClass(kGameManagerClassID, &managers);
+  Object::FindObjectsOfClass(ClassID(GameManager), &managers);
   std::string problems;
   for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot) {
     SetManagerPtrInContext(slot, nullptr);
@@ -196,11 +190,11 @@ Object* CreateGameManager(int classID) {
 void CollectLevelGameManagers(const std::vector<int>& managerIDs) {
   for (int id : managerIDs) {
     Object* manager = PPtr<Object>(id).Deref();
-    if (!manager || !manager->IsDerivedFrom(kGameManagerClassID))
+    if (!manager || !manager->IsDerivedFrom(ClassID(GameManager)))
       ReportLogMessage("manager == NULL", 0, "Runtime/Misc/SaveAndLoadHelper", 370, kError);
   }
   std::vector<Object*> live;
-  Object::FindObjectsOfClass(kGameManagerClassID, &live);
+  Object::FindObjectsOfClass(ClassID(GameManager), &live);
   std::map<int, std::vector<Object*>> byClass;
   for (Object* manager : live) byClass[manager->GetClassID()].push_back(manager);
 
@@ -263,7 +257,7 @@ void MergeLightmapsForAdditiveLoad(const std::vector<int>& ids) {
   Object* loaded = nullptr;
   for (int id : ids) {
     Object* object = IDToPointer(id);
-    if (object && object->GetClassID() == kLightmapSettingsClassID) {
+    if (object && object->GetClassID() == ClassID(LightmapSettings)) {
       loaded = object;
       break;
     }
@@ -290,7 +284,7 @@ void DestroyWorld() {
 
 void FindSceneGameObjectIDs(std::vector<int>& ids) {
   std::vector<Object*> gameObjects;
-  Object::FindObjectsOfClass(kGameObjectClassID, &gameObjects);
+  Object::FindObjectsOfClass(ClassID(GameObject), &gameObjects);
   for (Object* object : gameObjects) {
     if (!object->IsPersistent() && object->GetHideFlags() != kDontDestroyHideFlags)
       ids.push_back(object->GetInstanceID());
@@ -300,7 +294,7 @@ void FindSceneGameObjectIDs(std::vector<int>& ids) {
 void FindLevelManagerIDs(std::vector<int>& ids) {
   for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot) {
     Object* manager = GetManagerFromContext(slot);
-    if (manager && manager->IsDerivedFrom(kLevelGameManagerClassID)) ids.push_back(manager->GetInstanceID());
+    if (manager && manager->IsDerivedFrom(ClassID(LevelGameManager))) ids.push_back(manager->GetInstanceID());
   }
 }
 
@@ -310,14 +304,14 @@ void CleanupEngine() {
   // Every object goes: first the scene, then assets, then the managers.
   std::vector<Object*> objects;
   std::vector<int> ids;
-  Object::FindObjectsOfClass(kGameObjectClassID, &objects);
+  Object::FindObjectsOfClass(ClassID(GameObject), &objects);
   for (Object* object : objects)
     if (!object->IsPersistent() && object->GetHideFlags() != kDontDestroyHideFlags)
       ids.push_back(object->GetInstanceID());
   DestroyIDs(ids);
   ids.clear();
   objects.clear();
-  Object::FindObjectsOfClass(kGameObjectClassID, &objects);
+  Object::FindObjectsOfClass(ClassID(GameObject), &objects);
   for (Object* object : objects)
     if (!object->IsPersistent()) ids.push_back(object->GetInstanceID());
   DestroyIDs(ids);
@@ -329,7 +323,7 @@ void CleanupEngine() {
     objects.clear();
     Object::FindObjectsOfClass(ClassID(Object), &objects);
     for (Object* object : objects) {
-      if (object->IsDerivedFrom(kGameManagerClassID)) continue;
+      if (object->IsDerivedFrom(ClassID(GameManager))) continue;
       if (pass == 0 && object->GetHideFlags() == kDontDestroyHideFlags) continue;
       ids.push_back(object->GetInstanceID());
     }
@@ -347,7 +341,7 @@ void CleanupEngine() {
   objects.clear();
   Object::FindObjectsOfClass(ClassID(Object), &objects);
   for (Object* object : objects) {
-    if (object->GetClassID() == kMaterialClassID && gHooks.cleanupMaterial)
+    if (object->GetClassID() == ClassID(Material) && gHooks.cleanupMaterial)
       gHooks.cleanupMaterial(object);
     else
       ids.push_back(object->GetInstanceID());

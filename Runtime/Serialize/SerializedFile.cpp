@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/CacheBase.h"
@@ -17,11 +19,7 @@ namespace {
 
 constexpr uint32_t kHeaderSize = 20;
 constexpr uint32_t kAlwaysSetOption = 0x100;
-constexpr uint32_t kReadConvertReferences = 0x1;
-constexpr uint32_t kReadBigEndian = 0x200;
-constexpr uint32_t kReadOnLoadingThread = 0x800000;
 constexpr int kAllHideFlags = 15;
-constexpr int kScriptBehaviourClassID = 114;
 
 uint32_t BigEndian32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -294,9 +292,9 @@ void SerializedFile::ReadObject(int pathID, int instanceID, ObjectCreationMode m
     }
   }
 
-  uint32_t readOptions = m_Options | kReadConvertReferences;
-  if (m_Endianness != 0) readOptions |= kReadBigEndian;
-  if (mode == kCreateObjectFromNonMainThread) readOptions |= kReadOnLoadingThread;
+  uint32_t readOptions = m_Options | kReadWriteFromSerializedFile;
+  if (m_Endianness != 0) readOptions |= kSwapEndianess;
+  if (mode == kCreateObjectFromNonMainThread) readOptions |= kThreadedSerialization;
 
   object->SetIsPersistent(isPersistent);
 
@@ -313,7 +311,7 @@ void SerializedFile::ReadObject(int pathID, int instanceID, ObjectCreationMode m
   const int64_t bytesRead = int64_t(end) - int64_t(start);
   if (bytesRead != entry->byteSize) {
     char message[512];
-    if (entry->classID == kScriptBehaviourClassID)
+    if (entry->classID == ClassID(MonoBehaviour))
       std::snprintf(message, sizeof(message),
                     "A script behaviour has a different serialization layout when loading. (Read %d bytes but "
                     "expected %d bytes)\nDid you #ifdef KORVO_EDITOR a section of your serialized properties in any "

@@ -14,6 +14,8 @@ Thread::~Thread() {
   if (IsRunning() || m_HasThread) ReportLogMessage("***Thread was not cleaned up!***", 0, KORVO_FILE, __LINE__, kError);
 }
 
+bool Thread::ThreadHasEnded(int error) const { return error == ESRCH || !m_Running.load(); }
+
 void* Thread::ThreadMain(void* self) {
   Thread* thread = static_cast<Thread*>(self);
   void* result = thread->m_Entry(thread->m_UserData);
@@ -49,8 +51,10 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
   int outputPolicy = 0;
   sched_param param = {};
   rc = pthread_getschedparam(m_Thread, &outputPolicy, &param);
-  // ESRCH: the entry has already returned, so there is no priority left to read or set.
-  if (rc != 0 && rc != ESRCH)
+  // A thread whose entry has already returned has no priority left to read
+  // or set; the kernel then answers ESRCH or, once the thread id is gone,
+  // EPERM. Neither is a failure.
+  if (rc != 0 && !ThreadHasEnded(rc))
     ReportLogMessage("pthread_getschedparam(m_Thread, &outputPolicy, &param)", rc, KORVO_FILE, __LINE__, kError);
   m_StartPriority = param.sched_priority;
   m_Processor = processor;
@@ -66,10 +70,10 @@ void Thread::SetPriority(int level) {
 void Thread::ApplyPriority(int level) {
   int policy = 0;
   sched_param param = {};
-  // ESRCH: the thread ended meanwhile; not a failure.
+  // A thread that ended meanwhile has no priority to change; not a failure.
   int rc = pthread_getschedparam(m_Thread, &policy, &param);
   if (rc != 0) {
-    if (rc != ESRCH)
+    if (!ThreadHasEnded(rc))
       ReportLogMessage("pthread_getschedparam(m_Thread, &policy, &param)", 0, KORVO_FILE, __LINE__, kError);
     return;
   }

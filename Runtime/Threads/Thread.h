@@ -50,6 +50,8 @@ class Thread {
  private:
   static void* ThreadMain(void* self);
   void ApplyPriority(int level);
+  // Whether a failed scheduling query only means that the entry has returned.
+  bool ThreadHasEnded(int error) const;
 
   pthread_t m_Thread = 0;
   bool m_HasThread = false;

@@ -56,6 +56,17 @@ TEST_F(ThreadTest, RunPassesUserDataAndJoinClearsRunning) {
   EXPECT_EQ(gReports, "");
 }
 
+// An entry that returns at once may be gone before Run reads its priority:
+// that is no failure to report, whatever the kernel answers.
+TEST_F(ThreadTest, AThreadThatEndsAtOnceIsNotReportedAsAFailure) {
+  for (int i = 0; i < 3000; ++i) {
+    Thread thread;
+    thread.Run([](void*) -> void* { return nullptr; }, nullptr);
+    thread.WaitForExit(false);
+  }
+  EXPECT_EQ(gReports, "");
+}
+
 TEST_F(ThreadTest, WaitForExitSignalsQuitToAPollingEntry) {
   Thread thread;
   thread.Run([](void* self) -> void* {
