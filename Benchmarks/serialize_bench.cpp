@@ -17,7 +17,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Runtime/Misc/EngineClassRegistration.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct BenchFile {
   size_t objects = 0;
 
   BenchFile() : path("/tmp/korvo_serialize_bench_" + std::to_string(getpid()) + ".assets") {
-    InitializeToolClasses();
+    InitializeEngineClasses();
     TextAsset* asset = static_cast<TextAsset*>(Object::CreateInstance(ClassID(TextAsset)));
     SerializedFileWriter writer;
     std::vector<uint8_t> bytes;

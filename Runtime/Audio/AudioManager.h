@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Misc/TransferIntField.h"
+#include "Runtime/Serialize/TransferIntField.h"
 
 class AudioManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(AudioManager, GlobalGameManager)

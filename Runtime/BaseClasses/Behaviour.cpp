@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
 
 IMPLEMENT_CLASS_HAS_INIT(Behaviour)
 
@@ -38,3 +39,5 @@ void Behaviour::Deactivate(int operation) {
   Super::Deactivate(operation);
   UpdateEnabledState(false);
 }
+
+IMPLEMENT_OBJECT_SERIALIZE(Behaviour)

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
 
 IMPLEMENT_CLASS_IN_NAMESPACE(Korvo, Component)
 
@@ -49,3 +50,5 @@ void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
 }
 
 }  // namespace Korvo
+
+IMPLEMENT_OBJECT_SERIALIZE(Korvo::Component)

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
 
 IMPLEMENT_CLASS_IN_NAMESPACE(Korvo, GameObject)
 
@@ -231,3 +232,5 @@ void SendMessageToComponent(Object& object, const MessageIdentifier& message, Me
   if (handler.HasMessageCallback(classID, message.messageID))
     handler.HandleMessage(&object, classID, message.messageID, data);
 }
+
+IMPLEMENT_OBJECT_SERIALIZE(Korvo::GameObject)

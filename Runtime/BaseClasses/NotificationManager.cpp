@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
 
 IMPLEMENT_CLASS(NotificationManager)
 
@@ -70,3 +71,5 @@ void NotificationManager::PostNotification(const MessageIdentifier& message, Obj
 NotificationManager* GetNotificationManager() {
   return static_cast<NotificationManager*>(GetManagerFromContext(ManagerContext::kNotificationManager));
 }
+
+IMPLEMENT_OBJECT_SERIALIZE(NotificationManager)

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
 
 IMPLEMENT_CLASS(TagManager)
 
@@ -124,3 +125,5 @@ std::string TagManager::GetLayerFieldName(int layer) {
   std::snprintf(name, sizeof(name), layer < kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", layer);
   return name;
 }
+
+IMPLEMENT_OBJECT_SERIALIZE(TagManager)

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Misc/ClassIDPPtr.h"
+#include "Runtime/Serialize/ClassIDPPtr.h"
 
 enum FogMode : int32_t { kFogLinear = 1, kFogExp = 2, kFogExp2 = 3 };
 

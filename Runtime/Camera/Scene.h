@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Misc/ClassIDPPtr.h"
+#include "Runtime/Serialize/ClassIDPPtr.h"
 
 class Scene : public LevelGameManager {
   REGISTER_DERIVED_CLASS(Scene, LevelGameManager)

@@ -9,8 +9,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/ClassIDPPtr.h"
-#include "Runtime/Misc/TransferIntField.h"
+#include "Runtime/Serialize/ClassIDPPtr.h"
+#include "Runtime/Serialize/TransferIntField.h"
 
 class PhysicsManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(PhysicsManager, GlobalGameManager)

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Misc/ClassIDPPtr.h"
-#include "Runtime/Misc/TransferIntField.h"
+#include "Runtime/Serialize/ClassIDPPtr.h"
+#include "Runtime/Serialize/TransferIntField.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
 
 // One lightmap: the main texture and the second one of a dual-lightmap bake.

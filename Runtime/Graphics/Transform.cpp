@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Math/MatrixMultiply.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
 
 IMPLEMENT_CLASS(Transform)
 
@@ -605,3 +606,5 @@ void Transform::InvalidateWorldMatrixCache() {
   for (const ImmediatePtr<Transform>& entry : m_Children)
     if (Transform* child = entry.Resolve()) child->InvalidateWorldMatrixCache();
 }
+
+IMPLEMENT_OBJECT_SERIALIZE(Transform)

@@ -12,7 +12,6 @@
 IMPLEMENT_CLASS(ResourceManager)
 IMPLEMENT_OBJECT_SERIALIZE(ResourceManager)
 
-DECLARE_REGISTER_CLASS(ResourceManager)
 
 namespace {
 
@@ -157,7 +156,6 @@ ResourceManager* GetResourceManager() {
   return static_cast<ResourceManager*>(GetManagerFromContext(ManagerContext::kResourceManager));
 }
 
-void RegisterResourceManagerClass() { RegisterClass_ResourceManager(); }
 
 Object* GetBuiltinShader(const std::string& name) { return ResourceManager::GetResource(48, name); }
 Object* GetBuiltinTexture2D(const std::string& name) { return ResourceManager::GetResource(28, name); }

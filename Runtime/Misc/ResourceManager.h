@@ -92,7 +92,6 @@ void ResourceManager::Transfer(TransferFunction& transfer) {
 
 // The manager of slot 14, or null.
 ResourceManager* GetResourceManager();
-void RegisterResourceManagerClass();
 
 // Built-in lookups of one class each (null when absent).
 Object* GetBuiltinShader(const std::string& name);

@@ -5,9 +5,13 @@
 DECLARE_REGISTER_CLASS(PlayerSettings)
 DECLARE_REGISTER_CLASS(BuildSettings)
 DECLARE_REGISTER_CLASS(QualitySettings)
+DECLARE_REGISTER_CLASS(TextAsset)
+DECLARE_REGISTER_CLASS(ResourceManager)
 
 void RegisterSettingsClasses() {
   RegisterClass_PlayerSettings();
   RegisterClass_BuildSettings();
   RegisterClass_QualitySettings();
+  RegisterClass_TextAsset();
+  RegisterClass_ResourceManager();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the settings managers of the serialization library
-// (PlayerSettings, BuildSettings, QualitySettings) with the class registry.
-// Called once by the start-up registration, before InitializeAllClasses.
+// Registers the classes of the settings-and-resources layer (PlayerSettings,
+// BuildSettings, QualitySettings, TextAsset, ResourceManager) with the class
+// registry. Called once by the start-up registration, before the registry
+// is completed.
 void RegisterSettingsClasses();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Misc/ClassIDPPtr.h"
+#include "Runtime/Serialize/ClassIDPPtr.h"
 
 class MonoManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(MonoManager, GlobalGameManager)

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/TransferIntField.h"
+#include "Runtime/Serialize/TransferIntField.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
 #include "Runtime/Utilities/GUID.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Misc/ClassIDPPtr.h"
+#include "Runtime/Serialize/ClassIDPPtr.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
 
 typedef ClassIDPPtr<ClassID(Shader)> ShaderReference;

@@ -12,8 +12,8 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tools/BundleBuilder/ClassLayout.h"
-#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Tools/Shared/ClassLayout.h"
+#include "Runtime/Misc/EngineClassRegistration.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ ClassLayoutCache& Layouts() {
   static ClassLayoutCache* layouts = [] {
     // Hostile files report on every read; the reports are not under test.
     SetConsoleSink(&DiscardConsole);
-    InitializeToolClasses();
+    InitializeEngineClasses();
     return new ClassLayoutCache;
   }();
   return *layouts;

@@ -9,7 +9,8 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
-#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Runtime/Misc/EngineClassRegistration.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
 
 IMPLEMENT_CLASS(PersistentLinkObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentLinkObject)

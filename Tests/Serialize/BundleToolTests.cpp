@@ -18,9 +18,9 @@
 #include "Tests/Serialize/SerializeTestEnvironment.h"
 #include "Tests/Serialize/SerializeTestHelpers.h"
 #include "Tests/Serialize/SerializedFileTestFiles.h"
-#include "Tools/BundleBuilder/ClassLayout.h"
+#include "Tools/Shared/ClassLayout.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
-#include "Tools/BundleBuilder/TypeTreeValueCodec.h"
+#include "Tools/Shared/TypeTreeValueCodec.h"
 #include "Tools/Dump/SerializedFileDump.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

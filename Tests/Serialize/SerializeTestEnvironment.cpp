@@ -7,7 +7,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Tests/Serialize/SerializeTestClasses.h"
-#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Runtime/Misc/EngineClassRegistration.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
 
 void EnsureSerializeTestClassesRegistered() {
   static bool done = false;

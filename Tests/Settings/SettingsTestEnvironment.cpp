@@ -1,13 +1,13 @@
 #include "Tests/Settings/SettingsTestEnvironment.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Runtime/Misc/EngineClassRegistration.h"
 
 void EnsureSettingsClassesRegistered() {
   static bool done = false;
   if (done) return;
   done = true;
-  InitializeToolClasses();
+  InitializeEngineClasses();
 }
 
 Object* CreateManagerForTest(int classID) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Tools/BundleBuilder/BundleWriter.h"
-#include "Tools/BundleBuilder/ClassLayout.h"
+#include "Tools/Shared/ClassLayout.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
-#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Runtime/Misc/EngineClassRegistration.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
@@ -24,7 +24,7 @@ int WriteBundle(const char* descriptionPath, const char* folder) {
   }
   std::stringstream text;
   text << input.rdbuf();
-  InitializeToolClasses();
+  InitializeEngineClasses();
   ClassLayoutCache layouts;
   std::string error;
   if (!WriteBundleFolderFromText(text.str(), layouts, folder, error)) {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << input.rdbuf();
 
-  InitializeToolClasses();
+  InitializeEngineClasses();
   ClassLayoutCache layouts;
   std::vector<uint8_t> bytes;
   std::string error;

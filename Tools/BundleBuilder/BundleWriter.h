@@ -20,7 +20,7 @@
 // objects of level 0 must not use the managers' path ids.
 #include <string>
 
-#include "Tools/BundleBuilder/TypeTreeValueCodec.h"
+#include "Tools/Shared/TypeTreeValueCodec.h"
 
 class ClassLayoutCache;
 

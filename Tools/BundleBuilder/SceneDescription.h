@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Tools/BundleBuilder/TypeTreeValueCodec.h"
+#include "Tools/Shared/TypeTreeValueCodec.h"
 
 class ClassLayoutCache;
 class SerializedFileWriter;

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "Tools/BundleBuilder/ClassLayout.h"
-#include "Tools/BundleBuilder/ToolClasses.h"
+#include "Tools/Shared/ClassLayout.h"
+#include "Runtime/Misc/EngineClassRegistration.h"
 #include "Tools/Dump/SerializedFileDump.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[argc - 1];
 
-  InitializeToolClasses();
+  InitializeEngineClasses();
   ClassLayoutCache layouts;
   std::string error;
   if (json) {

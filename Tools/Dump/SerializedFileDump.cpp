@@ -7,7 +7,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/GUID.h"
-#include "Tools/BundleBuilder/ClassLayout.h"
+#include "Tools/Shared/ClassLayout.h"
 
 namespace {
 

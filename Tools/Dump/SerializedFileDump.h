@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "Tools/BundleBuilder/TypeTreeValueCodec.h"
+#include "Tools/Shared/TypeTreeValueCodec.h"
 
 class ClassLayoutCache;
 class SerializedFile;

@@ -1,4 +1,4 @@
-#include "Tools/BundleBuilder/TypeTreeValueCodec.h"
+#include "Tools/Shared/TypeTreeValueCodec.h"
 
 #include <cmath>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Runtime/Serialize/TypeTree.h"
-#include "Tools/BundleBuilder/TypeTreeValueCodec.h"
+#include "Tools/Shared/TypeTreeValueCodec.h"
 
 struct ClassLayout {
   int classID = 0;

@@ -1,4 +1,4 @@
-#include "Tools/BundleBuilder/ClassLayout.h"
+#include "Tools/Shared/ClassLayout.h"
 
 #include <vector>
 
