@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -81,10 +82,7 @@ void InitializeRegistry() {
   RegisterClass_BenchComponentC();
   RegisterClass_BenchComponentD();
   RegisterClass_BenchReceiver();
-  InitializeAllClasses();
-  GetMessageHandler().Initialize();
-  CallClassInitializeHooks();
-  GetMessageHandler().InitializeClassTables();
+  CompleteClassRegistration();
 }
 
 // Game objects of five components (A, B, C, D, receiver) and the same data

@@ -5,11 +5,10 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/MatrixMultiply.h"
 #include "Runtime/Threads/Thread.h"
@@ -35,11 +34,7 @@ void InitializeSceneClasses() {
   RegisterClass_GameObject();
   RegisterClass_Component();
   RegisterClass_Transform();
-  InitializeAllClasses();
-  GetMessageHandler().Initialize();
-  ManagerContextInitializeClasses(GetManagerContext());
-  CallClassInitializeHooks();
-  GetMessageHandler().InitializeClassTables();
+  CompleteClassRegistration();
 }
 
 Transform* NewTransform(Transform* parent) {

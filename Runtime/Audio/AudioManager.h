@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/TransferIntField.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 class AudioManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(AudioManager, GlobalGameManager)
@@ -39,7 +40,7 @@ AudioManager* GetAudioManager();
 template <class TransferFunction>
 void AudioManager::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Volume, "m_Volume", 0x800);
+  transfer.Transfer(m_Volume, "m_Volume", kMetaSetting);
   transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");
   transfer.Transfer(m_DopplerFactor, "Doppler Factor");
   transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");

@@ -1,19 +1,14 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 
-#include "Runtime/BaseClasses/ManagedObjectHooks.h"
+#include "Runtime/BaseClasses/ManagedObjectHost.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Threads/Mutex.h"
 
 IMPLEMENT_CLASS(EditorExtension)
 
 namespace {
-ManagedObjectFunctions gManagedFunctions;
 bool gDisableImmediateDestruction = false;
 }  // namespace
-
-void SetManagedObjectFunctions(const ManagedObjectFunctions* functions) {
-  gManagedFunctions = functions ? *functions : ManagedObjectFunctions();
-}
 
 Object::Object(BaseAllocator* allocator, ObjectCreationMode) : m_Allocator(allocator) {}
 
@@ -64,14 +59,14 @@ void Object::Delete(Object* object) {
 
 void Object::SetManagedObject(Object* object, MonoObject* wrapper) {
   if (wrapper != nullptr) {
-    object->m_ManagedHandle = gManagedFunctions.createStrongHandle ? gManagedFunctions.createStrongHandle(wrapper) : 0;
+    object->m_ManagedHandle = GetManagedObjectHost().CreateStrongHandle(wrapper);
     object->m_ManagedWrapper = wrapper;
     return;
   }
   if (object->m_ManagedWrapper == nullptr) return;
-  if (gManagedFunctions.clearCachedObject) gManagedFunctions.clearCachedObject(object->m_ManagedWrapper);
-  if (object->m_ManagedHandle != 0 && gManagedFunctions.freeHandle)
-    gManagedFunctions.freeHandle(object->m_ManagedHandle);
+  ManagedObjectHost& host = GetManagedObjectHost();
+  host.ClearCachedObject(object->m_ManagedWrapper);
+  if (object->m_ManagedHandle != 0) host.FreeHandle(object->m_ManagedHandle);
   object->m_ManagedHandle = 0;
   object->m_ManagedWrapper = nullptr;
 }
@@ -79,17 +74,16 @@ void Object::SetManagedObject(Object* object, MonoObject* wrapper) {
 void Object::MakeManagedReferenceWeak(Object* object) {
   // Only a bound (strong) reference has a wrapper to observe.
   if (object->m_ManagedHandle == 0 || object->m_ManagedWrapper == nullptr) return;
-  const uint32_t weak =
-      gManagedFunctions.createWeakHandle ? gManagedFunctions.createWeakHandle(object->m_ManagedWrapper) : 0;
+  const uint32_t weak = GetManagedObjectHost().CreateWeakHandle(object->m_ManagedWrapper);
   SetManagedObject(object, nullptr);
   object->m_ManagedHandle = weak;
 }
 
 bool Object::MakeManagedReferenceStrong(Object* object) {
   if (object->m_ManagedHandle == 0) return false;
-  MonoObject* target =
-      gManagedFunctions.getHandleTarget ? gManagedFunctions.getHandleTarget(object->m_ManagedHandle) : nullptr;
-  if (gManagedFunctions.freeHandle) gManagedFunctions.freeHandle(object->m_ManagedHandle);
+  ManagedObjectHost& host = GetManagedObjectHost();
+  MonoObject* target = host.GetHandleTarget(object->m_ManagedHandle);
+  host.FreeHandle(object->m_ManagedHandle);
   object->m_ManagedHandle = 0;
   if (target == nullptr) return false;
   SetManagedObject(object, target);

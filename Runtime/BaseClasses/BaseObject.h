@@ -15,6 +15,21 @@
 struct MonoObject;
 struct RTTI;
 
+// The bits of the mode word PostLoad gets, saying why it runs; none of them
+// (kPostLoadDefault) after a reset, for a new manager and for a component
+// added to an inactive game object.
+enum PostLoadMode : int {
+  kPostLoadDefault = 0,
+  // The data was read from a serialized file.
+  kPostLoadFromFile = 1,
+  // Read on the loading thread, where PostLoadThreaded already ran.
+  kPostLoadFromLoadingThread = 2,
+  // Created, copied or added at run time.
+  kPostLoadCreated = 4,
+  // The object's game object became active.
+  kPostLoadActivated = 8,
+};
+
 namespace class_registry_detail {
 // The derived-from matrix as InitializeAllClasses last built it (null and 0
 // before): bit base + derived * side, in 32-bit words.
@@ -38,8 +53,7 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   // Called after the object's data was read, copied or re-attached; the mode
-  // says why (0 or 8 when added to an inactive or active game object, 8 on
-  // activation, 4 after a serialized copy; loaders pass their own values).
+  // (PostLoadMode bits) says why.
   virtual void PostLoad(int mode);
   // On the loading thread, before PostLoad runs on the main thread.
   virtual void PostLoadThreaded();

@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 class Behaviour : public Korvo::Component {
   REGISTER_DERIVED_ABSTRACT_CLASS(Behaviour, Korvo::Component)
@@ -50,6 +51,6 @@ class Behaviour : public Korvo::Component {
 template <class TransferFunction>
 void Behaviour::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
+  transfer.Transfer(m_Enabled, "m_Enabled", kMetaSwitch | kHideInEditorMask);
   transfer.Align();
 }

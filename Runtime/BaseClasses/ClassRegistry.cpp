@@ -1,6 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include "Runtime/Utilities/BitArray.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace {
 
@@ -93,9 +93,8 @@ void ClassRegistry(int classID, ClassRegistrationHook registerHook, ClassRegistr
   std::vector<ClassHooks>& hooks = *registry.hooks;
   if (hooks.size() <= static_cast<size_t>(classID)) hooks.resize(classID + 1);
   if (!hooks[classID].Empty()) {
-    char message[128];
-    std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique", classID);
-    ReportLogMessage(message, 0, KORVO_FILE, __LINE__, kError | kFatal | kReportBug);
+    ReportLogMessageString(Format("ClassID: %d is already registered. ClassID's have to be unique", classID), 0,
+                           KORVO_FILE, __LINE__, kError | kFatal | kReportBug);
   }
   hooks[classID].registerHook = registerHook;
   hooks[classID].initializeHook = initializeHook;

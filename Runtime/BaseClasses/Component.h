@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 class MessageIdentifier;
 
@@ -68,7 +69,7 @@ template <class TransferFunction>
 void Component::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
   // Hidden in the inspector, a strong reference (0x40), not editable.
-  transfer.Transfer(m_GameObject, "m_GameObject", 0x10061);
+  transfer.Transfer(m_GameObject, "m_GameObject", kMetaHierarchyReference);
 }
 
 }  // namespace Korvo

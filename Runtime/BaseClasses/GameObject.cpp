@@ -116,7 +116,7 @@ void GameObject::AddComponentInternal(Component* component) {
   m_Component.push_back(ComponentPair(component->GetClassID(), component));
   component->SetHideFlags(GetHideFlags());
   component->m_GameObject = this;
-  component->PostLoad(IsActive() ? 8 : 0);
+  component->PostLoad(IsActive() ? kPostLoadActivated : kPostLoadDefault);
   MessageData data;
   data.SetData(component, ClassID(Component));
   SendMessageAny(kDidAddComponent, data);
@@ -177,7 +177,7 @@ void GameObject::Activate() {
     Component* component = m_Component[i].second.Resolve();
     if (component == nullptr) continue;
     component->m_GameObject = this;
-    component->PostLoad(8);
+    component->PostLoad(kPostLoadActivated);
   }
   UpdateActiveList();
 }

@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 
 class MessageIdentifier;
@@ -67,8 +68,8 @@ class GameObject : public EditorExtension {
 
   // Appends the component (called by the add-component operation, which checks
   // requirements first): gives it this game object's hide flags and itself,
-  // runs its PostLoad (8 when active, else 0), sends "OnDidAddComponent" and
-  // refreshes the supported messages.
+  // runs its PostLoad (kPostLoadActivated when active, else kPostLoadDefault),
+  // sends "OnDidAddComponent" and refreshes the supported messages.
   void AddComponentInternal(Component* component);
   // Removes the entry (order kept), clears the component's game object and
   // refreshes the supported messages.
@@ -89,8 +90,8 @@ class GameObject : public EditorExtension {
   // Whether some component's class supports the message and will handle it.
   bool WillHandleMessage(const MessageIdentifier& message);
 
-  // Activation: components get PostLoad (8) in list order, then the game
-  // object joins its active list.
+  // Activation: components get PostLoad (kPostLoadActivated) in list order,
+  // then the game object joins its active list.
   void Activate();
   // Each component's Deactivate (operation), then the game object leaves the
   // active lists. Nothing when already inactive.
@@ -161,9 +162,9 @@ void Korvo::GameObject::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
   TransferSetVersion(transfer, 3);
   // Hidden in the inspector, strong references (0x40), not editable.
-  transfer.Transfer(m_Component, "m_Component", 0x10061);
+  transfer.Transfer(m_Component, "m_Component", kMetaHierarchyReference);
   transfer.Transfer(m_Layer, "m_Layer");
   transfer.Transfer(m_Name, "m_Name");
   transfer.Transfer(m_Tag, "m_Tag");
-  transfer.Transfer(m_IsActive, "m_IsActive", 0x1);
+  transfer.Transfer(m_IsActive, "m_IsActive", kHideInEditorMask);
 }

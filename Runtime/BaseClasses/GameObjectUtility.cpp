@@ -158,6 +158,54 @@ void DestroyHierarchyBottomUp(GameObject& gameObject) {
   DestroySingleObject(&gameObject);
 }
 
+// The component leaves its game object (unless the removal check refuses)
+// and is destroyed; a component in no game object is destroyed at once.
+void DestroyComponentImmediate(Component& component, bool skipRemovalCheck) {
+  if (IsScriptComponentClass(component.GetClassID()) && GetScriptComponentHost().IsBehaviourBeingDestroyed(component)) {
+    ReportError(kDestroyedMultipleTimes, __LINE__);
+    return;
+  }
+  GameObject* gameObject = component.GetGameObjectPtr();
+  if (gameObject == nullptr) {
+    component.WillDestroyComponent();
+    DestroySingleObject(&component);
+    return;
+  }
+  if (gameObject->IsDestroying()) {
+    ReportError(kDestroyedMultipleTimes, __LINE__);
+    return;
+  }
+  std::string error;
+  if (!skipRemovalCheck && !CanRemoveComponent(component, &error)) {
+    ReportError(error, __LINE__, component.GetInstanceID());
+    return;
+  }
+
+  // The component's own messages may destroy it; its id tells.
+  const int instanceID = component.GetInstanceID();
+  if (gameObject->IsActive()) {
+    component.Deactivate(Component::kWillDestroySingleComponent);
+    if (IDToPointer(instanceID) != &component) return;
+  }
+  component.WillDestroyComponent();
+  if (IDToPointer(instanceID) != &component) return;
+
+  const int index = gameObject->GetComponentIndex(&component);
+  if (index == -1)
+    ReportError("Component Removing internal failure", __LINE__);
+  else
+    gameObject->RemoveComponentAtIndex(index);
+  DestroySingleObject(&component);
+}
+
+void DestroyGameObjectImmediate(GameObject& gameObject) {
+  if (gameObject.IsDestroying()) {
+    ReportError(kDestroyedMultipleTimes, __LINE__);
+    return;
+  }
+  DestroyGameObjectHierarchy(gameObject);
+}
+
 Component* CreateAndAddForConsistency(GameObject& gameObject, int classID) {
   return CreateAndAddComponent(gameObject, classID);
 }
@@ -234,7 +282,7 @@ Component* CreateAndAddComponent(GameObject& gameObject, int classID, MonoScript
   if (IsScriptComponentClass(classID)) GetScriptComponentHost().SetBehaviourScript(*component, script);
   component->Reset();
   component->ContextualReset();
-  component->PostLoad(4);
+  component->PostLoad(kPostLoadCreated);
   return component;
 }
 
@@ -278,14 +326,14 @@ void InstallCreateAndAddComponentHook() { SetCreateAndAddComponentFunction(&Crea
 void InitializeNewGameObject(GameObject& gameObject, const char* name) {
   gameObject.Reset();
   gameObject.SetName(name);
-  gameObject.PostLoad(4);
+  gameObject.PostLoad(kPostLoadCreated);
   gameObject.Activate();
 }
 
 void ResetComponentToDefaults(Component& component) {
   component.Reset();
   component.ContextualReset();
-  component.PostLoad(0);
+  component.PostLoad(kPostLoadDefault);
 }
 
 bool CanRemoveComponent(Component& component, std::string* error) {
@@ -353,59 +401,12 @@ void DestroyObjectImmediate(Object* object, bool skipRemovalCheck) {
     return;
   }
   if (object == nullptr) return;
-
-  if (object->IsDerivedFrom(ClassID(Component))) {
-    Component* component = static_cast<Component*>(object);
-    if (IsScriptComponentClass(component->GetClassID()) &&
-        GetScriptComponentHost().IsBehaviourBeingDestroyed(*component)) {
-      ReportError(kDestroyedMultipleTimes, __LINE__);
-      return;
-    }
-    GameObject* gameObject = component->GetGameObjectPtr();
-    if (gameObject == nullptr) {
-      component->WillDestroyComponent();
-      DestroySingleObject(component);
-      return;
-    }
-    if (gameObject->IsDestroying()) {
-      ReportError(kDestroyedMultipleTimes, __LINE__);
-      return;
-    }
-    std::string error;
-    if (!skipRemovalCheck && !CanRemoveComponent(*component, &error)) {
-      ReportError(error, __LINE__, component->GetInstanceID());
-      return;
-    }
-
-    // The component's own messages may destroy it; its id tells.
-    const int instanceID = component->GetInstanceID();
-    if (gameObject->IsActive()) {
-      component->Deactivate(Component::kWillDestroySingleComponent);
-      if (IDToPointer(instanceID) != component) return;
-    }
-    component->WillDestroyComponent();
-    if (IDToPointer(instanceID) != component) return;
-
-    const int index = gameObject->GetComponentIndex(component);
-    if (index == -1)
-      ReportError("Component Removing internal failure", __LINE__);
-    else
-      gameObject->RemoveComponentAtIndex(index);
-    DestroySingleObject(component);
-    return;
-  }
-
-  if (object->IsDerivedFrom(ClassID(GameObject))) {
-    GameObject* gameObject = static_cast<GameObject*>(object);
-    if (gameObject->IsDestroying()) {
-      ReportError(kDestroyedMultipleTimes, __LINE__);
-      return;
-    }
-    DestroyGameObjectHierarchy(*gameObject);
-    return;
-  }
-
-  DestroySingleObject(object);
+  if (object->IsDerivedFrom(ClassID(Component)))
+    DestroyComponentImmediate(*static_cast<Component*>(object), skipRemovalCheck);
+  else if (object->IsDerivedFrom(ClassID(GameObject)))
+    DestroyGameObjectImmediate(*static_cast<GameObject*>(object));
+  else
+    DestroySingleObject(object);
 }
 
 void DestroyGameObjectHierarchy(GameObject& gameObject) {

@@ -33,7 +33,7 @@ void AddComponentsByNames(Korvo::GameObject& gameObject, const char* firstName, 
 // name list ends with null). The caller owns it until it is destroyed.
 Korvo::GameObject* CreateGameObjectWithComponents(const char* name, const char* firstComponent, ...)
     __attribute__((sentinel));
-// Reset, name, PostLoad (4) and activation of a new game object.
+// Reset, name, PostLoad (kPostLoadCreated) and activation of a new game object.
 void InitializeNewGameObject(Korvo::GameObject& gameObject, const char* name);
 // Creates the component and adds it without any check; null (with a reason
 // in *error) when the class cannot be produced.

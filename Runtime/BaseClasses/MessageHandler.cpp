@@ -1,11 +1,11 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace {
 
@@ -120,12 +120,10 @@ void MessageHandler::InitializeClassTables() {
       bool supported = own || (table.defaultHandler && (message.options & MessageIdentifier::kSendToScripts));
       const int declared = static_cast<size_t>(j) < table.parameterClasses.size() ? table.parameterClasses[j] : 0;
       if (supported && declared != 0 && declared != message.parameterClassID) {
-        char text[512];
-        std::snprintf(text, sizeof(text),
-                      "The message: %s in the class with classID: %d uses a parameter type that is different from "
-                      "the message's parameter type: %d != %d.",
-                      message.messageName, c, declared, message.parameterClassID);
-        ReportLogMessage(text, 0, KORVO_FILE, __LINE__, kError);
+        ReportLogMessageString(Format("The message: %s in the class with classID: %d uses a parameter type that is "
+                                      "different from the message's parameter type: %d != %d.",
+                                      message.messageName, c, declared, message.parameterClassID),
+                               0, KORVO_FILE, __LINE__, kError);
         supported = false;
       }
       if (supported) m_SupportedMessages.Set(static_cast<size_t>(c) + static_cast<size_t>(j) * m_ClassCount);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 class NamedObject : public EditorExtension {
   REGISTER_DERIVED_ABSTRACT_CLASS(NamedObject, EditorExtension)
@@ -30,5 +31,5 @@ class NamedObject : public EditorExtension {
 template <class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Name, "m_Name", 0x1);
+  transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
 }

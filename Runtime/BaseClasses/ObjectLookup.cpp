@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/PersistentObjectHost.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InstanceIDMap.h"
@@ -26,13 +27,7 @@ ObjectTable& GetObjectTable() {
   return *table;
 }
 
-PersistentObjectFunctions gPersistentFunctions;
-
 }  // namespace
-
-void SetPersistentObjectFunctions(const PersistentObjectFunctions* functions) {
-  gPersistentFunctions = functions ? *functions : PersistentObjectFunctions();
-}
 
 Mutex& GetObjectMutex() { return GetObjectTable().mutex; }
 
@@ -144,8 +139,8 @@ Object* IDToPointer(int instanceID) {
 Object* IDToPointerThreadSafe(int instanceID) { return IDToPointer(instanceID); }
 
 Object* ReadObjectByInstanceID(int instanceID) {
-  if (instanceID <= 0 || gPersistentFunctions.readObject == nullptr) return nullptr;
-  return gPersistentFunctions.readObject(instanceID);
+  if (instanceID <= 0) return nullptr;
+  return GetPersistentObjectHost().ReadObject(instanceID);
 }
 
 Object* InstanceIDToObject(int instanceID) {
@@ -158,28 +153,25 @@ Object* InstanceIDToObjectThreadSafe(int instanceID) {
   if (Thread::IsMainThread()) return InstanceIDToObject(instanceID);
   if (instanceID == 0) return nullptr;
   if (Object* object = IDToPointerThreadSafe(instanceID)) return object;
-  if (instanceID <= 0 || gPersistentFunctions.readObjectThreaded == nullptr) return nullptr;
-  return gPersistentFunctions.readObjectThreaded(instanceID);
+  if (instanceID <= 0) return nullptr;
+  return GetPersistentObjectHost().ReadObjectThreaded(instanceID);
 }
 
 bool IsObjectAvailable(int instanceID) {
   if (instanceID == 0) return false;
   if (IDToPointer(instanceID) != nullptr) return true;
-  return instanceID > 0 && gPersistentFunctions.isInstanceIDLoadable &&
-         gPersistentFunctions.isInstanceIDLoadable(instanceID);
+  return instanceID > 0 && GetPersistentObjectHost().IsInstanceIDLoadable(instanceID);
 }
 
 int LocalIdentifierToInstanceID(int fileID, int pathID) {
-  return gPersistentFunctions.localIdentifierToInstanceID
-             ? gPersistentFunctions.localIdentifierToInstanceID(fileID, pathID)
-             : 0;
+  return GetPersistentObjectHost().LocalIdentifierToInstanceID(fileID, pathID);
 }
 
 void InstanceIDToLocalIdentifier(int instanceID, int& fileID, int& pathID) {
+  // A host that leaves the outputs alone still answers (0, 0).
   fileID = 0;
   pathID = 0;
-  if (gPersistentFunctions.instanceIDToLocalIdentifier)
-    gPersistentFunctions.instanceIDToLocalIdentifier(instanceID, fileID, pathID);
+  GetPersistentObjectHost().InstanceIDToLocalIdentifier(instanceID, fileID, pathID);
 }
 
 void ReserveStartupInstanceIDRange() {
@@ -190,8 +182,7 @@ void ReserveStartupInstanceIDRange() {
 
 void DestroySingleObject(Object* object) {
   if (object == nullptr) return;
-  if (object->IsPersistent() && gPersistentFunctions.makeObjectUnpersistent)
-    gPersistentFunctions.makeObjectUnpersistent(object->GetInstanceID());
+  if (object->IsPersistent()) GetPersistentObjectHost().MakeObjectUnpersistent(object->GetInstanceID());
   Mutex::AutoLock lock(GetObjectTable().mutex);
   Object::Delete(object);
 }

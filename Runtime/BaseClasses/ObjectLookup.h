@@ -1,33 +1,13 @@
 #pragma once
 // Instance ids and the instance-id map. Run-time objects get negative ids
 // (-12, -14, ...; -10002 and below once the start-up range is reserved);
-// objects from serialized files get positive ids from the persistent manager.
+// objects from serialized files get positive ids from the persistent manager,
+// which the lookups below reach through the PersistentObjectHost.
 // 0 names no object. The map and the id counter are guarded by the object
 // mutex (recursive).
 #include "Runtime/BaseClasses/BaseObject.h"
 
 class Mutex;
-
-// What the object layer asks of the persistent manager. Installed by the
-// persistent manager when it exists; until then every member is null and
-// objects load from nowhere.
-struct PersistentObjectFunctions {
-  // Loads the object stored under a positive instance id; null when it cannot.
-  Object* (*readObject)(int instanceID) = nullptr;
-  // The same for threads other than the main thread, under its own lock.
-  Object* (*readObjectThreaded)(int instanceID) = nullptr;
-  // Whether the id's file holds the object and its class can be produced.
-  bool (*isInstanceIDLoadable)(int instanceID) = nullptr;
-  // Forgets the file identity of a destroyed persistent object.
-  void (*makeObjectUnpersistent)(int instanceID) = nullptr;
-  // (file id, path id) of the file being read -> instance id.
-  int (*localIdentifierToInstanceID)(int fileID, int pathID) = nullptr;
-  // instance id -> (file id, path id) of the file being written.
-  void (*instanceIDToLocalIdentifier)(int instanceID, int& fileID, int& pathID) = nullptr;
-};
-
-// Installs the functions (copied); null removes them.
-void SetPersistentObjectFunctions(const PersistentObjectFunctions* functions);
 
 // The object mutex.
 Mutex& GetObjectMutex();

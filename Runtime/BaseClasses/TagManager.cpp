@@ -1,11 +1,11 @@
 #include "Runtime/BaseClasses/TagManager.h"
 
-#include <cstdio>
 #include <map>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Utilities/Word.h"
 
 IMPLEMENT_CLASS(TagManager)
 
@@ -121,9 +121,7 @@ void TagManager::ApplyReadTagsAndLayers(const std::vector<std::string>& tags,
 }
 
 std::string TagManager::GetLayerFieldName(int layer) {
-  char name[32];
-  std::snprintf(name, sizeof(name), layer < kFirstUserLayer ? "Builtin Layer %d" : "User Layer %d", layer);
-  return name;
+  return layer < kFirstUserLayer ? Format("Builtin Layer %d", layer) : Format("User Layer %d", layer);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)

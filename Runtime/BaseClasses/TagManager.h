@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 enum {
   kUntaggedTag = 0,
@@ -64,10 +65,12 @@ void TagManager::Transfer(TransferFunction& transfer) {
   std::string layers[kNumLayers];
   for (int layer = 0; layer < kNumLayers; ++layer) layers[layer] = LayerToString(layer);
 
-  transfer.Transfer(tags, "tags", 0x800);
+  transfer.Transfer(tags, "tags", kMetaSetting);
   for (int layer = 0; layer < kNumLayers; ++layer) {
     const std::string fieldName = GetLayerFieldName(layer);
-    transfer.Transfer(layers[layer], fieldName.c_str(), layer < kFirstUserLayer ? 0x810 : 0x800);
+    TransferMetaFlags flags = kMetaSetting;
+    if (layer < kFirstUserLayer) flags |= kMetaFixedValue;  // the built-in layers' names are the engine's
+    transfer.Transfer(layers[layer], fieldName.c_str(), flags);
   }
 
   if (transfer.IsReading()) ApplyReadTagsAndLayers(tags, layers);

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/ClassIDPPtr.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 enum FogMode : int32_t { kFogLinear = 1, kFogExp = 2, kFogExp2 = 3 };
 
@@ -58,15 +59,15 @@ RenderSettings* GetRenderSettings();
 template <class TransferFunction>
 void RenderSettings::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Fog, "m_Fog", 0x800);
+  transfer.Transfer(m_Fog, "m_Fog", kMetaSetting);
   transfer.Align();
-  transfer.Transfer(m_FogColor, "m_FogColor", 0x800);
-  transfer.Transfer(m_FogMode, "m_FogMode", 0x800);
-  transfer.Transfer(m_FogDensity, "m_FogDensity", 0x800);
-  transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", 0x800);
-  transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", 0x800);
-  transfer.Transfer(m_AmbientLight, "m_AmbientLight", 0x800);
-  transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", 0x800);
+  transfer.Transfer(m_FogColor, "m_FogColor", kMetaSetting);
+  transfer.Transfer(m_FogMode, "m_FogMode", kMetaSetting);
+  transfer.Transfer(m_FogDensity, "m_FogDensity", kMetaSetting);
+  transfer.Transfer(m_LinearFogStart, "m_LinearFogStart", kMetaSetting);
+  transfer.Transfer(m_LinearFogEnd, "m_LinearFogEnd", kMetaSetting);
+  transfer.Transfer(m_AmbientLight, "m_AmbientLight", kMetaSetting);
+  transfer.Transfer(m_SkyboxMaterial, "m_SkyboxMaterial", kMetaSetting);
   transfer.Transfer(m_HaloStrength, "m_HaloStrength");
   transfer.Transfer(m_FlareStrength, "m_FlareStrength");
   transfer.Transfer(m_HaloTexture, "m_HaloTexture");

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/ClassIDPPtr.h"
 #include "Runtime/Serialize/TransferIntField.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 class PhysicsManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(PhysicsManager, GlobalGameManager)
@@ -69,8 +70,8 @@ void PhysicsManager::TransferKitSetting(TransferFunction& transfer, const char* 
 template <class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Gravity, "m_Gravity", 0x800);
-  transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
+  transfer.Transfer(m_Gravity, "m_Gravity", kMetaSetting);
+  transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", kMetaSetting);
   TransferKitSetting(transfer, "m_BounceThreshold", &PhysicsManager::GetBounceThreshold,
                      &PhysicsManager::SetBounceThreshold);
   TransferKitSetting(transfer, "m_SleepVelocity", &PhysicsManager::GetSleepVelocity, &PhysicsManager::SetSleepVelocity);
@@ -83,5 +84,5 @@ void PhysicsManager::Transfer(TransferFunction& transfer) {
   TransferIntField(transfer, m_SolverIterationCount, "m_SolverIterationCount");
   transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
   transfer.Align();
-  transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", 0x1);
+  transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", kHideInEditorMask);
 }

@@ -78,7 +78,7 @@ void Transform::Reset() {
 void Transform::PostLoad(int mode) {
   Super::PostLoad(mode);
   InvalidateWorldMatrixCache();
-  if ((mode & 1) == 0) {
+  if ((mode & kPostLoadFromFile) == 0) {
     SendTransformChanged(kLocalTRSChanged);
     RecalculateTransformType();
   }

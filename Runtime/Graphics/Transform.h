@@ -14,6 +14,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 
 // Classification of a scale, as bits.
@@ -190,12 +191,12 @@ Transform* FindGameObjectByPath(const char* path);
 template <class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
-  transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
-  transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
+  transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaSetting);
+  transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaSetting);
+  transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaSetting);
   // Children are strong references (0x40); the father is internal (0x80),
   // so a copied root loses its parent.
-  transfer.Transfer(m_Children, "m_Children", 0x10061);
-  transfer.Transfer(m_Father, "m_Father", 0x10081);
+  transfer.Transfer(m_Children, "m_Children", kMetaHierarchyReference);
+  transfer.Transfer(m_Father, "m_Father", kMetaFatherReference);
   RecalculateTransformType();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 // One named input axis.
 struct InputAxis {
@@ -55,17 +56,17 @@ void InputAxis::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Name, "m_Name");
   transfer.Transfer(descriptiveName, "descriptiveName");
   transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName");
-  input_detail::TransferKeyName(transfer, negativeButton, "negativeButton", 0x800);
-  input_detail::TransferKeyName(transfer, positiveButton, "positiveButton", 0x800);
+  input_detail::TransferKeyName(transfer, negativeButton, "negativeButton", kMetaSetting);
+  input_detail::TransferKeyName(transfer, positiveButton, "positiveButton", kMetaSetting);
   input_detail::TransferKeyName(transfer, altNegativeButton, "altNegativeButton", kNoTransferFlags);
   input_detail::TransferKeyName(transfer, altPositiveButton, "altPositiveButton", kNoTransferFlags);
   transfer.Transfer(gravity, "gravity");
   transfer.Transfer(dead, "dead");
-  transfer.Transfer(sensitivity, "sensitivity", 0x800);
+  transfer.Transfer(sensitivity, "sensitivity", kMetaSetting);
   transfer.Transfer(snap, "snap");
   transfer.Transfer(invert, "invert");
   transfer.Align();
-  transfer.Transfer(type, "type", 0x800);
+  transfer.Transfer(type, "type", kMetaSetting);
   transfer.Transfer(axis, "axis");
   transfer.Transfer(joyNum, "joyNum");
 }
@@ -94,5 +95,5 @@ InputManager* GetInputManager();
 template <class TransferFunction>
 void InputManager::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Axes, "m_Axes", 0x800);
+  transfer.Transfer(m_Axes, "m_Axes", kMetaSetting);
 }

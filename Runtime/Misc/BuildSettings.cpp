@@ -82,22 +82,22 @@ uint32_t VersionStringToNumber(const std::string& version) {
          ((release / 100 % 10) << 8) | ((release / 10 % 10) << 4) | (release % 10);
 }
 
+std::string LevelIndexToFileName(int index) {
+  return index == 0 ? std::string(kMainDataFileName) : Format("level%d", index - 1);
+}
+
+std::string LevelIndexToSharedAssetsFileName(int index) { return Format("sharedassets%d.assets", index); }
+
 BuildSettings::BuildSettings(BaseAllocator* allocator, ObjectCreationMode mode)
     : GlobalGameManager(allocator, mode), m_Version(kDefaultVersion) {
   m_VersionNumber = static_cast<int32_t>(VersionStringToNumber(m_Version));
 }
 
 void BuildSettings::PostLoad(int) {
-  m_LevelFileNames = m_Levels;
-  if (m_Levels.empty()) {
-    // A player always has level 0.
-    m_LevelFileNames.assign(1, "mainData");
-    m_Levels.assign(1, std::string());
-  } else {
-    m_LevelFileNames[0] = "mainData";
-    for (size_t i = 1; i < m_LevelFileNames.size(); ++i)
-      m_LevelFileNames[i] = Format("level%d", static_cast<int>(i - 1));
-  }
+  // A player always has level 0.
+  if (m_Levels.empty()) m_Levels.assign(1, std::string());
+  m_LevelFileNames.resize(m_Levels.size());
+  for (size_t i = 0; i < m_LevelFileNames.size(); ++i) m_LevelFileNames[i] = LevelIndexToFileName(static_cast<int>(i));
   m_VersionNumber = static_cast<int32_t>(VersionStringToNumber(m_Version));
 }
 

@@ -8,12 +8,21 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 // Packs a version text "major[.minor[.build]][letter[number]]" into a number
 // whose hexadecimal digits read like the text ("3.4.1f5" is 0x03418005), so
 // that later versions compare greater. An empty text gives 0; a malformed
 // text gives whatever the packing rules make of it.
 uint32_t VersionStringToNumber(const std::string& version);
+
+// The files of a player's "Data" folder that hold the levels: level 0 lives
+// in "mainData" after the global managers, level n (n >= 1) in
+// "level<n-1>"; the shared assets of level n in "sharedassets<n>.assets".
+// The index is not checked against any build's levels.
+constexpr const char* kMainDataFileName = "mainData";
+std::string LevelIndexToFileName(int index);
+std::string LevelIndexToSharedAssetsFileName(int index);
 
 class BuildSettings : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(BuildSettings, GlobalGameManager)
@@ -32,8 +41,8 @@ class BuildSettings : public GlobalGameManager {
   // The scene name of the level (its path without folders and extension);
   // empty for an index outside the levels.
   std::string GetLevelName(int index) const;
-  // "mainData" for level 0, "level%d" of index - 1 for the others; empty for
-  // an index outside the levels.
+  // LevelIndexToFileName of an index inside the levels; empty for one
+  // outside them.
   std::string GetLevelFileName(int index) const;
   int GetLevelCount() const { return static_cast<int>(m_Levels.size()); }
   const std::vector<std::string>& GetLevels() const { return m_Levels; }
@@ -70,5 +79,5 @@ void BuildSettings::Transfer(TransferFunction& transfer) {
   transfer.Align();
   transfer.Transfer(m_Version, "m_Version");
   // Marks the class node itself (after its fields, which do not inherit it).
-  transfer.AddMetaFlag(2);
+  transfer.AddMetaFlag(kMetaKeepReference);
 }

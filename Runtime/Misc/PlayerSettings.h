@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 // The aspect ratios a player supports ("Others" is held first, serialized last).
 struct AspectRatios {
@@ -139,5 +140,5 @@ void PlayerSettings::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_SupportedAspectRatios, "m_SupportedAspectRatios");
   transfer.Align();
   // Marks the class node itself (after its fields, which do not inherit it).
-  transfer.AddMetaFlag(2);
+  transfer.AddMetaFlag(kMetaKeepReference);
 }

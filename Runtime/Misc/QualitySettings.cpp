@@ -4,14 +4,13 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PreferenceReader.h"
+#include "Runtime/Misc/QualityApplyHost.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 
 IMPLEMENT_CLASS(QualitySettings)
 IMPLEMENT_OBJECT_SERIALIZE(QualitySettings)
 
 namespace {
-
-QualityApplyFunctions gApplyFunctions;
 
 const char* const kQualityPreferenceKey = "KorvoGraphicsQuality";
 
@@ -60,10 +59,6 @@ const QualitySetting kDefaultLevels[QualitySettings::kLevelCount] = {
 
 }  // namespace
 
-void SetQualityApplyFunctions(const QualityApplyFunctions* functions) {
-  gApplyFunctions = functions ? *functions : QualityApplyFunctions();
-}
-
 void QualitySettings::Reset() {
   Super::Reset();
   m_DefaultStandaloneQuality = 3;
@@ -85,15 +80,15 @@ void QualitySettings::PostLoad(int) {
 
 void QualitySettings::ApplySettings(int previousIndex, bool applySurface) {
   const QualitySetting& current = GetCurrent();
-  if (gApplyFunctions.setGlobalAnisotropy) gApplyFunctions.setGlobalAnisotropy(current.anisotropicTextures);
-  if (gApplyFunctions.setMasterTextureLimit) gApplyFunctions.setMasterTextureLimit(current.textureQuality, true);
+  GetQualityApplyHost().SetGlobalAnisotropy(current.anisotropicTextures);
+  GetQualityApplyHost().SetMasterTextureLimit(current.textureQuality, true);
   if (!applySurface) return;
   // Without a previous level to compare with, the surface is set up again.
   if (previousIndex >= 0 && previousIndex < kLevelCount) {
     const QualitySetting& previous = m_QualitySettings[previousIndex];
     if (previous.antiAliasing == current.antiAliasing && previous.vSyncCount == current.vSyncCount) return;
   }
-  if (gApplyFunctions.requestCurrentResolution) gApplyFunctions.requestCurrentResolution();
+  GetQualityApplyHost().RequestCurrentResolution();
 }
 
 const QualitySetting& QualitySettings::GetCurrent() const { return m_QualitySettings[ClampLevel(m_CurrentQuality)]; }

@@ -4,11 +4,13 @@
 // is current. The current level comes from the data ("m_DefaultMobileQuality"
 // on reading), then from the player preference "KorvoGraphicsQuality"
 // (PostLoad); applying it hands its texture settings to the texture system
-// and, when asked, lets the screen manager rebuild the drawing surface.
+// and, when asked, lets the screen manager rebuild the drawing surface
+// (through the QualityApplyHost).
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 // The rendering limits of one quality level.
 struct QualitySetting {
@@ -35,39 +37,24 @@ struct QualitySetting {
 
 template <class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer) {
-  transfer.Transfer(pixelLightCount, "pixelLightCount", 0x800);
-  transfer.Transfer(shadows, "shadows", 0x800);
-  transfer.Transfer(shadowResolution, "shadowResolution", 0x800);
-  transfer.Transfer(shadowProjection, "shadowProjection", 0x800);
-  transfer.Transfer(shadowCascades, "shadowCascades", 0x800);
-  transfer.Transfer(shadowDistance, "shadowDistance", 0x800);
-  transfer.Transfer(blendWeights, "blendWeights", 0x800);
-  transfer.Transfer(textureQuality, "textureQuality", 0x800);
-  transfer.Transfer(anisotropicTextures, "anisotropicTextures", 0x800);
-  transfer.Transfer(antiAliasing, "antiAliasing", 0x800);
-  transfer.Transfer(softParticles, "softParticles", 0x800);
-  transfer.Transfer(softVegetation, "softVegetation", 0x801);
+  transfer.Transfer(pixelLightCount, "pixelLightCount", kMetaSetting);
+  transfer.Transfer(shadows, "shadows", kMetaSetting);
+  transfer.Transfer(shadowResolution, "shadowResolution", kMetaSetting);
+  transfer.Transfer(shadowProjection, "shadowProjection", kMetaSetting);
+  transfer.Transfer(shadowCascades, "shadowCascades", kMetaSetting);
+  transfer.Transfer(shadowDistance, "shadowDistance", kMetaSetting);
+  transfer.Transfer(blendWeights, "blendWeights", kMetaSetting);
+  transfer.Transfer(textureQuality, "textureQuality", kMetaSetting);
+  transfer.Transfer(anisotropicTextures, "anisotropicTextures", kMetaSetting);
+  transfer.Transfer(antiAliasing, "antiAliasing", kMetaSetting);
+  transfer.Transfer(softParticles, "softParticles", kMetaSetting);
+  transfer.Transfer(softVegetation, "softVegetation", kMetaSetting | kHideInEditorMask);
   transfer.Align();
-  transfer.Transfer(vSyncCount, "vSyncCount", 0x800);
+  transfer.Transfer(vSyncCount, "vSyncCount", kMetaSetting);
   transfer.Align();
   // Marks the record's node itself (after its fields, which do not inherit it).
-  transfer.AddMetaFlag(2);
+  transfer.AddMetaFlag(kMetaKeepReference);
 }
-
-// What applying a quality level asks of the texture system and the screen
-// manager. Each is installed by its owner; a missing one is skipped.
-struct QualityApplyFunctions {
-  // The global anisotropic filtering mode.
-  void (*setGlobalAnisotropy)(int mode) = nullptr;
-  // The global count of skipped top mip levels, re-uploading loaded textures.
-  void (*setMasterTextureLimit)(int limit, bool reuploadTextures) = nullptr;
-  // Stores the screen's current width, height, full-screen flag and refresh
-  // rate as the requested resolution, so the surface is set up again.
-  void (*requestCurrentResolution)() = nullptr;
-};
-
-// Installs the functions (copied); null removes them.
-void SetQualityApplyFunctions(const QualityApplyFunctions* functions);
 
 class QualitySettings : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(QualitySettings, GlobalGameManager)
@@ -122,14 +109,14 @@ QualitySettings* GetQualitySettings();
 template <class TransferFunction>
 void QualitySettings::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_DefaultStandaloneQuality, "m_DefaultStandaloneQuality", 0x800);
-  transfer.Transfer(m_DefaultWebPlayerQuality, "m_DefaultWebPlayerQuality", 0x800);
-  transfer.Transfer(m_DefaultMobileQuality, "m_DefaultMobileQuality", 0x800);
-  transfer.Transfer(m_CurrentQuality, "m_EditorQuality", 0x800);
+  transfer.Transfer(m_DefaultStandaloneQuality, "m_DefaultStandaloneQuality", kMetaSetting);
+  transfer.Transfer(m_DefaultWebPlayerQuality, "m_DefaultWebPlayerQuality", kMetaSetting);
+  transfer.Transfer(m_DefaultMobileQuality, "m_DefaultMobileQuality", kMetaSetting);
+  transfer.Transfer(m_CurrentQuality, "m_EditorQuality", kMetaSetting);
   // A player starts with the mobile default, whatever the data says is current.
   if (transfer.IsReading()) m_CurrentQuality = m_DefaultMobileQuality;
   for (int level = 0; level < kLevelCount; ++level)
-    transfer.Transfer(m_QualitySettings[level], kLevelNames[level], 0x800);
+    transfer.Transfer(m_QualitySettings[level], kLevelNames[level], kMetaSetting);
   // Marks the class node itself (after its fields, which do not inherit it).
-  transfer.AddMetaFlag(3);
+  transfer.AddMetaFlag(kHideInEditorMask | kMetaKeepReference);
 }

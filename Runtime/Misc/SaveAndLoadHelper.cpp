@@ -1,7 +1,6 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -14,35 +13,27 @@
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineLifecycleHost.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace {
 
-EngineHooks gHooks;
 bool gEngineGraphicsInitialized = false;
 
 // Objects that survive level loads carry this hide-flag value.
 constexpr int kDontDestroyHideFlags = 4;
 
-std::string Format(const char* format, int value) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof(buffer), format, value);
-  return buffer;
-}
-
 int SlotClassID(int slot) { return GetManagerContext().m_ManagerClassIDs[slot]; }
 
-void Run(void (*hook)()) {
-  if (hook) hook();
-}
-
 void PostLoadPhysicsManager() {
-  if (Object* physics = GetManagerFromContext(ManagerContext::kPhysicsManager)) physics->PostLoad(0);
+  if (Object* physics = GetManagerFromContext(ManagerContext::kPhysicsManager)) physics->PostLoad(kPostLoadDefault);
 }
 
 void UnloadUnlessFromMemory(const std::string& path) {
@@ -61,22 +52,22 @@ void DestroyIDs(const std::vector<int>& ids) {
 }
 
 void ResetAfterLevelLoad() {
-  Run(gHooks.resetAfterLevelLoad);
+  GetEngineLifecycleHost().ResetAfterLevelLoad();
   PostLoadPhysicsManager();
-  Run(gHooks.runLevelLoadDelayedCalls);
+  GetEngineLifecycleHost().RunLevelLoadDelayedCalls();
 }
 
 void ShiftLightmapIndices(const std::vector<int>& ids) {
-  const int count = gHooks.lightmapCount ? gHooks.lightmapCount(nullptr) : 0;
+  const int count = GetEngineLifecycleHost().LightmapCount(nullptr);
   if (count == 0) return;
   Object* terrain = ResourceManager::GetResource(ClassID(MonoScript), "Terrain");
   for (int id : ids) {
     Object* object = IDToPointer(id);
     if (!object) continue;
-    if (uint8_t* index = gHooks.rendererLightmapIndex ? gHooks.rendererLightmapIndex(object) : nullptr) {
+    if (uint8_t* index = GetEngineLifecycleHost().RendererLightmapIndex(object)) {
       *index = ShiftedLightmapIndex(*index, count);
-    } else if (gHooks.shiftScriptLightmapIndex && terrain) {
-      gHooks.shiftScriptLightmapIndex(object, terrain, count);
+    } else if (terrain) {
+      GetEngineLifecycleHost().ShiftScriptLightmapIndex(object, terrain, count);
     }
   }
 }
@@ -90,28 +81,25 @@ void DeleteObjects(const std::vector<int>& ids) {
 
 }  // namespace
 
-void SetEngineHooks(const EngineHooks* hooks) { gHooks = hooks ? *hooks : EngineHooks(); }
-const EngineHooks& GetEngineHooks() { return gHooks; }
-
 bool InitializeEngine() {
   Thread::SetMainThread();
-  Run(gHooks.registerPlayerClasses);
+  GetEngineLifecycleHost().RegisterPlayerClasses();
   InitializeAllClasses();
   GetMessageHandler().Initialize();
   ManagerContextInitializeClasses(GetManagerContext());
   RegisterDefaultTagsAndLayers();
-  Run(gHooks.createEngineSingletons);
+  GetEngineLifecycleHost().CreateEngineSingletons();
   return true;
 }
 
 bool InitializeEngineGraphics() {
   if (gEngineGraphicsInitialized) return true;
   CreateJobScheduler();
-  Run(gHooks.initializeShaderGlobals);
+  GetEngineLifecycleHost().InitializeShaderGlobals();
   CallClassInitializeHooks();
   GetMessageHandler().InitializeClassTables();
   ResourceManager::InitializeBuiltinResources();
-  Run(gHooks.loadDefaultShader);
+  GetEngineLifecycleHost().LoadDefaultShader();
   gEngineGraphicsInitialized = true;
   return true;
 }
@@ -182,7 +170,7 @@ Object* CreateGameManager(int classID) {
   Object* manager = Object::CreateInstance(classID);
   if (!manager) return nullptr;
   manager->Reset();
-  manager->PostLoad(0);
+  manager->PostLoad(kPostLoadDefault);
   manager->SetName(Object::ClassIDToString(classID).c_str());
   return manager;
 }
@@ -223,19 +211,19 @@ void CompleteFirstLevelLoad(const std::vector<int>& levelManagerIDs) {
   FindLevelManagerIDs(defaults);
   DestroyIDs(defaults);
   CollectLevelGameManagers(levelManagerIDs);
-  Run(gHooks.integrateAllThreadedObjects);
-  UnloadUnlessFromMemory("mainData");
+  GetEngineLifecycleHost().IntegrateAllThreadedObjects();
+  UnloadUnlessFromMemory(kMainDataFileName);
   PostLoadPhysicsManager();
-  Run(gHooks.runLevelLoadDelayedCalls);
+  GetEngineLifecycleHost().RunLevelLoadDelayedCalls();
   ReapplyQualitySettings();
 }
 
 void CompleteLevelLoad(const std::string& levelPath, const std::vector<int>& levelManagerIDs) {
   CollectLevelGameManagers(levelManagerIDs);
-  Run(gHooks.integrateAllThreadedObjects);
+  GetEngineLifecycleHost().IntegrateAllThreadedObjects();
   UnloadUnlessFromMemory(levelPath);
   FindAndCheckManagers();
-  Run(gHooks.garbageCollectSharedAssets);
+  GetEngineLifecycleHost().GarbageCollectSharedAssets();
   ResetAfterLevelLoad();
   ReapplyQualitySettings();
 }
@@ -263,15 +251,15 @@ void MergeLightmapsForAdditiveLoad(const std::vector<int>& ids) {
     }
   }
   if (!loaded) return;
-  if (gHooks.lightmapCount && gHooks.lightmapCount(loaded) > 0) {
+  if (GetEngineLifecycleHost().LightmapCount(loaded) > 0) {
     ShiftLightmapIndices(ids);
-    if (gHooks.appendLightmaps) gHooks.appendLightmaps(loaded);
+    GetEngineLifecycleHost().AppendLightmaps(loaded);
   }
   DestroyObjectImmediate(loaded);
 }
 
 void DestroyWorld() {
-  Run(gHooks.flushCuller);
+  GetEngineLifecycleHost().FlushCuller();
   std::vector<int> ids;
   FindSceneGameObjectIDs(ids);
   DestroyIDs(ids);
@@ -317,7 +305,7 @@ void CleanupEngine() {
   DestroyIDs(ids);
 
   Object::LockObjectMap();
-  Run(gHooks.releaseRenderingObjects);
+  GetEngineLifecycleHost().ReleaseRenderingObjects();
   for (int pass = 0; pass < 2; ++pass) {
     ids.clear();
     objects.clear();
@@ -341,17 +329,15 @@ void CleanupEngine() {
   objects.clear();
   Object::FindObjectsOfClass(ClassID(Object), &objects);
   for (Object* object : objects) {
-    if (object->GetClassID() == ClassID(Material) && gHooks.cleanupMaterial)
-      gHooks.cleanupMaterial(object);
-    else
+    if (object->GetClassID() != ClassID(Material) || !GetEngineLifecycleHost().CleanupMaterial(object))
       ids.push_back(object->GetInstanceID());
   }
   DeleteObjects(ids);
   Object::UnlockObjectMap();
 
   CleanupAllClasses();
-  Run(gHooks.cleanupShaderGlobals);
-  Run(gHooks.destroyEngineSingletons);
+  GetEngineLifecycleHost().CleanupShaderGlobals();
+  GetEngineLifecycleHost().DestroyEngineSingletons();
   if (gEngineGraphicsInitialized) DestroyJobScheduler();
   gEngineGraphicsInitialized = false;
   GetBuiltinResourceManager().Clear();

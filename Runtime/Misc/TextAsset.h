@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 
 class TextAsset : public NamedObject {
   REGISTER_DERIVED_CLASS(TextAsset, NamedObject)
@@ -38,6 +39,6 @@ class TextAsset : public NamedObject {
 template <class TransferFunction>
 void TextAsset::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Script, "m_Script", 0x1);
-  transfer.Transfer(m_PathName, "m_PathName", 0x1);
+  transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
+  transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
 }

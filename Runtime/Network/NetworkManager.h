@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/TransferIntField.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/GUID.h"
 
 // The asset GUID of a prefab, stored as "GUID" with the words "data[0]" to
@@ -60,5 +61,5 @@ void NetworkManager::Transfer(TransferFunction& transfer) {
   Super::Transfer(transfer);
   TransferIntField(transfer, m_DebugLevel, "m_DebugLevel");
   transfer.Transfer(m_Sendrate, "m_Sendrate");
-  transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab", 0x1);
+  transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab", kHideInEditorMask);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/BaseClasses/PersistentObjectHost.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -25,41 +26,35 @@ bool RemapLess(const std::pair<std::string, std::string>& entry, const std::stri
 }
 
 // The object layer's entry points into the manager.
-Object* ReadObjectHook(int instanceID) {
-  return gPersistentManager ? gPersistentManager->ReadObject(instanceID) : nullptr;
-}
-bool IsLoadableHook(int instanceID) {
-  return gPersistentManager && gPersistentManager->IsObjectAvailable(instanceID);
-}
-void MakeUnpersistentHook(int instanceID) {
-  if (gPersistentManager) gPersistentManager->MakeObjectUnpersistent(instanceID, 1);
-}
-int LocalToInstanceIDHook(int fileID, int pathID) {
-  return gPersistentManager ? gPersistentManager->LocalIdentifierToInstanceID(fileID, pathID) : 0;
-}
-void InstanceIDToLocalHook(int instanceID, int& fileID, int& pathID) {
-  fileID = 0;
-  pathID = 0;
-  if (gPersistentManager) gPersistentManager->InstanceIDToLocalIdentifier(instanceID, fileID, pathID);
-}
+class ManagerObjectHost final : public PersistentObjectHost {
+ public:
+  explicit ManagerObjectHost(PersistentManager& manager) : m_Manager(manager) {}
+
+  Object* ReadObject(int instanceID) override { return m_Manager.ReadObject(instanceID); }
+  // Other threads read through the same locked path until the loading
+  // thread's own reading is installed with the threaded loading.
+  Object* ReadObjectThreaded(int instanceID) override { return m_Manager.ReadObject(instanceID); }
+  bool IsInstanceIDLoadable(int instanceID) override { return m_Manager.IsObjectAvailable(instanceID); }
+  void MakeObjectUnpersistent(int instanceID) override { m_Manager.MakeObjectUnpersistent(instanceID, 1); }
+  int LocalIdentifierToInstanceID(int fileID, int pathID) override {
+    return m_Manager.LocalIdentifierToInstanceID(fileID, pathID);
+  }
+  void InstanceIDToLocalIdentifier(int instanceID, int& fileID, int& pathID) override {
+    m_Manager.InstanceIDToLocalIdentifier(instanceID, fileID, pathID);
+  }
+
+ private:
+  PersistentManager& m_Manager;
+};
 
 }  // namespace
 
 PersistentManager* GetPersistentManager() { return gPersistentManager; }
 
 PersistentManager::PersistentManager(int cacheBlockCount)
-    : m_Remapper(new Remapper()), m_CacheBlockCount(cacheBlockCount) {
+    : m_Remapper(new Remapper()), m_CacheBlockCount(cacheBlockCount), m_ObjectHost(new ManagerObjectHost(*this)) {
   gPersistentManager = this;
-  PersistentObjectFunctions functions;
-  functions.readObject = &ReadObjectHook;
-  // Other threads read through the same locked path until the loading
-  // thread's own reading is installed with the threaded loading.
-  functions.readObjectThreaded = &ReadObjectHook;
-  functions.isInstanceIDLoadable = &IsLoadableHook;
-  functions.makeObjectUnpersistent = &MakeUnpersistentHook;
-  functions.localIdentifierToInstanceID = &LocalToInstanceIDHook;
-  functions.instanceIDToLocalIdentifier = &InstanceIDToLocalHook;
-  SetPersistentObjectFunctions(&functions);
+  SetPersistentObjectHost(m_ObjectHost.get());
 }
 
 PersistentManager::~PersistentManager() {
@@ -68,7 +63,7 @@ PersistentManager::~PersistentManager() {
   m_Remapper.reset();
   if (gPersistentManager == this) {
     gPersistentManager = nullptr;
-    SetPersistentObjectFunctions(nullptr);
+    SetPersistentObjectHost(nullptr);
   }
 }
 
@@ -298,7 +293,7 @@ Object* PersistentManager::ReadObject(int instanceID) {
   m_ActiveFileStack.push_back(identifier.fileIndex);
   file->ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectDefault, true, nullptr, object);
   m_ActiveFileStack.pop_back();
-  if (object) object->PostLoad(1);
+  if (object) object->PostLoad(kPostLoadFromFile);
   return object;
 }
 
@@ -319,7 +314,7 @@ bool PersistentManager::ReloadFromDisk(Object* object) {
   file->ReadObject(identifier.localIdentifierInFile, object->GetInstanceID(), kCreateObjectDefault, true, nullptr,
                    object);
   m_ActiveFileStack.pop_back();
-  object->PostLoad(1);
+  object->PostLoad(kPostLoadFromFile);
   return true;
 }
 

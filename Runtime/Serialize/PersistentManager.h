@@ -28,14 +28,15 @@
 #include "Runtime/Threads/Mutex.h"
 
 class Object;
+class PersistentObjectHost;
 
 class PersistentManager {
  public:
   static constexpr int kCacheBlockSize = 16384;
   // Options word of the built-in resources file.
-  static constexpr uint32_t kBuiltinResourcesOptions = 0x1000000;
+  static constexpr uint32_t kBuiltinResourcesOptions = kSerializedFileHidden;
   // Options word of files opened from memory.
-  static constexpr uint32_t kMemoryStreamOptions = 0x100;
+  static constexpr uint32_t kMemoryStreamOptions = kSerializedFileAlwaysSet;
 
   explicit PersistentManager(int cacheBlockCount);
   virtual ~PersistentManager();
@@ -143,6 +144,8 @@ class PersistentManager {
   std::set<std::string> m_MemoryStreamNames;
   std::set<int> m_LoadingSet;
   int m_CacheBlockCount;
+  // The object layer's way in, installed while this is the global manager.
+  std::unique_ptr<PersistentObjectHost> m_ObjectHost;
 };
 
 // The manager, or null before start-up created it.

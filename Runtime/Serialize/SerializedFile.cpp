@@ -1,7 +1,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -14,11 +13,10 @@
 #include "Runtime/Serialize/FileCacher.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 20;
-constexpr uint32_t kAlwaysSetOption = 0x100;
 constexpr int kAllHideFlags = 15;
 
 uint32_t BigEndian32(const uint8_t* p) {
@@ -71,13 +69,87 @@ class MetadataCursor {
   bool m_Swap;
 };
 
+constexpr const char* kTooShort = "metadata block too short for its fields";
+
+// The object table: a count, then one row per object. Null when every row is
+// accepted, else why the table is not.
+const char* ReadObjectTable(MetadataCursor& cursor, bool longPathIDs, uint32_t dataOffset, uint64_t objectLimit,
+                            std::vector<ObjectEntry>& objects) {
+  uint32_t objectCount = 0;
+  if (!cursor.Read32(objectCount)) return kTooShort;
+  // path id (4 or 8), byte start, byte size, type id (4 each), class id and destroyed flag (2 each)
+  const size_t entrySize = longPathIDs ? 24 : 20;
+  if (objectCount > cursor.Left() / entrySize) return "object count exceeds the metadata block";
+  objects.clear();
+  objects.reserve(objectCount);
+  for (uint32_t i = 0; i < objectCount; ++i) {
+    uint32_t pathID32 = 0, byteStart = 0, byteSize = 0, typeID = 0;
+    uint16_t classID = 0, destroyed = 0;
+    if (longPathIDs) {
+      uint64_t pathID64 = 0;
+      cursor.Read64(pathID64);
+      pathID32 = static_cast<uint32_t>(pathID64);
+    } else {
+      cursor.Read32(pathID32);
+    }
+    // The count check above guarantees these bytes are present.
+    cursor.Read32(byteStart);
+    cursor.Read32(byteSize);
+    cursor.Read32(typeID);
+    cursor.Read16(classID);
+    cursor.Read16(destroyed);
+
+    const int64_t start = int64_t(static_cast<int32_t>(byteStart)) + int64_t(dataOffset);
+    const int64_t length = static_cast<int32_t>(byteSize);
+    if (start < 0 || start > INT32_MAX) return "object byte start is negative or overflows";
+    if (length < 0) return "object byte size is negative";
+    if (start + length > INT32_MAX) return "object byte start + size overflows";
+    if (uint64_t(start + length) > objectLimit) return "object data lies beyond the object area";
+
+    ObjectEntry entry;
+    entry.pathID = static_cast<int32_t>(pathID32);
+    entry.byteStart = static_cast<int32_t>(start);
+    entry.byteSize = static_cast<int32_t>(length);
+    entry.typeID = static_cast<int32_t>(typeID);
+    entry.classID = static_cast<int16_t>(classID);
+    entry.destroyed = destroyed;
+    objects.push_back(entry);
+  }
+  return nullptr;
+}
+
+// The table of other files: a count, then per file the path (version < 5);
+// GUID, type and path (version 5); an auxiliary string before them (version
+// 6 and later). Null when read, else why not.
+const char* ReadExternals(MetadataCursor& cursor, uint32_t version, std::vector<FileIdentifier>& externals) {
+  uint32_t externalCount = 0;
+  if (!cursor.Read32(externalCount)) return kTooShort;
+  // The smallest external of each version: its strings empty.
+  const size_t minimumExternal = version < 5 ? 1 : (version == 5 ? 21 : 22);
+  if (externalCount > cursor.Left() / minimumExternal) return "external count exceeds the metadata block";
+  externals.assign(externalCount, FileIdentifier());
+  for (FileIdentifier& external : externals) {
+    if (version >= 6) cursor.ReadString(external.auxiliary);
+    if (version >= 5) {
+      for (uint32_t& word : external.guid.data)
+        if (!cursor.Read32(word)) return kTooShort;
+      uint32_t type = 0;
+      if (!cursor.Read32(type)) return kTooShort;
+      external.type = static_cast<int32_t>(type);
+    }
+    if (cursor.Left() == 0) return kTooShort;
+    cursor.ReadString(external.pathName);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SerializedFile::SerializedFile() = default;
 
 SerializedFile::~SerializedFile() = default;
 
-bool SerializedFile::FailOpen(const char* reason) {
+bool SerializedFile::FailOpen(const std::string& reason) {
   m_OpenFailure = reason;
   return false;
 }
@@ -101,7 +173,7 @@ bool SerializedFile::InitializeFromMemory(const std::string& path, uint8_t** blo
 bool SerializedFile::Init(uint32_t options) {
   m_WritingVersion = kEngineVersion;
   m_Endianness = (options & kSerializedFileBigEndian) ? 1 : 0;
-  m_Options = options | kAlwaysSetOption;
+  m_Options = options | kSerializedFileAlwaysSet;
   m_OpenFailure.clear();
   if (m_Cache) return ReadHeader();
   return true;
@@ -125,13 +197,13 @@ bool SerializedFile::ReadHeader() {
   m_HeaderInfo.formatVersion = version;
 
   if (metadataSize == 0xFFFFFFFFu) return FailOpen("metadata size is 0xFFFFFFFF");
-  if (version == 1 || version > 9) return FailOpen("unsupported format version");
+  if (version == 1 || version > kFormatVersion) return FailOpen("unsupported format version");
   if (uint64_t(fileSize) + m_BaseOffset != containerLength)
     return FailOpen("header file size does not match the container length");
 
   uint64_t metadataStart;
   uint64_t objectLimit;
-  if (version == 9) {
+  if (version == kFormatVersion) {
     if (dataOffset > fileSize) return FailOpen("data offset beyond the file size");
     // The metadata must lie between the header and the file's end.
     // The container check above makes fileSize >= 20.
@@ -152,7 +224,7 @@ bool SerializedFile::ReadHeader() {
   m_HeaderInfo.dataOffset = dataOffset;
   if (m_Endianness > 1) return FailOpen("endianness byte is neither 0 nor 1");
 
-  const size_t metadataLength = version == 9 ? metadataSize : metadataSize - 1;
+  const size_t metadataLength = version == kFormatVersion ? metadataSize : metadataSize - 1;
   // Bounded by the container's real length (checked above), never by a count.
   std::vector<uint8_t> metadata(metadataLength);
   if (metadataLength != 0 &&
@@ -164,7 +236,6 @@ bool SerializedFile::ReadHeader() {
 bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* data, size_t size,
                                   uint64_t objectLimit) {
   MetadataCursor cursor(data, size, m_Endianness != 0);
-  constexpr const char* kTooShort = "metadata block too short for its fields";
 
   std::string fileVersion;
   if (version >= 7) cursor.ReadString(fileVersion);
@@ -174,16 +245,7 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
     uint32_t target = 0;
     if (!cursor.Read32(target)) return FailOpen(kTooShort);
     m_BuildTarget = static_cast<int32_t>(target);
-    if (m_BuildTarget != kBuildTarget) {
-      char message[512];
-      std::snprintf(message, sizeof(message),
-                    "The file can not be loaded because it was created for another build target that is not "
-                    "compatible with this platform.\nPlease make sure to build asset bundles using the build target "
-                    "platform that it is used by.\nFile's Build target is: %d\n",
-                    m_BuildTarget);
-      ErrorString(message);
-      return FailOpen("build target is not 9");
-    }
+    if (!CheckBuildTarget()) return false;
   }
 
   uint32_t typeTreeCount = 0;
@@ -196,79 +258,34 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
   if (version >= 7 && !cursor.Read32(longPathIDs)) return FailOpen(kTooShort);
   m_HeaderInfo.longPathIDs = longPathIDs != 0;
 
-  uint32_t objectCount = 0;
-  if (!cursor.Read32(objectCount)) return FailOpen(kTooShort);
-  const size_t entrySize = longPathIDs ? 24 : 20;
-  if (objectCount > cursor.Left() / entrySize) return FailOpen("object count exceeds the metadata block");
-  m_Objects.clear();
-  m_Objects.reserve(objectCount);
-  for (uint32_t i = 0; i < objectCount; ++i) {
-    uint32_t pathID32 = 0, byteStart = 0, byteSize = 0, typeID = 0;
-    uint16_t classID = 0, destroyed = 0;
-    if (longPathIDs) {
-      uint64_t pathID64 = 0;
-      cursor.Read64(pathID64);
-      pathID32 = static_cast<uint32_t>(pathID64);
-    } else {
-      cursor.Read32(pathID32);
-    }
-    // The count check above guarantees these bytes are present.
-    cursor.Read32(byteStart);
-    cursor.Read32(byteSize);
-    cursor.Read32(typeID);
-    cursor.Read16(classID);
-    cursor.Read16(destroyed);
-
-    const int64_t start = int64_t(static_cast<int32_t>(byteStart)) + int64_t(dataOffset);
-    const int64_t length = static_cast<int32_t>(byteSize);
-    if (start < 0 || start > INT32_MAX) return FailOpen("object byte start is negative or overflows");
-    if (length < 0) return FailOpen("object byte size is negative");
-    if (start + length > INT32_MAX) return FailOpen("object byte start + size overflows");
-    if (uint64_t(start + length) > objectLimit) return FailOpen("object data lies beyond the object area");
-
-    ObjectEntry entry;
-    entry.pathID = static_cast<int32_t>(pathID32);
-    entry.byteStart = static_cast<int32_t>(start);
-    entry.byteSize = static_cast<int32_t>(length);
-    entry.typeID = static_cast<int32_t>(typeID);
-    entry.classID = static_cast<int16_t>(classID);
-    entry.destroyed = destroyed;
-    m_Objects.push_back(entry);
-  }
-
-  if (!m_Objects.empty() && typeTreeCount == 0 && (m_Options & kSerializedFileHidden) == 0 &&
-      fileVersion != kEngineVersion) {
-    const std::string name = m_Cache ? m_Cache->GetStreamName() : std::string();
-    char message[1024];
-    std::snprintf(message, sizeof(message),
-                  "Invalid serialized file version. File: \"%s\". Expected version: 3.4.1f5. Actual version: %s.",
-                  name.c_str(), fileVersion.c_str());
-    ErrorString(message);
-    return FailOpen("engine version is not 3.4.1f5");
-  }
-
-  uint32_t externalCount = 0;
-  if (!cursor.Read32(externalCount)) return FailOpen(kTooShort);
-  // Smallest external: path string only (version < 5); GUID, type and path
-  // (version 5); plus the auxiliary string (version 6 and later).
-  const size_t minimumExternal = version < 5 ? 1 : (version == 5 ? 21 : 22);
-  if (externalCount > cursor.Left() / minimumExternal) return FailOpen("external count exceeds the metadata block");
-  m_Externals.assign(externalCount, FileIdentifier());
-  for (FileIdentifier& external : m_Externals) {
-    if (version >= 6) cursor.ReadString(external.auxiliary);
-    if (version >= 5) {
-      for (uint32_t& word : external.guid.data)
-        if (!cursor.Read32(word)) return FailOpen(kTooShort);
-      uint32_t type = 0;
-      if (!cursor.Read32(type)) return FailOpen(kTooShort);
-      external.type = static_cast<int32_t>(type);
-    }
-    if (cursor.Left() == 0) return FailOpen(kTooShort);
-    cursor.ReadString(external.pathName);
-  }
+  if (const char* failure = ReadObjectTable(cursor, longPathIDs != 0, dataOffset, objectLimit, m_Objects))
+    return FailOpen(failure);
+  if (!CheckEngineVersion(fileVersion, typeTreeCount)) return false;
+  if (const char* failure = ReadExternals(cursor, version, m_Externals)) return FailOpen(failure);
 
   if (version >= 5) cursor.ReadString(m_TrailingString);
   return true;
+}
+
+bool SerializedFile::CheckBuildTarget() {
+  if (m_BuildTarget == kBuildTarget) return true;
+  ErrorString(Format("The file can not be loaded because it was created for another build target that is not "
+                     "compatible with this platform.\nPlease make sure to build asset bundles using the build target "
+                     "platform that it is used by.\nFile's Build target is: %d\n",
+                     m_BuildTarget));
+  return FailOpen(Format("build target is not %d", kBuildTarget));
+}
+
+bool SerializedFile::CheckEngineVersion(const std::string& fileVersion, uint32_t typeTreeCount) {
+  // Only objects read without type trees depend on the version; the hidden
+  // files (the built-in resources) are never held to it.
+  if (m_Objects.empty() || typeTreeCount != 0 || (m_Options & kSerializedFileHidden) != 0 ||
+      fileVersion == kEngineVersion)
+    return true;
+  const std::string name = m_Cache ? m_Cache->GetStreamName() : std::string();
+  ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+                     name.c_str(), kEngineVersion, fileVersion.c_str()));
+  return FailOpen(std::string("engine version is not ") + kEngineVersion);
 }
 
 const ObjectEntry* SerializedFile::FindEntry(int pathID) const {
@@ -285,9 +302,7 @@ void SerializedFile::ReadObject(int pathID, int instanceID, ObjectCreationMode m
   if (!object) {
     object = Object::CreateInstance(entry->classID, instanceID, nullptr, mode);
     if (!object) {
-      char message[64];
-      std::snprintf(message, sizeof(message), "Could not produce class with ID %i", int(entry->classID));
-      ErrorString(message);
+      ErrorString(Format("Could not produce class with ID %i", int(entry->classID)));
       return;
     }
   }
@@ -310,18 +325,14 @@ void SerializedFile::ReadObject(int pathID, int instanceID, ObjectCreationMode m
   const size_t end = transfer.EndReading();
   const int64_t bytesRead = int64_t(end) - int64_t(start);
   if (bytesRead != entry->byteSize) {
-    char message[512];
     if (entry->classID == ClassID(MonoBehaviour))
-      std::snprintf(message, sizeof(message),
-                    "A script behaviour has a different serialization layout when loading. (Read %d bytes but "
-                    "expected %d bytes)\nDid you #ifdef KORVO_EDITOR a section of your serialized properties in any "
-                    "of your scripts?",
-                    int(bytesRead), int(entry->byteSize));
+      ErrorString(Format("A script behaviour has a different serialization layout when loading. (Read %d bytes but "
+                         "expected %d bytes)\nDid you #ifdef KORVO_EDITOR a section of your serialized properties in "
+                         "any of your scripts?",
+                         int(bytesRead), int(entry->byteSize)));
     else
-      std::snprintf(message, sizeof(message),
-                    "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                    Object::ClassIDToString(entry->classID).c_str(), int(bytesRead), int(entry->byteSize));
-    ErrorString(message);
+      ErrorString(Format("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                         Object::ClassIDToString(entry->classID).c_str(), int(bytesRead), int(entry->byteSize)));
   }
 
   if (didTypeTreeChange) *didTypeTreeChange = false;

@@ -25,6 +25,9 @@ class CacheBase;
 class Object;
 
 enum SerializedFileOptions : uint32_t {
+  // Added to every option word on initialisation; files opened from memory
+  // are given it alone.
+  kSerializedFileAlwaysSet = 0x100,
   // Sets the endianness byte on initialisation (the header, when read, decides again).
   kSerializedFileBigEndian = 0x200,
   // Skips the engine-version check and hides every object read from the file
@@ -63,8 +66,14 @@ struct SerializedFileHeaderInfo {
 
 class SerializedFile {
  public:
+  // The one engine version and build target that objects are read from;
+  // the tools write them too.
   static constexpr const char* kEngineVersion = "3.4.1f5";
   static constexpr int kBuildTarget = 9;
+  // The header's size, and the newest format version: metadata right after
+  // the header, object byte starts relative to the data offset.
+  static constexpr uint32_t kHeaderSize = 20;
+  static constexpr uint32_t kFormatVersion = 9;
 
   SerializedFile();
   // Deletes the cache, which releases its blocks and its file handle.
@@ -122,7 +131,10 @@ class SerializedFile {
  private:
   bool ReadHeader();
   bool ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* data, size_t size, uint64_t objectLimit);
-  bool FailOpen(const char* reason);
+  // Both report why the file cannot be read here and fail the open.
+  bool CheckBuildTarget();
+  bool CheckEngineVersion(const std::string& fileVersion, uint32_t typeTreeCount);
+  bool FailOpen(const std::string& reason);
   const ObjectEntry* FindEntry(int pathID) const;
 
   std::string m_WritingVersion;

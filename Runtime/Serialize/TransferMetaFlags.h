@@ -1,13 +1,13 @@
 #pragma once
 // The meta-flag word passed with every transferred field. Type trees record
-// every bit; only the bits named below change what a backend or functor does.
+// every bit; only the first group below changes what a backend or functor
+// does.
 #include <cstdint>
 
 typedef uint32_t TransferMetaFlags;
 
 enum : TransferMetaFlags {
   kNoTransferFlags = 0,
-  kHideInEditorMask = 0x1,
   // RemapFunctorVectorMap leaves such a reference unchanged (shared assets).
   kMetaKeepReference = 0x2,
   // RemapFunctorVectorMap with its option 0x4 answers 0 for such a reference.
@@ -24,7 +24,29 @@ enum : TransferMetaFlags {
   kMetaAlignAfter = 0x4000,
   // Set by Align on the enclosing node; carried up to every ancestor on close.
   kMetaChildAligns = 0x8000,
+
+  // The stored forms carry these for the type tree's record only: the remap
+  // stack carries them too, but nothing reads them.
+  kHideInEditorMask = 0x1,
+  // A name the engine fixes (the built-in layers).
+  kMetaFixedValue = 0x10,
+  // With kMetaStrongReference: the links that hold a hierarchy together.
+  kMetaHierarchyLink = 0x20,
+  // An on/off switch (a behaviour's enabled flag).
+  kMetaSwitch = 0x100,
+  // A plain setting of a component or a manager.
+  kMetaSetting = 0x800,
+  // Every reference of the scene graph itself.
+  kMetaSceneGraphReference = 0x10000,
 };
+
+// The scene graph's references as stored: a component's game object, a game
+// object's components and a transform's children are followed by the
+// collector; a transform's father is internal, so a copied root loses it.
+constexpr TransferMetaFlags kMetaHierarchyReference =
+    kMetaSceneGraphReference | kMetaHierarchyLink | kMetaStrongReference | kHideInEditorMask;
+constexpr TransferMetaFlags kMetaFatherReference =
+    kMetaSceneGraphReference | kMetaInternalReference | kHideInEditorMask;
 
 // Backend option bits.
 enum : uint32_t {

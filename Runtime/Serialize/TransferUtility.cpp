@@ -49,7 +49,7 @@ void CopySerialized(Object& source, Object& destination) {
   // The empty state comes before the data is replaced, so nothing read is lost.
   destination.ClearState();
   ReadObjectFromVector(&destination, data, 0);
-  destination.PostLoad(4);
+  destination.PostLoad(kPostLoadCreated);
 }
 
 void GenerateTypeTree(Object& object, TypeTree* tree, uint32_t options) {

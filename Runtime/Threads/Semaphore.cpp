@@ -1,15 +1,13 @@
 #include "Runtime/Threads/Semaphore.h"
 
 #include <cerrno>
-#include <cstdio>
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace {
 void ReportSemaphoreFailure(const char* verb, int error, int line) {
-  char message[128];
-  std::snprintf(message, sizeof(message), "Failed to %s a semaphore (errno:%d)\n", verb, error);
-  ReportLogMessage(message, 0, KORVO_FILE, line, kError);
+  ReportLogMessageString(Format("Failed to %s a semaphore (errno:%d)\n", verb, error), 0, KORVO_FILE, line, kError);
 }
 }  // namespace
 

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 ThreadID Thread::mainThreadId = 0;
 
@@ -102,11 +102,7 @@ void Thread::WaitForExit(bool signalQuit) {
   if (IsRunning() && signalQuit) m_QuitRequested.store(true, std::memory_order_release);
   if (m_HasThread) {
     const int rc = pthread_join(m_Thread, nullptr);
-    if (rc != 0) {
-      char message[64];
-      std::snprintf(message, sizeof(message), "Error joining threads: %d", rc);
-      ReportLogMessage(message, 0, KORVO_FILE, __LINE__, kError);
-    }
+    if (rc != 0) ReportLogMessageString(Format("Error joining threads: %d", rc), 0, KORVO_FILE, __LINE__, kError);
     m_HasThread = false;
     m_Thread = 0;
   }

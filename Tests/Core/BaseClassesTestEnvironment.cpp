@@ -1,12 +1,6 @@
 #include "Tests/Core/BaseClassesTestEnvironment.h"
 
-#include <vector>
-
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
 
 DECLARE_REGISTER_CLASS(EditorExtension)
 DECLARE_REGISTER_CLASS(GameObject)
@@ -18,30 +12,9 @@ DECLARE_REGISTER_CLASS(NotificationManager)
 
 namespace {
 
-std::vector<TestClassRegistration>& Registrations() {
-  static std::vector<TestClassRegistration> registrations;
-  return registrations;
-}
-
-std::string& SetupLog() {
-  static std::string log;
-  return log;
-}
-
-}  // namespace
-
-bool AddTestClassRegistration(TestClassRegistration registration) {
-  Registrations().push_back(registration);
-  return true;
-}
-
-void EnsureTestClassesRegistered() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  Thread::SetMainThread();
-  ConsoleCapture capture;
-  Object::SetMaxClassID(kPlayerMaxClassID);
+// Only these: the test classes stand in for the rest, or register the real
+// ones they need themselves.
+void RegisterUsedBaseClasses() {
   RegisterClass_EditorExtension();
   RegisterClass_GameObject();
   RegisterClass_Component();
@@ -49,14 +22,8 @@ void EnsureTestClassesRegistered() {
   RegisterClass_GlobalGameManager();
   RegisterClass_LevelGameManager();
   RegisterClass_NotificationManager();
-  for (TestClassRegistration registration : Registrations()) registration();
-  InitializeAllClasses();
-  GetMessageHandler().Initialize();
-  ManagerContextInitializeClasses(GetManagerContext());
-  CallClassInitializeHooks();
-  GetMessageHandler().InitializeClassTables();
-  SetupLog() = capture.Text();
 }
 
-const std::string& GetTestRegistrySetupLog() { return SetupLog(); }
+}  // namespace
 
+void EnsureTestClassesRegistered() { RunTestStartUp(&RegisterUsedBaseClasses); }

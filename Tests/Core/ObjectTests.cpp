@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagedObjectHooks.h"
+#include "Runtime/BaseClasses/ManagedObjectHost.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PersistentObjectHost.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Tests/Core/BaseClassesTestClasses.h"
 #include "Tests/Core/BaseClassesTestEnvironment.h"
@@ -16,23 +17,23 @@ namespace {
 
 // A stand-in persistent manager: positive ids listed in loadable are
 // produced on demand as game objects with that id.
-struct FakePersistentManager {
+struct FakePersistentManager : PersistentObjectHost {
   static std::vector<int> loadable;
   static std::vector<int> readRequests;
   static std::vector<int> forgotten;
 
-  static Object* Read(int instanceID) {
+  Object* ReadObject(int instanceID) override {
     readRequests.push_back(instanceID);
     for (int id : loadable)
       if (id == instanceID) return Object::CreateInstance(ClassID(GameObject), instanceID);
     return nullptr;
   }
-  static bool IsLoadable(int instanceID) {
+  bool IsInstanceIDLoadable(int instanceID) override {
     for (int id : loadable)
       if (id == instanceID) return true;
     return false;
   }
-  static void Forget(int instanceID) { forgotten.push_back(instanceID); }
+  void MakeObjectUnpersistent(int instanceID) override { forgotten.push_back(instanceID); }
 };
 std::vector<int> FakePersistentManager::loadable;
 std::vector<int> FakePersistentManager::readRequests;
@@ -45,19 +46,16 @@ class ObjectTest : public ::testing::Test {
     FakePersistentManager::loadable.clear();
     FakePersistentManager::readRequests.clear();
     FakePersistentManager::forgotten.clear();
-    PersistentObjectFunctions functions;
-    functions.readObject = &FakePersistentManager::Read;
-    functions.isInstanceIDLoadable = &FakePersistentManager::IsLoadable;
-    functions.makeObjectUnpersistent = &FakePersistentManager::Forget;
-    SetPersistentObjectFunctions(&functions);
+    SetPersistentObjectHost(&m_PersistentHost);
     m_LiveObjects = Object::FindObjectsOfClass(ClassID(Object), nullptr);
   }
   void TearDown() override {
-    SetPersistentObjectFunctions(nullptr);
+    SetPersistentObjectHost(nullptr);
     EXPECT_EQ(Object::FindObjectsOfClass(ClassID(Object), nullptr), m_LiveObjects) << "objects leaked";
   }
 
  private:
+  FakePersistentManager m_PersistentHost;
   int m_LiveObjects = 0;
 };
 
@@ -274,7 +272,7 @@ TEST_F(ObjectTest, FindObjectsOfClassCountsDerivedObjectsSortedById) {
 }
 
 // A stand-in scripting runtime whose handles name wrappers in a table.
-struct FakeRuntime {
+struct FakeRuntime : ManagedObjectHost {
   static std::vector<MonoObject*> handles;  // handle - 1 -> target (null: freed or collected)
   static std::vector<bool> weak;
   static int cleared;
@@ -283,24 +281,21 @@ struct FakeRuntime {
     weak.push_back(isWeak);
     return static_cast<uint32_t>(handles.size());
   }
-  static uint32_t Strong(MonoObject* wrapper) { return Make(wrapper, false); }
-  static uint32_t Weak(MonoObject* wrapper) { return Make(wrapper, true); }
   static MonoObject* Target(uint32_t handle) { return handles[handle - 1]; }
-  static void Free(uint32_t handle) { handles[handle - 1] = nullptr; }
-  static void Clear(MonoObject*) { ++cleared; }
+
+  uint32_t CreateStrongHandle(MonoObject* wrapper) override { return Make(wrapper, false); }
+  uint32_t CreateWeakHandle(MonoObject* wrapper) override { return Make(wrapper, true); }
+  MonoObject* GetHandleTarget(uint32_t handle) override { return Target(handle); }
+  void FreeHandle(uint32_t handle) override { handles[handle - 1] = nullptr; }
+  void ClearCachedObject(MonoObject*) override { ++cleared; }
 };
 std::vector<MonoObject*> FakeRuntime::handles;
 std::vector<bool> FakeRuntime::weak;
 int FakeRuntime::cleared = 0;
 
 TEST_F(ObjectTest, ManagedWrapperBindingThroughStrongAndWeakHandles) {
-  ManagedObjectFunctions functions;
-  functions.createStrongHandle = &FakeRuntime::Strong;
-  functions.createWeakHandle = &FakeRuntime::Weak;
-  functions.getHandleTarget = &FakeRuntime::Target;
-  functions.freeHandle = &FakeRuntime::Free;
-  functions.clearCachedObject = &FakeRuntime::Clear;
-  SetManagedObjectFunctions(&functions);
+  FakeRuntime runtime;
+  SetManagedObjectHost(&runtime);
   FakeRuntime::handles.clear();
   FakeRuntime::weak.clear();
   FakeRuntime::cleared = 0;
@@ -336,7 +331,7 @@ TEST_F(ObjectTest, ManagedWrapperBindingThroughStrongAndWeakHandles) {
   DestroySingleObject(gameObject);
   EXPECT_EQ(FakeRuntime::Target(last), nullptr);
   EXPECT_EQ(FakeRuntime::cleared, clearedBefore + 1);
-  SetManagedObjectFunctions(nullptr);
+  SetManagedObjectHost(nullptr);
 }
 
 }  // namespace

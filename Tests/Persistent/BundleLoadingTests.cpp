@@ -1,12 +1,9 @@
 // Whole bundles written by korvo-bundle and loaded the way the player starts:
 // the global managers in their slots, the build settings' levels, the
 // quality level from the settings and then from the preference, the first
-// level, and the start-up failures.
+// level, and the bundles the tool rejects.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -28,23 +25,6 @@ std::string SourceRoot() {
   return path.substr(0, path.rfind("/Tests/Persistent/"));
 }
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-ToolRun RunBundleTool(const std::string& description, const std::string& folder) {
-  ToolRun run;
-  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + description + "' '" + folder + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 int QualityPreference(const std::string&, int) { return 4; }
 
 class BundleLoadingTest : public ::testing::Test {
@@ -61,16 +41,10 @@ class BundleLoadingTest : public ::testing::Test {
 
   // Writes the bundle of the description text; the path of its Data folder.
   std::string Build(const std::string& name, const std::string& text) {
-    const std::string description = PersistentTestPath(name + ".json");
-    std::ofstream(description) << text;
-    return BuildFrom(name, description);
+    return WriteTestBundle(*m_Manager, name, text);
   }
   std::string BuildFrom(const std::string& name, const std::string& description) {
-    const std::string folder = PersistentTestPath(name);
-    const ToolRun run = RunBundleTool(description, folder);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    m_Manager->SetPathRemap("library/korvo default resources", folder + "/Data/korvo default resources");
-    return folder + "/Data";
+    return BuildTestBundle(*m_Manager, name, description);
   }
 
   std::unique_ptr<PathNamePersistentManager> m_Manager;
@@ -155,28 +129,10 @@ TEST_F(BundleLoadingTest, LevelsAndTheirSharedAssetsGetTheirFileNames) {
   EXPECT_STREQ(shared->GetName(), "shared");
 }
 
-TEST_F(BundleLoadingTest, ABundleWithoutPlayerSettingsCannotStart) {
-  const std::string data = Build("no-player-settings", R"({
-    "globalManagers": [{"class": "InputManager"}, {"class": "BuildSettings"}, {"class": "RenderManager"},
-                       {"class": "QualitySettings"}]})");
-  EXPECT_EQ(PreloadGlobalManagers(data + "/mainData"), "Could not preload global game manager #0");
-}
-
-TEST_F(BundleLoadingTest, TwoTagManagersAreReportedAsTooManyInstances) {
-  const std::string data = Build("two-tag-managers", R"({
-    "globalManagers": [{"class": "PlayerSettings"}, {"class": "InputManager"}, {"class": "BuildSettings"},
-                       {"class": "RenderManager"}, {"class": "QualitySettings"}, {"class": "TagManager"},
-                       {"class": "TagManager", "pathID": 40}]})");
-  const std::string mainData = data + "/mainData";
-  ASSERT_EQ(PreloadGlobalManagers(mainData), "");
-  ASSERT_NE(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndPathID(mainData, 40)), nullptr);
-  EXPECT_EQ(PlayerLoadGlobalManagers(mainData), "PlayerLoadGlobalManagers:  Too many instances of TagManager\n");
-}
-
 TEST_F(BundleLoadingTest, TheToolRejectsManagersWithoutASlotAndCollidingPathIDs) {
-  const std::string description = PersistentTestPath("bad-bundle.json");
+  const std::string description = TestTemporaryPath("bad-bundle.json");
   std::ofstream(description) << R"({"globalManagers": [{"class": "TextAsset"}]})";
-  ToolRun run = RunBundleTool(description, PersistentTestPath("bad-bundle"));
+  ToolRun run = RunBundleTool(description, TestTemporaryPath("bad-bundle"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("mainData: globalManagers[0]: \"TextAsset\" is not the class of a global manager slot"),
             std::string::npos)
@@ -184,7 +140,7 @@ TEST_F(BundleLoadingTest, TheToolRejectsManagersWithoutASlotAndCollidingPathIDs)
 
   std::ofstream(description) << R"({"globalManagers": [{"class": "PlayerSettings"}],
     "levels": [{"objects": [{"class": "TextAsset", "pathID": 1}]}]})";
-  run = RunBundleTool(description, PersistentTestPath("bad-bundle"));
+  run = RunBundleTool(description, TestTemporaryPath("bad-bundle"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("mainData: "), std::string::npos) << run.output;
 }

@@ -1,14 +1,20 @@
 // Loading the global managers from a data file written by the project's own
-// writer: the slots they are bound to, the start-up failures, the rebinding
-// of level managers and the lightmap index shift of additive loads.
+// writer: the slots they are bound to, the start-up failures (also of data
+// files korvo-bundle writes), the rebinding of level managers and the
+// lightmap index shift of additive loads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Misc/EngineLifecycleHost.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
@@ -52,7 +58,7 @@ class GlobalManagerLoadingTest : public ::testing::Test {
       AddDefaultManager(writer, slot);
     }
     for (const std::pair<int, int>& extra : m_Extra) AddDefaultManager(writer, extra.first, extra.second);
-    const std::string path = PersistentTestPath(name);
+    const std::string path = TestTemporaryPath(name);
     std::string error;
     EXPECT_TRUE(writer.WriteToFile(path, &error)) << error;
     return path;
@@ -98,29 +104,74 @@ TEST_F(GlobalManagerLoadingTest, BindsEveryGlobalManagerAndCreatesTheAbsentOnes)
   DestroySingleObject(runtime);
 }
 
-TEST_F(GlobalManagerLoadingTest, StartUpFailsWithoutPlayerSettings) {
-  const std::string mainData = WriteMainData("no-player-settings.mainData", {ManagerContext::kPlayerSettings});
-  EXPECT_EQ(PreloadGlobalManagers(mainData), "Could not preload global game manager #0");
+namespace {
+
+// A mainData that stops the start-up, written by korvo-bundle from a
+// description or slot by slot by the writer, and the reports that stop it.
+struct BadMainData {
+  const char* name;
+  const char* bundle;                      // the description; null: the writer
+  std::vector<int> skip;                   // the writer's slots left out
+  std::vector<std::pair<int, int>> extra;  // the writer's extra managers (slot, path id)
+  const char* preloadError;
+  const char* loadError;       // when the preload succeeds
+  int secondTagManagerPathID;  // 0 when there is one tag manager
+};
+
+// Also the row's test name.
+void PrintTo(const BadMainData& row, std::ostream* out) { *out << row.name; }
+
+const BadMainData kBadMainData[] = {
+    {"NoPlayerSettingsFromTheTool",
+     R"({"globalManagers": [{"class": "InputManager"}, {"class": "BuildSettings"}, {"class": "RenderManager"},
+                            {"class": "QualitySettings"}]})",
+     {}, {}, "Could not preload global game manager #0", "", 0},
+    {"NoPlayerSettingsFromTheWriter", nullptr, {ManagerContext::kPlayerSettings}, {},
+     "Could not preload global game manager #0", "", 0},
+    // The tag manager stored where the audio manager belongs.
+    {"WrongClassInASlotFromTheWriter", nullptr, {ManagerContext::kAudioManager, ManagerContext::kTagManager},
+     {{ManagerContext::kTagManager, ManagerContext::kAudioManager + 1}}, "",
+     "Could not load global game manager #3\n", 0},
+    {"TwoTagManagersFromTheTool",
+     R"({"globalManagers": [{"class": "PlayerSettings"}, {"class": "InputManager"}, {"class": "BuildSettings"},
+                            {"class": "RenderManager"}, {"class": "QualitySettings"}, {"class": "TagManager"},
+                            {"class": "TagManager", "pathID": 40}]})",
+     {}, {}, "", "PlayerLoadGlobalManagers:  Too many instances of TagManager\n", 40},
+    {"TwoTagManagersFromTheWriter", nullptr, {}, {{ManagerContext::kTagManager, 40}}, "",
+     "PlayerLoadGlobalManagers:  Too many instances of TagManager\n", 40},
+};
+
+class BadMainDataTest : public GlobalManagerLoadingTest, public ::testing::WithParamInterface<BadMainData> {
+ protected:
+  std::string Write(const BadMainData& row) {
+    if (row.bundle) return WriteTestBundle(*m_Manager, row.name, row.bundle) + "/mainData";
+    m_Extra = row.extra;
+    return WriteMainData(std::string(row.name) + ".mainData", row.skip);
+  }
+};
+
+}  // namespace
+
+TEST_P(BadMainDataTest, StopsTheStartUpWithItsReport) {
+  const BadMainData& row = GetParam();
+  const std::string mainData = Write(row);
+  if (*row.preloadError) {
+    EXPECT_EQ(PreloadGlobalManagers(mainData), row.preloadError);
+    return;
+  }
+  ASSERT_EQ(PreloadGlobalManagers(mainData), "");
+  // A second tag manager is loaded as any other asset would be, and neither is bound.
+  if (row.secondTagManagerPathID) {
+    ASSERT_NE(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndPathID(mainData, row.secondTagManagerPathID)),
+              nullptr);
+  }
+  EXPECT_EQ(PlayerLoadGlobalManagers(mainData), row.loadError);
+  if (row.secondTagManagerPathID) {
+    EXPECT_EQ(GetManagerFromContext(ManagerContext::kTagManager), nullptr);
+  }
 }
 
-TEST_F(GlobalManagerLoadingTest, AManagerOfTheWrongClassInASlotFailsTheLoad) {
-  // The tag manager stored where the audio manager belongs.
-  m_Extra.push_back({ManagerContext::kTagManager, ManagerContext::kAudioManager + 1});
-  const std::string mainData =
-      WriteMainData("wrong-class.mainData", {ManagerContext::kAudioManager, ManagerContext::kTagManager});
-  ASSERT_EQ(PreloadGlobalManagers(mainData), "");
-  EXPECT_EQ(PlayerLoadGlobalManagers(mainData), "Could not load global game manager #3\n");
-}
-
-TEST_F(GlobalManagerLoadingTest, TwoTagManagersAreTooManyInstances) {
-  m_Extra.push_back({ManagerContext::kTagManager, 40});
-  const std::string mainData = WriteMainData("two-tag-managers.mainData", {});
-  ASSERT_EQ(PreloadGlobalManagers(mainData), "");
-  // The second one is loaded as any other asset would be.
-  ASSERT_NE(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndPathID(mainData, 40)), nullptr);
-  EXPECT_EQ(PlayerLoadGlobalManagers(mainData), "PlayerLoadGlobalManagers:  Too many instances of TagManager\n");
-  EXPECT_EQ(GetManagerFromContext(ManagerContext::kTagManager), nullptr);
-}
+INSTANTIATE_TEST_SUITE_P(StartUp, BadMainDataTest, ::testing::ValuesIn(kBadMainData));
 
 TEST_F(GlobalManagerLoadingTest, LevelCollectionCreatesMissingLevelManagersAndReportsDuplicates) {
   const std::string mainData = WriteMainData("for-levels.mainData", {});
@@ -172,13 +223,13 @@ TEST(LightmapIndexShift, NeverWrapsAndKeepsTheReservedValues) {
 namespace {
 
 // Stand-ins for the graphics side: lightmap counts and renderer index bytes.
-struct FakeLightmaps {
+struct FakeLightmaps : EngineLifecycleHost {
   static int current;
   static int loaded;
   static std::map<Object*, uint8_t> indices;
-  static int Count(Object* settings) { return settings ? loaded : current; }
-  static void Append(Object*) { current += loaded; }
-  static uint8_t* Index(Object* object) {
+  int LightmapCount(Object* settings) override { return settings ? loaded : current; }
+  void AppendLightmaps(Object*) override { current += loaded; }
+  uint8_t* RendererLightmapIndex(Object* object) override {
     auto found = indices.find(object);
     return found == indices.end() ? nullptr : &found->second;
   }
@@ -190,11 +241,8 @@ std::map<Object*, uint8_t> FakeLightmaps::indices;
 }  // namespace
 
 TEST_F(GlobalManagerLoadingTest, AdditiveLoadsShiftTheLevelsLightmapIndicesAndMergeItsLightmaps) {
-  EngineHooks hooks;
-  hooks.lightmapCount = &FakeLightmaps::Count;
-  hooks.appendLightmaps = &FakeLightmaps::Append;
-  hooks.rendererLightmapIndex = &FakeLightmaps::Index;
-  SetEngineHooks(&hooks);
+  FakeLightmaps lightmaps;
+  SetEngineLifecycleHost(&lightmaps);
   FakeLightmaps::current = 3;
   FakeLightmaps::loaded = 2;
   FakeLightmaps::indices.clear();
@@ -210,34 +258,34 @@ TEST_F(GlobalManagerLoadingTest, AdditiveLoadsShiftTheLevelsLightmapIndicesAndMe
     renderers.push_back(renderer);
     ids.push_back(renderer->GetInstanceID());
   }
-  EXPECT_FALSE(CompleteAdditiveLevelLoad(PersistentTestPath("additive-level"), ids));
+  EXPECT_FALSE(CompleteAdditiveLevelLoad(TestTemporaryPath("additive-level"), ids));
   const uint8_t after[] = {3, 4, 254, 255, 253};
   for (size_t i = 0; i < renderers.size(); ++i) EXPECT_EQ(FakeLightmaps::indices[renderers[i]], after[i]) << i;
   EXPECT_EQ(FakeLightmaps::current, 5);
   EXPECT_EQ(IDToPointer(ids[0]), nullptr);
-  SetEngineHooks(nullptr);
+  SetEngineLifecycleHost(nullptr);
 }
 
 namespace {
 std::string gEngineCalls;
-void RecordRegistration() { gEngineCalls += "register;"; }
-void RecordSingletons() {
-  // The registry is complete and the slots resolved before the singletons.
-  gEngineCalls += GetManagerContext().m_ManagerClassIDs[ManagerContext::kTagManager] == ClassID(TagManager)
-                      ? "singletons;"
-                      : "singletons-too-early;";
-}
+struct RecordingEngineHost : EngineLifecycleHost {
+  void RegisterPlayerClasses() override { gEngineCalls += "register;"; }
+  void CreateEngineSingletons() override {
+    // The registry is complete and the slots resolved before the singletons.
+    gEngineCalls += GetManagerContext().m_ManagerClassIDs[ManagerContext::kTagManager] == ClassID(TagManager)
+                        ? "singletons;"
+                        : "singletons-too-early;";
+  }
+};
 }  // namespace
 
 TEST(EngineInitialization, RegistersClassesThenResolvesSlotsThenCreatesTheSingletons) {
   EnsurePersistentTestClassesRegistered();
-  EngineHooks hooks;
-  hooks.registerPlayerClasses = &RecordRegistration;
-  hooks.createEngineSingletons = &RecordSingletons;
-  SetEngineHooks(&hooks);
+  RecordingEngineHost host;
+  SetEngineLifecycleHost(&host);
   ConsoleCapture capture;
   EXPECT_TRUE(InitializeEngine());
-  SetEngineHooks(nullptr);
+  SetEngineLifecycleHost(nullptr);
   EXPECT_EQ(gEngineCalls, "register;singletons;");
   EXPECT_TRUE(Thread::IsMainThread());
   EXPECT_EQ(capture.Text(), "");

@@ -45,7 +45,7 @@ class PersistentManagerTest : public ::testing::Test {
   }
 
   std::string Write(const std::string& name, const SerializedFileWriter& writer) {
-    const std::string path = PersistentTestPath(name);
+    const std::string path = TestTemporaryPath(name);
     std::string error;
     EXPECT_TRUE(writer.WriteToFile(path, &error)) << error;
     return path;
@@ -107,9 +107,9 @@ TEST_F(PersistentManagerTest, PathRemapsCompareWithoutCaseAndKeepTheFirstTarget)
 
 TEST_F(PersistentManagerTest, TranslatesReferencesThroughTheExternalTable) {
   SerializedFileWriter writer;
-  writer.AddExternal(External(PersistentTestPath("other.assets")));
-  writer.AddExternal(External(PersistentTestPath("OTHER.assets")));  // same file, other spelling
-  writer.AddExternal(External(PersistentTestPath("third.assets")));
+  writer.AddExternal(External(TestTemporaryPath("other.assets")));
+  writer.AddExternal(External(TestTemporaryPath("OTHER.assets")));  // same file, other spelling
+  writer.AddExternal(External(TestTemporaryPath("third.assets")));
   struct Case {
     int pathID;
     int fileID;
@@ -132,31 +132,31 @@ TEST_F(PersistentManagerTest, TranslatesReferencesThroughTheExternalTable) {
     EXPECT_EQ(link->lastPostLoadMode, 1);
     EXPECT_TRUE(link->IsPersistent());
     const int expected =
-        c.targetFile ? m_Manager->GetInstanceIDFromPathAndPathID(PersistentTestPath(c.targetFile), c.targetPathID) : 0;
+        c.targetFile ? m_Manager->GetInstanceIDFromPathAndPathID(TestTemporaryPath(c.targetFile), c.targetPathID) : 0;
     EXPECT_EQ(link->m_Target.GetInstanceID(), expected) << "object " << c.pathID;
   }
   // The referenced files were named, never opened.
-  EXPECT_FALSE(m_Manager->IsStreamLoaded(PersistentTestPath("other.assets")));
+  EXPECT_FALSE(m_Manager->IsStreamLoaded(TestTemporaryPath("other.assets")));
   EXPECT_TRUE(m_Manager->IsStreamLoaded(main));
-  EXPECT_EQ(m_Manager->InsertPathNameInternal(PersistentTestPath("third.assets"), false), 2);
+  EXPECT_EQ(m_Manager->InsertPathNameInternal(TestTemporaryPath("third.assets"), false), 2);
 }
 
 TEST_F(PersistentManagerTest, RefersToOtherFilesThroughTheLaterDuplicateAndAppendsUnknownFiles) {
   SerializedFileWriter writer;
-  writer.AddExternal(External(PersistentTestPath("other.assets")));
-  writer.AddExternal(External(PersistentTestPath("OTHER.assets")));  // same file: the later file id wins
-  writer.AddExternal(External(PersistentTestPath("third.assets")));
+  writer.AddExternal(External(TestTemporaryPath("other.assets")));
+  writer.AddExternal(External(TestTemporaryPath("OTHER.assets")));  // same file: the later file id wins
+  writer.AddExternal(External(TestTemporaryPath("third.assets")));
   struct Case {
     int pathID;
     int probedID;
     int fileID;
     int targetPathID;
   };
-  const std::string main = PersistentTestPath("probe.assets");
-  const int inOther = m_Manager->GetInstanceIDFromPathAndPathID(PersistentTestPath("other.assets"), 3);
-  const int inThird = m_Manager->GetInstanceIDFromPathAndPathID(PersistentTestPath("third.assets"), 9);
+  const std::string main = TestTemporaryPath("probe.assets");
+  const int inOther = m_Manager->GetInstanceIDFromPathAndPathID(TestTemporaryPath("other.assets"), 3);
+  const int inThird = m_Manager->GetInstanceIDFromPathAndPathID(TestTemporaryPath("third.assets"), 9);
   const int inItself = m_Manager->GetInstanceIDFromPathAndPathID(main, 5);
-  const int inFourth = m_Manager->GetInstanceIDFromPathAndPathID(PersistentTestPath("fourth.assets"), 8);
+  const int inFourth = m_Manager->GetInstanceIDFromPathAndPathID(TestTemporaryPath("fourth.assets"), 8);
   const Case cases[] = {
       {1, inOther, 2, 3}, {2, inThird, 3, 9}, {3, inItself, 0, 5}, {4, inFourth, 4, 8}, {5, 0, 0, 0}, {6, -20, 0, 0},
   };
@@ -178,7 +178,7 @@ TEST_F(PersistentManagerTest, RefersToOtherFilesThroughTheLaterDuplicateAndAppen
   SerializedFile* file = m_Manager->GetSerializedFile(main);
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->GetExternals().size(), 4u);
-  EXPECT_EQ(file->GetExternals()[3].pathName, PersistentTestPath("fourth.assets"));
+  EXPECT_EQ(file->GetExternals()[3].pathName, TestTemporaryPath("fourth.assets"));
 }
 
 TEST_F(PersistentManagerTest, LoadsReferencedObjectsOnDemandAndKeepsTheirIdsAcrossUnload) {
@@ -191,7 +191,7 @@ TEST_F(PersistentManagerTest, LoadsReferencedObjectsOnDemandAndKeepsTheirIdsAcro
   const int linkID = m_Manager->GetInstanceIDFromPathAndPathID(path, 1);
   EXPECT_EQ(m_Manager->GetClassIDFromPathAndPathID(path, 2), ClassID(TextAsset));
   EXPECT_EQ(m_Manager->GetClassIDFromPathAndPathID(path, 3), -1);
-  EXPECT_EQ(m_Manager->GetClassIDFromPathAndPathID(PersistentTestPath("missing.assets"), 1), -1);
+  EXPECT_EQ(m_Manager->GetClassIDFromPathAndPathID(TestTemporaryPath("missing.assets"), 1), -1);
   EXPECT_FALSE(m_Manager->IsObjectAvailable(m_Manager->GetInstanceIDFromPathAndPathID(path, 3)));
 
   PersistentLinkObject* link = Link(linkID);
@@ -208,7 +208,7 @@ TEST_F(PersistentManagerTest, LoadsReferencedObjectsOnDemandAndKeepsTheirIdsAcro
   Object::Delete(note);
   Object::UnlockObjectMap();
   m_Manager->UnloadStream(path);
-  m_Manager->UnloadStream(PersistentTestPath("never-seen"));
+  m_Manager->UnloadStream(TestTemporaryPath("never-seen"));
   EXPECT_FALSE(m_Manager->IsStreamLoaded(path));
   TextAsset* again = dynamic_korvo_cast<TextAsset>(InstanceIDToObject(noteID));
   ASSERT_NE(again, nullptr);
@@ -350,12 +350,12 @@ TEST_F(PersistentManagerTest, AnUnloadedDownloadIsNotReopenedFromDiskOutsideTheD
 
 TEST_F(PersistentManagerTest, TheBundlesOwnFilesAreTrustedWithAnyPath) {
   SerializedFileWriter writer;
-  writer.AddExternal(External(PersistentTestPath("../elsewhere.assets")));
+  writer.AddExternal(External(TestTemporaryPath("../elsewhere.assets")));
   ASSERT_TRUE(writer.AddObject(1, CLASS_PersistentLinkObject, CLASS_PersistentLinkObject,
                                LinkObjectBytes("link", 1, 3, 0)));
   const std::string path = Write("trusted.assets", writer);
   PersistentLinkObject* link = Link(m_Manager->GetInstanceIDFromPathAndPathID(path, 1));
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->m_Target.GetInstanceID(),
-            m_Manager->GetInstanceIDFromPathAndPathID(PersistentTestPath("../elsewhere.assets"), 3));
+            m_Manager->GetInstanceIDFromPathAndPathID(TestTemporaryPath("../elsewhere.assets"), 3));
 }

@@ -1,16 +1,17 @@
 #include "Tests/Persistent/PersistentTestEnvironment.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
-#include "Runtime/BaseClasses/ClassRegistry.h"
+#include <cstdio>
+#include <fstream>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Serialize/ObjectSerialize.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/File.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
-#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/Support/ByteBuilder.h"
 
 IMPLEMENT_CLASS(PersistentLinkObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentLinkObject)
@@ -19,30 +20,16 @@ IMPLEMENT_OBJECT_SERIALIZE(PersistentProbeObject)
 
 namespace {
 
-void AppendInt(std::vector<uint8_t>& bytes, int32_t value) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
-  bytes.insert(bytes.end(), p, p + 4);
+void RegisterPersistentTestClasses() {
+  RegisterClass_PersistentLinkObject();
+  RegisterClass_PersistentProbeObject();
 }
-
-struct TemporaryFolder {
-  TemporaryFolder() : path("/tmp/korvo_persistent_tests_" + std::to_string(getpid())) {
-    CreateDirectoryRecursive(path);
-  }
-  ~TemporaryFolder() { DeleteFileOrDirectory(path); }
-  std::string path;
-};
+KORVO_TEST_CLASS_REGISTRATION(RegisterPersistentTestClasses);
 
 }  // namespace
 
 std::vector<uint8_t> LinkObjectBytes(const std::string& name, int fileID, int pathID, int32_t value) {
-  std::vector<uint8_t> bytes;
-  AppendInt(bytes, static_cast<int32_t>(name.size()));
-  bytes.insert(bytes.end(), name.begin(), name.end());
-  while (bytes.size() % 4 != 0) bytes.push_back(0);
-  AppendInt(bytes, fileID);
-  AppendInt(bytes, pathID);
-  AppendInt(bytes, value);
-  return bytes;
+  return ByteBuilder().String(name).Int32(fileID).Int32(pathID).Int32(value).Bytes();
 }
 
 void ProbeLocalIdentifier(PersistentProbeObject& probe) {
@@ -52,17 +39,7 @@ void ProbeLocalIdentifier(PersistentProbeObject& probe) {
   probe.readBackInstanceID = manager->LocalIdentifierToInstanceID(probe.probedFileID, probe.probedPathID);
 }
 
-void EnsurePersistentTestClassesRegistered() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  Thread::SetMainThread();
-  Object::SetMaxClassID(kPlayerMaxClassID);
-  RegisterEngineClasses();
-  RegisterClass_PersistentLinkObject();
-  RegisterClass_PersistentProbeObject();
-  CompleteClassRegistration();
-}
+void EnsurePersistentTestClassesRegistered() { RunTestStartUp(&RegisterEngineClasses); }
 
 void DeleteAllObjects() {
   for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot) SetManagerPtrInContext(slot, nullptr);
@@ -73,7 +50,29 @@ void DeleteAllObjects() {
   Object::UnlockObjectMap();
 }
 
-std::string PersistentTestPath(const std::string& name) {
-  static const TemporaryFolder folder;
-  return folder.path + "/" + name;
+ToolRun RunBundleTool(const std::string& description, const std::string& folder) {
+  ToolRun run;
+  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + description + "' '" + folder + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string BuildTestBundle(PathNamePersistentManager& manager, const std::string& name,
+                            const std::string& description) {
+  const std::string folder = TestTemporaryPath(name);
+  const ToolRun run = RunBundleTool(description, folder);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  manager.SetPathRemap("library/korvo default resources", folder + "/Data/korvo default resources");
+  return folder + "/Data";
+}
+
+std::string WriteTestBundle(PathNamePersistentManager& manager, const std::string& name, const std::string& text) {
+  const std::string description = TestTemporaryPath(name + ".json");
+  std::ofstream(description) << text;
+  return BuildTestBundle(manager, name, description);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The persistent-manager test process: one class registry, filled once in
-// the player's order (object model, every manager class, the resource manager
-// and two small test classes with a reference field, ids 195 and 196), a
-// console capture and a temporary folder removed at exit.
+// The persistent-manager test process: one class registry, filled once
+// through the test start-up (every engine class and two small test classes
+// with a reference field, ids 195 and 196), bundles written by korvo-bundle
+// and a temporary folder removed at exit.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +11,10 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestStartUp.h"
+
+class PathNamePersistentManager;
 
 enum PersistentTestClassID : int { CLASS_PersistentLinkObject = 195, CLASS_PersistentProbeObject = 196 };
 
@@ -71,6 +75,18 @@ void EnsurePersistentTestClassesRegistered();
 // Destroys every live object (between tests), without touching any file.
 void DeleteAllObjects();
 
+struct ToolRun {
+  int exitCode = -1;
+  std::string output;
+};
+// Runs korvo-bundle on a bundle description; its exit code (-1 when it could
+// not run) and everything it printed.
+ToolRun RunBundleTool(const std::string& description, const std::string& folder);
 
-// A path under the process's temporary folder (created on first use).
-std::string PersistentTestPath(const std::string& name);
+// Writes the bundle of a description file into the temporary folder under
+// name (a tool failure fails the test) and maps manager's default resources
+// to the bundle's; the path of the bundle's Data folder.
+std::string BuildTestBundle(PathNamePersistentManager& manager, const std::string& name,
+                            const std::string& description);
+// The same from a description text, first written to name + ".json".
+std::string WriteTestBundle(PathNamePersistentManager& manager, const std::string& name, const std::string& text);

@@ -31,7 +31,7 @@ class BuiltinResourceTest : public ::testing::Test {
     ASSERT_TRUE(writer.AddObject(500, ClassID(TextAsset), ClassID(TextAsset), bytes));
     ASSERT_TRUE(writer.AddObject(501, CLASS_PersistentLinkObject, CLASS_PersistentLinkObject,
                                  LinkObjectBytes("link", 0, 500, 1)));
-    const std::string path = PersistentTestPath("korvo default resources");
+    const std::string path = TestTemporaryPath("korvo default resources");
     ASSERT_TRUE(writer.WriteToFile(path));
     m_Manager->SetPathRemap("library/korvo default resources", path);
   }

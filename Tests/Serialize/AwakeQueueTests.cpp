@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Tests/Serialize/SerializeTestEnvironment.h"
@@ -32,16 +31,13 @@ IMPLEMENT_CLASS(AwakeRecorderTestObject)
 
 namespace {
 
+void RegisterAwakeQueueTestClasses() { RegisterClass_AwakeRecorderTestObject(); }
+KORVO_TEST_CLASS_REGISTRATION(RegisterAwakeQueueTestClasses);
+
 class AwakeQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureSerializeTestClassesRegistered();
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      RegisterClass_AwakeRecorderTestObject();
-      InitializeAllClasses();
-    }
     AwakeLog().clear();
   }
   void TearDown() override {

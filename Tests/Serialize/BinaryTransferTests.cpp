@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/BaseClasses/PersistentObjectHost.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -12,8 +12,8 @@
 #include "Runtime/Utilities/File.h"
 #include "Tests/Serialize/SerializeTestClasses.h"
 #include "Tests/Serialize/SerializeTestEnvironment.h"
-#include "Tests/Serialize/SerializeTestHelpers.h"
 #include "Tests/Serialize/SerializedFileTestFiles.h"
+#include "Tests/Support/ByteBuilder.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
@@ -257,17 +257,18 @@ TEST_F(BinaryTransferTest, ReferencesWithoutFileIdentifiersKeepInstanceIDs) {
 // conversions; a null reference never does and stays (0, 0).
 TEST_F(BinaryTransferTest, ReferencesWithFileIdentifiersUseThePersistentManager) {
   static int conversions = 0;
-  PersistentObjectFunctions functions;
-  functions.instanceIDToLocalIdentifier = [](int instanceID, int& fileID, int& pathID) {
-    ++conversions;
-    fileID = 1;
-    pathID = instanceID / 2;
-  };
-  functions.localIdentifierToInstanceID = [](int fileID, int pathID) {
-    ++conversions;
-    return fileID == 1 ? pathID * 2 + 10000 : 0;
-  };
-  SetPersistentObjectFunctions(&functions);
+  struct CountingHost : PersistentObjectHost {
+    void InstanceIDToLocalIdentifier(int instanceID, int& fileID, int& pathID) override {
+      ++conversions;
+      fileID = 1;
+      pathID = instanceID / 2;
+    }
+    int LocalIdentifierToInstanceID(int fileID, int pathID) override {
+      ++conversions;
+      return fileID == 1 ? pathID * 2 + 10000 : 0;
+    }
+  } host;
+  SetPersistentObjectHost(&host);
   conversions = 0;
 
   ReferenceTestObject* object = Make<ReferenceTestObject>();
@@ -289,7 +290,7 @@ TEST_F(BinaryTransferTest, ReferencesWithFileIdentifiersUseThePersistentManager)
   ReferenceTestObject* direct = Make<ReferenceTestObject>();
   ReadObjectFromVector(direct, plain);
   EXPECT_EQ(direct->m_Plain.GetInstanceID(), 8);
-  SetPersistentObjectFunctions(nullptr);
+  SetPersistentObjectHost(nullptr);
 }
 
 // Counts read from the data are checked before anything is allocated: a

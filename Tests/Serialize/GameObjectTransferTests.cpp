@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Serialize/RemapFunctors.h"
 #include "Tests/Serialize/SerializeTestEnvironment.h"
-#include "Tests/Serialize/SerializeTestHelpers.h"
+#include "Tests/Support/ByteBuilder.h"
 
 using Korvo::Component;
 using Korvo::GameObject;

@@ -1,6 +1,7 @@
 #include "Tests/Serialize/SerializeTestClasses.h"
 
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Tests/Support/TestStartUp.h"
 
 IMPLEMENT_CLASS(LayoutTestObject)
 IMPLEMENT_CLASS(ReferenceTestObject)
@@ -14,6 +15,7 @@ IMPLEMENT_OBJECT_SERIALIZE(ShapeTestObject)
 IMPLEMENT_OBJECT_SERIALIZE(FixedTestObject)
 IMPLEMENT_OBJECT_SERIALIZE(TypelessTestObject)
 
+namespace {
 void RegisterSerializeTestClasses() {
   RegisterClass_LayoutTestObject();
   RegisterClass_ReferenceTestObject();
@@ -21,3 +23,5 @@ void RegisterSerializeTestClasses() {
   RegisterClass_FixedTestObject();
   RegisterClass_TypelessTestObject();
 }
+KORVO_TEST_CLASS_REGISTRATION(RegisterSerializeTestClasses);
+}  // namespace

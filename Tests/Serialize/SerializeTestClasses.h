@@ -33,8 +33,6 @@ enum SerializeTestClassID : int {
   CLASS_TypelessTestObject = 186,
 };
 
-void RegisterSerializeTestClasses();
-
 // Creates an object of T through the registry (a new run-time id).
 template <class T>
 T* NewTestObject() {

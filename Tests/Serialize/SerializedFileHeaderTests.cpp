@@ -6,8 +6,8 @@
 
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tests/Serialize/SerializeTestEnvironment.h"
-#include "Tests/Serialize/SerializeTestHelpers.h"
 #include "Tests/Serialize/SerializedFileTestFiles.h"
+#include "Tests/Support/ByteBuilder.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {

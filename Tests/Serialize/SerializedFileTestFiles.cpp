@@ -4,34 +4,12 @@
 #include <cstring>
 
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-
-namespace {
-
-class Emitter {
- public:
-  explicit Emitter(bool bigEndian) : m_BigEndian(bigEndian) {}
-  void Word(uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) {
-      const int shift = m_BigEndian ? 8 * (size - 1 - i) : 8 * i;
-      bytes.push_back(static_cast<uint8_t>(value >> shift));
-    }
-  }
-  void String(const std::string& text) {
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.push_back(0);
-  }
-  std::vector<uint8_t> bytes;
-
- private:
-  bool m_BigEndian;
-};
-
-}  // namespace
+#include "Tests/Support/ByteBuilder.h"
 
 std::vector<uint8_t> BuildTestMetadata(const TestFileLayout& layout) {
-  Emitter out(layout.bigEndian);
-  if (layout.version < 9) out.bytes.push_back(layout.bigEndian ? 1 : 0);
-  if (layout.version >= 7) out.String(layout.engineVersion);
+  ByteBuilder out(layout.bigEndian ? ByteBuilder::kBigEndian : ByteBuilder::kLittleEndian);
+  if (layout.version < 9) out.Byte(layout.bigEndian ? 1 : 0);
+  if (layout.version >= 7) out.CString(layout.engineVersion);
   if (layout.version >= 8) out.Word(static_cast<uint32_t>(layout.buildTarget), 4);
   out.Word(layout.typeTreeCount, 4);
   if (layout.version >= 7) out.Word(layout.longPathIDs ? 1 : 0, 4);
@@ -46,15 +24,15 @@ std::vector<uint8_t> BuildTestMetadata(const TestFileLayout& layout) {
   }
   out.Word(layout.externals.size(), 4);
   for (const TestFileExternal& external : layout.externals) {
-    if (layout.version >= 6) out.String(external.auxiliary);
+    if (layout.version >= 6) out.CString(external.auxiliary);
     if (layout.version >= 5) {
       for (uint32_t word : external.guid) out.Word(word, 4);
       out.Word(static_cast<uint32_t>(external.type), 4);
     }
-    out.String(external.pathName);
+    out.CString(external.pathName);
   }
-  if (layout.version >= 5) out.String(layout.trailing);
-  return out.bytes;
+  if (layout.version >= 5) out.CString(layout.trailing);
+  return out.Bytes();
 }
 
 uint32_t TestFileDataOffset(const TestFileLayout& layout) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Misc/PreferenceReader.h"
+#include "Runtime/Misc/QualityApplyHost.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Settings/SettingsTestHelpers.h"
@@ -36,24 +37,27 @@ AppliedValues& Applied() {
   return applied;
 }
 
+// Records what applying a level handed on.
+struct RecordingApplyHost : QualityApplyHost {
+  void SetGlobalAnisotropy(int mode) override { Applied().anisotropy = mode; }
+  void SetMasterTextureLimit(int limit, bool reupload) override {
+    Applied().textureLimit = limit;
+    Applied().reupload = reupload;
+  }
+  void RequestCurrentResolution() override { ++Applied().resolutionRequests; }
+};
+
 class QualitySettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StoredPreferences().clear();
     SetIntPreferenceReader(&ReadStoredPreference);
     Applied() = AppliedValues();
-    QualityApplyFunctions functions;
-    functions.setGlobalAnisotropy = [](int mode) { Applied().anisotropy = mode; };
-    functions.setMasterTextureLimit = [](int limit, bool reupload) {
-      Applied().textureLimit = limit;
-      Applied().reupload = reupload;
-    };
-    functions.requestCurrentResolution = [] { ++Applied().resolutionRequests; };
-    SetQualityApplyFunctions(&functions);
+    SetQualityApplyHost(&m_ApplyHost);
   }
   void TearDown() override {
     SetIntPreferenceReader(nullptr);
-    SetQualityApplyFunctions(nullptr);
+    SetQualityApplyHost(nullptr);
   }
 
   // The stored image of the default record with other level indices.
@@ -64,6 +68,9 @@ class QualitySettingsTest : public ::testing::Test {
     std::memcpy(bytes.data(), indices, sizeof(indices));
     return bytes;
   }
+
+ private:
+  RecordingApplyHost m_ApplyHost;
 };
 
 void AppendStoredLevel(StoredBytes& bytes, const QualitySetting& s) {
@@ -216,7 +223,7 @@ TEST_F(QualitySettingsTest, TheSurfaceIsRebuiltOnlyWhenAntiAliasingOrVerticalSyn
 }
 
 TEST_F(QualitySettingsTest, ApplyingWithoutInstalledFunctionsDoesNothing) {
-  SetQualityApplyFunctions(nullptr);
+  SetQualityApplyHost(nullptr);
   ManagerPtr<QualitySettings> settings = MakeManager<QualitySettings>();
   settings->ApplySettings(-1, true);
   EXPECT_EQ(-1, Applied().anisotropy);

@@ -2,13 +2,9 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
+#include "Tests/Support/TestStartUp.h"
 
-void EnsureSettingsClassesRegistered() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  InitializeEngineClasses();
-}
+void EnsureSettingsClassesRegistered() { RunTestStartUp(&RegisterEngineClasses); }
 
 Object* CreateManagerForTest(int classID) {
   EnsureSettingsClassesRegistered();

@@ -1,8 +1,6 @@
 #pragma once
-// The class registry of the settings tests, filled once per process in the
-// engine's start-up order: every manager class of the libraries under test
-// (through their registration functions), the core managers, the registry's
-// matrix, the message ids and the manager slot classes.
+// The class registry of the settings tests: every engine class, through the
+// one test start-up.
 #include <cstdint>
 #include <vector>
 

@@ -1,27 +1,13 @@
 #include "Tools/BundleBuilder/BundleWriter.h"
 
-#include <cstdio>
-
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/File.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
-
-std::string LevelFileName(size_t level) {
-  if (level == 0) return "mainData";
-  char name[32];
-  std::snprintf(name, sizeof(name), "level%d", static_cast<int>(level - 1));
-  return name;
-}
-
-std::string SharedAssetsFileName(size_t level) {
-  char name[48];
-  std::snprintf(name, sizeof(name), "sharedassets%d.assets", static_cast<int>(level));
-  return name;
-}
 
 int GlobalSlotOfClass(int classID) {
   for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
@@ -104,7 +90,7 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
   }
   for (size_t level = 0; level < levels.size(); ++level) {
     const OrderedJson& entry = levels[level];
-    const std::string name = level == 0 ? "mainData" : LevelFileName(level);
+    const std::string name = LevelIndexToFileName(static_cast<int>(level));
     if (!entry.is_object()) {
       error = name + ": a level must be a JSON object";
       return false;
@@ -113,7 +99,7 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
     if (level == 0) {
       const OrderedJson managers = Part(description, "globalManagers");
       if (!managers.is_null() && !ManagerObjects(managers, objects, error)) {
-        error = "mainData: " + error;
+        error = name + ": " + error;
         return false;
       }
     }
@@ -127,7 +113,7 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
     if (!WriteFile(Part(entry, "externals"), objects, layouts, data + "/" + name, name, error)) return false;
 
     const OrderedJson shared = Part(entry, "sharedAssets");
-    const std::string sharedName = SharedAssetsFileName(level);
+    const std::string sharedName = LevelIndexToSharedAssetsFileName(static_cast<int>(level));
     if (!WriteFile(Part(shared, "externals"), Part(shared, "objects"), layouts, data + "/" + sharedName, sharedName,
                    error))
       return false;

@@ -118,6 +118,128 @@ void PrintValue(std::ostream& out, const std::string& label, const OrderedJson& 
   for (auto it = value.begin(); it != value.end(); ++it) PrintValue(out, it.key(), it.value(), depth + 1);
 }
 
+void PrintHeader(const std::string& path, const SerializedFile& file, std::ostream& out) {
+  const SerializedFileHeaderInfo& header = file.GetHeaderInfo();
+  out << "file: " << path << "\n";
+  out << "header: metadata size " << header.metadataSize << ", file size " << header.fileSize << ", format version "
+      << header.formatVersion << ", data offset " << header.dataOffset << ", "
+      << (file.IsBigEndian() ? "big-endian" : "little-endian") << "\n";
+  out << "metadata: engine version " << Quoted(header.engineVersion) << ", build target " << file.GetBuildTarget()
+      << ", type trees " << header.typeTreeCount << ", " << (header.longPathIDs ? "8" : "4") << "-byte path ids"
+      << ", trailing string " << Quoted(file.GetTrailingString()) << "\n";
+}
+
+void PrintExternals(const SerializedFile& file, std::ostream& out) {
+  const std::vector<FileIdentifier>& externals = file.GetExternals();
+  out << "externals: " << externals.size() << "\n";
+  for (size_t i = 0; i < externals.size(); ++i) {
+    const FileIdentifier& external = externals[i];
+    out << "  file id " << i + 1 << ": path " << Quoted(external.pathName) << ", guid "
+        << GUIDToString(external.guid) << ", type " << external.type << ", auxiliary " << Quoted(external.auxiliary)
+        << "\n";
+  }
+}
+
+void PrintObjectTable(const SerializedFile& file, std::ostream& out) {
+  const std::vector<ObjectEntry>& objects = file.GetObjects();
+  out << "objects: " << objects.size() << "\n";
+  for (const ObjectEntry& entry : objects) {
+    const std::string& name = Object::ClassIDToString(entry.classID);
+    out << "  path id " << entry.pathID << ": class " << entry.classID << " (" << (name.empty() ? "?" : name)
+        << "), type id " << entry.typeID << ", bytes " << entry.byteStart << " + " << entry.byteSize
+        << (entry.destroyed ? ", destroyed" : "") << "\n";
+  }
+}
+
+// Prints one object's fields. False, with the problem, when its bytes do not
+// decode; a class without a layout and big-endian data are noted in place.
+bool PrintObjectFields(SerializedFile& file, const ObjectEntry& entry, ClassLayoutCache& layouts,
+                       std::vector<uint8_t>& bytes, std::ostream& out, std::string& problem) {
+  out << "object path id " << entry.pathID << ":\n";
+  std::string reason;
+  const ClassLayout* layout = layouts.Get(entry.classID, reason);
+  if (!layout) {
+    // Not decodable here, but not a fault of the file.
+    out << "  (" << reason << "; " << entry.byteSize << " bytes not shown)\n";
+    return true;
+  }
+  if (file.IsBigEndian()) {
+    out << "  (big-endian object data is not decoded)\n";
+    return true;
+  }
+  OrderedJson fields;
+  if (!ReadObjectBytes(file, entry, bytes)) {
+    reason = "its bytes could not be read";
+  } else if (DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
+                               ObjectStreamPosition(file, entry))) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) PrintValue(out, it.key(), it.value(), 1);
+    return true;
+  }
+  problem = "object path id " + std::to_string(entry.pathID) + " (" + Object::ClassIDToString(entry.classID) +
+            ") does not decode: " + reason;
+  out << "  ERROR: " << problem << "\n";
+  return false;
+}
+
+// The externals as description entries; false when one holds text that is
+// not UTF-8.
+bool DescribeExternals(const SerializedFile& file, OrderedJson& externals, std::string& error) {
+  externals = OrderedJson::array();
+  for (const FileIdentifier& external : file.GetExternals()) {
+    OrderedJson entry = OrderedJson::object();
+    entry["path"] = external.pathName;
+    entry["guid"] = GUIDToString(external.guid);
+    entry["type"] = external.type;
+    entry["auxiliary"] = external.auxiliary;
+    externals.push_back(std::move(entry));
+  }
+  const std::string nonUTF8 = FindNonUTF8(externals, "externals");
+  if (!nonUTF8.empty()) {
+    error = nonUTF8 + " holds text that is not UTF-8";
+    return false;
+  }
+  return true;
+}
+
+// One object as a description entry; false with the reason when a
+// description cannot express it.
+bool DescribeObject(SerializedFile& file, const ObjectEntry& entry, ClassLayoutCache& layouts,
+                    std::vector<uint8_t>& bytes, OrderedJson& object, std::string& error) {
+  const std::string where = "object path id " + std::to_string(entry.pathID);
+  if (entry.destroyed) {
+    error = where + " is marked destroyed";
+    return false;
+  }
+  std::string reason;
+  const ClassLayout* layout = layouts.Get(entry.classID, reason);
+  if (!layout) {
+    error = where + ": " + reason;
+    return false;
+  }
+  OrderedJson fields;
+  if (!ReadObjectBytes(file, entry, bytes)) {
+    error = where + ": its bytes could not be read";
+    return false;
+  }
+  if (!DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
+                         ObjectStreamPosition(file, entry))) {
+    error = where + " (" + Object::ClassIDToString(entry.classID) + ") does not decode: " + reason;
+    return false;
+  }
+  // JSON text holds only UTF-8; other bytes would not survive the way back.
+  const std::string nonUTF8 = FindNonUTF8(fields, std::string());
+  if (!nonUTF8.empty()) {
+    error = where + ": field " + nonUTF8 + " holds text that is not UTF-8";
+    return false;
+  }
+  object = OrderedJson::object();
+  object["class"] = Object::ClassIDToString(entry.classID);
+  object["pathID"] = entry.pathID;
+  if (entry.typeID != entry.classID) object["typeID"] = entry.typeID;
+  object["fields"] = std::move(fields);
+  return true;
+}
+
 }  // namespace
 
 bool OpenSerializedFileForDump(const std::string& path, SerializedFile& file, std::string& error) {
@@ -138,59 +260,15 @@ bool DumpSerializedFileText(const std::string& path, ClassLayoutCache& layouts, 
                             std::string& error) {
   SerializedFile file;
   if (!OpenSerializedFileForDump(path, file, error)) return false;
-  const SerializedFileHeaderInfo& header = file.GetHeaderInfo();
-  out << "file: " << path << "\n";
-  out << "header: metadata size " << header.metadataSize << ", file size " << header.fileSize << ", format version "
-      << header.formatVersion << ", data offset " << header.dataOffset << ", "
-      << (file.IsBigEndian() ? "big-endian" : "little-endian") << "\n";
-  out << "metadata: engine version " << Quoted(header.engineVersion) << ", build target " << file.GetBuildTarget()
-      << ", type trees " << header.typeTreeCount << ", " << (header.longPathIDs ? "8" : "4") << "-byte path ids"
-      << ", trailing string " << Quoted(file.GetTrailingString()) << "\n";
-
-  const std::vector<FileIdentifier>& externals = file.GetExternals();
-  out << "externals: " << externals.size() << "\n";
-  for (size_t i = 0; i < externals.size(); ++i) {
-    const FileIdentifier& external = externals[i];
-    out << "  file id " << i + 1 << ": path " << Quoted(external.pathName) << ", guid "
-        << GUIDToString(external.guid) << ", type " << external.type << ", auxiliary " << Quoted(external.auxiliary)
-        << "\n";
-  }
-
-  const std::vector<ObjectEntry>& objects = file.GetObjects();
-  out << "objects: " << objects.size() << "\n";
-  for (const ObjectEntry& entry : objects) {
-    const std::string& name = Object::ClassIDToString(entry.classID);
-    out << "  path id " << entry.pathID << ": class " << entry.classID << " (" << (name.empty() ? "?" : name)
-        << "), type id " << entry.typeID << ", bytes " << entry.byteStart << " + " << entry.byteSize
-        << (entry.destroyed ? ", destroyed" : "") << "\n";
-  }
+  PrintHeader(path, file, out);
+  PrintExternals(file, out);
+  PrintObjectTable(file, out);
 
   bool allDecoded = true;
   std::vector<uint8_t> bytes;
-  for (const ObjectEntry& entry : objects) {
-    out << "object path id " << entry.pathID << ":\n";
-    std::string reason;
-    const ClassLayout* layout = layouts.Get(entry.classID, reason);
-    OrderedJson fields;
-    if (!layout) {
-      // Not decodable here, but not a fault of the file.
-      out << "  (" << reason << "; " << entry.byteSize << " bytes not shown)\n";
-      continue;
-    }
-    if (file.IsBigEndian()) {
-      out << "  (big-endian object data is not decoded)\n";
-      continue;
-    }
-    if (!ReadObjectBytes(file, entry, bytes)) {
-      reason = "its bytes could not be read";
-    } else if (DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
-                                 ObjectStreamPosition(file, entry))) {
-      for (auto it = fields.begin(); it != fields.end(); ++it) PrintValue(out, it.key(), it.value(), 1);
-      continue;
-    }
-    const std::string problem = "object path id " + std::to_string(entry.pathID) + " (" +
-                                Object::ClassIDToString(entry.classID) + ") does not decode: " + reason;
-    out << "  ERROR: " << problem << "\n";
+  for (const ObjectEntry& entry : file.GetObjects()) {
+    std::string problem;
+    if (PrintObjectFields(file, entry, layouts, bytes, out, problem)) continue;
     if (allDecoded) error = problem;
     allDecoded = false;
   }
@@ -206,57 +284,12 @@ bool DescribeSerializedFile(const std::string& path, ClassLayoutCache& layouts, 
     return false;
   }
   description = OrderedJson::object();
-  if (!file.GetExternals().empty()) {
-    OrderedJson& externals = description["externals"] = OrderedJson::array();
-    for (const FileIdentifier& external : file.GetExternals()) {
-      OrderedJson entry = OrderedJson::object();
-      entry["path"] = external.pathName;
-      entry["guid"] = GUIDToString(external.guid);
-      entry["type"] = external.type;
-      entry["auxiliary"] = external.auxiliary;
-      externals.push_back(std::move(entry));
-    }
-    const std::string nonUTF8 = FindNonUTF8(externals, "externals");
-    if (!nonUTF8.empty()) {
-      error = nonUTF8 + " holds text that is not UTF-8";
-      return false;
-    }
-  }
+  if (!file.GetExternals().empty() && !DescribeExternals(file, description["externals"], error)) return false;
   OrderedJson& objects = description["objects"] = OrderedJson::array();
   std::vector<uint8_t> bytes;
   for (const ObjectEntry& entry : file.GetObjects()) {
-    const std::string where = "object path id " + std::to_string(entry.pathID);
-    if (entry.destroyed) {
-      error = where + " is marked destroyed";
-      return false;
-    }
-    std::string reason;
-    const ClassLayout* layout = layouts.Get(entry.classID, reason);
-    if (!layout) {
-      error = where + ": " + reason;
-      return false;
-    }
-    OrderedJson fields;
-    if (!ReadObjectBytes(file, entry, bytes)) {
-      error = where + ": its bytes could not be read";
-      return false;
-    }
-    if (!DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
-                           ObjectStreamPosition(file, entry))) {
-      error = where + " (" + Object::ClassIDToString(entry.classID) + ") does not decode: " + reason;
-      return false;
-    }
-    // JSON text holds only UTF-8; other bytes would not survive the way back.
-    const std::string nonUTF8 = FindNonUTF8(fields, std::string());
-    if (!nonUTF8.empty()) {
-      error = where + ": field " + nonUTF8 + " holds text that is not UTF-8";
-      return false;
-    }
-    OrderedJson object = OrderedJson::object();
-    object["class"] = Object::ClassIDToString(entry.classID);
-    object["pathID"] = entry.pathID;
-    if (entry.typeID != entry.classID) object["typeID"] = entry.typeID;
-    object["fields"] = std::move(fields);
+    OrderedJson object;
+    if (!DescribeObject(file, entry, layouts, bytes, object, error)) return false;
     objects.push_back(std::move(object));
   }
   return true;

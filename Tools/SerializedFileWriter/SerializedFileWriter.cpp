@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "Runtime/Serialize/SerializedFile.h"
+
 namespace {
 
 void PutBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
@@ -55,7 +57,6 @@ void SerializedFileWriter::AddExternal(const SerializedFileWriterExternal& exter
 }
 
 bool SerializedFileWriter::Write(std::vector<uint8_t>& out, std::string* error) const {
-  constexpr uint64_t kHeaderSize = 20;
   constexpr uint64_t kLimit = std::numeric_limits<int32_t>::max();
 
   // Object placement relative to the data offset.
@@ -70,8 +71,8 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out, std::string* error) 
   }
 
   std::vector<uint8_t> metadata;
-  PutCString(metadata, kEngineVersion);
-  PutLittle32(metadata, static_cast<uint32_t>(kBuildTarget));
+  PutCString(metadata, SerializedFile::kEngineVersion);
+  PutLittle32(metadata, static_cast<uint32_t>(SerializedFile::kBuildTarget));
   PutLittle32(metadata, 0);  // type-tree count
   PutLittle32(metadata, 0);  // 4-byte path ids
   PutLittle32(metadata, static_cast<uint32_t>(m_Objects.size()));
@@ -93,7 +94,7 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out, std::string* error) 
   }
   PutCString(metadata, m_TrailingString);
 
-  const uint64_t dataOffset = RoundUp(kHeaderSize + metadata.size(), kDataOffsetAlignment);
+  const uint64_t dataOffset = RoundUp(SerializedFile::kHeaderSize + metadata.size(), kDataOffsetAlignment);
   const uint64_t fileSize = dataOffset + dataSize;
   if (fileSize > kLimit) return Fail(error, "serialized file exceeds 2 GB");
 
@@ -101,7 +102,7 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out, std::string* error) 
   out.reserve(static_cast<size_t>(fileSize));
   PutBigEndian32(out, static_cast<uint32_t>(metadata.size()));
   PutBigEndian32(out, static_cast<uint32_t>(fileSize));
-  PutBigEndian32(out, static_cast<uint32_t>(kFormatVersion));
+  PutBigEndian32(out, SerializedFile::kFormatVersion);
   PutBigEndian32(out, static_cast<uint32_t>(dataOffset));
   out.push_back(0);  // little-endian
   out.insert(out.end(), 3, 0);

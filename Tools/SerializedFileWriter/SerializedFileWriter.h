@@ -1,8 +1,9 @@
 #pragma once
-// Writes serialized files in the one form the player reads: format version 9,
-// little-endian metadata and objects, engine version "3.4.1f5", build target
-// 9, no type trees, 4-byte path ids. The tools and the test fixtures use it;
-// the player itself never writes serialized files.
+// Writes serialized files in the one form the player reads: the newest
+// format version, little-endian metadata and objects, the engine version and
+// build target that SerializedFile accepts, no type trees, 4-byte path ids.
+// The tools and the test fixtures use it; the player itself never writes
+// serialized files.
 //
 // Layout written:
 //   [0, 20)                 header (big-endian words)
@@ -26,9 +27,6 @@ struct SerializedFileWriterExternal {
 
 class SerializedFileWriter {
  public:
-  static constexpr int kFormatVersion = 9;
-  static constexpr int kBuildTarget = 9;
-  static constexpr const char* kEngineVersion = "3.4.1f5";
   static constexpr uint32_t kDataOffsetAlignment = 16;
   static constexpr uint32_t kObjectAlignment = 8;
 

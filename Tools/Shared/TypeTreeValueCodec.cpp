@@ -1,12 +1,12 @@
 #include "Tools/Shared/TypeTreeValueCodec.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace {
 
@@ -153,9 +153,8 @@ double ShortestDoubleForFloat(float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, 4);
   for (int precision = 6; precision <= 9; ++precision) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.*g", precision, static_cast<double>(value));
-    const double candidate = std::strtod(text, nullptr);
+    const std::string text = Format("%.*g", precision, static_cast<double>(value));
+    const double candidate = std::strtod(text.c_str(), nullptr);
     const float back = static_cast<float>(candidate);
     uint32_t backBits;
     std::memcpy(&backBits, &back, 4);
@@ -166,82 +165,99 @@ double ShortestDoubleForFloat(float value) {
 
 // ---- Leaf values -----------------------------------------------------------
 
+// The bits of an integer or bool leaf; false with the reason when the value
+// is not one or does not fit.
+bool IntegerLeafBits(const TypeTree& node, LeafType leaf, const OrderedJson& value, const std::string& path,
+                     uint64_t& bits, std::string& error) {
+  if (leaf.kind == LeafKind::kBool && value.is_boolean()) {
+    bits = value.get<bool>() ? 1 : 0;
+    return true;
+  }
+  if (!value.is_number_integer()) {
+    error = path + ": expected " + (leaf.kind == LeafKind::kBool ? "a bool" : "an integer") + " for " + node.m_Type +
+            ", got " + JsonTypeName(value);
+    return false;
+  }
+  const int bitCount = leaf.size * 8;
+  if (leaf.kind == LeafKind::kSigned) {
+    if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) {
+      error = path + ": value out of range for " + node.m_Type;
+      return false;
+    }
+    const int64_t v = value.get<int64_t>();
+    const int64_t low = bitCount == 64 ? std::numeric_limits<int64_t>::min() : -(int64_t(1) << (bitCount - 1));
+    const int64_t high = bitCount == 64 ? std::numeric_limits<int64_t>::max() : (int64_t(1) << (bitCount - 1)) - 1;
+    if (v < low || v > high) {
+      error = path + ": value " + std::to_string(v) + " out of range for " + node.m_Type;
+      return false;
+    }
+    bits = static_cast<uint64_t>(v);
+    return true;
+  }
+  if (!value.is_number_unsigned()) {
+    error = path + ": negative value for " + node.m_Type;
+    return false;
+  }
+  const uint64_t v = value.get<uint64_t>();
+  if (bitCount < 64 && v > (uint64_t(1) << bitCount) - 1) {
+    error = path + ": value " + std::to_string(v) + " out of range for " + node.m_Type;
+    return false;
+  }
+  bits = v;
+  return true;
+}
+
+// The bits of a float or double leaf: a number, or the bit pattern of a value
+// JSON cannot hold; false with the reason otherwise.
+bool FloatLeafBits(const TypeTree& node, LeafType leaf, const OrderedJson& value, const std::string& path,
+                   uint64_t& bits, std::string& error) {
+  if (value.is_string()) {
+    if (!ParseBitPattern(value.get<std::string>(), bits)) {
+      error = path + ": a string for " + node.m_Type + " must be a bit pattern such as \"0x7fc00000\"";
+      return false;
+    }
+    if (leaf.kind == LeafKind::kFloat && bits > 0xFFFFFFFFu) {
+      error = path + ": bit pattern too long for float";
+      return false;
+    }
+    return true;
+  }
+  if (!value.is_number()) {
+    error = path + ": expected a number for " + node.m_Type + ", got " + JsonTypeName(value);
+    return false;
+  }
+  const double v = value.get<double>();
+  if (leaf.kind == LeafKind::kDouble) {
+    std::memcpy(&bits, &v, 8);
+    return true;
+  }
+  const float f = static_cast<float>(v);
+  if (std::isinf(f) && !std::isinf(v)) {
+    error = path + ": value out of range for float";
+    return false;
+  }
+  uint32_t word;
+  std::memcpy(&word, &f, 4);
+  bits = word;
+  return true;
+}
+
 // Checks that a JSON value fits the leaf; writes its little-endian bytes
 // into bytes when given.
 bool LeafToBytes(const TypeTree& node, const OrderedJson& value, const std::string& path, uint8_t* bytes,
                  std::string& error) {
   const LeafType leaf = LeafTypeOf(node.m_Type);
   uint64_t bits = 0;
-  auto wrongType = [&](const char* expected) {
-    error = path + ": expected " + expected + " for " + node.m_Type + ", got " + JsonTypeName(value);
-    return false;
-  };
   switch (leaf.kind) {
     case LeafKind::kBool:
     case LeafKind::kSigned:
-    case LeafKind::kUnsigned: {
-      if (leaf.kind == LeafKind::kBool && value.is_boolean()) {
-        bits = value.get<bool>() ? 1 : 0;
-        break;
-      }
-      if (!value.is_number_integer()) return wrongType(leaf.kind == LeafKind::kBool ? "a bool" : "an integer");
-      const int bitCount = leaf.size * 8;
-      if (leaf.kind == LeafKind::kSigned) {
-        if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) {
-          error = path + ": value out of range for " + node.m_Type;
-          return false;
-        }
-        const int64_t v = value.get<int64_t>();
-        const int64_t low = bitCount == 64 ? std::numeric_limits<int64_t>::min() : -(int64_t(1) << (bitCount - 1));
-        const int64_t high = bitCount == 64 ? std::numeric_limits<int64_t>::max() : (int64_t(1) << (bitCount - 1)) - 1;
-        if (v < low || v > high) {
-          error = path + ": value " + std::to_string(v) + " out of range for " + node.m_Type;
-          return false;
-        }
-        bits = static_cast<uint64_t>(v);
-      } else {
-        if (!value.is_number_unsigned()) {
-          error = path + ": negative value for " + node.m_Type;
-          return false;
-        }
-        const uint64_t v = value.get<uint64_t>();
-        if (bitCount < 64 && v > (uint64_t(1) << bitCount) - 1) {
-          error = path + ": value " + std::to_string(v) + " out of range for " + node.m_Type;
-          return false;
-        }
-        bits = v;
-      }
+    case LeafKind::kUnsigned:
+      if (!IntegerLeafBits(node, leaf, value, path, bits, error)) return false;
       break;
-    }
     case LeafKind::kFloat:
-    case LeafKind::kDouble: {
-      if (value.is_string()) {
-        if (!ParseBitPattern(value.get<std::string>(), bits)) {
-          error = path + ": a string for " + node.m_Type + " must be a bit pattern such as \"0x7fc00000\"";
-          return false;
-        }
-        if (leaf.kind == LeafKind::kFloat && bits > 0xFFFFFFFFu) {
-          error = path + ": bit pattern too long for float";
-          return false;
-        }
-        break;
-      }
-      if (!value.is_number()) return wrongType("a number");
-      const double v = value.get<double>();
-      if (leaf.kind == LeafKind::kFloat) {
-        const float f = static_cast<float>(v);
-        if (std::isinf(f) && !std::isinf(v)) {
-          error = path + ": value out of range for float";
-          return false;
-        }
-        uint32_t word;
-        std::memcpy(&word, &f, 4);
-        bits = word;
-      } else {
-        std::memcpy(&bits, &v, 8);
-      }
+    case LeafKind::kDouble:
+      if (!FloatLeafBits(node, leaf, value, path, bits, error)) return false;
       break;
-    }
     case LeafKind::kUnknown:
       error = path + ": field type '" + node.m_Type + "' has no binary form";
       return false;

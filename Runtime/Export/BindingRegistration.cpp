@@ -1,0 +1,13 @@
+#include "Runtime/Export/BindingRegistration.h"
+
+const std::vector<InternalCallTable>& GetBindingTables() {
+  static const std::vector<InternalCallTable> tables = {
+      GetScriptableObjectBindings(), GetKorvoLogWriterBindings(), GetBehaviourBindings(), GetDebugBindings(),
+      GetMonoBehaviourBindings(),    GetObjectBindings(),         GetComponentBindings(),
+  };
+  return tables;
+}
+
+void RegisterBindingCalls() {
+  for (const InternalCallTable& table : GetBindingTables()) RegisterInternalCallTable(table);
+}

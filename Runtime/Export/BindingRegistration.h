@@ -1,0 +1,19 @@
+#pragma once
+// The registration of every internal call of the scripting API, one table
+// per managed class, run once when the runtime's root domain exists.
+#include <vector>
+
+#include "Runtime/Scripting/InternalCallTable.h"
+
+void RegisterBindingCalls();
+// The tables in registration order.
+const std::vector<InternalCallTable>& GetBindingTables();
+
+// One table per class.
+InternalCallTable GetObjectBindings();
+InternalCallTable GetComponentBindings();
+InternalCallTable GetBehaviourBindings();
+InternalCallTable GetMonoBehaviourBindings();
+InternalCallTable GetScriptableObjectBindings();
+InternalCallTable GetDebugBindings();
+InternalCallTable GetKorvoLogWriterBindings();

@@ -1,0 +1,43 @@
+// Internal calls of KorvoEngine.Debug and KorvoEngine.KorvoLogWriter: script
+// logs into the engine log, the class library's console into the engine's.
+#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace {
+
+void Debug_Internal_Log(int level, MonoString* message, MonoObject* context) {
+  const int mode = level == 0 ? (kMayIgnoreLineNumber | kScriptingLog)
+                   : level == 1 ? (kMayIgnoreLineNumber | kScriptingWarning)
+                                : (kMayIgnoreLineNumber | kScriptingError);
+  Object* object = ScriptingObjectToObject(context);
+  ReportLogMessageString(MonoStringToCpp(message), 0, "Runtime/ExportGenerated/iPhonePlayer-armv6/KorvoEngineDebug",
+                         34, mode, object ? object->GetInstanceID() : 0);
+}
+
+void KorvoLogWriter_WriteStringToKorvoLog(MonoString* text) {
+  if (!text) return;
+  MonoError error;
+  char* utf8 = mono_string_to_utf8_checked(text, &error);
+  if (!mono_error_ok(&error)) {
+    mono_error_cleanup(&error);
+    return;
+  }
+  ConsolePrintf("%s", utf8);
+  mono_free(utf8);
+}
+
+const InternalCall kDebugCalls[] = {
+    {"KorvoEngine.Debug::Internal_Log", reinterpret_cast<const void*>(&Debug_Internal_Log)},
+};
+
+const InternalCall kKorvoLogWriterCalls[] = {
+    {"KorvoEngine.KorvoLogWriter::WriteStringToKorvoLog",
+     reinterpret_cast<const void*>(&KorvoLogWriter_WriteStringToKorvoLog)},
+};
+
+}  // namespace
+
+InternalCallTable GetDebugBindings() { return MakeInternalCallTable(kDebugCalls); }
+InternalCallTable GetKorvoLogWriterBindings() { return MakeInternalCallTable(kKorvoLogWriterCalls); }

@@ -1,0 +1,127 @@
+#pragma once
+// MonoBehaviour: the script component (class id 114). It refers to a
+// MonoScript, owns one managed instance of the script's class (the object's
+// managed wrapper) and turns the component's life into calls of the script's
+// methods: the constructor at instance creation; Awake, OnEnable and a
+// deferred Start when it loads or is added; Update, FixedUpdate and
+// LateUpdate in the behaviour managers' passes; messages; OnDisable when it
+// stops running; OnDestroy when it is destroyed. Awake and Start are delayed
+// calls (Awake at -1000 s, Start at -10 s, mode 7), so every behaviour loaded
+// together awakes before any of them starts. Every managed exception is
+// logged with the behaviour as context and the engine goes on. Main thread.
+#include <cstdint>
+#include <string>
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
+
+class MonoBehaviour : public Behaviour {
+  REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
+  DECLARE_OBJECT_SERIALIZE(MonoBehaviour)
+
+ public:
+  MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode);
+  // Releases the instance and leaves every list.
+  ~MonoBehaviour() override;
+
+  // Registers the message dispatch of class 114.
+  static void InitializeClass();
+  static void CleanupClass() {}
+
+  void PostLoad(int mode) override;
+  void ContextualReset() override;
+  const char* GetName() const override;
+  void SetName(const char* name) override;
+  bool IsScriptInstance() const override { return true; }
+  uint32_t GetSupportedMessages() override;
+  void WillDestroyComponent() override;
+  void Deactivate(int operation) override;
+  void Update() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+  void AddToManager() override;
+  void RemoveFromManager() override;
+
+  // Stores the script reference and rebuilds the instance (instance: the
+  // managed object to bind, or null to make one).
+  void SetScript(const PPtr<MonoScript>& script, MonoObject* instance = nullptr);
+  PPtr<MonoScript> GetScript() const { return m_Script; }
+  void CreateScriptInstance(MonoObject* instance);
+  void DropScriptInstance();
+  // Cancels the behaviour's delayed calls, then drops the instance.
+  void ReleaseForScriptUnload();
+
+  MonoObject* GetInstance() const { return GetManagedWrapper(); }
+  MonoClass* GetClass() const { return m_Class; }
+  int GetScriptKind() const { return m_ScriptKind; }
+  bool IsScriptableObjectKind() const { return m_ScriptKind == 1 || m_ScriptKind == 3; }
+  bool IsDestroying() const { return m_IsDestroying; }
+  bool GetUseGUILayout() const { return m_UseGUILayout; }
+  void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+  std::string GetQualifiedClassName() const;
+
+  // Null without instance.
+  MonoMethod* FindMethod(const std::string& name) const;
+  MonoMethod* GetMethod(int slot) const {
+    return m_Methods && static_cast<size_t>(slot) < m_Methods->size() ? (*m_Methods)[static_cast<size_t>(slot)]
+                                                                        : nullptr;
+  }
+  // Calls the slot's method when the component is active.
+  void CallMethodIfActive(int slot);
+  void CallMethodOnInstance(MonoMethod* method);
+  // The parameterless instance method of that name; false when none.
+  bool CallMethodByName(const char* name);
+  // A call with one optional argument (boxed by the caller); the returned
+  // object, or null after an exception or a mismatch.
+  MonoObject* CallMethodWithArgument(MonoMethod* method, MonoObject* argument);
+  void DispatchMessage(int messageID, MessageData& data);
+  bool CanHandleMessage(int messageID) const;
+
+  // The deferred calls.
+  void CallAwake();
+  void CallStart();
+
+  // Invokes: the method named after delay seconds, then every repeatRate
+  // seconds when that is not 0. Raises a script exception for a bad rate.
+  void InvokeDelayed(const std::string& name, float time, float repeatRate);
+  void CancelInvoke(const std::string& name);
+
+ private:
+  void CallUpdateSlot(int slot);
+  bool HasSlot(int slot) const { return GetMethod(slot) != nullptr; }
+
+  PPtr<MonoScript> m_Script;
+  std::string m_Name;
+  MonoClass* m_Class = nullptr;
+  const MonoScript::MethodTable* m_Methods = nullptr;
+  const MonoScript::EntryTable* m_Entries = nullptr;
+  const MonoScript::MethodMap* m_MethodMap = nullptr;
+  BehaviourListNode m_UpdateNode;
+  BehaviourListNode m_FixedUpdateNode;
+  BehaviourListNode m_LateUpdateNode;
+  int m_ScriptKind = -1;
+  bool m_DidAwake = false;
+  bool m_DidStart = false;
+  bool m_UseGUILayout = true;
+  bool m_IsDestroying = false;
+};
+
+// Sends the method by name to every script of the game object (class id 114
+// exactly, disabled ones included) that has it; false for an inactive game
+// object or when no script has the method.
+bool SendScriptMessage(Korvo::GameObject& gameObject, const char* methodName, MonoObject* argument);
+
+template <class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer) {
+  Super::Transfer(transfer);
+  PPtr<MonoScript> script = m_Script;
+  // 0x20 as well: the reference is not shown as an object field.
+  transfer.Transfer(script, "m_Script", kMetaKeepReference | 0x20);
+  transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+  // Applying the reference keeps, replaces or drops the managed instance.
+  if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && script != m_Script)) SetScript(script);
+}

@@ -1,0 +1,85 @@
+#include "Tests/Input/InputTestEnvironment.h"
+
+#include <filesystem>
+
+#include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/Input/InputClassRegistration.h"
+#include "Runtime/Threads/Thread.h"
+
+void EnsureInputClassesRegistered() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The engine start-up's order, for the classes of this subsystem.
+  Thread::SetMainThread();
+  Object::SetMaxClassID(kPlayerMaxClassID);
+  RegisterBaseClasses();
+  RegisterInputClasses();
+  CompleteClassRegistration();
+}
+
+void ShellFixture::SetUp() {
+  EnsureInputClassesRegistered();
+  InstallShell();
+}
+
+void ShellFixture::TearDown() {
+  InstallPlatformShell(nullptr);
+  m_Shell.reset();
+}
+
+void ShellFixture::InstallShell(const std::string& preferencesPath) {
+  InstallPlatformShell(nullptr);
+  m_Shell = preferencesPath.empty() ? std::make_unique<shell::DeterministicShell>()
+                                    : std::make_unique<shell::DeterministicShell>(preferencesPath);
+  m_Shell->SetTicks(100000000000ull);
+  InstallPlatformShell(m_Shell.get());
+}
+
+namespace {
+
+template <class T>
+T* MakeManager(int slot) {
+  Object* object = Object::CreateInstance(T::GetClassIDStatic());
+  object->Reset();
+  object->CheckConsistency();
+  object->PostLoad(0);
+  SetManagerPtrInContext(slot, object);
+  return static_cast<T*>(object);
+}
+
+}  // namespace
+
+void ManagerFixture::SetUp() {
+  ShellFixture::SetUp();
+  m_Time = MakeManager<TimeManager>(ManagerContext::kTimeManager);
+  m_Calls = MakeManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
+  m_Time->ResetTime();
+}
+
+void ManagerFixture::TearDown() {
+  // The delayed calls go first: their clean-ups may still read the time.
+  DestroySingleObject(m_Calls);
+  DestroySingleObject(m_Time);
+  EXPECT_EQ(GetManagerFromContext(ManagerContext::kTimeManager), nullptr);
+  ShellFixture::TearDown();
+}
+
+void ManagerFixture::Frame(double seconds) {
+  m_Shell->AdvanceSeconds(seconds);
+  m_Time->Update();
+}
+
+std::string FreshTestFolder(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "test-temp" / "input" / name;
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  std::filesystem::create_directories(folder, error);
+  if (error) ADD_FAILURE() << "cannot make " << folder << ": " << error.message();
+  return folder.string();
+}

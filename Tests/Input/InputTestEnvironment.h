@@ -1,0 +1,44 @@
+#pragma once
+// The application host's tests: the base and input classes registered once
+// per process (in the engine start-up's order), a deterministic shell installed
+// beneath the platform layer, and the time and delayed-call managers in
+// their slots.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Platform/Shell/DeterministicShell.h"
+
+class DelayedCallManager;
+class TimeManager;
+
+void EnsureInputClassesRegistered();
+
+// Installs a deterministic shell (in-memory defaults unless a preferences
+// file is named) for the fixture's life; the default shell comes back after.
+class ShellFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Replaces the installed shell (a fresh process's view of the file).
+  void InstallShell(const std::string& preferencesPath = std::string());
+
+  std::unique_ptr<shell::DeterministicShell> m_Shell;
+};
+
+// The time manager in slot 7 and the delayed-call manager in slot 9, made
+// as global manager loading makes them, time reset at a clock of 100 s.
+class ManagerFixture : public ShellFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // One frame of real time: the clock advances, then the time manager.
+  void Frame(double seconds);
+
+  TimeManager* m_Time = nullptr;
+  DelayedCallManager* m_Calls = nullptr;
+};
+
+// A folder of its own below the build tree's temporary folder, emptied.
+std::string FreshTestFolder(const std::string& name);

@@ -1,0 +1,146 @@
+// The managed runtime as the engine starts it, the assembly loading of the
+// scripting manager and the internal-call frame.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Tests/Mono/MonoTestEnvironment.h"
+#include "Tests/Support/ConsoleCapture.h"
+
+namespace {
+
+constexpr uint16_t kInternalCallImplementation = 0x1000;
+
+class RuntimeTest : public ScriptBundleTest {};
+
+TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
+  ASSERT_EQ(LoadManagers(Build("float", "", {})), "");
+  const float big = 16777216.0f;  // 2^24: big + 1 is not a float
+  const float one = 1.0f;
+  volatile float sum = big + one;
+  EXPECT_EQ(sum - big, 0.0f);  // single precision throughout
+  void* arguments[2] = {const_cast<float*>(&big), const_cast<float*>(&one)};
+  MonoObject* result = CallTestScriptStatic("FloatMath", "AddThenSubtract", arguments);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(*static_cast<float*>(mono_object_unbox(result)), 1.0f);
+}
+
+TEST_F(RuntimeTest, EveryExternMethodOfTheEngineAPIHasARegisteredInternalCall) {
+  ASSERT_EQ(LoadManagers(Build("externs", "", {})), "");
+  std::set<std::string> registered;
+  for (const InternalCallTable& table : GetBindingTables()) {
+    for (size_t i = 0; i < table.count; ++i) {
+      EXPECT_TRUE(registered.insert(table.calls[i].name).second) << table.calls[i].name << " is registered twice";
+      EXPECT_NE(table.calls[i].function, nullptr) << table.calls[i].name;
+    }
+  }
+  MonoImage* image = GetMonoManager()->GetEngineImage();
+  ASSERT_NE(image, nullptr);
+  int externs = 0;
+  const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+  for (int row = 1; row <= rows; ++row) {
+    MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
+    if (!klass) continue;
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iterator)) {
+      uint32_t implementation = 0;
+      mono_method_get_flags(method, &implementation);
+      if ((implementation & kInternalCallImplementation) == 0) continue;
+      ++externs;
+      const std::string name = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) +
+                               "::" + mono_method_get_name(method);
+      EXPECT_EQ(registered.count(name), 1u) << name << " has no registered native function";
+    }
+  }
+  EXPECT_EQ(size_t(externs), registered.size());
+}
+
+TEST_F(RuntimeTest, AssembliesLoadByIndexAndEngineClassesMapToTheirNearestManagedAncestor) {
+  ASSERT_EQ(LoadManagers(Build("assemblies", "", {})), "");
+  MonoManager* manager = GetMonoManager();
+  ASSERT_NE(manager, nullptr);
+  const std::vector<MonoImage*>& images = manager->GetLoadedImages();
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_NE(images[0], nullptr);
+  EXPECT_EQ(images[1], nullptr);  // index 1 is never loaded
+  EXPECT_NE(images[2], nullptr);
+  EXPECT_EQ(manager->FindImageIndex(images[2]), 2);
+  EXPECT_EQ(mono_class_get_name(manager->GetClassForClassID(ClassID(Object))), std::string("Object"));
+  EXPECT_EQ(mono_class_get_name(manager->GetClassForClassID(ClassID(MonoBehaviour))), std::string("MonoBehaviour"));
+  // Transform has no managed class yet: its nearest ancestor's stands in.
+  EXPECT_EQ(mono_class_get_name(manager->GetClassForClassID(ClassID(Transform))), std::string("Component"));
+  EXPECT_NE(manager->FindScriptClass("Lifecycle", "KorvoTests", "KorvoTestScripts.dll"), nullptr);
+  EXPECT_EQ(manager->FindScriptClass("Lifecycle", "KorvoTests", "KorvoEngine.dll"), nullptr);
+}
+
+TEST_F(RuntimeTest, AMissingEngineAssemblyLeavesNoClassesAndIsReported) {
+  ConsoleCapture console;
+  ASSERT_EQ(LoadManagers(Build("no-engine", "", {}, {"Missing.dll", "KorvoEditor.dll", "Absent.dll"})), "");
+  MonoManager* manager = GetMonoManager();
+  EXPECT_EQ(console.Count("Loading script assembly \"Managed/Missing.dll\" failed!"), 1) << console.Text();
+  // A missing file from index 2 on is simply not selected.
+  EXPECT_EQ(console.Count("Absent.dll"), 0) << console.Text();
+  EXPECT_EQ(manager->GetEngineImage(), nullptr);
+  EXPECT_EQ(manager->GetClassForClassID(ClassID(Object)), nullptr);
+  EXPECT_EQ(manager->GetCommonClasses().monoBehaviour, nullptr);
+}
+
+TEST_F(RuntimeTest, AssemblyNamesThatLeaveTheManagedFolderAreRefused) {
+  ConsoleCapture console;
+  const std::string data = Build("paths", "", {}, {"../Managed/KorvoEngine.dll", "KorvoEditor.dll", "/etc/passwd"});
+  ASSERT_EQ(LoadManagers(data), "");
+  EXPECT_EQ(console.Count("Assembly name \"../Managed/KorvoEngine.dll\" is not a file name inside the Managed folder"), 1)
+      << console.Text();
+  EXPECT_EQ(GetMonoManager()->GetEngineImage(), nullptr);
+  EXPECT_EQ(GetMonoManager()->SelectAssemblies(), (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(RuntimeTest, WrappersAreMadeOncePerObjectAndDestroyedObjectsConvertToNull) {
+  ASSERT_EQ(LoadManagers(Build("wrappers", "", {})), "");
+  Object* gameObject = Object::CreateInstance(ClassID(GameObject));
+  ASSERT_NE(gameObject, nullptr);
+  MonoObject* wrapper = ObjectToScriptingObject(gameObject);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_EQ(mono_class_get_name(mono_object_get_class(wrapper)), std::string("GameObject"));
+  EXPECT_EQ(ObjectToScriptingObject(gameObject), wrapper);
+  EXPECT_EQ(ScriptingObjectToObject(wrapper), gameObject);
+  EXPECT_TRUE(IsScriptingObjectAlive(wrapper));
+  const uint32_t handle = gameObject->GetManagedHandle();
+  EXPECT_EQ(mono_gchandle_get_target(handle), wrapper);
+  DestroySingleObject(gameObject);
+  EXPECT_FALSE(IsScriptingObjectAlive(wrapper));
+  EXPECT_EQ(ScriptingObjectToObject(wrapper), nullptr);
+  EXPECT_TRUE(CompareScriptingObjects(wrapper, nullptr));
+  // A script component gets no wrapper but its script instance.
+  Object* behaviour = Object::CreateInstance(ClassID(MonoBehaviour));
+  EXPECT_EQ(ObjectToScriptingObject(behaviour), nullptr);
+  DestroySingleObject(behaviour);
+}
+
+TEST(ScriptingStrings, ShortAndLongTextsConvertAlike) {
+  EnsureMonoTestRuntime();
+  const std::string ascii(257, 'k');
+  EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(ManagedString(ascii.c_str()))), ascii);
+  EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(ManagedString("short"))), "short");
+  EXPECT_EQ(MonoStringToCpp(reinterpret_cast<MonoString*>(ManagedString("gr\xC3\xBC\xC3\x9F"))), "gr\xC3\xBC\xC3\x9F");
+  EXPECT_EQ(MonoStringToCpp(nullptr), "");
+  EXPECT_EQ(MonoStringToCpp(CreateMonoStringOrEmpty("bad \xC3")), "");
+}
+
+TEST(PlatformAssemblies, OnlyAssembliesDirectlyInAnAssemblyFolderArePlatformAssemblies) {
+  EnsureMonoTestRuntime();
+  ConsoleCapture console;
+  const std::string folder = GetAssemblyFolders().at(0);
+  EXPECT_TRUE(IsPlatformAssembly(folder + "/KorvoEngine.dll"));
+  EXPECT_FALSE(IsPlatformAssembly(folder + "/sub/KorvoEngine.dll"));
+  EXPECT_EQ(console.Count("Non platform assembly: " + folder + "/sub/KorvoEngine.dll (this message is harmless)"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The property-list user defaults: what text they accept, the file round
+// trip, atomic replacement, and damaged files kept aside.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Platform/Shell/PropertyListUserDefaults.h"
+
+namespace {
+
+using shell::DefaultsValue;
+using shell::PropertyListUserDefaults;
+namespace fs = std::filesystem;
+
+std::string FreshFolder(const std::string& name) {
+  const fs::path folder = fs::current_path() / "test-temp" / "shell" / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder.string();
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Reports {
+  std::vector<std::string> lines;
+  PropertyListUserDefaults::Reporter Sink() {
+    return [this](const std::string& line) { lines.push_back(line); };
+  }
+};
+
+TEST(UserDefaultsText, StorableTextTable) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"plain ascii <&>", true},
+      {"\x01\x1f\x7f", true},
+      {"\xc3\xa9", true},
+      {"\xf4\x8f\xbf\xbf", true},               // U+10FFFF
+      {std::string("a\0b", 3), false},          // NUL
+      {"\xc3", false},                          // cut short
+      {"\xc0\xaf", false},                      // overlong
+      {"\xe0\x80\xaf", false},                  // overlong
+      {"\xed\xa0\x80", false},                  // surrogate
+      {"\xf4\x90\x80\x80", false},              // beyond U+10FFFF
+      {"\x80", false},                          // stray trailing byte
+      {"\xe2\x28\xa1", false},                  // bad trailing byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::IsStorableText(c.first), c.second) << testing::PrintToString(c.first);
+}
+
+TEST(UserDefaultsMemory, RefusesKeysAndStringsThatAreNotText) {
+  shell::MemoryUserDefaults defaults;
+  EXPECT_FALSE(defaults.Set("\xff", DefaultsValue::Integer(1)));
+  EXPECT_FALSE(defaults.Set("k", DefaultsValue::String("\xff")));
+  EXPECT_TRUE(defaults.Set("k", DefaultsValue::Data("\xff")));
+  ASSERT_NE(defaults.Find("k"), nullptr);
+  EXPECT_EQ(*defaults.Find("k"), DefaultsValue::Data("\xff"));
+}
+
+TEST(PropertyListDefaults, EveryKindRoundTripsThroughTheFile) {
+  const std::string path = FreshFolder("roundtrip") + "/nested/folder/Preferences.plist";
+  const std::map<std::string, DefaultsValue> values = {
+      {"bool", DefaultsValue::Boolean(true)},
+      {"negative", DefaultsValue::Integer(-5)},
+      {"int64", DefaultsValue::Integer(INT64_MIN)},
+      {"big", DefaultsValue::Integer(INT64_MAX)},
+      {"real", DefaultsValue::Real(-0.1)},
+      {"", DefaultsValue::String("")},
+      {"</key><key>x", DefaultsValue::String("]]><!-- \x01 &#0;")},
+      {"data", DefaultsValue::Data(std::string("\0\xff\x80", 3))},
+  };
+  Reports reports;
+  {
+    PropertyListUserDefaults writer(path, reports.Sink());
+    for (const auto& v : values) ASSERT_TRUE(writer.Set(v.first, v.second)) << v.first;
+    ASSERT_TRUE(writer.Synchronize());
+  }
+  std::map<std::string, DefaultsValue> read;
+  std::string problem;
+  ASSERT_TRUE(PropertyListUserDefaults::ReadFile(path, read, problem)) << problem;
+  EXPECT_EQ(read, values);
+  EXPECT_EQ(ReadBytes(path).compare(0, 8, "bplist00"), 0);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::none);
+  EXPECT_TRUE(reports.lines.empty());
+}
+
+// Saving replaces the file by renaming a complete new one over it, so the
+// old file is whole until the new one is; no temporary file stays behind.
+TEST(PropertyListDefaults, SavingReplacesTheFileWhole) {
+  const std::string folder = FreshFolder("atomic");
+  const std::string path = folder + "/Preferences.plist";
+  Reports reports;
+  PropertyListUserDefaults defaults(path, reports.Sink());
+  defaults.Set("a", DefaultsValue::Integer(1));
+  ASSERT_TRUE(defaults.Synchronize());
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::ifstream heldOpen(path, std::ios::binary);  // a reader of the old file
+
+  defaults.Set("b", DefaultsValue::String("two"));
+  ASSERT_TRUE(defaults.Synchronize());
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
+  const std::string oldBytes((std::istreambuf_iterator<char>(heldOpen)), std::istreambuf_iterator<char>());
+  std::map<std::string, DefaultsValue> old;
+  std::string problem;
+  // The old bytes still form the old, complete file.
+  const std::string oldCopy = folder + "/old.plist";
+  WriteBytes(oldCopy, oldBytes);
+  ASSERT_TRUE(PropertyListUserDefaults::ReadFile(oldCopy, old, problem)) << problem;
+  EXPECT_EQ(old.size(), 1u);
+
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path().filename() != "old.plist";
+  EXPECT_EQ(entries, 1);
+  EXPECT_TRUE(reports.lines.empty());
+}
+
+TEST(PropertyListDefaults, NothingToSaveWritesNothing) {
+  const std::string path = FreshFolder("clean") + "/Preferences.plist";
+  PropertyListUserDefaults defaults(path, nullptr);
+  EXPECT_EQ(defaults.Find("x"), nullptr);
+  EXPECT_TRUE(defaults.Synchronize());
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(PropertyListDefaults, DamagedFilesAreReportedAndKeptAside) {
+  std::string good;
+  ASSERT_TRUE(PropertyListUserDefaults::Encode({{"score", DefaultsValue::Integer(99)}}, good));
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"cut short", good.substr(0, good.size() - 5)},
+      {"header only", "bplist00"},
+      {"xml text", "<?xml version=\"1.0\"?><plist><dict></dict></plist>"},
+      {"noise", std::string(300, '\xa5')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const std::string path = FreshFolder("damaged") + "/Preferences.plist";
+    WriteBytes(path, c.second);
+    Reports reports;
+    PropertyListUserDefaults defaults(path, reports.Sink());
+    EXPECT_EQ(defaults.Find("score"), nullptr);
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_NE(reports.lines[0].find("could not be read"), std::string::npos) << reports.lines[0];
+    EXPECT_EQ(ReadBytes(path + ".corrupt"), c.second);
+    defaults.Set("score", DefaultsValue::Integer(1));
+    ASSERT_TRUE(defaults.Synchronize());
+    EXPECT_EQ(ReadBytes(path + ".corrupt"), c.second);
+    EXPECT_EQ(reports.lines.size(), 1u);
+  }
+}
+
+TEST(PropertyListDefaults, AFailedSaveIsReported) {
+  const std::string folder = FreshFolder("blocked");
+  WriteBytes(folder + "/file", "x");
+  Reports reports;
+  PropertyListUserDefaults defaults(folder + "/file/Preferences.plist", reports.Sink());
+  defaults.Set("a", DefaultsValue::Integer(1));
+  EXPECT_FALSE(defaults.Synchronize());
+  ASSERT_EQ(reports.lines.size(), 1u);
+  EXPECT_NE(reports.lines[0].find("cannot"), std::string::npos) << reports.lines[0];
+  EXPECT_EQ(defaults.Find("a")->integer, 1);  // still held, for a later save
+}
+
+}  // namespace

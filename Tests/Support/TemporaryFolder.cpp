@@ -1,0 +1,30 @@
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include "Runtime/Utilities/File.h"
+
+namespace {
+
+class TemporaryFolder {
+ public:
+  // Named after the executable, so each test program's files stay apart.
+  TemporaryFolder() : m_Path(std::string("/tmp/") + program_invocation_short_name + "_" + std::to_string(getpid())) {
+    CreateDirectoryRecursive(m_Path);
+  }
+  ~TemporaryFolder() { DeleteFileOrDirectory(m_Path); }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& Path() const { return m_Path; }
+
+ private:
+  std::string m_Path;
+};
+
+}  // namespace
+
+std::string TestTemporaryPath(const std::string& name) {
+  static const TemporaryFolder folder;
+  return folder.Path() + "/" + name;
+}

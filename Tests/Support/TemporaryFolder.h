@@ -1,0 +1,7 @@
+#pragma once
+// The test process's temporary folder, "/tmp/<executable>_<process id>":
+// created on first use, removed with everything in it at exit.
+#include <string>
+
+// A path under the temporary folder (the file itself is not created).
+std::string TestTemporaryPath(const std::string& name);

@@ -1,0 +1,102 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace KorvoEngine
+{
+	// Wrappers of engine classes whose members come with their bindings; the
+	// scripting host maps engine class ids to them by name.
+	public class Camera : Behaviour
+	{
+	}
+
+	public class Texture : Object
+	{
+	}
+
+	public class RenderTexture : Texture
+	{
+	}
+
+	// Managed classes that own a native record: its address is their first
+	// field.
+	[StructLayout(LayoutKind.Sequential)]
+	public sealed class Coroutine : YieldInstruction
+	{
+		internal IntPtr m_Ptr;
+		private Coroutine() {}
+	}
+
+	[StructLayout(LayoutKind.Sequential)]
+	public class AsyncOperation : YieldInstruction
+	{
+		internal IntPtr m_Ptr;
+	}
+
+	public sealed class AssetBundleRequest : AsyncOperation
+	{
+	}
+
+	public sealed class AssetBundleCreateRequest : AsyncOperation
+	{
+	}
+
+	[StructLayout(LayoutKind.Sequential)]
+	public sealed class Event
+	{
+		internal IntPtr m_Ptr;
+	}
+
+	[StructLayout(LayoutKind.Sequential)]
+	public sealed class GUIStyle
+	{
+		internal IntPtr m_Ptr;
+	}
+
+	[StructLayout(LayoutKind.Sequential)]
+	public sealed class AnimationCurve
+	{
+		internal IntPtr m_Ptr;
+	}
+
+	[StructLayout(LayoutKind.Sequential)]
+	public sealed class AnimationEvent
+	{
+		internal IntPtr m_Ptr;
+	}
+
+	[StructLayout(LayoutKind.Sequential)]
+	public sealed class iPhoneKeyboard
+	{
+		internal IntPtr m_Ptr;
+	}
+
+	// The GUI's list of control ids of one script.
+	[StructLayout(LayoutKind.Sequential)]
+	public sealed class IDList
+	{
+		internal IntPtr m_Ptr;
+		internal IDList(IntPtr ptr) { m_Ptr = ptr; }
+	}
+
+	public enum LogType
+	{
+		Error = 0,
+		Assert = 1,
+		Warning = 2,
+		Log = 3,
+		Exception = 4,
+	}
+
+	public sealed class Application
+	{
+		public delegate void LogCallback(string condition, string stackTrace, LogType type);
+
+		internal static LogCallback s_LogCallback = null;
+
+		private static void CallLogCallback(string logString, string stackTrace, LogType type)
+		{
+			if (s_LogCallback != null)
+				s_LogCallback(logString, stackTrace, type);
+		}
+	}
+}
