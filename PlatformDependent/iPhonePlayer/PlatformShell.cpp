@@ -26,6 +26,14 @@ shell::Shell& DefaultShell() {
   return *fallback;
 }
 
+// The application's folders come from the installed shell.
+class ShellFolderProvider : public ApplicationFolderProvider {
+ public:
+  std::string AppBundlePath() override { return GetShellBundlePath(); }
+  std::string DocumentsDirectoryPath() override { return GetShellDocumentsDirectoryPath(); }
+  std::string CachesDirectoryPath() override { return GetShellCachesDirectoryPath(); }
+};
+
 int ReadIntFromPlayerPrefs(const std::string& key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); }
 
 }  // namespace
@@ -34,8 +42,8 @@ void InstallPlatformShell(shell::Shell* installed) {
   gShell = installed;
   GetPlatformShell().SetReporter(ReportShellProblem);
   ResetDeviceInfoCaches();
-  SetApplicationFolderProvider(ApplicationFolderProvider{GetShellBundlePath, GetShellDocumentsDirectoryPath,
-                                                          GetShellCachesDirectoryPath});
+  static ShellFolderProvider folders;
+  SetApplicationFolderProvider(&folders);
   SetIntPreferenceReader(ReadIntFromPlayerPrefs);
 }
 

@@ -4,12 +4,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace {
-ApplicationFolderProvider& Provider() {
-  static ApplicationFolderProvider provider = {nullptr, nullptr, nullptr};
-  return provider;
-}
-
-std::string Ask(std::string (*query)()) { return query != nullptr ? query() : std::string(); }
+ApplicationFolderProvider* gInstalledProvider = nullptr;
 
 std::string CreatedFolder(const std::string& path) {
   if (path.empty()) return std::string();
@@ -18,11 +13,16 @@ std::string CreatedFolder(const std::string& path) {
 }
 }  // namespace
 
-void SetApplicationFolderProvider(const ApplicationFolderProvider& provider) { Provider() = provider; }
+ApplicationFolderProvider& GetApplicationFolderProvider() {
+  static ApplicationFolderProvider neutralProvider;
+  return gInstalledProvider ? *gInstalledProvider : neutralProvider;
+}
 
-std::string GetAppBundlePath() { return Ask(Provider().appBundlePath); }
-std::string GetDocumentsDirectoryPath() { return Ask(Provider().documentsDirectoryPath); }
-std::string GetCachesDirectoryPath() { return Ask(Provider().cachesDirectoryPath); }
+void SetApplicationFolderProvider(ApplicationFolderProvider* provider) { gInstalledProvider = provider; }
+
+std::string GetAppBundlePath() { return GetApplicationFolderProvider().AppBundlePath(); }
+std::string GetDocumentsDirectoryPath() { return GetApplicationFolderProvider().DocumentsDirectoryPath(); }
+std::string GetCachesDirectoryPath() { return GetApplicationFolderProvider().CachesDirectoryPath(); }
 
 std::string GetDataPath() { return AppendPathName(GetAppBundlePath(), "Data"); }
 std::string GetPersistentDataPath() { return CreatedFolder(GetDocumentsDirectoryPath()); }

@@ -1,18 +1,24 @@
 #pragma once
 // The application's standard folders. The platform layer supplies the
 // bundle, Documents and Caches folders at start-up through
-// SetApplicationFolderProvider; until then (or for a folder it leaves null)
-// they are empty.
+// SetApplicationFolderProvider; until then (or for a folder it does not
+// supply) they are empty.
 #include <string>
 
-struct ApplicationFolderProvider {
-  std::string (*appBundlePath)();
-  std::string (*documentsDirectoryPath)();
-  std::string (*cachesDirectoryPath)();
+class ApplicationFolderProvider {
+ public:
+  virtual ~ApplicationFolderProvider() = default;
+
+  virtual std::string AppBundlePath() { return std::string(); }
+  virtual std::string DocumentsDirectoryPath() { return std::string(); }
+  virtual std::string CachesDirectoryPath() { return std::string(); }
 };
 
-// Called once at start-up, before other threads ask for folders.
-void SetApplicationFolderProvider(const ApplicationFolderProvider& provider);
+// The installed provider (never null: the neutral one when none is installed).
+ApplicationFolderProvider& GetApplicationFolderProvider();
+// Installs the provider (not owned); null restores the neutral one. Called
+// once at start-up, before other threads ask for folders.
+void SetApplicationFolderProvider(ApplicationFolderProvider* provider);
 
 std::string GetAppBundlePath();
 std::string GetDocumentsDirectoryPath();

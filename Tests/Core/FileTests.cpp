@@ -304,17 +304,22 @@ TEST_F(FileTest, InUseByLockAndSymlinkCyclesEnd) {
 }
 
 std::string gDocuments;
-std::string Bundle() { return "/bundle/App.app"; }
-std::string Documents() { return gDocuments; }
+// Documents and Caches share one folder.
+struct TestFolders : ApplicationFolderProvider {
+  std::string AppBundlePath() override { return "/bundle/App.app"; }
+  std::string DocumentsDirectoryPath() override { return gDocuments; }
+  std::string CachesDirectoryPath() override { return gDocuments; }
+};
 
 TEST_F(FileTest, StandardFoldersComeFromTheProviderAndAreCreated) {
-  SetApplicationFolderProvider({nullptr, nullptr, nullptr});
+  SetApplicationFolderProvider(nullptr);
   EXPECT_EQ(GetPersistentDataPath(), "");
   EXPECT_EQ(GetTemporaryCachePath(), "");
   EXPECT_EQ(GetAppBundlePath(), "");
 
   gDocuments = Path("home/Documents");
-  SetApplicationFolderProvider({&Bundle, &Documents, &Documents});
+  TestFolders folders;
+  SetApplicationFolderProvider(&folders);
   EXPECT_EQ(GetDataPath(), "/bundle/App.app/Data");
   EXPECT_EQ(GetPersistentDataPath(), gDocuments);
   EXPECT_TRUE(IsDirectoryCreated(gDocuments));
@@ -324,7 +329,7 @@ TEST_F(FileTest, StandardFoldersComeFromTheProviderAndAreCreated) {
   Write("blocker", "x");
   gDocuments = Path("blocker/Documents");
   EXPECT_EQ(GetPersistentDataPath(), "");
-  SetApplicationFolderProvider({nullptr, nullptr, nullptr});
+  SetApplicationFolderProvider(nullptr);
 }
 
 }  // namespace

@@ -9,19 +9,19 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/Input/InputClassRegistration.h"
-#include "Runtime/Threads/Thread.h"
+#include "Tests/Support/TestStartUp.h"
+#include "Tests/Support/TemporaryFolder.h"
 
-void EnsureInputClassesRegistered() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // The engine start-up's order, for the classes of this subsystem.
-  Thread::SetMainThread();
-  Object::SetMaxClassID(kPlayerMaxClassID);
+namespace {
+
+void RegisterBaseAndInputClasses() {
   RegisterBaseClasses();
   RegisterInputClasses();
-  CompleteClassRegistration();
 }
+
+}  // namespace
+
+void EnsureInputClassesRegistered() { RunTestStartUp(&RegisterBaseAndInputClasses); }
 
 void ShellFixture::SetUp() {
   EnsureInputClassesRegistered();
@@ -76,7 +76,7 @@ void ManagerFixture::Frame(double seconds) {
 }
 
 std::string FreshTestFolder(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::current_path() / "test-temp" / "input" / name;
+  const std::filesystem::path folder = std::filesystem::path(TestTemporaryPath(name));
   std::error_code error;
   std::filesystem::remove_all(folder, error);
   std::filesystem::create_directories(folder, error);

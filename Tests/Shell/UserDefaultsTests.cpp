@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "Platform/Shell/PropertyListUserDefaults.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using shell::PropertyListUserDefaults;
 namespace fs = std::filesystem;
 
 std::string FreshFolder(const std::string& name) {
-  const fs::path folder = fs::current_path() / "test-temp" / "shell" / name;
+  const fs::path folder = fs::path(TestTemporaryPath(name));
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder.string();
