@@ -47,7 +47,7 @@ void TimeManager::CheckConsistency() {
 void TimeManager::SetFixedDeltaTime(float step) {
   m_FixedTime.deltaTime = step;
   CheckConsistency();
-  PostLoad(0);
+  PostLoad(kPostLoadDefault);
 }
 
 void TimeManager::SetTime(double time) {
