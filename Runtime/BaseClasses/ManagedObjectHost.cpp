@@ -1,15 +1,13 @@
 #include "Runtime/BaseClasses/ManagedObjectHost.h"
 
+#include "Runtime/Utilities/InstalledHost.h"
+
 namespace {
 
-ManagedObjectHost* gInstalledHost = nullptr;
+InstalledHost<ManagedObjectHost> gHost;
 
 }  // namespace
 
-ManagedObjectHost& GetManagedObjectHost() {
-  // Never destroyed: objects may be destroyed by other static destructors.
-  static ManagedObjectHost* const neutralHost = new ManagedObjectHost;
-  return gInstalledHost ? *gInstalledHost : *neutralHost;
-}
+ManagedObjectHost& GetManagedObjectHost() { return gHost.Get(); }
 
-void SetManagedObjectHost(ManagedObjectHost* host) { gInstalledHost = host; }
+void SetManagedObjectHost(ManagedObjectHost* host) { gHost.Set(host); }

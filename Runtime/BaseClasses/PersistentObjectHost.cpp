@@ -1,15 +1,13 @@
 #include "Runtime/BaseClasses/PersistentObjectHost.h"
 
+#include "Runtime/Utilities/InstalledHost.h"
+
 namespace {
 
-PersistentObjectHost* gInstalledHost = nullptr;
+InstalledHost<PersistentObjectHost> gHost;
 
 }  // namespace
 
-PersistentObjectHost& GetPersistentObjectHost() {
-  // Never destroyed: objects may be destroyed by other static destructors.
-  static PersistentObjectHost* const neutralHost = new PersistentObjectHost;
-  return gInstalledHost ? *gInstalledHost : *neutralHost;
-}
+PersistentObjectHost& GetPersistentObjectHost() { return gHost.Get(); }
 
-void SetPersistentObjectHost(PersistentObjectHost* host) { gInstalledHost = host; }
+void SetPersistentObjectHost(PersistentObjectHost* host) { gHost.Set(host); }

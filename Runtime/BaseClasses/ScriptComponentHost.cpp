@@ -1,14 +1,13 @@
 #include "Runtime/BaseClasses/ScriptComponentHost.h"
 
+#include "Runtime/Utilities/InstalledHost.h"
+
 namespace {
 
-ScriptComponentHost* gInstalledHost = nullptr;
+InstalledHost<ScriptComponentHost> gHost;
 
 }  // namespace
 
-ScriptComponentHost& GetScriptComponentHost() {
-  static ScriptComponentHost neutralHost;
-  return gInstalledHost ? *gInstalledHost : neutralHost;
-}
+ScriptComponentHost& GetScriptComponentHost() { return gHost.Get(); }
 
-void SetScriptComponentHost(ScriptComponentHost* host) { gInstalledHost = host; }
+void SetScriptComponentHost(ScriptComponentHost* host) { gHost.Set(host); }

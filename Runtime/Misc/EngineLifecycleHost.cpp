@@ -1,14 +1,13 @@
 #include "Runtime/Misc/EngineLifecycleHost.h"
 
+#include "Runtime/Utilities/InstalledHost.h"
+
 namespace {
 
-EngineLifecycleHost* gInstalledHost = nullptr;
+InstalledHost<EngineLifecycleHost> gHost;
 
 }  // namespace
 
-EngineLifecycleHost& GetEngineLifecycleHost() {
-  static EngineLifecycleHost neutralHost;
-  return gInstalledHost ? *gInstalledHost : neutralHost;
-}
+EngineLifecycleHost& GetEngineLifecycleHost() { return gHost.Get(); }
 
-void SetEngineLifecycleHost(EngineLifecycleHost* host) { gInstalledHost = host; }
+void SetEngineLifecycleHost(EngineLifecycleHost* host) { gHost.Set(host); }

@@ -1,14 +1,13 @@
 #include "Runtime/Misc/QualityApplyHost.h"
 
+#include "Runtime/Utilities/InstalledHost.h"
+
 namespace {
 
-QualityApplyHost* gInstalledHost = nullptr;
+InstalledHost<QualityApplyHost> gHost;
 
 }  // namespace
 
-QualityApplyHost& GetQualityApplyHost() {
-  static QualityApplyHost neutralHost;
-  return gInstalledHost ? *gInstalledHost : neutralHost;
-}
+QualityApplyHost& GetQualityApplyHost() { return gHost.Get(); }
 
-void SetQualityApplyHost(QualityApplyHost* host) { gInstalledHost = host; }
+void SetQualityApplyHost(QualityApplyHost* host) { gHost.Set(host); }

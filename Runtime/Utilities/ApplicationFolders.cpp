@@ -1,10 +1,11 @@
 #include "Runtime/Utilities/ApplicationFolders.h"
 
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/InstalledHost.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace {
-ApplicationFolderProvider* gInstalledProvider = nullptr;
+InstalledHost<ApplicationFolderProvider> gProvider;
 
 std::string CreatedFolder(const std::string& path) {
   if (path.empty()) return std::string();
@@ -13,12 +14,9 @@ std::string CreatedFolder(const std::string& path) {
 }
 }  // namespace
 
-ApplicationFolderProvider& GetApplicationFolderProvider() {
-  static ApplicationFolderProvider neutralProvider;
-  return gInstalledProvider ? *gInstalledProvider : neutralProvider;
-}
+ApplicationFolderProvider& GetApplicationFolderProvider() { return gProvider.Get(); }
 
-void SetApplicationFolderProvider(ApplicationFolderProvider* provider) { gInstalledProvider = provider; }
+void SetApplicationFolderProvider(ApplicationFolderProvider* provider) { gProvider.Set(provider); }
 
 std::string GetAppBundlePath() { return GetApplicationFolderProvider().AppBundlePath(); }
 std::string GetDocumentsDirectoryPath() { return GetApplicationFolderProvider().DocumentsDirectoryPath(); }

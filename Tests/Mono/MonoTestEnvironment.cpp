@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestStartUp.h"
+#include "Tests/Support/ObjectCleanup.h"
 
 namespace {
 
@@ -48,15 +49,6 @@ std::string RunBundleTool(const std::string& description, const std::string& fol
   const int status = pclose(pipe);
   exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return output;
-}
-
-void DeleteAllObjects() {
-  for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot) SetManagerPtrInContext(slot, nullptr);
-  std::vector<Object*> objects;
-  Object::FindObjectsOfClass(ClassID(Object), &objects);
-  Object::LockObjectMap();
-  for (Object* object : objects) Object::Delete(object);
-  Object::UnlockObjectMap();
 }
 
 }  // namespace

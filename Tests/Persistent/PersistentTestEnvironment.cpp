@@ -41,15 +41,6 @@ void ProbeLocalIdentifier(PersistentProbeObject& probe) {
 
 void EnsurePersistentTestClassesRegistered() { RunTestStartUp(&RegisterEngineClasses); }
 
-void DeleteAllObjects() {
-  for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot) SetManagerPtrInContext(slot, nullptr);
-  std::vector<Object*> objects;
-  Object::FindObjectsOfClass(ClassID(Object), &objects);
-  Object::LockObjectMap();
-  for (Object* object : objects) Object::Delete(object);
-  Object::UnlockObjectMap();
-}
-
 ToolRun RunBundleTool(const std::string& description, const std::string& folder) {
   ToolRun run;
   const std::string command = std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + description + "' '" + folder + "' 2>&1";

@@ -13,6 +13,7 @@
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestStartUp.h"
+#include "Tests/Support/ObjectCleanup.h"
 
 class PathNamePersistentManager;
 
@@ -72,8 +73,6 @@ std::vector<uint8_t> LinkObjectBytes(const std::string& name, int fileID, int pa
 
 void EnsurePersistentTestClassesRegistered();
 
-// Destroys every live object (between tests), without touching any file.
-void DeleteAllObjects();
 
 struct ToolRun {
   int exitCode = -1;
