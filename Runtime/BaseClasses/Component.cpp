@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS_IN_NAMESPACE(Korvo, Component)
 
@@ -21,6 +22,17 @@ void Component::SupportedMessagesDidChange(uint32_t) {}
 void Component::WillDestroyComponent() {}
 void Component::Deactivate(int) {}
 void Component::PostLoad(int) {}
+
+void Component::CheckConsistency() {
+  Super::CheckConsistency();
+  if (m_GameObject.IsResolved()) return;
+  // Tested by id: resolving would take the object for a game object.
+  const Object* object = InstanceIDToObject(m_GameObject.GetInstanceID());
+  if (object == nullptr || object->IsDerivedFrom(ClassID(GameObject))) return;
+  ReportLogMessageString("The game object of component (" + GetClassName() + ") is not a game object. Removing it!",
+                         0, KORVO_FILE, __LINE__, kError, GetInstanceID());
+  m_GameObject = nullptr;
+}
 
 const char* Component::GetName() const {
   if (const GameObject* gameObject = GetGameObjectPtr()) return gameObject->GetName();

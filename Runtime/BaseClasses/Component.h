@@ -47,6 +47,9 @@ class Component : public EditorExtension {
   void SetName(const char* name) override;
   void ClearState() override;
   void PostLoad(int mode) override;
+  // After loading: a game-object reference that names another kind of object
+  // reads as null, with a report.
+  void CheckConsistency() override;
 
   // The game object, or null when the component belongs to none. Defined out
   // of line: resolving needs the complete GameObject, whose header includes

@@ -14,6 +14,11 @@ CreateAndAddComponentFunction gCreateAndAddComponent = nullptr;
 // Hide flags of a component found on a game object that does not own it.
 constexpr int kHideFlagsOfStrayComponent = 13;
 
+// Whether the object behind instanceID is still object: a callback may have
+// destroyed it (instance ids are never reused, so a freed object's id finds
+// nothing).
+bool StillExists(int instanceID, const Object* object) { return IDToPointer(instanceID) == object; }
+
 }  // namespace
 
 void SetCreateAndAddComponentFunction(CreateAndAddComponentFunction function) { gCreateAndAddComponent = function; }
@@ -62,6 +67,12 @@ void GameObject::SetHideFlags(int flags) {
 
 void GameObject::CheckConsistency() {
   Super::CheckConsistency();
+  if (m_Layer >= 32) {
+    ReportLogMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0,
+                     KORVO_FILE, __LINE__, kError, GetInstanceID());
+    m_Layer = 0;
+  }
+
   for (size_t i = 0; i < m_Component.size();) {
     if (IsObjectAvailable(m_Component[i].second.GetInstanceID())) {
       ++i;
@@ -73,11 +84,33 @@ void GameObject::CheckConsistency() {
     m_Component.erase(m_Component.begin() + i);
   }
 
-  for (const ComponentPair& entry : m_Component) entry.second.Resolve();
+  // A loaded entry may name any object: one that is not a component of the
+  // stored class reads as null (and is reported below) before anything uses
+  // it through the list.
+  for (ComponentPair& entry : m_Component) {
+    if (entry.second.IsResolved()) continue;
+    const Object* object = InstanceIDToObject(entry.second.GetInstanceID());
+    if (object == nullptr || !object->IsDerivedFrom(ClassID(Component)) || object->GetClassID() != entry.first)
+      entry.second = nullptr;
+    else
+      entry.second.Resolve();
+  }
 
   for (size_t i = 0; i < m_Component.size();) {
     Component* component = m_Component[i].second.Resolve();
-    if (component != nullptr && component->GetGameObjectPtr() == this) {
+    bool duplicate = false;
+    for (size_t j = 0; j < i && !duplicate; ++j)
+      duplicate = component != nullptr && m_Component[j].second.Resolve() == component;
+    if (duplicate) {
+      // Listed twice, it would be destroyed twice with the game object.
+      ReportLogMessageString("Component " + component->GetClassName() +
+                                 " is listed twice on the game object. Removing the second entry!",
+                             0, KORVO_FILE, __LINE__, kError, GetInstanceID());
+      m_Component.erase(m_Component.begin() + i);
+      continue;
+    }
+    // Compared by id: the component's reference may name any object.
+    if (component != nullptr && component->GetGameObjectInstanceID() == GetInstanceID()) {
       ++i;
       continue;
     }
@@ -113,13 +146,17 @@ int GameObject::GetComponentIndex(const Component* component) const {
 }
 
 void GameObject::AddComponentInternal(Component* component) {
+  const int instanceID = GetInstanceID();
   m_Component.push_back(ComponentPair(component->GetClassID(), component));
   component->SetHideFlags(GetHideFlags());
   component->m_GameObject = this;
   component->PostLoad(IsActive() ? kPostLoadActivated : kPostLoadDefault);
+  // The new component's PostLoad may destroy this game object.
+  if (!StillExists(instanceID, this)) return;
   MessageData data;
   data.SetData(component, ClassID(Component));
   SendMessageAny(kDidAddComponent, data);
+  if (!StillExists(instanceID, this)) return;
   RefreshSupportedMessages();
 }
 
@@ -150,12 +187,16 @@ void GameObject::SetTag(uint16_t tag) {
 int GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data) {
   const MessageHandler& handler = GetMessageHandler();
   const int messageID = message.messageID;
-  // A receiver may change the list: read the count again before each step.
+  const int instanceID = GetInstanceID();
+  // A receiver may change the list (read the count again before each step)
+  // or destroy this game object (then the delivery ends).
   for (size_t i = 0; i < m_Component.size(); ++i) {
     const int classID = m_Component[i].first;
     if (!handler.HasMessageCallback(classID, messageID)) continue;
-    if (Component* component = m_Component[i].second.Resolve())
+    if (Component* component = m_Component[i].second.Resolve()) {
       handler.HandleMessage(component, classID, messageID, data);
+      if (!StillExists(instanceID, this)) return 0;
+    }
   }
   return static_cast<int>(m_Component.size());
 }
@@ -173,11 +214,13 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message) {
 void GameObject::Activate() {
   if (IsActive()) return;
   m_IsActive = 1;
+  const int instanceID = GetInstanceID();
   for (size_t i = 0; i < m_Component.size(); ++i) {
     Component* component = m_Component[i].second.Resolve();
     if (component == nullptr) continue;
     component->m_GameObject = this;
     component->PostLoad(kPostLoadActivated);
+    if (!StillExists(instanceID, this)) return;
   }
   UpdateActiveList();
 }
@@ -185,8 +228,13 @@ void GameObject::Activate() {
 void GameObject::Deactivate(int operation) {
   if (!IsActive()) return;
   m_IsActive = 0;
-  for (size_t i = 0; i < m_Component.size(); ++i)
-    if (Component* component = m_Component[i].second.Resolve()) component->Deactivate(operation);
+  const int instanceID = GetInstanceID();
+  for (size_t i = 0; i < m_Component.size(); ++i) {
+    Component* component = m_Component[i].second.Resolve();
+    if (component == nullptr) continue;
+    component->Deactivate(operation);
+    if (!StillExists(instanceID, this)) return;
+  }
   m_ActiveGONode.RemoveFromList();
 }
 
@@ -217,8 +265,13 @@ void GameObject::RefreshSupportedMessages() {
   if (m_IsDestroying || !IsActive()) return;
   const uint32_t mask = UpdateSupportedMessages();
   if (mask == old) return;
-  for (size_t i = 0; i < m_Component.size(); ++i)
-    if (Component* component = m_Component[i].second.Resolve()) component->SupportedMessagesDidChange(mask);
+  const int instanceID = GetInstanceID();
+  for (size_t i = 0; i < m_Component.size(); ++i) {
+    Component* component = m_Component[i].second.Resolve();
+    if (component == nullptr) continue;
+    component->SupportedMessagesDidChange(mask);
+    if (!StillExists(instanceID, this)) return;
+  }
 }
 
 }  // namespace Korvo

@@ -34,6 +34,10 @@ void ReportError(const std::string& message, int line, int instanceID = 0) {
 
 bool IsScriptComponentClass(int classID) { return classID == ClassID(MonoBehaviour); }
 
+// Whether the object behind instanceID is still object (instance ids are never
+// reused): a callback run by an add may destroy what is being added to.
+bool StillExists(int instanceID, const Object* object) { return IDToPointer(instanceID) == object; }
+
 MonoClass* GetBehaviourScriptClass(Component& behaviour) {
   ScriptComponentHost& host = GetScriptComponentHost();
   MonoScript* script = host.GetBehaviourScript(behaviour);
@@ -48,12 +52,32 @@ bool HasComponentDerivedFrom(const GameObject& gameObject, int classID) {
   return gameObject.CountDerivedComponents(classID) > 0;
 }
 
+// The adds in progress, innermost first: a script that requires itself, or
+// scripts that require each other, would otherwise add without end. The
+// chain lives on the stack of the nested adds.
+struct PendingAdd {
+  const GameObject* gameObject;
+  int classID;
+  const MonoScript* script;
+  const PendingAdd* outer;
+};
+
+bool IsBeingAdded(const PendingAdd* chain, const GameObject& gameObject, int classID, const MonoScript* script) {
+  for (const PendingAdd* add = chain; add != nullptr; add = add->outer)
+    if (add->gameObject == &gameObject && add->classID == classID && add->script == script) return true;
+  return false;
+}
+
+Component* AddComponentInChain(GameObject& gameObject, int classID, MonoScript* script, std::string* error,
+                               const PendingAdd* chain);
+
 // Adds one required class, as the requirement steps of AddComponent do; the
 // reason of a failure is left in error.
-bool AddRequiredComponent(GameObject& gameObject, int classID, MonoScript* script, std::string& error) {
+bool AddRequiredComponent(GameObject& gameObject, int classID, MonoScript* script, std::string& error,
+                          const PendingAdd* chain) {
   error.clear();
   return CheckRequiredClassIsConcrete(gameObject, classID, &error) &&
-         AddComponent(gameObject, classID, script, &error) != nullptr;
+         AddComponentInChain(gameObject, classID, script, &error, chain) != nullptr;
 }
 
 // The script checks of AddComponent; false (with the reason) refuses the add.
@@ -102,7 +126,7 @@ bool CheckScriptCanBeAdded(MonoScript* script, std::string* error) {
 
 // The components a script class requires. Failures are reported and do not
 // stop the add.
-void AddScriptRequirements(GameObject& gameObject, MonoScript& script) {
+void AddScriptRequirements(GameObject& gameObject, MonoScript& script, const PendingAdd* chain) {
   ScriptComponentHost& host = GetScriptComponentHost();
   std::vector<MonoClass*> types;
   host.GetRequiredComponents(host.GetScriptClass(script), types);
@@ -125,8 +149,11 @@ void AddScriptRequirements(GameObject& gameObject, MonoScript& script) {
       requiredScript = host.FindScriptByClass(type);
       if (requiredScript == nullptr) continue;
     }
+    if (IsBeingAdded(chain, gameObject, requiredClassID, requiredScript)) continue;
+    const int instanceID = gameObject.GetInstanceID();
     std::string error;
-    if (!AddRequiredComponent(gameObject, requiredClassID, requiredScript, error)) ReportError(error, __LINE__);
+    if (!AddRequiredComponent(gameObject, requiredClassID, requiredScript, error, chain)) ReportError(error, __LINE__);
+    if (!StillExists(instanceID, &gameObject)) return;
   }
 }
 
@@ -141,16 +168,20 @@ void PrepareHierarchyForDestruction(GameObject& gameObject) {
   gameObject.WillDestroyGameObject();
   Transform* transform = GetTransform(gameObject);
   if (transform == nullptr) return;
-  // Index walk: a destruction message may change the children.
+  // Index walk: a destruction message may change the children. An entry
+  // that does not resolve is skipped.
   for (int i = 0; i < transform->GetChildrenCount(); ++i) {
-    if (GameObject* child = transform->GetChild(i).GetGameObjectPtr()) PrepareHierarchyForDestruction(*child);
+    Transform* child = transform->GetChild(i);
+    if (GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
+      PrepareHierarchyForDestruction(*childObject);
   }
 }
 
 void DestroyHierarchyBottomUp(GameObject& gameObject) {
   if (Transform* transform = GetTransform(gameObject)) {
     for (int i = 0; i < transform->GetChildrenCount(); ++i) {
-      if (GameObject* child = transform->GetChild(i).GetGameObjectPtr()) DestroyHierarchyBottomUp(*child);
+      Transform* child = transform->GetChild(i);
+      if (GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr) DestroyHierarchyBottomUp(*childObject);
     }
   }
   // The entries stay in the list: the game object's destructor does not touch them.
@@ -215,7 +246,10 @@ const bool gConsistencyHookInstalled = (InstallCreateAndAddComponentHook(), true
 
 }  // namespace
 
-Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script, std::string* error) {
+namespace {
+
+Component* AddComponentInChain(GameObject& gameObject, int classID, MonoScript* script, std::string* error,
+                               const PendingAdd* outer) {
   const std::string& className = Object::ClassIDToString(classID);
   if (!Object::IsDerivedFromClassID(classID, ClassID(Component))) {
     SetError(error, Format("Can't add component because '%s' is not derived from Component.", className.c_str()));
@@ -228,12 +262,18 @@ Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script,
     return nullptr;
   }
 
+  const PendingAdd pending = {&gameObject, classID, script, outer};
+  const int instanceID = gameObject.GetInstanceID();
   // A copy: adding a requirement may query (and so extend) the tables.
   const std::vector<int> required = GetRequiredComponentClasses(classID);
   for (int requiredClassID : required) {
     if (HasComponentDerivedFrom(gameObject, requiredClassID)) continue;
+    if (IsBeingAdded(&pending, gameObject, requiredClassID, nullptr)) continue;
     std::string requirementError;
-    if (!AddRequiredComponent(gameObject, requiredClassID, nullptr, requirementError)) {
+    const bool added = AddRequiredComponent(gameObject, requiredClassID, nullptr, requirementError, &pending);
+    // A callback of the requirement may have destroyed the game object.
+    if (!StillExists(instanceID, &gameObject)) return nullptr;
+    if (!added) {
       ReportError(requirementError, __LINE__);
       return nullptr;
     }
@@ -241,7 +281,8 @@ Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script,
 
   if (IsScriptComponentClass(classID)) {
     if (!CheckScriptCanBeAdded(script, error)) return nullptr;
-    AddScriptRequirements(gameObject, *script);
+    AddScriptRequirements(gameObject, *script, &pending);
+    if (!StillExists(instanceID, &gameObject)) return nullptr;
   }
 
   const RTTI* rtti = Object::GetRTTI(classID);
@@ -252,6 +293,12 @@ Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script,
     return nullptr;
   }
   return CreateAndAddComponent(gameObject, classID, script, error);
+}
+
+}  // namespace
+
+Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script, std::string* error) {
+  return AddComponentInChain(gameObject, classID, script, error, nullptr);
 }
 
 bool CheckRequiredClassIsConcrete(GameObject& gameObject, int requiredClassID, std::string* error) {
@@ -277,13 +324,17 @@ Component* CreateAndAddComponent(GameObject& gameObject, int classID, MonoScript
     return nullptr;
   }
   Component* component = static_cast<Component*>(object);
+  const int componentID = component->GetInstanceID();
   component->Reset();
   gameObject.AddComponentInternal(component);
+  // Its first PostLoad or a receiver of "OnDidAddComponent" may have destroyed
+  // the component or its game object (and with it the component).
+  if (!StillExists(componentID, component)) return nullptr;
   if (IsScriptComponentClass(classID)) GetScriptComponentHost().SetBehaviourScript(*component, script);
   component->Reset();
   component->ContextualReset();
   component->PostLoad(kPostLoadCreated);
-  return component;
+  return StillExists(componentID, component) ? component : nullptr;
 }
 
 Component* AddComponentByName(GameObject& gameObject, const char* name, std::string* error) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -60,6 +62,30 @@ void ZeroIfNotFinite(float& f) {
   if (!IsFinite(f)) f = 0.0f;
 }
 
+// The transform named by a loaded reference, looked up without resolving the
+// reference: null when the object is missing or is not a Transform, so
+// nothing is ever used through a pointer of the wrong class.
+Transform* LoadedTransform(int instanceID) {
+  if (instanceID == 0) return nullptr;
+  return dynamic_korvo_cast<Transform>(InstanceIDToObject(instanceID));
+}
+
+bool StillExists(int instanceID, const Object* object) { return IDToPointer(instanceID) == object; }
+
+// One path search: the (transform, path position) pairs that already failed
+// (a null transform stands for the search over the active game objects).
+// Without it two roots of one name and "//" in a path make the search
+// exponential in the path's length. A failure in which the depth cut took
+// part is not remembered: the same pair may succeed when reached at a
+// smaller depth.
+struct FindSearch {
+  std::set<std::pair<const Transform*, const char*>> failed;
+  int depthCuts = 0;
+};
+
+Transform* FindBelow(const Transform& from, const char* path, FindSearch& search);
+Transform* FindByPath(const char* path, FindSearch& search);
+
 }  // namespace
 
 Transform::Transform(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -93,21 +119,65 @@ void Transform::CheckConsistency() {
   }
   m_LocalRotation = NormalizeSafe(m_LocalRotation);
 
-  if (Transform* father = m_Father.Resolve()) {
-    if (father->FindChild(this) == father->end()) father->m_Children.push_back(this);
+  // The references are tested by id before anything resolves them: a loaded
+  // file may name any object there.
+  const int instanceID = GetInstanceID();
+  const int fatherID = m_Father.GetInstanceID();
+  Transform* father = LoadedTransform(fatherID);
+  if (father == nullptr && fatherID != 0 && InstanceIDToObject(fatherID) != nullptr) {
+    ReportLogMessage("CheckConsistency: Transform father is not a Transform", 0, KORVO_FILE, __LINE__, kError,
+                     instanceID);
+    m_Father = nullptr;
+  }
+
+  // A father chain never contains the transform itself; other loops in the
+  // chain are broken by their own members' checks.
+  if (father != nullptr) {
+    std::set<const Transform*> seen;
+    for (const Transform* t = father; t != nullptr && seen.insert(t).second;
+         t = LoadedTransform(t->m_Father.GetInstanceID())) {
+      if (t != this) continue;
+      ReportLogMessage("CheckConsistency: Transform is its own ancestor. Removing its father!", 0, KORVO_FILE,
+                       __LINE__, kError, instanceID);
+      TransformComList& siblings = father->m_Children;
+      for (size_t i = 0; i < siblings.size();) {
+        if (siblings[i].GetInstanceID() == instanceID)
+          siblings.erase(siblings.begin() + i);
+        else
+          ++i;
+      }
+      m_Father = nullptr;
+      father = nullptr;
+      break;
+    }
+  }
+
+  if (father != nullptr) {
+    m_Father = father;
+    bool listed = false;
+    for (const ImmediatePtr<Transform>& entry : father->m_Children) listed = listed || entry.GetInstanceID() == instanceID;
+    if (!listed) father->m_Children.push_back(this);
   }
 
   for (size_t i = 0; i < m_Children.size();) {
-    Transform* child = m_Children[i].Resolve();
+    const int childID = m_Children[i].GetInstanceID();
+    Transform* child = LoadedTransform(childID);
+    bool duplicate = false;
+    for (size_t j = 0; j < i && !duplicate; ++j) duplicate = m_Children[j].GetInstanceID() == childID;
     if (child == nullptr) {
       ReportLogMessage("CheckConsistency: Transform child can't be loaded", 0, KORVO_FILE, __LINE__, kError,
-                       GetInstanceID());
+                       instanceID);
       m_Children.erase(m_Children.begin() + i);
-    } else if (child->GetParent() != this) {
+    } else if (child->m_Father.GetInstanceID() != instanceID) {
       m_Children.erase(m_Children.begin() + i);
       ReportLogMessage("CheckConsistency: Transform child has another parent", 0, KORVO_FILE, __LINE__, kError,
-                       child->GetInstanceID());
+                       childID);
+    } else if (duplicate) {
+      // Listed twice, it would be destroyed twice with the hierarchy.
+      m_Children.erase(m_Children.begin() + i);
+      ReportLogMessage("CheckConsistency: Transform child is listed twice", 0, KORVO_FILE, __LINE__, kError, childID);
     } else {
+      m_Children[i] = child;
       ++i;
     }
   }
@@ -525,38 +595,49 @@ void Transform::RemoveFromParent() {
 }
 
 Transform* Transform::Find(const char* path) const {
-  FindDepthGuard guard;
-  if (gFindDepth > kMaxFindDepth) return nullptr;
+  FindSearch search;
+  return FindBelow(*this, path, search);
+}
 
-  if (path[0] == '/') return FindGameObjectByPath(path);
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data) {
+  const int instanceID = GetInstanceID();
+  if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SendMessageAny(message, data);
+  // A receiver may change the children (read the count again before each
+  // step) or destroy this transform's game object (then the walk ends).
+  if (!StillExists(instanceID, this)) return;
+  for (size_t i = 0; i < m_Children.size(); ++i) {
+    Transform* child = m_Children[i].Resolve();
+    if (child == nullptr) continue;
+    child->SendMessageToHierarchy(message, data);
+    if (!StillExists(instanceID, this)) return;
+  }
+}
+
+namespace {
+
+Transform* FindBelowUnremembered(const Transform& from, const char* path, FindSearch& search) {
+  if (path[0] == '/') return FindByPath(path, search);
 
   const char* slash = std::strchr(path, '/');
   const size_t segmentLength = slash ? static_cast<size_t>(slash - path) : std::strlen(path);
 
   if (path[0] == '.' && path[1] == '.') {
-    Transform* father = GetParent();
+    Transform* father = from.GetParent();
     if (path[2] == '\0') return father;
-    if (path[2] == '/') return father ? father->Find(path + 3) : nullptr;
+    if (path[2] == '/') return father ? FindBelow(*father, path + 3, search) : nullptr;
   }
 
-  for (const ImmediatePtr<Transform>& entry : m_Children) {
+  for (const ImmediatePtr<Transform>& entry : from.GetChildrenInternal()) {
     Transform* child = entry.Resolve();
     if (child == nullptr) continue;
     const char* name = child->GetName();
     if (std::strlen(name) != segmentLength || std::strncmp(name, path, segmentLength) != 0) continue;
-    return slash ? child->Find(slash + 1) : child;
+    return slash ? FindBelow(*child, slash + 1, search) : child;
   }
   return nullptr;
 }
 
-void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data) {
-  if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SendMessageAny(message, data);
-  // A receiver may change the children: read the count again before each step.
-  for (size_t i = 0; i < m_Children.size(); ++i)
-    if (Transform* child = m_Children[i].Resolve()) child->SendMessageToHierarchy(message, data);
-}
-
-Transform* FindGameObjectByPath(const char* path) {
+Transform* FindByPathUnremembered(const char* path, FindSearch& search) {
   const bool rootOnly = path[0] == '/';
   if (rootOnly) ++path;
   if (path[0] == '\0') return nullptr;
@@ -576,17 +657,50 @@ Transform* FindGameObjectByPath(const char* path) {
         if (candidate.IsActive()) return transform;
         continue;
       }
-      Transform* found = transform->Find(rest);
+      Transform* found = FindBelow(*transform, rest, search);
       if (found != nullptr && found->IsActive()) return found;
     }
   }
   return nullptr;
 }
 
+// Runs search step unless the pair already failed; remembers a failure that
+// the depth cut had no part in.
+template <class Step>
+Transform* Remembered(const Transform* from, const char* path, FindSearch& search, Step step) {
+  const std::pair<const Transform*, const char*> key(from, path);
+  if (search.failed.count(key) != 0) return nullptr;
+  const int depthCuts = search.depthCuts;
+  Transform* found = step();
+  if (found == nullptr && search.depthCuts == depthCuts) search.failed.insert(key);
+  return found;
+}
+
+Transform* FindBelow(const Transform& from, const char* path, FindSearch& search) {
+  FindDepthGuard guard;
+  if (gFindDepth > kMaxFindDepth) {
+    ++search.depthCuts;
+    return nullptr;
+  }
+  return Remembered(&from, path, search, [&] { return FindBelowUnremembered(from, path, search); });
+}
+
+Transform* FindByPath(const char* path, FindSearch& search) {
+  return Remembered(nullptr, path, search, [&] { return FindByPathUnremembered(path, search); });
+}
+
+}  // namespace
+
+Transform* FindGameObjectByPath(const char* path) {
+  FindSearch search;
+  return FindByPath(path, search);
+}
+
 // ---------------------------------------------------------------------------
 // Change notification
 
 void Transform::SendTransformChanged(int mask) {
+  const int instanceID = GetInstanceID();
   m_HasCachedWorldMatrix = false;
   if (GameObject* gameObject = GetGameObjectPtr()) {
     uint32_t supported = gameObject->GetSupportedMessages();
@@ -596,9 +710,15 @@ void Transform::SendTransformChanged(int mask) {
       gameObject->SendMessageAny(kTransformChanged, data);
     }
   }
-  // A receiver may re-parent: read the count again before each step.
-  for (size_t i = 0; i < m_Children.size(); ++i)
-    if (Transform* child = m_Children[i].Resolve()) child->SendTransformChanged(mask | kPositionChanged);
+  // A receiver may re-parent (read the count again before each step) or
+  // destroy this transform's game object (then the walk ends).
+  if (!StillExists(instanceID, this)) return;
+  for (size_t i = 0; i < m_Children.size(); ++i) {
+    Transform* child = m_Children[i].Resolve();
+    if (child == nullptr) continue;
+    child->SendTransformChanged(mask | kPositionChanged);
+    if (!StillExists(instanceID, this)) return;
+  }
 }
 
 void Transform::InvalidateWorldMatrixCache() {

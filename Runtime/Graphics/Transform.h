@@ -125,7 +125,8 @@ class Transform : public Korvo::Component {
   // Hierarchy.
   Transform* GetParent() const { return m_Father.Resolve(); }
   int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
-  Transform& GetChild(int index) const { return *m_Children[index].Resolve(); }
+  // The child at index; null when its entry does not resolve (loaded data).
+  Transform* GetChild(int index) const { return m_Children[index].Resolve(); }
   const TransformComList& GetChildrenInternal() const { return m_Children; }
   iterator begin() { return m_Children.begin(); }
   iterator end() { return m_Children.end(); }

@@ -241,6 +241,8 @@ struct ListReader {
     }
   }
   void Transfer(ImmediatePtr<GameObject>& reference, const char*, int) { reference.SetInstanceID(gameObjectID); }
+  void Transfer(uint32_t& value, const char*, int = 0) { value = layer; }  // only "m_Layer"
+  uint32_t layer = 0;
   template <class T>
   void Transfer(T&, const char*, int = 0) {}
 };
@@ -288,6 +290,82 @@ TEST_F(GameObjectTest, CheckConsistencyDropsComponentsThatCannotBeLoadedOrBelong
   EXPECT_EQ(own->GetGameObjectPtr(), loaded);
   EXPECT_EQ(stray->GetHideFlags(), 13);
   EXPECT_EQ(stray->GetGameObjectPtr(), other) << "the owner keeps it";
+}
+
+// Hostile component lists and layers, as a loaded file may hold them: each
+// bad entry reads as null (one report) and a bad layer becomes 0.
+TEST_F(GameObjectTest, CheckConsistencyRepairsHostileLoadedData) {
+  enum Target { kOwn, kOtherGameObject };
+  struct Entry {
+    int classID;
+    Target target;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    uint32_t layer;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"an entry naming a game object",
+       {{ClassID(RecordingComponent), kOwn}, {ClassID(RecordingComponent), kOtherGameObject}},
+       0,
+       "Failed to load component (RecordingComponent)! Removing it!"},
+      {"an entry stored as another class",
+       {{ClassID(RecordingComponent), kOwn}, {ClassID(SiblingComponent), kOwn}},
+       0,
+       "Failed to load component (SiblingComponent)! Removing it!"},
+      {"the same component twice",
+       {{ClassID(RecordingComponent), kOwn}, {ClassID(RecordingComponent), kOwn}},
+       0,
+       "Component RecordingComponent is listed twice on the game object. Removing the second entry!"},
+      {"layer 40",
+       {{ClassID(RecordingComponent), kOwn}},
+       40,
+       "A game object can only be in one layer. The layer needs to be in the range [0...31]"},
+  };
+  const CreateAndAddComponentFunction installed = GetCreateAndAddComponentFunction();
+  SetCreateAndAddComponentFunction(&CreateAndAddStandIn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* loaded = MakeGameObject("loaded");
+    GameObject* other = MakeGameObject("other");
+    RecordingComponent* own = NewTestObject<RecordingComponent>();
+    ListReader componentReader;
+    componentReader.gameObjectID = loaded->GetInstanceID();
+    own->Transfer(componentReader);
+    ListReader reader;
+    reader.layer = c.layer;
+    for (const Entry& entry : c.entries)
+      reader.components.push_back(
+          {entry.classID, entry.target == kOwn ? own->GetInstanceID() : other->GetInstanceID()});
+    loaded->Transfer(reader);
+
+    ConsoleCapture capture;
+    loaded->CheckConsistency();
+    EXPECT_NE(capture.Text().find(c.report), std::string::npos) << capture.Text();
+    ASSERT_EQ(loaded->GetComponentCount(), 1);
+    EXPECT_EQ(loaded->GetComponentAtIndex(0), own);
+    EXPECT_EQ(loaded->GetLayer(), 0u);
+    EXPECT_EQ(loaded->GetLayerMask(), 1u);
+  }
+  SetCreateAndAddComponentFunction(installed);
+}
+
+TEST_F(GameObjectTest, AComponentWhoseGameObjectIsAnotherKindOfObjectHasNone) {
+  GameObject* holder = MakeGameObject("holder");
+  RecordingComponent* own = AddTo<RecordingComponent>(holder, "own");
+  RecordingComponent* loaded = NewTestObject<RecordingComponent>();
+  ListReader reader;
+  reader.gameObjectID = own->GetInstanceID();
+  loaded->Transfer(reader);
+  ConsoleCapture capture;
+  loaded->CheckConsistency();
+  EXPECT_NE(capture.Text().find("The game object of component (RecordingComponent) is not a game object. Removing it!"),
+            std::string::npos)
+      << capture.Text();
+  EXPECT_EQ(loaded->GetGameObjectPtr(), nullptr);
+  DestroySingleObject(loaded);
 }
 
 // Records what a transfer body names, as the type-tree backend sees it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -282,6 +283,70 @@ TEST_F(GameObjectUtilityTest, LoadingWithoutATransformAddsOne) {
   EXPECT_EQ(ComponentClasses(gameObject), (ClassIDs{ClassID(MeshFilter), ClassID(Transform)}));
 }
 
+// Every loop and step that runs a component's callback ends quietly when the
+// callback destroys the game object it runs on (under ASan a step that goes
+// on reads freed memory).
+TEST_F(GameObjectUtilityTest, ACallbackThatDestroysItsOwnGameObjectEndsTheOperation) {
+  struct Case {
+    const char* name;
+    // Arms the first recorder of the game object so that it destroys it.
+    std::function<void(GameObject&, TransformRecorder&)> arm;
+    std::function<void(GameObject&)> run;
+  };
+  auto destroy = [](GameObject& gameObject) { return [&gameObject] { DestroyObjectImmediate(&gameObject); }; };
+  MessageData data(kMessageParameterInt, 0);
+  const Case cases[] = {
+      {"Activate",
+       [&](GameObject& g, TransformRecorder& r) {
+         g.Deactivate();
+         r.onPostLoad = destroy(g);
+       },
+       [](GameObject& g) { g.Activate(); }},
+      {"Deactivate", [&](GameObject& g, TransformRecorder& r) { r.onDeactivate = destroy(g); },
+       [](GameObject& g) { g.Deactivate(); }},
+      {"SendMessageAny", [&](GameObject& g, TransformRecorder& r) { r.onTransformChanged = destroy(g); },
+       [&](GameObject& g) { EXPECT_EQ(g.SendMessageAny(kTransformChanged, data), 0); }},
+      {"SendMessageToHierarchy",
+       [&](GameObject& g, TransformRecorder& r) {
+         scene_test::Attach(WithTransform("child"), g);
+         r.onTransformChanged = destroy(g);
+       },
+       [&](GameObject& g) { TransformOf(g).SendMessageToHierarchy(kTransformChanged, data); }},
+      {"SendTransformChanged",
+       [&](GameObject& g, TransformRecorder& r) {
+         scene_test::Attach(WithTransform("child"), g);
+         r.onTransformChanged = destroy(g);
+       },
+       [](GameObject& g) { TransformOf(g).SetLocalPosition(Vector3f(1, 2, 3)); }},
+      {"BroadcastMessageToAllGameObjects",
+       [&](GameObject& g, TransformRecorder& r) { r.onTransformChanged = destroy(g); },
+       [&](GameObject&) { BroadcastMessageToAllGameObjects(kTransformChanged, data); }},
+      {"AddComponentInternal", [](GameObject&, TransformRecorder&) {},
+       [&](GameObject& g) {
+         TransformRecorder* added = static_cast<TransformRecorder*>(Object::CreateInstance(CLASS_TransformRecorder));
+         added->Reset();
+         added->label = "added";
+         added->onPostLoad = destroy(g);
+         g.AddComponentInternal(added);
+       }},
+      {"CreateAndAddComponent", [&](GameObject& g, TransformRecorder& r) { r.onDidAddComponent = destroy(g); },
+       [](GameObject& g) { EXPECT_EQ(CreateAndAddComponent(g, ClassID(MeshFilter)), nullptr); }},
+      {"AddComponent with a requirement",
+       [&](GameObject& g, TransformRecorder& r) { r.onDidAddComponent = destroy(g); },
+       [](GameObject& g) { EXPECT_EQ(AddComponent(g, ClassID(HingeJoint)), nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& gameObject = WithTransform("doomed");
+    TransformRecorder& first = Recorder(gameObject, "first");
+    TransformRecorder& second = Recorder(gameObject, "second");
+    const int ids[] = {gameObject.GetInstanceID(), first.GetInstanceID(), second.GetInstanceID()};
+    c.arm(gameObject, first);
+    c.run(gameObject);
+    for (int id : ids) EXPECT_EQ(IDToPointer(id), nullptr);
+  }
+}
+
 // A scripting host with scripts and classes held in plain records.
 struct FakeClass {
   FakeClass() = default;
@@ -425,6 +490,34 @@ TEST_F(ScriptComponentTest, UnusableScriptsAreRefused) {
   EXPECT_EQ(AddComponent(gameObject, ClassID(MonoBehaviour), nullptr, &error), nullptr);
   EXPECT_EQ(error, "Can't add script behaviour because the script couldn't be found.");
   EXPECT_EQ(ComponentClasses(gameObject), (ClassIDs{ClassID(Transform)}));
+}
+
+// A requirement that is already being added is not added again, so scripts
+// that require themselves or each other end (each is added once).
+TEST_F(ScriptComponentTest, ScriptsThatRequireThemselvesOrEachOtherAreAddedOnce) {
+  FakeClass selfClass("", "Self", &behaviourClass);
+  selfClass.required = {&selfClass};
+  FakeClass pingClass("", "Ping", &behaviourClass);
+  FakeClass pongClass("", "Pong", &behaviourClass);
+  pingClass.required = {&pongClass, &rigidbodyClass};
+  pongClass.required = {&pingClass};
+  FakeScript self("Self", &selfClass), ping("Ping", &pingClass), pong("Pong", &pongClass);
+  host.classes.insert(host.classes.end(), {&selfClass, &pingClass, &pongClass});
+  host.scripts.insert(host.scripts.end(), {&self, &ping, &pong});
+
+  GameObject& alone = WithTransform("alone");
+  Component* selfBehaviour = AddComponentByName(alone, "Self");
+  ASSERT_NE(selfBehaviour, nullptr);
+  EXPECT_EQ(ComponentClasses(alone), (ClassIDs{ClassID(Transform), ClassID(MonoBehaviour)}));
+  EXPECT_EQ(host.GetBehaviourScript(*selfBehaviour), ToMono(&self));
+
+  GameObject& pair = WithTransform("pair");
+  Component* pingBehaviour = AddComponentByName(pair, "Ping");
+  ASSERT_NE(pingBehaviour, nullptr);
+  EXPECT_EQ(ComponentClasses(pair),
+            (ClassIDs{ClassID(Transform), ClassID(MonoBehaviour), ClassID(Rigidbody), ClassID(MonoBehaviour)}));
+  EXPECT_EQ(host.GetBehaviourScript(*pair.GetComponentAtIndex(1)), ToMono(&pong));
+  EXPECT_EQ(host.GetBehaviourScript(*pingBehaviour), ToMono(&ping));
 }
 
 TEST_F(ScriptComponentTest, ScriptRequirementsAreAddedAndGuardRemoval) {

@@ -54,6 +54,27 @@ TransformRecorder::~TransformRecorder() { Events().push_back("Destroy " + label)
 
 void TransformRecorder::InitializeClass() {
   REGISTER_MESSAGE(TransformRecorder, kTransformChanged, OnTransformChanged);
+  REGISTER_MESSAGE(TransformRecorder, kDidAddComponent, OnDidAddComponent);
+}
+
+void TransformRecorder::OnDidAddComponent(Korvo::Component*) {
+  if (onDidAddComponent) onDidAddComponent();
+}
+
+void TransformRecorder::PostLoad(int mode) {
+  Component::PostLoad(mode);
+  if (onPostLoad) {
+    Events().push_back("PostLoad " + label);
+    onPostLoad();
+  }
+}
+
+void TransformRecorder::SupportedMessagesDidChange(uint32_t mask) {
+  Component::SupportedMessagesDidChange(mask);
+  if (onSupportedMessagesDidChange) {
+    Events().push_back("SupportedMessagesDidChange " + label);
+    onSupportedMessagesDidChange();
+  }
 }
 
 void TransformRecorder::OnTransformChanged(int mask) {
@@ -63,6 +84,7 @@ void TransformRecorder::OnTransformChanged(int mask) {
 
 void TransformRecorder::Deactivate(int operation) {
   Events().push_back("Deactivate(" + std::to_string(operation) + ") " + label);
+  if (onDeactivate) onDeactivate();
 }
 
 void TransformRecorder::WillDestroyComponent() { Events().push_back("WillDestroy " + label); }

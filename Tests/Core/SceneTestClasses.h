@@ -34,14 +34,22 @@ class TransformRecorder : public Korvo::Component {
 
   void Deactivate(int operation) override;
   void WillDestroyComponent() override;
+  void PostLoad(int mode) override;
+  void SupportedMessagesDidChange(uint32_t mask) override;
 
   std::string label;
   std::vector<int> masks;
   // Run after each received mask.
   std::function<void()> onTransformChanged;
+  // Run after the recorded step (each one records "<step> <label>").
+  std::function<void()> onPostLoad;
+  std::function<void()> onDeactivate;
+  std::function<void()> onSupportedMessagesDidChange;
+  std::function<void()> onDidAddComponent;
 
  private:
   void OnTransformChanged(int mask);
+  void OnDidAddComponent(Korvo::Component* component);
 };
 
 // Component stand-ins: nothing but their place in the class table.

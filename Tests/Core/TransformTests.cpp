@@ -21,14 +21,16 @@ namespace {
 class TransformTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsureTestClassesRegistered(); }
+  // By id: a repaired hierarchy may have made one root a child of another.
   void TearDown() override {
-    for (GameObject* root : m_Roots) DestroyObjectImmediate(root);
+    for (int id : m_Roots)
+      if (Object* root = IDToPointer(id)) DestroyObjectImmediate(root);
   }
 
   // A game object that the fixture destroys (with its hierarchy) at the end.
   GameObject& Root(const char* name) {
     GameObject* gameObject = NewActiveGameObject(name);
-    m_Roots.push_back(gameObject);
+    m_Roots.push_back(gameObject->GetInstanceID());
     return *gameObject;
   }
   GameObject& Child(const char* name, GameObject& parent) {
@@ -43,7 +45,7 @@ class TransformTest : public ::testing::Test {
   }
 
  private:
-  std::vector<GameObject*> m_Roots;
+  std::vector<int> m_Roots;
 };
 
 void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f) {
@@ -259,9 +261,9 @@ TEST_F(TransformTest, ReparentingToTheSameFatherMovesToTheEnd) {
   EXPECT_TRUE(b.SetParent(&TransformOf(father)));
   Transform& f = TransformOf(father);
   ASSERT_EQ(f.GetChildrenCount(), 3);
-  EXPECT_EQ(&f.GetChild(0), &a);
-  EXPECT_EQ(&f.GetChild(1), &c);
-  EXPECT_EQ(&f.GetChild(2), &b);
+  EXPECT_EQ(f.GetChild(0), &a);
+  EXPECT_EQ(f.GetChild(1), &c);
+  EXPECT_EQ(f.GetChild(2), &b);
 }
 
 TEST_F(TransformTest, LocalChangesReachTheReceiversOfTheSubtree) {
@@ -371,6 +373,116 @@ TEST_F(TransformTest, CheckConsistencyRepairsValuesAndChildLinks) {
   EXPECT_EQ(t.GetLocalPosition(), Vector3f(0, 0, 2));
   EXPECT_EQ(t.GetLocalRotation(), Quaternionf::identity());
   EXPECT_EQ(TransformOf(other).GetChildrenCount(), 1);
+}
+
+// Father and child links as a loaded file may give them: unresolved ids.
+void ReadLinks(Transform& transform, int fatherID, const std::vector<int>& childIDs) {
+  FakeTransfer read(FakeTransfer::kRead);
+  ImmediatePtr<Transform> father;
+  father.SetInstanceID(fatherID);
+  Transform::TransformComList children;
+  for (int id : childIDs) {
+    children.emplace_back();
+    children.back().SetInstanceID(id);
+  }
+  read.SetReadValue("m_Father", father);
+  read.SetReadValue("m_Children", children);
+  transform.Transfer(read);
+}
+
+TEST_F(TransformTest, CheckConsistencyRepairsHostileLinks) {
+  // Indices 0..2 name the three transforms, kMesh a MeshFilter, kNone nothing.
+  constexpr int kNone = -1, kMesh = -2;
+  struct Links {
+    int father;
+    std::vector<int> children;
+  };
+  struct Case {
+    const char* name;
+    Links loaded[3];
+    Links repaired[3];
+    const char* report;
+  };
+  const Case cases[] = {
+      {"its own father",
+       {{0, {0}}, {kNone, {}}, {kNone, {}}},
+       {{kNone, {}}, {kNone, {}}, {kNone, {}}},
+       "CheckConsistency: Transform is its own ancestor. Removing its father!"},
+      {"each other's fathers",
+       {{1, {1}}, {0, {0}}, {kNone, {}}},
+       {{kNone, {1}}, {0, {}}, {kNone, {}}},
+       "CheckConsistency: Transform is its own ancestor. Removing its father!"},
+      {"a ring of three",
+       {{2, {1}}, {0, {2}}, {1, {0}}},
+       {{kNone, {1}}, {0, {2}}, {1, {}}},
+       "CheckConsistency: Transform is its own ancestor. Removing its father!"},
+      {"a child listed twice",
+       {{kNone, {1, 1}}, {0, {}}, {kNone, {}}},
+       {{kNone, {1}}, {0, {}}, {kNone, {}}},
+       "CheckConsistency: Transform child is listed twice"},
+      {"a father that is a MeshFilter",
+       {{kMesh, {}}, {kNone, {}}, {kNone, {}}},
+       {{kNone, {}}, {kNone, {}}, {kNone, {}}},
+       "CheckConsistency: Transform father is not a Transform"},
+      {"a child that is a MeshFilter",
+       {{kNone, {kMesh, 1}}, {0, {}}, {kNone, {}}},
+       {{kNone, {1}}, {0, {}}, {kNone, {}}},
+       "CheckConsistency: Transform child can't be loaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transform* transforms[3];
+    for (Transform*& t : transforms) t = &TransformOf(Root("linked"));
+    const int meshID = AddTestComponent<scene_test::MeshFilter>(Root("mesh")).GetInstanceID();
+    auto id = [&](int index) {
+      return index == kNone ? 0 : index == kMesh ? meshID : transforms[index]->GetInstanceID();
+    };
+    for (int i = 0; i < 3; ++i) {
+      std::vector<int> childIDs;
+      for (int child : c.loaded[i].children) childIDs.push_back(id(child));
+      ReadLinks(*transforms[i], id(c.loaded[i].father), childIDs);
+    }
+    ConsoleCapture console;
+    for (Transform* t : transforms) t->CheckConsistency();
+    EXPECT_NE(console.Text().find(c.report), std::string::npos) << console.Text();
+    for (int i = 0; i < 3; ++i) {
+      const Links& expected = c.repaired[i];
+      EXPECT_EQ(transforms[i]->GetParent(), expected.father == kNone ? nullptr : transforms[expected.father]) << i;
+      std::vector<Transform*> children, expectedChildren;
+      for (int k = 0; k < transforms[i]->GetChildrenCount(); ++k) children.push_back(transforms[i]->GetChild(k));
+      for (int child : expected.children) expectedChildren.push_back(transforms[child]);
+      EXPECT_EQ(children, expectedChildren) << i;
+    }
+  }
+}
+
+TEST_F(TransformTest, PathSearchesStayPolynomialWithRepeatedNames) {
+  // Two roots of one name and "//" in the path: each "r//" may restart at
+  // either root, which a search without memory tries 2^n ways.
+  Root("r");
+  GameObject& second = Root("r");
+  GameObject& leaf = Child("leaf", second);
+  std::string path;
+  for (int i = 0; i < 40; ++i) path += "r//";
+  EXPECT_EQ(FindGameObjectByPath((path + "missing").c_str()), nullptr);
+  EXPECT_EQ(FindGameObjectByPath((path + "r/leaf").c_str()), &TransformOf(leaf));
+  EXPECT_EQ(TransformOf(leaf).Find(("/" + path + "r/leaf").c_str()), &TransformOf(leaf));
+}
+
+TEST_F(TransformTest, HierarchyWalksSkipChildEntriesThatDoNotResolve) {
+  GameObject& root = Root("holder");
+  GameObject& child = Child("kept", root);
+  Transform& t = TransformOf(root);
+  ReadLinks(t, 0, {TransformOf(child).GetInstanceID(), 7004});
+  ASSERT_EQ(t.GetChildrenCount(), 2);
+  EXPECT_EQ(t.GetChild(1), nullptr);
+  MessageData data(kMessageParameterInt, 0);
+  t.SendMessageToHierarchy(kTransformChanged, data);
+  t.SetLocalPosition(Vector3f(1, 0, 0));
+  EXPECT_EQ(t.Find("kept"), &TransformOf(child));
+  const int childID = child.GetInstanceID();
+  DestroyObjectImmediate(&root);
+  EXPECT_EQ(IDToPointer(childID), nullptr);
 }
 
 }  // namespace
