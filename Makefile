@@ -37,15 +37,19 @@ test-asan: bootstrap
 
 test: test-normal test-asan fuzz
 
-# libFuzzer run (clang, ASan+UBSan) of the serialized-file reader over the
-# seed corpus that korvo-bundle writes; a bounded, seeded run that fails on
-# any crash, sanitizer report or leak.
+# libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader and of
+# whole level loads over the seed corpus that korvo-bundle writes; bounded,
+# seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER) >/dev/null
-	@cmake --build $(FUZZ) -j $(JOBS) --target serialized_file_fuzzer serialized_file_fuzzer_corpus
-	@rm -rf $(FUZZ)/fuzz-work && mkdir -p $(FUZZ)/fuzz-work
-	@$(FUZZ)/bin/serialized_file_fuzzer -runs=20000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work $(FUZZ)/fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target serialized_file_fuzzer bundle_fuzzer serialized_file_fuzzer_corpus
+	@rm -rf $(FUZZ)/fuzz-work && mkdir -p $(FUZZ)/fuzz-work/file $(FUZZ)/fuzz-work/bundle
+	@$(FUZZ)/bin/serialized_file_fuzzer -runs=20000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work/file $(FUZZ)/fuzz-corpus
+	@$(FUZZ)/bin/bundle_fuzzer -runs=10000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work/bundle $(FUZZ)/fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target web_stream_fuzzer web_stream_fuzzer_corpus
+	@mkdir -p $(FUZZ)/fuzz-work/web
+	@$(FUZZ)/bin/web_stream_fuzzer -runs=3000 -seed=1 -max_len=8192 $(FUZZ)/fuzz-work/web $(FUZZ)/web-fuzz-corpus
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

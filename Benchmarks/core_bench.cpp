@@ -1,8 +1,10 @@
-// Instance-id map lookups against a bare dense hash map, and the job
-// scheduler's throughput on many small jobs by worker count.
+// Instance-id map lookups against bare dense hash maps (the fair reference
+// with the engine's hash, and one with the library's default hash), and the
+// job scheduler's throughput on many small jobs by worker count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -69,14 +71,23 @@ void BM_InstanceIDMapLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_InstanceIDMapLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_BareDenseHashMapLookup(benchmark::State& state) {
+template <class Hash>
+void BareDenseHashMapLookup(benchmark::State& state) {
   std::vector<Dummy> objects(kObjects, Dummy{1});
-  google::dense_hash_map<int, Dummy*> map(kInstanceIDMapInitialBuckets / 2 - 1);
-  map.set_empty_key(-1);
-  map.set_deleted_key(-2);
+  google::dense_hash_map<int, Dummy*, Hash> map(kInstanceIDMapInitialBuckets / 2 - 1);
+  map.set_empty_key(kInstanceIDMapEmptyKey);
+  map.set_deleted_key(kInstanceIDMapDeletedKey);
   Fill(map, objects.data());
   RunLookups(state, map);
 }
+
+// The fair reference: the same library and the same hash as the engine's map,
+// so any difference is the wrapper's.
+void BM_BareDenseHashMapEngineHashLookup(benchmark::State& state) { BareDenseHashMapLookup<InstanceIDHash>(state); }
+BENCHMARK(BM_BareDenseHashMapEngineHashLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The library's default hash, for the cost of the engine's hash itself.
+void BM_BareDenseHashMapLookup(benchmark::State& state) { BareDenseHashMapLookup<std::hash<int>>(state); }
 BENCHMARK(BM_BareDenseHashMapLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A small job: a few microseconds of arithmetic.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Shell/Application.h"
 #include "Platform/Shell/UserDefaults.h"
 
 namespace shell {
@@ -63,7 +64,11 @@ class Shell {
   void SetReporter(Reporter reporter);
   void Report(const std::string& message) const;
 
+  // The application object: key window, status bar, URL opening.
+  Application& GetApplication() { return m_Application; }
+
  private:
+  Application m_Application;
   Reporter m_Reporter;
 };
 

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -32,6 +33,8 @@ void RegisterBaseClasses() {
 }
 
 void CompleteClassRegistration() {
+  // Game objects loaded without a Transform get one through the add operation.
+  InstallCreateAndAddComponentHook();
   InitializeAllClasses();
   GetMessageHandler().Initialize();
   ManagerContextInitializeClasses(GetManagerContext());

@@ -241,8 +241,6 @@ Component* CreateAndAddForConsistency(GameObject& gameObject, int classID) {
   return CreateAndAddComponent(gameObject, classID);
 }
 
-// Game objects loaded without a Transform get one through the add operation.
-const bool gConsistencyHookInstalled = (InstallCreateAndAddComponentHook(), true);
 
 }  // namespace
 

@@ -41,8 +41,8 @@ Korvo::Component* CreateAndAddComponent(Korvo::GameObject& gameObject, int class
                                         std::string* error = nullptr);
 void ResetComponentToDefaults(Korvo::Component& component);
 // Makes CreateAndAddComponent the object model's way to add the Transform
-// that a loaded game object lacks. Runs at static initialisation of this
-// unit; engine start-up may call it again.
+// that a loaded game object lacks. Engine start-up calls it
+// (CompleteClassRegistration, InitializeEngine).
 void InstallCreateAndAddComponentHook();
 // True when R is not abstract; otherwise false with a message naming the
 // concrete classes that would satisfy it.

@@ -4,6 +4,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
   static const std::vector<InternalCallTable> tables = {
       GetScriptableObjectBindings(), GetKorvoLogWriterBindings(), GetBehaviourBindings(), GetDebugBindings(),
       GetMonoBehaviourBindings(),    GetObjectBindings(),         GetComponentBindings(),
+      GetQuaternionBindings(),       GetMatrix4x4Bindings(),      GetVector3Bindings(),   GetRandomBindings(),
+      GetLayerMaskBindings(),
   };
   return tables;
 }

@@ -17,3 +17,8 @@ InternalCallTable GetMonoBehaviourBindings();
 InternalCallTable GetScriptableObjectBindings();
 InternalCallTable GetDebugBindings();
 InternalCallTable GetKorvoLogWriterBindings();
+InternalCallTable GetQuaternionBindings();
+InternalCallTable GetMatrix4x4Bindings();
+InternalCallTable GetVector3Bindings();
+InternalCallTable GetRandomBindings();
+InternalCallTable GetLayerMaskBindings();

@@ -27,8 +27,11 @@ namespace {
 
 bool gEngineGraphicsInitialized = false;
 
-// Objects that survive level loads carry this hide-flag value.
+// Objects that survive level loads carry this hide-flag bit (other bits may
+// be set beside it).
 constexpr int kDontDestroyHideFlags = 4;
+
+bool IsKeptAcrossLoads(const Object& object) { return (object.GetHideFlags() & kDontDestroyHideFlags) != 0; }
 
 int SlotClassID(int slot) { return GetManagerContext().m_ManagerClassIDs[slot]; }
 
@@ -84,6 +87,8 @@ void DeleteObjects(const std::vector<int>& ids) {
 bool InitializeEngine() {
   Thread::SetMainThread();
   GetEngineLifecycleHost().RegisterPlayerClasses();
+  // Game objects loaded without a Transform get one through the add operation.
+  InstallCreateAndAddComponentHook();
   InitializeAllClasses();
   GetMessageHandler().Initialize();
   ManagerContextInitializeClasses(GetManagerContext());
@@ -274,7 +279,7 @@ void FindSceneGameObjectIDs(std::vector<int>& ids) {
   std::vector<Object*> gameObjects;
   Object::FindObjectsOfClass(ClassID(GameObject), &gameObjects);
   for (Object* object : gameObjects) {
-    if (!object->IsPersistent() && object->GetHideFlags() != kDontDestroyHideFlags)
+    if (!object->IsPersistent() && !IsKeptAcrossLoads(*object))
       ids.push_back(object->GetInstanceID());
   }
 }
@@ -294,7 +299,7 @@ void CleanupEngine() {
   std::vector<int> ids;
   Object::FindObjectsOfClass(ClassID(GameObject), &objects);
   for (Object* object : objects)
-    if (!object->IsPersistent() && object->GetHideFlags() != kDontDestroyHideFlags)
+    if (!object->IsPersistent() && !IsKeptAcrossLoads(*object))
       ids.push_back(object->GetInstanceID());
   DestroyIDs(ids);
   ids.clear();
@@ -312,7 +317,7 @@ void CleanupEngine() {
     Object::FindObjectsOfClass(ClassID(Object), &objects);
     for (Object* object : objects) {
       if (object->IsDerivedFrom(ClassID(GameManager))) continue;
-      if (pass == 0 && object->GetHideFlags() == kDontDestroyHideFlags) continue;
+      if (pass == 0 && IsKeptAcrossLoads(*object)) continue;
       ids.push_back(object->GetInstanceID());
     }
     DeleteObjects(ids);

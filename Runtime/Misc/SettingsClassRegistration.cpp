@@ -7,6 +7,7 @@ DECLARE_REGISTER_CLASS(BuildSettings)
 DECLARE_REGISTER_CLASS(QualitySettings)
 DECLARE_REGISTER_CLASS(TextAsset)
 DECLARE_REGISTER_CLASS(ResourceManager)
+DECLARE_REGISTER_CLASS(AssetBundle)
 
 void RegisterSettingsClasses() {
   RegisterClass_PlayerSettings();
@@ -14,4 +15,5 @@ void RegisterSettingsClasses() {
   RegisterClass_QualitySettings();
   RegisterClass_TextAsset();
   RegisterClass_ResourceManager();
+  RegisterClass_AssetBundle();
 }

@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Serialize/CacheReader.h"
+#include "Runtime/Serialize/MinimumStoredSize.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
@@ -28,11 +29,16 @@ class BinaryReadTransfer {
   // The file's companion images (copied; the images are not owned).
   void SetResourceImageGroup(const ResourceImageGroup& group) { m_ResourceImages = group; }
   const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImages; }
-  // Selects the image the next array's data lies in (null for none). One
-  // selection serves exactly one array, also an empty one.
+  // Selects the image the next array's data lies in. One selection serves
+  // exactly one array, also an empty one. An image that is absent (null)
+  // still selects: the array's "ri_size" and "ri_offset" are read, the
+  // missing image is reported and the array stays empty.
   // With a streaming image the array stays empty and its place in the image
   // file is recorded instead (GetStreamedResource).
-  void SetResourceImage(ResourceImage* image) { m_ResourceImage = image; }
+  void SetResourceImage(ResourceImage* image) {
+    m_ResourceImage = image;
+    m_ResourceImageSelected = true;
+  }
   ResourceImage* GetResourceImage() const { return m_ResourceImage; }
   // The place of the last array read from a streaming image.
   const StreamedResource& GetStreamedResource() const { return m_StreamedResource; }
@@ -67,7 +73,7 @@ class BinaryReadTransfer {
   void TransferSTLStyleArray(Container& data) {
     typedef typename NonConstContainerValueType<Container>::value_type Element;
     if constexpr (kCanLieInResourceImage<Element>) {
-      if (m_ResourceImage != nullptr) {
+      if (m_ResourceImageSelected) {
         TransferArrayFromResourceImage(data);
         return;
       }
@@ -134,30 +140,18 @@ class BinaryReadTransfer {
 
   CacheReader m_Reader;
   ResourceImage* m_ResourceImage = nullptr;
+  bool m_ResourceImageSelected = false;
   StreamedResource m_StreamedResource;
   ResourceImageGroup m_ResourceImages;
   uint32_t m_Options;
 };
-
-namespace resource_image_detail {
-// Containers that can point at memory they do not own take the image's
-// bytes in place (AssignExternal); others receive a copy.
-template <class Container, class Element>
-auto AssignArray(Container& data, const Element* begin, size_t count, int)
-    -> decltype(data.AssignExternal(begin, count), void()) {
-  data.AssignExternal(begin, count);
-}
-template <class Container, class Element>
-void AssignArray(Container& data, const Element* begin, size_t count, long) {
-  data.assign(begin, begin + count);
-}
-}  // namespace resource_image_detail
 
 template <class Container>
 void BinaryReadTransfer::TransferArrayFromResourceImage(Container& data) {
   typedef typename NonConstContainerValueType<Container>::value_type Element;
   ResourceImage* image = m_ResourceImage;
   m_ResourceImage = nullptr;
+  m_ResourceImageSelected = false;
   int32_t count = 0;
   int32_t offset = 0;
   m_Reader.ReadValue(count);
@@ -175,5 +169,9 @@ void BinaryReadTransfer::TransferArrayFromResourceImage(Container& data) {
   }
   const void* bytes = m_Reader.GetResourceImageData(image, offset, static_cast<int64_t>(count) * sizeof(Element));
   if (bytes == nullptr || count == 0) return;
-  resource_image_detail::AssignArray(data, static_cast<const Element*>(bytes), static_cast<size_t>(count), 0);
+  // Copied, not referenced in place: the persistent manager closes a file's
+  // images when the file is unloaded (right after a level load), while the
+  // objects read from it live on.
+  const Element* elements = static_cast<const Element*>(bytes);
+  data.assign(elements, elements + count);
 }

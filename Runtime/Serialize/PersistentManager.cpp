@@ -31,8 +31,8 @@ class ManagerObjectHost final : public PersistentObjectHost {
   explicit ManagerObjectHost(PersistentManager& manager) : m_Manager(manager) {}
 
   Object* ReadObject(int instanceID) override { return m_Manager.ReadObject(instanceID); }
-  // Other threads read through the same locked path until the loading
-  // thread's own reading is installed with the threaded loading.
+  // Other threads read through the same locked look-up-then-read until the
+  // loading thread's own reading is installed with the threaded loading.
   Object* ReadObjectThreaded(int instanceID) override { return m_Manager.ReadObject(instanceID); }
   bool IsInstanceIDLoadable(int instanceID) override { return m_Manager.IsObjectAvailable(instanceID); }
   void MakeObjectUnpersistent(int instanceID) override { m_Manager.MakeObjectUnpersistent(instanceID, 1); }
@@ -46,6 +46,14 @@ class ManagerObjectHost final : public PersistentObjectHost {
  private:
   PersistentManager& m_Manager;
 };
+
+// Every object read or reloaded from a file is repaired before it wakes up:
+// the repairs resolve references and may add components, so stored data
+// never reaches PostLoad unchecked.
+void CompleteLoadedObject(Object& object) {
+  object.CheckConsistency();
+  object.PostLoad(kPostLoadFromFile);
+}
 
 }  // namespace
 
@@ -284,6 +292,10 @@ Object* PersistentManager::LoadFromActivationQueue(int) {
 Object* PersistentManager::ReadObject(int instanceID) {
   Mutex::AutoLock lock(m_Mutex);
   if (Object* queued = LoadFromActivationQueue(instanceID)) return queued;
+  // Looked up under the manager mutex, so that two readers of one id (one
+  // of them on another thread) never both read it: the second gets the first
+  // one's object instead of a duplicate that replaces it in the id map.
+  if (Object* present = IDToPointerThreadSafe(instanceID)) return present;
   SerializedObjectIdentifier identifier;
   if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) return nullptr;
   SerializedFile* file = OpenStream(identifier.fileIndex);
@@ -293,7 +305,7 @@ Object* PersistentManager::ReadObject(int instanceID) {
   m_ActiveFileStack.push_back(identifier.fileIndex);
   file->ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectDefault, true, nullptr, object);
   m_ActiveFileStack.pop_back();
-  if (object) object->PostLoad(kPostLoadFromFile);
+  if (object) CompleteLoadedObject(*object);
   return object;
 }
 
@@ -314,7 +326,7 @@ bool PersistentManager::ReloadFromDisk(Object* object) {
   file->ReadObject(identifier.localIdentifierInFile, object->GetInstanceID(), kCreateObjectDefault, true, nullptr,
                    object);
   m_ActiveFileStack.pop_back();
-  object->PostLoad(kPostLoadFromFile);
+  CompleteLoadedObject(*object);
   return true;
 }
 

@@ -9,8 +9,8 @@
 //   Transfer(data, t)     visits the members through the backend t
 //   kMightContainPPtr     false lets the remap backend skip the field
 //   kIsBasicType          a fixed-size value copied as its bytes
-//   kMinimumByteSize      the least bytes one value occupies when stored,
-//                         used to check counts read from data
+//   kMinimumByteSize      the least bytes one value occupies when stored
+//                         (0 for records: MinimumStoredSize measures them)
 //
 // A record type with its own transfer body declares it with
 // DECLARE_SERIALIZE_RECORD(TypeName) and defines
@@ -30,6 +30,24 @@
   static const char* GetTypeString() { return #TypeName; }     \
   template <class TransferFunction>                             \
   void Transfer(TransferFunction& transfer);
+
+// A value the transfer body makes up for the stored form, not a field of the
+// object: the type-tree backend describes it without pointing into it (see
+// TypeTreeTransfer::TransferStandIn); every other backend transfers it as is.
+template <class TransferFunction, class T>
+auto TransferStandIn(TransferFunction& transfer, T& value, const char* name, TransferMetaFlags metaFlags, int)
+    -> decltype(transfer.TransferStandIn(value, name, metaFlags), void()) {
+  transfer.TransferStandIn(value, name, metaFlags);
+}
+template <class TransferFunction, class T>
+void TransferStandIn(TransferFunction& transfer, T& value, const char* name, TransferMetaFlags metaFlags, long) {
+  transfer.Transfer(value, name, metaFlags);
+}
+template <class TransferFunction, class T>
+void TransferStandIn(TransferFunction& transfer, T& value, const char* name,
+                     TransferMetaFlags metaFlags = kNoTransferFlags) {
+  TransferStandIn(transfer, value, name, metaFlags, 0);
+}
 
 // Records: types with a Transfer member and a GetTypeString.
 template <class T, class Enable = void>
@@ -172,11 +190,3 @@ template <class Key, class Value, class Compare, class Allocator>
 struct NonConstContainerValueType<std::multimap<Key, Value, Compare, Allocator>> {
   typedef std::pair<Key, Value> value_type;
 };
-
-// The least number of stored bytes that count elements of T occupy; every
-// element counts as at least one byte.
-template <class T>
-constexpr uint64_t MinimumStoredBytes(int64_t count) {
-  return static_cast<uint64_t>(count) *
-         (SerializeTraits<T>::kMinimumByteSize > 0 ? SerializeTraits<T>::kMinimumByteSize : 1);
-}

@@ -79,7 +79,7 @@ template <class TransferFunction>
 void SerializeTraits<ColorRGBA32>::Transfer(ColorRGBA32& data, TransferFunction& transfer) {
   transfer.AddMetaFlag(kMetaCompactValue);
   uint32_t rgba = uint32_t(data.r) | uint32_t(data.g) << 8 | uint32_t(data.b) << 16 | uint32_t(data.a) << 24;
-  transfer.Transfer(rgba, "rgba");
+  TransferStandIn(transfer, rgba, "rgba");
   data = ColorRGBA32(uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24));
 }
 

@@ -28,6 +28,7 @@ void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeString, v
   }
   m_ActiveFather = node;
 
+  if (m_StandInDepth > 0) data = nullptr;
   if (m_ObjectPtr != nullptr && data != nullptr) {
     const ptrdiff_t offset = static_cast<const uint8_t*>(data) - m_ObjectPtr;
     if (offset >= 0 && offset < m_ObjectSize) node->m_ByteOffset = static_cast<int32_t>(offset);
@@ -77,7 +78,7 @@ void TypeTreeTransfer::AddMetaFlag(TransferMetaFlags flags) {
 void TypeTreeTransfer::TransferTypeless(int32_t* size, const char* name, TransferMetaFlags metaFlags) {
   BeginArrayTransfer(name, "TypelessData", *size, metaFlags);
   uint8_t element = 0;
-  Transfer(element, "data", metaFlags);
+  TransferStandIn(element, "data", metaFlags);
   m_DescribingTypelessData = true;
   EndTransferVariableSize();
   Align();

@@ -21,6 +21,17 @@ class TypeTreeTransfer {
     EndTransfer();
   }
 
+  // A value that the transfer body makes up for the stored form (a packed
+  // colour word, an array's sample element, a reference's identifiers): it
+  // lives in a frame that ends with the transfer, so neither it nor anything
+  // inside it gets an offset or a direct pointer.
+  template <class T>
+  void TransferStandIn(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags) {
+    ++m_StandInDepth;
+    Transfer(data, name, metaFlags);
+    --m_StandInDepth;
+  }
+
   // Opens a node (the root itself when none is open) and makes it current.
   void BeginTransfer(const char* name, const char* typeString, void* data, TransferMetaFlags metaFlags);
   // Closes the current node: its byte size is added to its father's (either
@@ -49,7 +60,7 @@ class TypeTreeTransfer {
     int32_t size = 0;
     BeginArrayTransfer("Array", "Array", size, kNoTransferFlags);
     typename NonConstContainerValueType<Container>::value_type element{};
-    Transfer(element, "data");
+    TransferStandIn(element, "data");
     EndTransferVariableSize();
   }
   template <class Container>
@@ -61,8 +72,8 @@ class TypeTreeTransfer {
   void TransferPPtr(Reference&) {
     int32_t fileID = 0;
     int32_t pathID = 0;
-    Transfer(fileID, "m_FileID", kHideInEditorMask);
-    Transfer(pathID, "m_PathID", kHideInEditorMask);
+    TransferStandIn(fileID, "m_FileID", kHideInEditorMask);
+    TransferStandIn(pathID, "m_PathID", kHideInEditorMask);
   }
 
   bool IsReading() const { return false; }
@@ -82,4 +93,5 @@ class TypeTreeTransfer {
   int32_t m_NextIndex = 0;
   int32_t m_SimulatedPosition = 0;  // rounded up by Align
   bool m_DescribingTypelessData = false;
+  int m_StandInDepth = 0;  // inside a stand-in value: no offsets, no pointers
 };

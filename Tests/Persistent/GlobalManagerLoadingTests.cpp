@@ -290,3 +290,23 @@ TEST(EngineInitialization, RegistersClassesThenResolvesSlotsThenCreatesTheSingle
   EXPECT_TRUE(Thread::IsMainThread());
   EXPECT_EQ(capture.Text(), "");
 }
+
+// Hide flag 4 marks an object kept across loads whatever other flags it has.
+TEST(SceneGameObjects, KeptObjectsAreKnownByTheirHideFlagBit) {
+  EnsurePersistentTestClassesRegistered();
+  const int flags[] = {0, 4, 4 | 1, 4 | 8, 1};
+  std::vector<int> created;
+  for (int f : flags) {
+    Object* gameObject = Object::CreateInstance(ClassID(GameObject));
+    gameObject->Reset();
+    gameObject->SetHideFlags(f);
+    created.push_back(gameObject->GetInstanceID());
+  }
+  std::vector<int> scene;
+  FindSceneGameObjectIDs(scene);
+  for (size_t i = 0; i < created.size(); ++i) {
+    const bool found = std::find(scene.begin(), scene.end(), created[i]) != scene.end();
+    EXPECT_EQ(found, (flags[i] & 4) == 0) << "hide flags " << flags[i];
+  }
+  for (int id : created) DestroySingleObject(IDToPointer(id));
+}

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -228,6 +229,34 @@ TEST_F(PersistentManagerTest, LoadsReferencedObjectsOnDemandAndKeepsTheirIdsAcro
   EXPECT_FALSE(m_Manager->ReloadFromDisk(runtime));
   EXPECT_EQ(capture.Count("Trying to reload asset from disk that is not stored on disk"), 1);
   DestroySingleObject(runtime);
+}
+
+TEST_F(PersistentManagerTest, ReadingAnObjectThatIsInMemoryReturnsItFromAnyThread) {
+  SerializedFileWriter writer;
+  ASSERT_TRUE(writer.AddObject(1, ClassID(TextAsset), ClassID(TextAsset), TextAssetBytes("once", "x")));
+  ASSERT_TRUE(writer.AddObject(2, ClassID(TextAsset), ClassID(TextAsset), TextAssetBytes("raced", "y")));
+  const std::string path = Write("once.assets", writer);
+
+  const int id = m_Manager->GetInstanceIDFromPathAndPathID(path, 1);
+  Object* first = m_Manager->ReadObject(id);
+  ASSERT_NE(first, nullptr);
+  static_cast<TextAsset*>(first)->SetScriptUnchecked("changed in memory");
+  EXPECT_EQ(m_Manager->ReadObject(id), first);
+  EXPECT_EQ(IDToPointer(id), first);
+  EXPECT_EQ(static_cast<TextAsset*>(first)->GetScript(), "changed in memory");
+
+  // Readers on other threads look up and read under one lock: one object.
+  const int racedID = m_Manager->GetInstanceIDFromPathAndPathID(path, 2);
+  Object* seen[4] = {};
+  std::vector<std::thread> readers;
+  for (Object*& result : seen) readers.emplace_back([&result, racedID] { result = InstanceIDToObjectThreadSafe(racedID); });
+  for (std::thread& reader : readers) reader.join();
+  ASSERT_NE(seen[0], nullptr);
+  for (Object* result : seen) EXPECT_EQ(result, seen[0]);
+  EXPECT_EQ(IDToPointer(racedID), seen[0]);
+  std::vector<Object*> assets;
+  Object::FindObjectsOfClass(ClassID(TextAsset), &assets);
+  EXPECT_EQ(assets.size(), 2u);
 }
 
 TEST_F(PersistentManagerTest, DestroyingAPersistentObjectMarksItDestroyedInItsFile) {

@@ -443,6 +443,32 @@ TEST_F(BinaryTransferTest, SelectedResourceImageServesExactlyOneArray) {
   }
 }
 
+// A selected image that the file does not have still selects: the array's
+// "ri_size" and "ri_offset" are read, the absence is reported and the array
+// stays empty; the rest of the stream reads as stored.
+TEST_F(BinaryTransferTest, ArrayInAnAbsentResourceImageIsReportedAndLeftEmpty) {
+  const std::vector<uint8_t> stream = ByteBuilder()
+                                          .Int32(kResourceImage)
+                                          .Int32(0)                 // no typeless bytes
+                                          .Int32(3).Int32(16)       // ri_size, ri_offset
+                                          .Int32(2).Int32(11).Int32(12)  // m_Ints from the stream
+                                          .Bytes();
+  std::vector<uint8_t> stored = stream;
+  MemoryCacher cache(stored, stored.size());
+  ConsoleCapture capture;
+  TypelessTestObject* object = Make<TypelessTestObject>();
+  object->m_Floats = {9.0f};
+  BinaryReadTransfer transfer(0);
+  transfer.SetCache(cache, 0, stream.size());
+  transfer.SetResourceImageGroup(ResourceImageGroup());
+  object->TransferRead(transfer);
+  EXPECT_EQ(transfer.EndReading(), stream.size());
+  EXPECT_TRUE(object->m_Floats.empty());
+  EXPECT_EQ(object->m_Ints, (std::vector<int32_t>{11, 12}));
+  EXPECT_EQ(capture.Count("Resource image for 'MemoryStream' couldn't be loaded!"), 1) << capture.Text();
+  EXPECT_EQ(capture.Count(kCorrupted), 0) << capture.Text();
+}
+
 // Selecting the streaming image records where the array's bytes lie in its
 // file instead of reading them.
 TEST_F(BinaryTransferTest, ArrayInTheStreamingImageIsRecordedNotRead) {

@@ -6,6 +6,9 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -143,6 +146,44 @@ TEST_F(TypeTreeTest, FieldOffsetsAndDirectPointers) {
   EXPECT_EQ(array->m_ByteOffset, -1);
   EXPECT_EQ(array->m_DirectPtr, nullptr);
   EXPECT_EQ(FindTypeTreeNodeByPath(tree, "m_Ints.Array.data")->m_ByteOffset, -1);  // a stand-in element
+}
+
+// Values a transfer body makes up for the stored form live in frames that
+// end with the transfer: their nodes (and everything inside them) carry no
+// offset and no direct pointer, so nothing can write through them later.
+// Every other direct pointer points into the described fields.
+TEST_F(TypeTreeTest, StandInValuesGetNoOffsetAndNoDirectPointer) {
+  struct Fields {
+    ColorRGBA32 color;
+    PPtr<Object> reference;
+    std::vector<Vector3f> points;
+    std::vector<uint8_t> blob;
+  } fields;
+  TypeTree tree;
+  TypeTreeTransfer transfer(tree, 0, &fields, sizeof(fields));
+  transfer.BeginTransfer("Base", "Fields", &fields, 0);
+  transfer.Transfer(fields.color, "m_Color");
+  transfer.Transfer(fields.reference, "m_Reference");
+  transfer.Transfer(fields.points, "m_Points");
+  int32_t blobSize = 0;
+  transfer.TransferTypeless(&blobSize, "m_Blob");
+  transfer.EndTransfer();
+
+  for (const char* path : {"m_Color.rgba", "m_Reference.m_FileID", "m_Reference.m_PathID", "m_Points.Array.data",
+                           "m_Points.Array.data.x", "m_Points.Array.data.z", "m_Blob.data"}) {
+    const TypeTree* node = FindTypeTreeNodeByPath(tree, path);
+    ASSERT_NE(node, nullptr) << path;
+    EXPECT_EQ(node->m_ByteOffset, -1) << path;
+    EXPECT_EQ(node->m_DirectPtr, nullptr) << path;
+  }
+  const std::pair<const char*, const void*> real[] = {
+      {"m_Color", &fields.color}, {"m_Reference", &fields.reference}, {"m_Points", &fields.points}};
+  for (const auto& field : real) {
+    const TypeTree* node = FindTypeTreeNodeByPath(tree, field.first);
+    ASSERT_NE(node, nullptr) << field.first;
+    EXPECT_EQ(node->m_DirectPtr, field.second) << field.first;
+    EXPECT_EQ(node->m_ByteOffset, OffsetOf(&fields, field.second)) << field.first;
+  }
 }
 
 TEST_F(TypeTreeTest, UnnumberedNodesWithOption0x20GiveTheirNumberToTheNextNode) {

@@ -152,4 +152,27 @@ TEST(InputManagerTests, ResetBringsBackTheDefaultAxes) {
   EXPECT_EQ(17u, manager->GetAxes().size());
 }
 
+// A stored axis takes at least 54 bytes (seven strings' lengths, three
+// floats, two bools, three integers), so a count is held against that, never
+// against one byte per axis: a 1 MiB stream cannot make a million axes.
+TEST(InputManagerTests, AnAxisCountIsCheckedAgainstTheSmallestStoredAxis) {
+  struct Case {
+    int32_t count;
+    size_t bytesAfter;
+    size_t axes;
+    int reports;
+  };
+  const Case cases[] = {{1, 56, 1, 0}, {56, 56, 0, 1}, {2, 107, 0, 1}, {1 << 16, 1 << 16, 0, 1}};
+  for (const Case& c : cases) {
+    ManagerPtr<InputManager> manager = MakeManager<InputManager>();
+    StoredBytes stored;
+    stored.Int32(c.count);
+    for (size_t i = 0; i < c.bytesAfter; ++i) stored.Bool(false);
+    ConsoleCapture capture;
+    ReadFromBytes(*manager, stored.Bytes());
+    EXPECT_EQ(c.axes, manager->GetAxes().size()) << c.count;
+    EXPECT_EQ(c.reports, capture.Count("is corrupted!")) << c.count << capture.Text();
+  }
+}
+
 }  // namespace

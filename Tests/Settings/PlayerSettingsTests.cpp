@@ -37,14 +37,16 @@ TEST(PlayerSettingsTests, DefaultsAreStoredInTheirLayout) {
   EXPECT_EQ("", settings->GetSrcValue());
 }
 
-TEST(PlayerSettingsTests, TheRenderingPathIsKeptWithinZeroToTwo) {
+TEST(PlayerSettingsTests, TheRenderingPathIsKeptWithinZeroToTwoWhenReadOrReloaded) {
   const int32_t cases[][2] = {{7, 2}, {-3, 0}, {0, 0}, {2, 2}};
   for (const auto& c : cases) {
-    ManagerPtr<PlayerSettings> settings = MakeManager<PlayerSettings>();
     StoredPlayerValues values;
     values.renderingPath = c[0];
-    ASSERT_TRUE(ReadFromBytes(*settings, StoredPlayerSettings(values)));
-    settings->CheckConsistency();
+    StoredObjectFile file(ClassID(PlayerSettings), StoredPlayerSettings(values));
+    PlayerSettings* settings = file.Load<PlayerSettings>();
+    ASSERT_NE(settings, nullptr) << c[0];
+    EXPECT_EQ(c[1], settings->GetRenderingPath()) << c[0];
+    ASSERT_TRUE(file.Reload(*settings));
     EXPECT_EQ(c[1], settings->GetRenderingPath()) << c[0];
   }
 }

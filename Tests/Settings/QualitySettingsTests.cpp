@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
@@ -185,15 +186,33 @@ TEST_F(QualitySettingsTest, TheCurrentLevelComesFromTheMobileDefaultThenFromTheP
   EXPECT_EQ(0, Applied().resolutionRequests);
 }
 
-TEST_F(QualitySettingsTest, AnOutOfRangeMobileDefaultIsClampedByTheConsistencyCheck) {
+TEST_F(QualitySettingsTest, ReadingFromAFileClampsTheMobileDefaultAndTheStoredLevels) {
   for (int32_t mobile : {9, -4}) {
-    ManagerPtr<QualitySettings> settings = MakeManager<QualitySettings>();
-    ASSERT_TRUE(ReadFromBytes(*settings, WithIndices(3, 3, mobile, 3)));
-    EXPECT_EQ(mobile, settings->GetCurrentIndex());
-    // Until then the record of the nearest level answers.
-    EXPECT_EQ(&settings->GetQualityForIndex(mobile), &settings->GetCurrent());
-    settings->CheckConsistency();
-    EXPECT_EQ(mobile > 0 ? 5 : 0, settings->GetCurrentIndex());
+    ManagerPtr<QualitySettings> unchecked = MakeManager<QualitySettings>();
+    ASSERT_TRUE(ReadFromBytes(*unchecked, WithIndices(3, 3, mobile, 3)));
+    EXPECT_EQ(mobile, unchecked->GetCurrentIndex());
+    // Until the consistency check the record of the nearest level answers.
+    EXPECT_EQ(&unchecked->GetQualityForIndex(mobile), &unchecked->GetCurrent());
+
+    ManagerPtr<QualitySettings> source = MakeManager<QualitySettings>();
+    for (int level = 0; level < QualitySettings::kLevelCount; ++level) {
+      source->GetQualityForIndex(level).shadows = 5;
+      source->GetQualityForIndex(level).antiAliasing = 3;
+    }
+    std::vector<uint8_t> bytes = WriteToBytes(*source);
+    std::memcpy(bytes.data() + 8, &mobile, sizeof(mobile));
+
+    StoredObjectFile file(ClassID(QualitySettings), bytes);
+    QualitySettings* settings = file.Load<QualitySettings>();
+    ASSERT_NE(settings, nullptr) << mobile;
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(mobile > 0 ? 5 : 0, settings->GetCurrentIndex()) << mobile;
+      for (int level = 0; level < QualitySettings::kLevelCount; ++level) {
+        EXPECT_EQ(2, settings->GetQualityForIndex(level).shadows) << mobile << " " << level;
+        EXPECT_EQ(2, settings->GetQualityForIndex(level).antiAliasing) << mobile << " " << level;
+      }
+      ASSERT_TRUE(file.Reload(*settings));
+    }
   }
 }
 

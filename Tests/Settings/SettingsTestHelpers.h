@@ -61,6 +61,33 @@ std::vector<uint8_t> WriteToBytes(Object& object);
 // Reads the object from the bytes (options 0); false when more was read than given.
 bool ReadFromBytes(Object& object, const std::vector<uint8_t>& bytes);
 
+class PathNamePersistentManager;
+
+// One object's bytes stored at path id 1 of a serialized file of their own,
+// read through a persistent manager of its own the way every stored object is
+// read (read, CheckConsistency, PostLoad). The manager, and the objects it
+// read, live as long as this.
+class StoredObjectFile {
+ public:
+  StoredObjectFile(int classID, const std::vector<uint8_t>& bytes);
+  ~StoredObjectFile();
+  StoredObjectFile(const StoredObjectFile&) = delete;
+  StoredObjectFile& operator=(const StoredObjectFile&) = delete;
+
+  // The object read from the file; null when it cannot be read.
+  template <class T>
+  T* Load() {
+    return static_cast<T*>(LoadObject());
+  }
+  // Reads the file's bytes again into the loaded object.
+  bool Reload(Object& object);
+
+ private:
+  Object* LoadObject();
+  std::unique_ptr<PathNamePersistentManager> m_Manager;
+  std::string m_Path;
+};
+
 // One line per node below the root in depth-first order: two blanks per
 // depth, then "name type". The insides of strings (always "Array" with
 // "size" and "data") are left out.
