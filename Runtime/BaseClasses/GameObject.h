@@ -82,6 +82,8 @@ class GameObject : public EditorExtension {
   void SetTag(uint16_t tag);
   uint16_t GetTag() const { return m_Tag; }
   bool IsActive() const { return m_IsActive != 0; }
+  // The stored flag alone, nothing activated or deactivated (a fresh copy).
+  void SetActiveFlagWithoutActivating(bool active) { m_IsActive = active ? 1 : 0; }
   bool IsDestroying() const { return m_IsDestroying; }
 
   // Delivers the message to every component whose class handles it, in list

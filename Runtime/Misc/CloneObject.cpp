@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -31,19 +29,6 @@ constexpr size_t kCloneArenaBlockSize = 16 * 1024;
 
 // Clearable references become null; the functor gives bit 0x2 no meaning.
 constexpr int kCloneRemapOptions = RemapFunctorVectorMap::kClearClearableReferences;
-
-// A field visitor that raises a game object's stored active flag: a copy
-// starts active whatever its source was, without the activation running
-// (its component list still names the sources at that point).
-class RaiseActiveFlagTransfer {
- public:
-  template <class T>
-  void Transfer(T& data, const char* name, TransferMetaFlags = kNoTransferFlags) {
-    if constexpr (std::is_same<T, uint8_t>::value) {
-      if (std::strcmp(name, "m_IsActive") == 0) data = 1;
-    }
-  }
-};
 
 struct ClonePair {
   int sourceID;
@@ -147,10 +132,9 @@ Object* CloneObjectGraph(Object& source, CloneRemapTable& remap) {
       pair.copy->TransferRead(read);
       read.EndReading();
 
-      if (GameObject* gameObject = ToGameObject(pair.copy)) {
-        RaiseActiveFlagTransfer raise;
-        gameObject->Transfer(raise);
-      }
+      // A copy starts active whatever its source was, without the
+      // activation running: its component list still names the sources.
+      if (GameObject* gameObject = ToGameObject(pair.copy)) gameObject->SetActiveFlagWithoutActivating(true);
     }
   }
 
