@@ -14,7 +14,7 @@ namespace {
 shell::Shell* gShell = nullptr;
 
 void ReportShellProblem(const std::string& message) {
-  ReportLogMessageString(message, 0, "PlatformDependent/iPhonePlayer/PlatformShell.cpp", __LINE__, kError);
+  ReportLogMessageString(message, 0, "PlatformDependent/iPhonePlayer/PlatformShell", __LINE__, kError);
 }
 
 shell::Shell& DefaultShell() {

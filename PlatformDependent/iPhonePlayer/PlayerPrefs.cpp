@@ -13,7 +13,7 @@ shell::UserDefaults& Defaults() { return GetPlatformShell().GetUserDefaults(); }
 bool Store(const std::string& key, const DefaultsValue& value) {
   if (!shell::IsStorableText(key)) {
     ReportLogMessage("PlayerPrefs: a key must be UTF-8 text without NUL characters; the value was not stored", 0,
-                     "PlatformDependent/iPhonePlayer/PlayerPrefs.cpp", __LINE__, kError);
+                     "PlatformDependent/iPhonePlayer/PlayerPrefs", __LINE__, kError);
     return false;
   }
   return Defaults().Set(key, value);

@@ -94,7 +94,7 @@ void ClassRegistry(int classID, ClassRegistrationHook registerHook, ClassRegistr
   if (hooks.size() <= static_cast<size_t>(classID)) hooks.resize(classID + 1);
   if (!hooks[classID].Empty()) {
     ReportLogMessageString(Format("ClassID: %d is already registered. ClassID's have to be unique", classID), 0,
-                           KORVO_FILE, __LINE__, kError | kFatal | kReportBug);
+                           "Runtime/BaseClasses/BaseObject", 934, kError | kFatal | kReportBug);
   }
   hooks[classID].registerHook = registerHook;
   hooks[classID].initializeHook = initializeHook;
@@ -113,7 +113,8 @@ void InitializeAllClasses() {
   if (registry.maxClassID == 0)
     registry.maxClassID = largest + 1;
   else if (registry.maxClassID < largest + 1)
-    ReportLogMessage("ms_MaxClassID < (--gRTTI.end ())->first + 1", 0, KORVO_FILE, __LINE__, kError);
+    ReportLogMessage("ms_MaxClassID < (--gRTTI.end ())->first + 1", 0, "Runtime/BaseClasses/BaseObject", 753,
+                     kError);
 
   const int side = registry.maxClassID;
   registry.derivedFromMatrix.Init(static_cast<size_t>(side) * side);

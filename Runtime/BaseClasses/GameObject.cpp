@@ -11,6 +11,11 @@ namespace {
 
 CreateAndAddComponentFunction gCreateAndAddComponent = nullptr;
 
+// A layer out of range, from SetLayer or from a file, gets SetLayer's report.
+constexpr const char* kLayerRangeMessage =
+    "A game object can only be in one layer. The layer needs to be in the range [0...31]";
+constexpr int kLayerRangeLine = 412;
+
 // Hide flags of a component found on a game object that does not own it.
 constexpr int kHideFlagsOfStrayComponent = 13;
 
@@ -68,8 +73,7 @@ void GameObject::SetHideFlags(int flags) {
 void GameObject::CheckConsistency() {
   Super::CheckConsistency();
   if (m_Layer >= 32) {
-    ReportLogMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0,
-                     KORVO_FILE, __LINE__, kError, GetInstanceID());
+    ReportLogMessage(kLayerRangeMessage, 0, KORVO_FILE, kLayerRangeLine, kError, GetInstanceID());
     m_Layer = 0;
   }
 
@@ -80,7 +84,7 @@ void GameObject::CheckConsistency() {
     }
     ReportLogMessageString(std::string("Component ") + Object::ClassIDToString(m_Component[i].first) +
                                " could not be loaded when loading game object. Cleaning up!",
-                           0, KORVO_FILE, __LINE__, kError, GetInstanceID());
+                           0, KORVO_FILE, 343, kError, GetInstanceID());
     m_Component.erase(m_Component.begin() + i);
   }
 
@@ -116,8 +120,8 @@ void GameObject::CheckConsistency() {
     }
     const std::string& className =
         component ? component->GetClassName() : Object::ClassIDToString(m_Component[i].first);
-    ReportLogMessageString("Failed to load component (" + className + ")! Removing it!", 0, KORVO_FILE, __LINE__,
-                           kError, GetInstanceID());
+    ReportLogMessageString("Failed to load component (" + className + ")! Removing it!", 0, KORVO_FILE,
+                           component ? 374 : 379, kError, GetInstanceID());
     m_Component.erase(m_Component.begin() + i);
     if (component != nullptr) component->SetHideFlags(kHideFlagsOfStrayComponent);
   }
@@ -125,7 +129,7 @@ void GameObject::CheckConsistency() {
   bool hasTransform = false;
   for (const ComponentPair& entry : m_Component) hasTransform = hasTransform || entry.first == ClassID(Transform);
   if (!hasTransform) {
-    ReportLogMessage("Transform component could not be found on game object. Adding one!", 0, KORVO_FILE, __LINE__,
+    ReportLogMessage("Transform component could not be found on game object. Adding one!", 0, KORVO_FILE, 396,
                      kError, GetInstanceID());
     if (gCreateAndAddComponent) gCreateAndAddComponent(*this, ClassID(Transform));
   }
@@ -169,7 +173,7 @@ void GameObject::RemoveComponentAtIndex(int index) {
 
 void GameObject::SetLayer(uint32_t layer) {
   if (layer >= 32) {
-    ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    ReportLogMessage(kLayerRangeMessage, 0, KORVO_FILE, kLayerRangeLine, kError);
     return;
   }
   m_Layer = layer;

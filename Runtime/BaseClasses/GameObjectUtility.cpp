@@ -28,8 +28,10 @@ void SetError(std::string* error, const std::string& message) {
   if (error) *error = message;
 }
 
+// Every report of the add and destroy operations carries the engine's fixed
+// source name and the line of its message.
 void ReportError(const std::string& message, int line, int instanceID = 0) {
-  ReportLogMessageString(message, 0, KORVO_FILE, line, kError, instanceID);
+  ReportLogMessageString(message, 0, "Runtime/Misc/GameObjectUtility", line, kError, instanceID);
 }
 
 bool IsScriptComponentClass(int classID) { return classID == ClassID(MonoBehaviour); }
@@ -152,15 +154,17 @@ void AddScriptRequirements(GameObject& gameObject, MonoScript& script, const Pen
     if (IsBeingAdded(chain, gameObject, requiredClassID, requiredScript)) continue;
     const int instanceID = gameObject.GetInstanceID();
     std::string error;
-    if (!AddRequiredComponent(gameObject, requiredClassID, requiredScript, error, chain)) ReportError(error, __LINE__);
+    if (!AddRequiredComponent(gameObject, requiredClassID, requiredScript, error, chain)) ReportError(error, 272);
     if (!StillExists(instanceID, &gameObject)) return;
   }
 }
 
 void AddComponentsByNamesV(GameObject& gameObject, const char* firstName, va_list names) {
+  bool first = true;
   for (const char* name = firstName; name != nullptr; name = va_arg(names, const char*)) {
     std::string error;
-    if (AddComponentByName(gameObject, name, &error) == nullptr) ReportError(error, __LINE__);
+    if (AddComponentByName(gameObject, name, &error) == nullptr) ReportError(error, first ? 333 : 341);
+    first = false;
   }
 }
 
@@ -193,7 +197,7 @@ void DestroyHierarchyBottomUp(GameObject& gameObject) {
 // and is destroyed; a component in no game object is destroyed at once.
 void DestroyComponentImmediate(Component& component, bool skipRemovalCheck) {
   if (IsScriptComponentClass(component.GetClassID()) && GetScriptComponentHost().IsBehaviourBeingDestroyed(component)) {
-    ReportError(kDestroyedMultipleTimes, __LINE__);
+    ReportError(kDestroyedMultipleTimes, 899);
     return;
   }
   GameObject* gameObject = component.GetGameObjectPtr();
@@ -203,12 +207,12 @@ void DestroyComponentImmediate(Component& component, bool skipRemovalCheck) {
     return;
   }
   if (gameObject->IsDestroying()) {
-    ReportError(kDestroyedMultipleTimes, __LINE__);
+    ReportError(kDestroyedMultipleTimes, 909);
     return;
   }
   std::string error;
   if (!skipRemovalCheck && !CanRemoveComponent(component, &error)) {
-    ReportError(error, __LINE__, component.GetInstanceID());
+    ReportError(error, 916, component.GetInstanceID());
     return;
   }
 
@@ -223,7 +227,7 @@ void DestroyComponentImmediate(Component& component, bool skipRemovalCheck) {
 
   const int index = gameObject->GetComponentIndex(&component);
   if (index == -1)
-    ReportError("Component Removing internal failure", __LINE__);
+    ReportError("Component Removing internal failure", 954);
   else
     gameObject->RemoveComponentAtIndex(index);
   DestroySingleObject(&component);
@@ -231,7 +235,7 @@ void DestroyComponentImmediate(Component& component, bool skipRemovalCheck) {
 
 void DestroyGameObjectImmediate(GameObject& gameObject) {
   if (gameObject.IsDestroying()) {
-    ReportError(kDestroyedMultipleTimes, __LINE__);
+    ReportError(kDestroyedMultipleTimes, 969);
     return;
   }
   DestroyGameObjectHierarchy(gameObject);
@@ -272,7 +276,7 @@ Component* AddComponentInChain(GameObject& gameObject, int classID, MonoScript* 
     // A callback of the requirement may have destroyed the game object.
     if (!StillExists(instanceID, &gameObject)) return nullptr;
     if (!added) {
-      ReportError(requirementError, __LINE__);
+      ReportError(requirementError, 139);
       return nullptr;
     }
   }
@@ -446,7 +450,7 @@ void DestroyObjectImmediate(Object* object, bool skipRemovalCheck) {
   if (GetDisableImmediateDestruction()) {
     ReportError("Destroying object immediately is not permitted during physics trigger and contact callbacks. You "
                 "must use Destroy instead.",
-                __LINE__, object ? object->GetInstanceID() : 0);
+                885, object ? object->GetInstanceID() : 0);
     return;
   }
   if (object == nullptr) return;

@@ -89,6 +89,17 @@ void MessageHandler::Initialize() {
   }
 }
 
+void MessageHandler::Cleanup() {
+  // Swapped with empty ones so that the memory is returned, not kept.
+  std::vector<MessageHandlerTable>().swap(StagingTables());
+  std::vector<MessageHandlerTable>().swap(m_Tables);
+  std::vector<MessageIdentifier>().swap(m_Messages);
+  m_MessageIndex.clear();
+  m_SupportedMessages = BitArray();
+  m_ClassCount = 0;
+  m_MessageCount = 0;
+}
+
 void MessageHandler::InitializeClassTables() {
   std::vector<MessageHandlerTable>& staging = StagingTables();
   std::vector<int> concrete;
@@ -123,7 +134,7 @@ void MessageHandler::InitializeClassTables() {
         ReportLogMessageString(Format("The message: %s in the class with classID: %d uses a parameter type that is "
                                       "different from the message's parameter type: %d != %d.",
                                       message.messageName, c, declared, message.parameterClassID),
-                               0, KORVO_FILE, __LINE__, kError);
+                               0, "Runtime/BaseClasses/MessageHandler", 153, kError);
         supported = false;
       }
       if (supported) m_SupportedMessages.Set(static_cast<size_t>(c) + static_cast<size_t>(j) * m_ClassCount);

@@ -37,6 +37,9 @@ class MessageHandler {
   // merged in, nearest first) and the class-support bits. A handler declared
   // with a parameter class other than the message's is reported and dropped.
   void InitializeClassTables();
+  // Frees the tables, the message list and what the class hooks registered
+  // (engine clean-up); nothing is supported afterwards.
+  void Cleanup();
 
   bool HasMessageCallback(int classID, int messageID) const {
     if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) ||

@@ -14,6 +14,11 @@ std::vector<MessageIdentifier*>& GlobalIdentifiers() {
   return *identifiers;
 }
 
+// The engine's fixed source name and lines for the conflict reports.
+void ReportConflict(const std::string& message, int line) {
+  ReportLogMessageString(message, 0, "Runtime/BaseClasses/MessageIdentifier", line, kError);
+}
+
 bool SameScriptParameter(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
   return std::strcmp(a, b) == 0;
@@ -76,10 +81,10 @@ MessageIdentifier::SortedMessages MessageIdentifier::GetRegisteredMessages(bool 
                                  identifier->messageName +
                                  ". The parameter of one message has to be the same across all definitions of "
                                  "that message.";
-    if (first.parameterClassID != identifier->parameterClassID) ErrorString(conflict);
-    if (!SameScriptParameter(first.scriptParameterName, identifier->scriptParameterName)) ErrorString(conflict);
+    if (first.parameterClassID != identifier->parameterClassID) ReportConflict(conflict, 55);
+    if (!SameScriptParameter(first.scriptParameterName, identifier->scriptParameterName)) ReportConflict(conflict, 63);
     if (first.options != identifier->options)
-      ErrorString(std::string("There are conflicting options of the message: ") + identifier->messageName);
+      ReportConflict(std::string("There are conflicting options of the message: ") + identifier->messageName, 70);
   }
   return sorted;
 }

@@ -28,10 +28,13 @@ const std::string& EmptyName() {
   return empty;
 }
 
+// The tag and layer tables report under the engine's fixed source name.
+constexpr const char* kTagsSource = "Runtime/BaseClasses/Tags";
+
 // Duplicate registrations are log lines that name the tag manager.
 void LogDuplicate(const std::string& message, int line) {
   const Object* manager = GetManagerFromContext(ManagerContext::kTagManager);
-  ReportLogMessageString(message, 0, KORVO_FILE, line, kLog, manager ? manager->GetInstanceID() : 0);
+  ReportLogMessageString(message, 0, kTagsSource, line, kLog, manager ? manager->GetInstanceID() : 0);
 }
 
 }  // namespace
@@ -60,18 +63,18 @@ void RegisterDefaultTagsAndLayers() {
 void RegisterTag(unsigned tag, const std::string& name) {
   TagTables& tables = GetTables();
   if (!tables.tagsByName.emplace(name, tag).second && !name.empty())
-    LogDuplicate("Default GameObject Tag: " + name + " already registered", __LINE__);
+    LogDuplicate("Default GameObject Tag: " + name + " already registered", 53);
   if (!tables.tagNames.emplace(tag, name).second)
-    LogDuplicate("Default GameObject Tag for name: " + name + " already registered", __LINE__);
+    LogDuplicate("Default GameObject Tag for name: " + name + " already registered", 56);
 }
 
 void RegisterLayer(unsigned layer, const std::string& name) {
   TagTables& tables = GetTables();
   if (layer >= kNumLayers) return;
   if (!tables.layersByName.emplace(name, layer).second && !name.empty())
-    LogDuplicate("Default GameObject BitMask: " + name + " already registered", __LINE__);
+    LogDuplicate("Default GameObject BitMask: " + name + " already registered", 155);
   if (!tables.layerNames[layer].empty())
-    LogDuplicate("Default GameObject BitMask for name: " + name + " already registered", __LINE__);
+    LogDuplicate("Default GameObject BitMask for name: " + name + " already registered", 160);
   else
     tables.layerNames[layer] = name;
 }
@@ -90,7 +93,7 @@ int TagManager::StringToTag(const std::string& name) {
 
 const std::string& TagManager::LayerToString(unsigned layer) {
   if (layer >= kNumLayers) {
-    ErrorString("Layer index out of bounds");
+    ReportLogMessage("Layer index out of bounds", 0, kTagsSource, 136, kError);
     return EmptyName();
   }
   return GetTables().layerNames[layer];

@@ -165,12 +165,12 @@ void Transform::CheckConsistency() {
     bool duplicate = false;
     for (size_t j = 0; j < i && !duplicate; ++j) duplicate = m_Children[j].GetInstanceID() == childID;
     if (child == nullptr) {
-      ReportLogMessage("CheckConsistency: Transform child can't be loaded", 0, KORVO_FILE, __LINE__, kError,
+      ReportLogMessage("CheckConsistency: Transform child can't be loaded", 0, KORVO_FILE, 1260, kError,
                        instanceID);
       m_Children.erase(m_Children.begin() + i);
     } else if (child->m_Father.GetInstanceID() != instanceID) {
       m_Children.erase(m_Children.begin() + i);
-      ReportLogMessage("CheckConsistency: Transform child has another parent", 0, KORVO_FILE, __LINE__, kError,
+      ReportLogMessage("CheckConsistency: Transform child has another parent", 0, KORVO_FILE, 1282, kError,
                        childID);
     } else if (duplicate) {
       // Listed twice, it would be destroyed twice with the hierarchy.

@@ -40,12 +40,13 @@ struct InputAxis {
 };
 
 namespace input_detail {
-// Stores a key code as its name.
+// Stores a key code as its name. The name lives only in this frame, so the
+// type tree must not point into it.
 template <class TransferFunction>
 void TransferKeyName(TransferFunction& transfer, int& code, const char* name, TransferMetaFlags metaFlags) {
   std::string keyName;
   if (transfer.IsWriting()) keyName = KeyToString(code);
-  transfer.Transfer(keyName, name, metaFlags);
+  TransferStandIn(transfer, keyName, name, metaFlags);
   if (transfer.IsReading()) code = StringToKey(keyName);
 }
 }  // namespace input_detail

@@ -28,13 +28,68 @@ uint32_t ReadBigEndian32(const uint8_t* p) {
 }  // namespace
 
 // The LZMA SDK's types stay in this file.
+// The dictionary buffer starts small and doubles, before the decoder first
+// wraps around in it, until it reaches the dictionary size: the header's
+// sizes come from outside, so memory follows the bytes actually produced.
 struct CompressedFileStream::DecoderState {
   CLzmaDec lzma;
   bool allocated = false;
-  DecoderState() { LzmaDec_Construct(&lzma); }
+  size_t dictionaryTarget = 0;
+  DecoderState() {
+    LzmaDec_Construct(&lzma);
+    lzma.dicBufSize = 0;
+  }
   ~DecoderState() {
     if (allocated) LzmaDec_Free(&lzma, &gLzmaAllocator);
   }
+  // Doubles the buffer, up to the dictionary size; false when the memory
+  // cannot be had. Only called before the first wrap, so the bytes decoded
+  // so far lie contiguously at the buffer's start and stay valid.
+  bool GrowDictionary() {
+    const size_t size = std::min(dictionaryTarget, std::max<size_t>(lzma.dicBufSize * 2, kInitialDictionary));
+    Byte* grown = static_cast<Byte*>(std::realloc(lzma.dic, size));
+    if (!grown) return false;
+    lzma.dic = grown;
+    lzma.dicBufSize = size;
+    return true;
+  }
+  // LzmaDec_DecodeToBuf, but growing the buffer instead of wrapping while it
+  // is below the dictionary size.
+  SRes Decode(Byte* out, SizeT* outLength, const Byte* in, SizeT* inLength, ELzmaFinishMode finishMode,
+              ELzmaStatus* status) {
+    SizeT outLeft = *outLength;
+    SizeT inLeft = *inLength;
+    *outLength = *inLength = 0;
+    for (;;) {
+      if (lzma.dicPos == lzma.dicBufSize) {
+        if (lzma.dicBufSize < dictionaryTarget) {
+          if (!GrowDictionary()) return SZ_ERROR_MEM;
+        } else {
+          lzma.dicPos = 0;
+        }
+      }
+      const SizeT start = lzma.dicPos;
+      SizeT limit = start + outLeft;
+      ELzmaFinishMode mode = finishMode;
+      if (outLeft > lzma.dicBufSize - start) {
+        limit = lzma.dicBufSize;
+        mode = LZMA_FINISH_ANY;
+      }
+      SizeT consumed = inLeft;
+      const SRes result = LzmaDec_DecodeToDic(&lzma, limit, in, &consumed, mode, status);
+      in += consumed;
+      inLeft -= consumed;
+      *inLength += consumed;
+      const SizeT produced = lzma.dicPos - start;
+      std::memcpy(out, lzma.dic + start, produced);
+      out += produced;
+      outLeft -= produced;
+      *outLength += produced;
+      if (result != SZ_OK) return result;
+      if (produced == 0 || outLeft == 0) return SZ_OK;
+    }
+  }
+  static constexpr size_t kInitialDictionary = 1u << 16;
 };
 
 CompressedFileStream::CompressedFileStream() = default;
@@ -52,9 +107,9 @@ bool CompressedFileStream::Initialize(const uint8_t*& bytes, size_t& count) {
   }
   m_UncompressedSize = uint32_t(bytes[5]) | (uint32_t(bytes[6]) << 8) | (uint32_t(bytes[7]) << 16) |
                        (uint32_t(bytes[8]) << 24);
-  // The decoder allocates the dictionary the properties name, up to 4 GB.
-  // No match reaches back beyond the data produced, so a dictionary of the
-  // uncompressed size serves: outside bytes never choose a larger block.
+  // The properties may name a dictionary of up to 4 GB. No match reaches
+  // back beyond the data produced, so a dictionary of the uncompressed size
+  // serves; the buffer itself grows only as output is produced.
   Byte properties[LZMA_PROPS_SIZE];
   std::memcpy(properties, bytes, LZMA_PROPS_SIZE);
   const uint32_t declared = uint32_t(properties[1]) | (uint32_t(properties[2]) << 8) |
@@ -63,11 +118,16 @@ bool CompressedFileStream::Initialize(const uint8_t*& bytes, size_t& count) {
   if (declared > needed)
     for (int i = 0; i < 4; ++i) properties[1 + i] = Byte(needed >> (8 * i));
   auto decoder = std::make_unique<DecoderState>();
-  if (LzmaDec_Allocate(&decoder->lzma, properties, LZMA_PROPS_SIZE, &gLzmaAllocator) != SZ_OK) {
+  if (LzmaDec_AllocateProbs(&decoder->lzma, properties, LZMA_PROPS_SIZE, &gLzmaAllocator) != SZ_OK) {
     SetError(kWebStreamPropertiesError);
     return false;
   }
   decoder->allocated = true;
+  decoder->dictionaryTarget = decoder->lzma.prop.dicSize;
+  if (!decoder->GrowDictionary()) {
+    SetError(kWebStreamPropertiesError);
+    return false;
+  }
   LzmaDec_Init(&decoder->lzma);
   m_Output.reset(new (std::nothrow) uint8_t[kOutputBufferSize]);
   if (!m_Output) {
@@ -92,7 +152,7 @@ void CompressedFileStream::Feed(const uint8_t* bytes, size_t count) {
     const ELzmaFinishMode mode = remaining <= kOutputBufferSize ? LZMA_FINISH_END : LZMA_FINISH_ANY;
     SizeT inSize = count;
     ELzmaStatus status;
-    if (LzmaDec_DecodeToBuf(&m_Decoder->lzma, m_Output.get(), &outSize, bytes, &inSize, mode, &status) != SZ_OK) {
+    if (m_Decoder->Decode(m_Output.get(), &outSize, bytes, &inSize, mode, &status) != SZ_OK) {
       SetError(kWebStreamDecompressionError);
       return;
     }

@@ -18,9 +18,12 @@ class EngineLifecycleHost {
   // completed).
   virtual void RegisterPlayerClasses() {}
   // Creates the render-buffer manager, screen manager, GUI manager and GUI
-  // clip state, in this order; destroys them again at clean-up.
+  // clip state, in this order. Clean-up destroys them in two halves, with the
+  // job scheduler's end between them: first the render-buffer manager and
+  // the GUI manager, then the GUI clip state and the screen manager.
   virtual void CreateEngineSingletons() {}
-  virtual void DestroyEngineSingletons() {}
+  virtual void DestroyRenderBufferAndGUIManagers() {}
+  virtual void DestroyGUIClipAndScreenManager() {}
   // The shader library's global state; the default shader.
   virtual void InitializeShaderGlobals() {}
   virtual void CleanupShaderGlobals() {}
@@ -30,8 +33,11 @@ class EngineLifecycleHost {
   virtual void ResetAfterLevelLoad() {}
   // Culler flush before the scene is destroyed.
   virtual void FlushCuller() {}
+  // The text-mesh cache flushed (the first step of clean-up).
+  virtual void FlushTextMeshes() {}
   // Everything that must go before the objects are deleted at shutdown (the
-  // shared renderer transform, render buffers, the current shader pass).
+  // shared renderer transform, text meshes, render buffers, the current
+  // shader pass).
   virtual void ReleaseRenderingObjects() {}
   // Disposes of a run-time material still alive at the very end; false
   // leaves it to be deleted with the other objects.

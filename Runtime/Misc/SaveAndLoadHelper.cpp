@@ -216,7 +216,7 @@ void CompleteFirstLevelLoad(const std::vector<int>& levelManagerIDs) {
   FindLevelManagerIDs(defaults);
   DestroyIDs(defaults);
   CollectLevelGameManagers(levelManagerIDs);
-  GetEngineLifecycleHost().IntegrateAllThreadedObjects();
+  if (PersistentManager* persistent = GetPersistentManager()) persistent->IntegrateAllThreadedObjects();
   UnloadUnlessFromMemory(kMainDataFileName);
   PostLoadPhysicsManager();
   GetEngineLifecycleHost().RunLevelLoadDelayedCalls();
@@ -225,7 +225,7 @@ void CompleteFirstLevelLoad(const std::vector<int>& levelManagerIDs) {
 
 void CompleteLevelLoad(const std::string& levelPath, const std::vector<int>& levelManagerIDs) {
   CollectLevelGameManagers(levelManagerIDs);
-  GetEngineLifecycleHost().IntegrateAllThreadedObjects();
+  if (PersistentManager* persistent = GetPersistentManager()) persistent->IntegrateAllThreadedObjects();
   UnloadUnlessFromMemory(levelPath);
   FindAndCheckManagers();
   GetEngineLifecycleHost().GarbageCollectSharedAssets();
@@ -294,6 +294,7 @@ void FindLevelManagerIDs(std::vector<int>& ids) {
 void AfterLevelLoadHook() {}
 
 void CleanupEngine() {
+  GetEngineLifecycleHost().FlushTextMeshes();
   // Every object goes: first the scene, then assets, then the managers.
   std::vector<Object*> objects;
   std::vector<int> ids;
@@ -340,10 +341,13 @@ void CleanupEngine() {
   DeleteObjects(ids);
   Object::UnlockObjectMap();
 
+  GetMessageHandler().Cleanup();
   CleanupAllClasses();
   GetEngineLifecycleHost().CleanupShaderGlobals();
-  GetEngineLifecycleHost().DestroyEngineSingletons();
-  if (gEngineGraphicsInitialized) DestroyJobScheduler();
-  gEngineGraphicsInitialized = false;
+  GetEngineLifecycleHost().DestroyRenderBufferAndGUIManagers();
+  DestroyJobScheduler();
+  GetEngineLifecycleHost().DestroyGUIClipAndScreenManager();
+  CleanupLogListeners();
+  // Graphics initialisation stays done: it runs once per process.
   GetBuiltinResourceManager().Clear();
 }

@@ -40,21 +40,23 @@ size_t AwakeFromLoadQueue::GetItemCount() const {
   return count;
 }
 
-void AwakeFromLoadQueue::AwakeSorted(int mode) {
+void AwakeFromLoadQueue::AwakeSorted(int mode, bool checkConsistency) {
   for (std::vector<Item>& bucket : m_Buckets)
     std::stable_sort(bucket.begin(), bucket.end(),
                      [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
-  Run(mode);
+  Run(mode, checkConsistency);
 }
 
 void AwakeFromLoadQueue::AwakeUnsorted(int mode) { Run(mode); }
 
-void AwakeFromLoadQueue::Run(int mode) {
+void AwakeFromLoadQueue::Run(int mode, bool checkConsistency) {
   for (const std::vector<Item>& bucket : m_Buckets) {
     // By index: a PostLoad may load further objects, but never adds to this queue.
     for (size_t i = 0; i < bucket.size(); ++i) {
       Object* object = InstanceIDToObject(bucket[i].instanceID);
-      if (object) object->PostLoad(mode);
+      if (!object) continue;
+      if (checkConsistency) object->CheckConsistency();
+      object->PostLoad(mode);
     }
   }
 }

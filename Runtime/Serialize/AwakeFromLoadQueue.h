@@ -30,8 +30,9 @@ class AwakeFromLoadQueue {
   // Files an item under the bucket of its class id (what Add does once it
   // has read the object's id and class).
   void AddItem(const Item& item);
-  // Sorts each bucket by ascending instance id, then runs the buckets in order.
-  void AwakeSorted(int mode);
+  // Sorts each bucket by ascending instance id, then runs the buckets in order;
+  // with checkConsistency each object is repaired right before its PostLoad.
+  void AwakeSorted(int mode, bool checkConsistency = false);
   // Runs the buckets in order, each in the order of addition.
   void AwakeUnsorted(int mode);
 
@@ -44,7 +45,7 @@ class AwakeFromLoadQueue {
  private:
   // Resolves each id (loading through the persistent manager when needed) and
   // calls PostLoad(mode) on what exists. The queue keeps its items.
-  void Run(int mode);
+  void Run(int mode, bool checkConsistency = false);
 
   std::vector<Item> m_Buckets[kBucketCount];
 };

@@ -20,8 +20,11 @@ class BinaryReadTransfer {
   // instance ids; without it the file id is taken as the instance id.
   explicit BinaryReadTransfer(uint32_t options = 0) : m_Options(options) {}
 
-  // Reads [start, start + size) of the cache (not owned).
-  void SetCache(CacheBase& cache, size_t start, size_t size) { m_Reader.Init(cache, start, size); }
+  // Reads [start, start + size) of the cache (not owned); alignment counts
+  // from alignOrigin, the start of the serialized file in the cache.
+  void SetCache(CacheBase& cache, size_t start, size_t size, size_t alignOrigin = 0) {
+    m_Reader.Init(cache, start, size, alignOrigin);
+  }
   // Checks and answers the final position; ends the reader.
   size_t EndReading() { return m_Reader.End(); }
   CacheReader& GetCacheReader() { return m_Reader; }

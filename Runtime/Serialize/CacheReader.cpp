@@ -9,12 +9,15 @@
 
 namespace {
 constexpr int kCorruptionMode = kError | kFatal | kReportBug;  // 0x8011
+// The cache readers and resource images report under one source name.
+constexpr const char* kCacheSource = "Runtime/Serialize/CacheWrap";
 }
 
 CacheReader::~CacheReader() { UnpinBlock(); }
 
-void CacheReader::Init(CacheBase& cache, size_t start, size_t size) {
+void CacheReader::Init(CacheBase& cache, size_t start, size_t size, size_t alignOrigin) {
   UnpinBlock();
+  m_AlignOrigin = alignOrigin;
   m_Cache = &cache;
   m_BlockSize = cache.GetBlockSize();
   m_Lowest = start;
@@ -27,7 +30,7 @@ void CacheReader::Init(CacheBase& cache, size_t start, size_t size) {
 void CacheReader::ReportCorruption(const char* detail) {
   const std::string message = "The file '" + m_Cache->GetStreamName() +
                               "' is corrupted! Remove it and launch korvo again!\n" + detail;
-  ReportLogMessageString(message, 0, KORVO_FILE, __LINE__, kCorruptionMode);
+  ReportLogMessageString(message, 0, kCacheSource, __LINE__, kCorruptionMode);
   m_OutOfBounds = true;
   // No fast path succeeds once the reader is out of bounds.
   m_BlockLimit = 0;
@@ -173,7 +176,7 @@ size_t CacheReader::End() {
 const void* CacheReader::GetResourceImageData(const ResourceImage* image, int64_t offset, int64_t size) {
   if (image == nullptr) {
     const std::string message = "Resource image for '" + m_Cache->GetStreamName() + "' couldn't be loaded!";
-    ReportLogMessageString(message, 0, KORVO_FILE, __LINE__, kError);
+    ReportLogMessageString(message, 0, kCacheSource, __LINE__, kError);
     return nullptr;
   }
   // The offset and size come from the data: the range must lie inside the image.

@@ -20,8 +20,11 @@ class CacheReader {
   CacheReader& operator=(const CacheReader&) = delete;
 
   // Covers [start, start + size) of the cache, pins the block of start and
-  // places the cursor at start. The cache is not owned.
-  void Init(CacheBase& cache, size_t start, size_t size);
+  // places the cursor at start. The cache is not owned. alignOrigin is where
+  // the serialized file begins in the cache: its writer padded relative to
+  // the file's own start, which a file embedded in a container (a download's
+  // decompressed data) need not place at a multiple of 4.
+  void Init(CacheBase& cache, size_t start, size_t size, size_t alignOrigin = 0);
 
   void Read(void* destination, size_t size) {
     if (m_BlockLimit >= m_Position && m_BlockLimit - m_Position >= size) {
@@ -38,9 +41,9 @@ class CacheReader {
   void Skip(size_t size);
   void SetPosition(size_t position);
   size_t GetPosition() const { return m_Position; }
-  // Moves to the next multiple of 4 (block starts are multiples of 4).
+  // Moves to the next multiple of 4 counted from the alignment origin.
   void Align() {
-    if (!m_OutOfBounds) m_Position = (m_Position + 3) & ~static_cast<size_t>(3);
+    if (!m_OutOfBounds) m_Position += (4 - (m_Position - m_AlignOrigin) % 4) % 4;
   }
   // Checks the position, releases the pinned block and answers the final
   // position. The reader must be initialised again before further use.
@@ -80,5 +83,6 @@ class CacheReader {
   size_t m_BlockSize = 0;
   size_t m_Lowest = 0;
   size_t m_Highest = 0;     // exclusive
+  size_t m_AlignOrigin = 0;
   bool m_OutOfBounds = false;
 };

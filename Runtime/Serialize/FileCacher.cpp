@@ -70,7 +70,8 @@ void FileCacherRead::UnlockBlock(size_t block) {
 
 bool FileCacherRead::ReadDirect(void* destination, size_t position, size_t size) {
   if (position > m_FileSize || m_FileSize - position < size)
-    ReportLogMessage("m_FileSize - position < size", 0, KORVO_FILE, __LINE__, kError | kFatal | kReportBug);
+    ReportLogMessage("m_FileSize - position < size", 0, "Runtime/Serialize/FileCache", __LINE__,
+                     kError | kFatal | kReportBug);
   if (position > INT_MAX || size > INT_MAX) return false;
   OpenFileTable::Acquire(m_File, m_Path);
   return m_File.Read(static_cast<int>(position), destination, static_cast<int>(size)) == static_cast<int>(size);

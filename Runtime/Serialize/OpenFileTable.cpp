@@ -44,7 +44,8 @@ void Acquire(File& file, const std::string& path) {
   oldest->stamp = table.counter;
   // Silent: the one report of the failure is ours.
   if (!file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail))
-    ErrorString(Format("Could not open file %s for read", path.c_str()));
+    ReportLogMessageString(Format("Could not open file %s for read", path.c_str()), 0, "Runtime/Serialize/FileCache",
+                           __LINE__, kError);
 }
 
 void Release(File& file) {

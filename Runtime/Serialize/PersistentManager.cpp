@@ -6,6 +6,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/PersistentObjectHost.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/IntegrationClock.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -31,8 +34,9 @@ class ManagerObjectHost final : public PersistentObjectHost {
   explicit ManagerObjectHost(PersistentManager& manager) : m_Manager(manager) {}
 
   Object* ReadObject(int instanceID) override { return m_Manager.ReadObject(instanceID); }
-  // Other threads read through the same locked look-up-then-read until the
-  // loading thread's own reading is installed with the threaded loading.
+  // Dereferences on other threads read through the same locked
+  // look-up-then-read, so their objects are complete and visible at once;
+  // the loading thread's bulk reads queue through LoadFileCompletelyThreaded.
   Object* ReadObjectThreaded(int instanceID) override { return m_Manager.ReadObject(instanceID); }
   bool IsInstanceIDLoadable(int instanceID) override { return m_Manager.IsObjectAvailable(instanceID); }
   void MakeObjectUnpersistent(int instanceID) override { m_Manager.MakeObjectUnpersistent(instanceID, 1); }
@@ -50,23 +54,58 @@ class ManagerObjectHost final : public PersistentObjectHost {
 // Every object read or reloaded from a file is repaired before it wakes up:
 // the repairs resolve references and may add components, so stored data
 // never reaches PostLoad unchecked.
-void CompleteLoadedObject(Object& object) {
+void CompleteLoadedObject(Object& object, int mode = kPostLoadFromFile) {
   object.CheckConsistency();
-  object.PostLoad(kPostLoadFromFile);
+  object.PostLoad(mode);
 }
+
+const int kPostLoadIntegrated = kPostLoadFromFile | kPostLoadFromLoadingThread;
+
+// One queue record per pool block: a list node on a 64-bit build.
+constexpr size_t kThreadedAwakeBlockSize = 64;
+
+// Holds the integration mutex taken once by the caller; released early when
+// the integrated object wakes up outside it.
+class IntegrationLock {
+ public:
+  explicit IntegrationLock(Mutex& mutex, bool taken) : m_Mutex(mutex), m_Held(taken) {}
+  ~IntegrationLock() {
+    if (m_Held) m_Mutex.Unlock();
+  }
+  IntegrationLock(const IntegrationLock&) = delete;
+  IntegrationLock& operator=(const IntegrationLock&) = delete;
+  void Released() { m_Held = false; }
+  bool TryRetake() { return m_Held = m_Mutex.TryLock(); }
+
+ private:
+  Mutex& m_Mutex;
+  bool m_Held;
+};
 
 }  // namespace
 
 PersistentManager* GetPersistentManager() { return gPersistentManager; }
 
 PersistentManager::PersistentManager(int cacheBlockCount)
-    : m_Remapper(new Remapper()), m_CacheBlockCount(cacheBlockCount), m_ObjectHost(new ManagerObjectHost(*this)) {
+    : m_Remapper(new Remapper()),
+      m_ThreadedAwakePool(new MemoryPool(true, "Remapper pool", kThreadedAwakeBlockSize, Remapper::kBubbleSize)),
+      m_ThreadedAwake(RemapperPoolAllocator<ThreadedAwakeData>(m_ThreadedAwakePool.get())),
+      m_CacheBlockCount(cacheBlockCount),
+      m_ObjectHost(new ManagerObjectHost(*this)) {
   gPersistentManager = this;
   SetPersistentObjectHost(m_ObjectHost.get());
 }
 
 PersistentManager::~PersistentManager() {
   Mutex::AutoLock lock(m_Mutex);
+  {
+    // Objects never integrated are in no map: nobody else can free them.
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    Object::LockObjectMap();
+    for (const ThreadedAwakeData& record : m_ThreadedAwake) Object::Delete(record.object);
+    Object::UnlockObjectMap();
+    m_ThreadedAwake.clear();
+  }
   for (StreamEntry& entry : m_Streams) CloseStream(entry);
   m_Remapper.reset();
   if (gPersistentManager == this) {
@@ -284,14 +323,15 @@ void PersistentManager::AdvanceInstanceIDCounters() {
   ReserveStartupInstanceIDRange();
 }
 
-Object* PersistentManager::LoadFromActivationQueue(int) {
-  Mutex::AutoLock lock(m_IntegrationMutex);
-  return nullptr;
-}
-
 Object* PersistentManager::ReadObject(int instanceID) {
   Mutex::AutoLock lock(m_Mutex);
-  if (Object* queued = LoadFromActivationQueue(instanceID)) return queued;
+  // Integration belongs to the main thread; elsewhere a queued object is left
+  // to it (and read here again would make a second copy).
+  if (Thread::IsMainThread()) {
+    if (Object* queued = LoadFromActivationQueue(instanceID)) return queued;
+  } else if (Object* queued = QueuedObject(instanceID)) {
+    return queued;
+  }
   // Looked up under the manager mutex, so that two readers of one id (one
   // of them on another thread) never both read it: the second gets the first
   // one's object instead of a duplicate that replaces it in the id map.
@@ -367,4 +407,233 @@ void PersistentManager::AddToLoadingSet(int instanceID) {
 void PersistentManager::RemoveFromLoadingSet(int instanceID) {
   Mutex::AutoLock lock(m_IntegrationMutex);
   m_LoadingSet.erase(instanceID);
+}
+
+Object* PersistentManager::QueuedObject(int instanceID) {
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  for (const ThreadedAwakeData& record : m_ThreadedAwake)
+    if (record.instanceID == instanceID) return record.object;
+  return nullptr;
+}
+
+Object* PersistentManager::ReadIntoQueue(SerializedFile& file, int pathID, int instanceID, bool persistent) {
+  ThreadedAwakeData* record;
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    m_ThreadedAwake.emplace_back();
+    record = &m_ThreadedAwake.back();
+    record->instanceID = instanceID;
+    m_LoadingSet.insert(instanceID);
+  }
+  // Read outside the integration mutex: the main thread integrates only
+  // records ahead of this one (this one is not completed yet), and list
+  // nodes never move.
+  Object* object = nullptr;
+  bool didTypeTreeChange = false;
+  file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, &didTypeTreeChange, object);
+  if (object) object->PostLoadThreaded();
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  record->object = object;
+  record->didTypeTreeChange = didTypeTreeChange;
+  record->threadAwakeCompleted = true;
+  return object;
+}
+
+Object* PersistentManager::ReadObjectThreaded(int instanceID) {
+  Mutex::AutoLock lock(m_Mutex);
+  if (Object* present = IDToPointerThreadSafe(instanceID)) return present;
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    for (const ThreadedAwakeData& record : m_ThreadedAwake)
+      if (record.instanceID == instanceID) return record.object;
+  }
+  SerializedObjectIdentifier identifier;
+  if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) return nullptr;
+  SerializedFile* file = OpenStream(identifier.fileIndex);
+  if (!file) return nullptr;
+  m_ActiveFileStack.push_back(identifier.fileIndex);
+  Object* const object = ReadIntoQueue(*file, identifier.localIdentifierInFile, instanceID,
+                                       !m_Remapper->IsInPreallocationWindow(instanceID));
+  m_ActiveFileStack.pop_back();
+  RemoveFromLoadingSet(instanceID);
+  return object;
+}
+
+void PersistentManager::FilterQueuedAndLoaded(int* instanceIDs, int count) {
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    if (!m_ThreadedAwake.empty()) {
+      std::set<int> queued;
+      for (const ThreadedAwakeData& record : m_ThreadedAwake) queued.insert(record.instanceID);
+      for (int i = 0; i < count; ++i)
+        if (queued.count(instanceIDs[i]) != 0) instanceIDs[i] = 0;
+    }
+  }
+  Mutex::AutoLock objects(GetObjectMutex());
+  Object::FilterLoadedInstanceIDs(instanceIDs, count);
+}
+
+bool PersistentManager::IsInLoadingSet(int instanceID) {
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  return m_LoadingSet.count(instanceID) != 0;
+}
+
+void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count) {
+  if (count <= 0) return;
+  Mutex::AutoLock lock(m_Mutex);
+  std::vector<int> ids(instanceIDs, instanceIDs + count);
+  FilterQueuedAndLoaded(ids.data(), count);
+  for (const int id : ids) {
+    if (id == 0 || IsInLoadingSet(id)) continue;
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(id, identifier)) continue;
+    SerializedFile* file = OpenStream(identifier.fileIndex);
+    if (!file) continue;
+    m_ActiveFileStack.push_back(identifier.fileIndex);
+    ReadIntoQueue(*file, identifier.localIdentifierInFile, id, true);
+    m_ActiveFileStack.pop_back();
+  }
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  m_LoadingSet.clear();
+}
+
+int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::vector<int>& pathIDs,
+                                                  std::vector<int>& instanceIDs, int count, bool preallocate) {
+  Mutex::AutoLock lock(m_Mutex);
+  const int fileIndex = InsertPathName(path, true);
+  SerializedFile* file = OpenStream(fileIndex);
+  if (!file) return 1;
+  if (count == -1) {
+    pathIDs.clear();
+    file->ListObjectPathIDs(pathIDs);
+  } else {
+    pathIDs.resize(static_cast<size_t>(std::max(count, 0)));
+  }
+  count = static_cast<int>(pathIDs.size());
+  instanceIDs.assign(pathIDs.size(), 0);
+
+  // Without a window that fits (path ids come from the file and may be
+  // huge), the ids are handed out one by one and forgotten after the load,
+  // which leaves the objects exactly as unattached to the file.
+  bool windowOpen = false;
+  bool forgetIDs = false;
+  if (preallocate) {
+    int highest = 0;
+    for (const int pathID : pathIDs) highest = std::max(highest, pathID);
+    windowOpen = m_Remapper->OpenPreallocationWindow(fileIndex, highest);
+    forgetIDs = !windowOpen;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (windowOpen)
+      instanceIDs[i] = m_Remapper->PreallocatedInstanceID(fileIndex, pathIDs[i]);
+    else if (pathIDs[i] != 0)
+      instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(fileIndex, pathIDs[i]));
+  }
+  if (!preallocate) FilterQueuedAndLoaded(instanceIDs.data(), count);
+
+  m_ActiveFileStack.push_back(fileIndex);
+  for (int i = 0; i < count; ++i) {
+    if (instanceIDs[i] == 0) continue;
+    if (IsInLoadingSet(instanceIDs[i])) {
+      instanceIDs[i] = 0;
+      continue;
+    }
+    ReadIntoQueue(*file, pathIDs[i], instanceIDs[i], !preallocate);
+  }
+  m_ActiveFileStack.pop_back();
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    m_LoadingSet.clear();
+  }
+  if (windowOpen) m_Remapper->ClearPreallocation();
+  if (forgetIDs)
+    for (const int id : instanceIDs) m_Remapper->Remove(id);
+  return 0;
+}
+
+void PersistentManager::AllowIntegrationAndWait() {
+  m_AllowIntegration.store(true, std::memory_order_release);
+  for (;;) {
+    {
+      Mutex::AutoLock integration(m_IntegrationMutex);
+      if (m_ThreadedAwake.empty()) break;
+    }
+    Thread::Sleep(0.1);
+  }
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  m_AllowIntegration.store(false, std::memory_order_release);
+}
+
+void PersistentManager::IntegrateRecord(const ThreadedAwakeData& record) {
+  Object* const object = record.object;
+  if (object) Object::RegisterInstanceID(object);
+  m_IntegrationMutex.Unlock();
+  if (object) CompleteLoadedObject(*object, kPostLoadIntegrated);
+}
+
+void PersistentManager::IntegrateThreadedObjects(float budgetSeconds) {
+  if (!m_AllowIntegration.load(std::memory_order_acquire)) return;
+  if (!m_IntegrationMutex.TryLock()) return;
+  IntegrationLock integration(m_IntegrationMutex, true);
+  if (m_ThreadedAwake.empty() || !m_AllowIntegration.load(std::memory_order_acquire)) return;
+  const double start = GetIntegrationClock().GetTimeSinceStartup();
+  for (;;) {
+    const ThreadedAwakeData record = m_ThreadedAwake.front();
+    if (!record.threadAwakeCompleted) {
+      ReportLogMessage("Stalling Integration because ThreadAwake for object is not completed", 0,
+                       kPersistentManagerSource, 981, kError);
+      return;
+    }
+    m_ThreadedAwake.pop_front();
+    integration.Released();
+    IntegrateRecord(record);
+    if (!m_AllowIntegration.load(std::memory_order_acquire) || !integration.TryRetake()) return;
+    if (m_ThreadedAwake.empty() || GetIntegrationClock().GetTimeSinceStartup() - start > budgetSeconds) return;
+  }
+}
+
+void PersistentManager::IntegrateAllThreadedObjects() {
+  AwakeFromLoadQueue queue;
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    Mutex::AutoLock objects(GetObjectMutex());
+    queue.Reserve(m_ThreadedAwake.size());
+    // A record still being read (the loading thread writes into it) stays:
+    // its object is not complete, and the reader holds its node.
+    while (!m_ThreadedAwake.empty() && m_ThreadedAwake.front().threadAwakeCompleted) {
+      const ThreadedAwakeData& record = m_ThreadedAwake.front();
+      if (record.object) {
+        Object::RegisterInstanceIDNoLock(record.object);
+        queue.Add(record.object, record.typeTree, record.didTypeTreeChange);
+      }
+      m_ThreadedAwake.pop_front();
+    }
+  }
+  // Awake outside the integration mutex: a PostLoad may read further objects
+  // under the manager mutex, which comes first in the lock order.
+  queue.AwakeSorted(kPostLoadIntegrated, true);
+}
+
+bool PersistentManager::HasThreadedObjectsToIntegrate() {
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  return !m_ThreadedAwake.empty();
+}
+
+Object* PersistentManager::LoadFromActivationQueue(int instanceID) {
+  m_IntegrationMutex.Lock();
+  for (ThreadedAwakeList::iterator it = m_ThreadedAwake.begin(); it != m_ThreadedAwake.end(); ++it) {
+    if (it->instanceID != instanceID) continue;
+    if (!it->threadAwakeCompleted) {
+      m_IntegrationMutex.Unlock();
+      ReportLogMessage("Internal thread activation error. Activating object that has not been fully thread loaded.",
+                       0, kPersistentManagerSource, 873, kError);
+      return nullptr;
+    }
+    const ThreadedAwakeData record = *it;
+    m_ThreadedAwake.erase(it);
+    IntegrateRecord(record);
+    return record.object;
+  }
+  m_IntegrationMutex.Unlock();
+  return nullptr;
 }

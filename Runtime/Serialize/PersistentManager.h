@@ -14,7 +14,9 @@
 // Files that arrive in memory (web streams, downloads) come from outside:
 // their external entries must be plain relative paths inside the data folder;
 // other entries are refused with an error and their references read as null.
+#include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -108,6 +110,40 @@ class PersistentManager {
   void RemoveFromLoadingSet(int instanceID);
   Remapper& GetRemapper() { return *m_Remapper; }
 
+  // Threaded loading. The loading thread reads objects without entering them
+  // into the instance-id map; each gets PostLoadThreaded at once and waits in
+  // the thread-loaded queue. The main thread integrates them: the id enters
+  // the map, then CheckConsistency and PostLoad (kPostLoadFromFile |
+  // kPostLoadFromLoadingThread) run there, never on the loading thread.
+
+  // The queued or newly read (and queued) object; null when the id has no
+  // identifier or its file cannot be opened. Any thread.
+  Object* ReadObjectThreaded(int instanceID);
+  // Reads every listed id that is neither queued nor in memory. Loading thread.
+  void LoadObjectsThreaded(const int* instanceIDs, int count);
+  // Reads the listed path ids of path (count -1: every object of the file;
+  // pathIDs is then filled here), queueing them. instanceIDs receives their
+  // ids, 0 where nothing was read. With preallocate the ids come from a
+  // window above the highest id and the objects are not persistent: after
+  // the load they no longer belong to the file. 0 on success, 1 when the
+  // file cannot be opened. Loading thread.
+  int LoadFileCompletelyThreaded(const std::string& path, std::vector<int>& pathIDs, std::vector<int>& instanceIDs,
+                                 int count, bool preallocate);
+  // Opens integration and waits until the main thread has integrated every
+  // queued object. Loading thread.
+  void AllowIntegrationAndWait();
+  // Integrates queued objects in order for about budgetSeconds (at least one
+  // when one is ready), while the loading thread waits in
+  // AllowIntegrationAndWait; never blocks on the loading thread. Main thread.
+  void IntegrateThreadedObjects(float budgetSeconds);
+  // Integrates every queued object at once, awake in class order; records the
+  // loading thread is still reading stay queued. Main thread.
+  void IntegrateAllThreadedObjects();
+  bool HasThreadedObjectsToIntegrate();
+  // Main thread: the object of a completed record, taken out of the queue and
+  // integrated; null without a record or while its read is not complete.
+  Object* LoadFromActivationQueue(int instanceID);
+
  protected:
   // The subclass appends one empty file-table entry per new index.
   void AddFileTableEntry();
@@ -129,9 +165,27 @@ class PersistentManager {
   SerializedFile* OpenStream(int fileIndex);
   void PostLoadStreamBookkeeping(int fileIndex);
   void CloseStream(StreamEntry& entry);
-  // The queued object of the loading thread, when its awake is done; none
-  // while nothing is loaded on the loading thread.
-  Object* LoadFromActivationQueue(int instanceID);
+  struct ThreadedAwakeData {
+    int instanceID = 0;
+    void* typeTree = nullptr;  // none in the player; carried through
+    Object* object = nullptr;
+    bool didTypeTreeChange = false;
+    bool threadAwakeCompleted = false;
+  };
+  typedef std::list<ThreadedAwakeData, RemapperPoolAllocator<ThreadedAwakeData>> ThreadedAwakeList;
+
+  // The loading-thread read of one queued id from an open file; appends the
+  // record, reads, completes it. The caller holds the manager mutex and has
+  // pushed the file. The object read, or null.
+  Object* ReadIntoQueue(SerializedFile& file, int pathID, int instanceID, bool persistent);
+  // Ids already queued or in memory become 0.
+  void FilterQueuedAndLoaded(int* instanceIDs, int count);
+  bool IsInLoadingSet(int instanceID);
+  // The queued record's object (null without one), left in the queue.
+  Object* QueuedObject(int instanceID);
+  // Enters the record's object into the map, releases integration (held
+  // once by the caller) and wakes the object up.
+  void IntegrateRecord(const ThreadedAwakeData& record);
   int ActiveFile() const { return m_ActiveFileStack.empty() ? -1 : m_ActiveFileStack.back(); }
 
   Mutex m_Mutex;
@@ -143,6 +197,10 @@ class PersistentManager {
   std::vector<int> m_ActiveFileStack;
   std::set<std::string> m_MemoryStreamNames;
   std::set<int> m_LoadingSet;
+  // Declared before the queue, which returns its nodes to it.
+  std::unique_ptr<MemoryPool> m_ThreadedAwakePool;
+  ThreadedAwakeList m_ThreadedAwake;  // integration mutex
+  std::atomic<bool> m_AllowIntegration{false};
   int m_CacheBlockCount;
   // The object layer's way in, installed while this is the global manager.
   std::unique_ptr<PersistentObjectHost> m_ObjectHost;

@@ -1,5 +1,8 @@
 #include "Runtime/Serialize/Remapper.h"
 
+#include <climits>
+#include <cstdint>
+
 Remapper::Remapper()
     : m_Pool(new MemoryPool(true, "Remapper pool", kNodeBlockSize, kBubbleSize)),
       m_IdentifierToInstanceID(std::less<SerializedObjectIdentifier>(),
@@ -7,8 +10,8 @@ Remapper::Remapper()
       m_InstanceIDToIdentifier(std::less<int>(), RemapperPoolAllocator<InstanceIDPair>(m_Pool.get())) {}
 
 int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier) {
-  if (m_ActivePreallocatedFile != -1 && identifier.fileIndex == m_ActivePreallocatedFile)
-    return m_PreallocatedFirst + 2 * identifier.localIdentifierInFile;
+  if (const int preallocated = PreallocatedInstanceID(identifier.fileIndex, identifier.localIdentifierInFile))
+    return preallocated;
   IdentifierMap::iterator found = m_IdentifierToInstanceID.lower_bound(identifier);
   if (found != m_IdentifierToInstanceID.end() && found->first == identifier) return found->second;
   m_HighestInstanceID += 2;
@@ -18,7 +21,7 @@ int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier
 }
 
 bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const {
-  if (m_ActivePreallocatedFile != -1 && instanceID >= m_PreallocatedFirst && instanceID <= m_PreallocatedLast) {
+  if (IsInPreallocationWindow(instanceID)) {
     identifier = SerializedObjectIdentifier(m_ActivePreallocatedFile, (instanceID - m_PreallocatedFirst) / 2);
     return true;
   }
@@ -42,4 +45,22 @@ void Remapper::SetPreallocation(int fileIndex, int firstInstanceID, int lastInst
   m_ActivePreallocatedFile = fileIndex;
   m_PreallocatedFirst = firstInstanceID;
   m_PreallocatedLast = lastInstanceID;
+}
+
+bool Remapper::OpenPreallocationWindow(int fileIndex, int highestPathID) {
+  // In 64 bits: the path ids are read from files and may be anything.
+  const int64_t first = static_cast<int64_t>(m_HighestInstanceID) + 2;
+  const int64_t last = first + 2 * static_cast<int64_t>(highestPathID < 1 ? 0 : highestPathID);
+  if (last > INT_MAX) return false;
+  SetPreallocation(fileIndex, static_cast<int>(first), static_cast<int>(last));
+  m_HighestInstanceID = static_cast<int>(last);
+  return true;
+}
+
+int Remapper::PreallocatedInstanceID(int fileIndex, int pathID) const {
+  if (m_ActivePreallocatedFile == -1 || fileIndex != m_ActivePreallocatedFile || pathID < 1) return 0;
+  // A path id beyond the window (a reference to an object not being loaded)
+  // would compute an id that belongs to someone else.
+  const int64_t id = static_cast<int64_t>(m_PreallocatedFirst) + 2 * static_cast<int64_t>(pathID);
+  return id <= m_PreallocatedLast ? static_cast<int>(id) : 0;
 }

@@ -91,6 +91,16 @@ class Remapper {
   // The window for one file: ids first .. last are first + 2 * path id.
   void SetPreallocation(int fileIndex, int firstInstanceID, int lastInstanceID);
   void ClearPreallocation() { SetPreallocation(-1, 0, 0); }
+  // Opens the window for fileIndex over path ids 1 .. highestPathID above
+  // the highest id, which moves to the window's end. False, with nothing
+  // changed, when the window would pass the largest instance id (path ids
+  // come from files): the caller then gives the ids one by one.
+  bool OpenPreallocationWindow(int fileIndex, int highestPathID);
+  // The window's id of a path id of its file; 0 outside the window.
+  int PreallocatedInstanceID(int fileIndex, int pathID) const;
+  bool IsInPreallocationWindow(int instanceID) const {
+    return m_ActivePreallocatedFile != -1 && instanceID >= m_PreallocatedFirst && instanceID <= m_PreallocatedLast;
+  }
 
  private:
   typedef std::pair<const SerializedObjectIdentifier, int> IdentifierPair;

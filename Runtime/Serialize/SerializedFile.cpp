@@ -315,7 +315,7 @@ void SerializedFile::ReadObject(int pathID, int instanceID, ObjectCreationMode m
 
   const size_t start = m_BaseOffset + static_cast<size_t>(entry->byteStart);
   BinaryReadTransfer transfer(readOptions);
-  transfer.SetCache(*m_Cache, start, static_cast<size_t>(entry->byteSize));
+  transfer.SetCache(*m_Cache, start, static_cast<size_t>(entry->byteSize), m_BaseOffset);
   if (m_Endianness == 0) {
     transfer.SetResourceImageGroup(m_ResourceImages);
     object->TransferRead(transfer);

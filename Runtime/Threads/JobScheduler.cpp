@@ -15,6 +15,11 @@ struct JobScheduler::Group {
 namespace {
 JobScheduler* gJobScheduler = nullptr;
 constexpr int kGlobalGroupCount = 4;
+
+// The engine's fixed source name and line for each report.
+void ReportJobSchedulerError(const char* message, int line) {
+  ReportLogMessage(message, 0, "Runtime/Threads/JobScheduler", line, kError);
+}
 }  // namespace
 
 JobScheduler::JobScheduler(int workers, int groups, int firstProcessor, size_t queueCapacity)
@@ -49,7 +54,7 @@ int JobScheduler::BeginGroup() {
       return i;
     }
   }
-  ErrorString("JobScheduler: too many job groups");
+  ReportJobSchedulerError("JobScheduler: too many job groups", 205);
   return -1;
 }
 
@@ -60,7 +65,7 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* data, void
     return true;
   }
   if (static_cast<unsigned>(groupID) >= static_cast<unsigned>(m_GroupCount)) {
-    ErrorString("Invalid job group ID");
+    ReportJobSchedulerError("Invalid job group ID", 166);
     return false;
   }
   Group& group = m_Groups[groupID];
@@ -106,7 +111,7 @@ void* JobScheduler::WorkerLoop(void* scheduler) {
 
 void JobScheduler::WaitForGroup(int groupID) {
   if (static_cast<unsigned>(groupID) >= static_cast<unsigned>(m_GroupCount)) {
-    ErrorString("Invalid job group ID");
+    ReportJobSchedulerError("Invalid job group ID", 213);
     return;
   }
   Group& group = m_Groups[groupID];

@@ -6,12 +6,18 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+namespace {
+// Reports carry the engine's fixed source name and line for each message,
+// whatever the layout of this file.
+constexpr const char* kThreadSource = "Runtime/Threads/Thread";
+}  // namespace
+
 ThreadID Thread::mainThreadId = 0;
 
 Thread::Thread() = default;
 
 Thread::~Thread() {
-  if (IsRunning() || m_HasThread) ReportLogMessage("***Thread was not cleaned up!***", 0, KORVO_FILE, __LINE__, kError);
+  if (IsRunning() || m_HasThread) ReportLogMessage("***Thread was not cleaned up!***", 0, kThreadSource, 312, kError);
 }
 
 bool Thread::ThreadHasEnded(int error) const { return error == ESRCH || !m_Running.load(); }
@@ -43,7 +49,7 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
   if (rc != 0) {
     // No thread exists to clear the flag or to be joined.
     m_Running.store(false);
-    ReportLogMessage("pthread_create(&m_Thread, attr, ThreadMain, this)", rc, KORVO_FILE, __LINE__, kError);
+    ReportLogMessage("pthread_create(&m_Thread, attr, ThreadMain, this)", rc, kThreadSource, __LINE__, kError);
     return;
   }
   m_HasThread = true;
@@ -55,7 +61,7 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
   // or set; the kernel then answers ESRCH or, once the thread id is gone,
   // EPERM. Neither is a failure.
   if (rc != 0 && !ThreadHasEnded(rc))
-    ReportLogMessage("pthread_getschedparam(m_Thread, &outputPolicy, &param)", rc, KORVO_FILE, __LINE__, kError);
+    ReportLogMessage("pthread_getschedparam(m_Thread, &outputPolicy, &param)", rc, kThreadSource, 347, kError);
   m_StartPriority = param.sched_priority;
   m_Processor = processor;
 
@@ -74,7 +80,7 @@ void Thread::ApplyPriority(int level) {
   int rc = pthread_getschedparam(m_Thread, &policy, &param);
   if (rc != 0) {
     if (!ThreadHasEnded(rc))
-      ReportLogMessage("pthread_getschedparam(m_Thread, &policy, &param)", 0, KORVO_FILE, __LINE__, kError);
+      ReportLogMessage("pthread_getschedparam(m_Thread, &policy, &param)", 0, kThreadSource, 75, kError);
     return;
   }
   const int minPriority = sched_get_priority_min(policy);
@@ -95,18 +101,18 @@ void Thread::ApplyPriority(int level) {
   }
   rc = pthread_setschedparam(m_Thread, policy, &param);
   if (rc != 0 && rc != ESRCH)
-    ReportLogMessage("pthread_setschedparam(m_Thread, policy, &param)", 0, KORVO_FILE, __LINE__, kError);
+    ReportLogMessage("pthread_setschedparam(m_Thread, policy, &param)", 0, kThreadSource, 108, kError);
 }
 
 void Thread::WaitForExit(bool signalQuit) {
   if (IsRunning() && signalQuit) m_QuitRequested.store(true, std::memory_order_release);
   if (m_HasThread) {
     const int rc = pthread_join(m_Thread, nullptr);
-    if (rc != 0) ReportLogMessageString(Format("Error joining threads: %d", rc), 0, KORVO_FILE, __LINE__, kError);
+    if (rc != 0) ReportLogMessageString(Format("Error joining threads: %d", rc), 0, kThreadSource, 367, kError);
     m_HasThread = false;
     m_Thread = 0;
   }
-  if (IsRunning()) ReportLogMessage("Thread shouldn't be running anymore", 0, KORVO_FILE, __LINE__, kError);
+  if (IsRunning()) ReportLogMessage("Thread shouldn't be running anymore", 0, kThreadSource, 373, kError);
   m_Running.store(false);
 }
 

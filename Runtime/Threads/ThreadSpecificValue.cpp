@@ -2,14 +2,15 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
+// The failed check is reported with the engine's fixed source name and lines.
 ThreadSpecificValue::ThreadSpecificValue() {
   int rc = pthread_key_create(&m_Key, nullptr);
-  AssertIf(rc != 0);
+  if (rc != 0) ReportLogMessage("rc != 0", 0, "Runtime/Threads/ThreadSpecificValue", 15, kError);
 }
 
 ThreadSpecificValue::~ThreadSpecificValue() {
   int rc = pthread_key_delete(m_Key);
-  AssertIf(rc != 0);
+  if (rc != 0) ReportLogMessage("rc != 0", 0, "Runtime/Threads/ThreadSpecificValue", 33, kError);
 }
 
 void* ThreadSpecificValue::GetValue() const { return pthread_getspecific(m_Key); }

@@ -16,6 +16,11 @@
 #include "Runtime/Utilities/Word.h"
 
 namespace {
+// The engine's fixed source name and line for each report.
+void ReportFileError(const std::string& message, int line) {
+  ReportLogMessageString(message, 0, "Runtime/Utilities/File", line, kError);
+}
+
 const int kOpenAttempts = 5;
 const double kRetryDelaySeconds = 0.2;
 
@@ -161,13 +166,13 @@ bool File::Open(const std::string& path, int mode, int flags) {
     if (!(flags & kRetryOnOpenFail) || attempt == kOpenAttempts) break;
     Thread::Sleep(kRetryDelaySeconds);
   }
-  if (!(flags & kSilentReturnOnOpenFail)) ErrorString("Failed to open file at path: " + path);
+  if (!(flags & kSilentReturnOnOpenFail)) ReportFileError("Failed to open file at path: " + path, 281);
   return false;
 }
 
 bool File::Close() {
   if (m_File != nullptr) {
-    if (std::fclose(m_File) != 0) ErrorString("Closing file " + m_Path);
+    if (std::fclose(m_File) != 0) ReportFileError("Closing file " + m_Path, 298);
   }
   m_File = nullptr;
   m_Path.clear();
@@ -189,7 +194,7 @@ bool File::SeekForOperation(int position, LastOperation operation) {
 
 int File::Read(int position, void* buffer, int size) {
   if (m_File == nullptr) {
-    ErrorString("Reading failed because the file was not opened");
+    ReportFileError("Reading failed because the file was not opened", 376);
     return 0;
   }
   if (!SeekForOperation(position, kReadOperation)) return 0;
@@ -209,7 +214,7 @@ int File::Read(int position, void* buffer, int size) {
 
 bool File::Write(int position, const void* data, int size) {
   if (m_File == nullptr) {
-    ErrorString("Writing failed because the file was not opened");
+    ReportFileError("Writing failed because the file was not opened", 449);
     return false;
   }
   if (!SeekForOperation(position, kWriteOperation)) return false;
@@ -223,7 +228,7 @@ bool File::Write(int position, const void* data, int size) {
 
 bool File::Write(const void* data, int size) {
   if (m_File == nullptr) {
-    ErrorString("Writing failed because the file was not opened");
+    ReportFileError("Writing failed because the file was not opened", 407);
     return false;
   }
   if (m_LastOperation == kReadOperation) std::fseek(m_File, m_Position, SEEK_SET);

@@ -42,6 +42,11 @@ void SetLogCallback(LogCallback callback, bool threaded) {
 
 void SetStackTraceProvider(StackTraceProvider provider) { gStackTraceProvider.store(provider); }
 
+void CleanupLogListeners() {
+  SetLogCallback(nullptr, false);
+  SetStackTraceProvider(nullptr);
+}
+
 ConsoleSink SetConsoleSink(ConsoleSink sink) { return gConsoleSink.exchange(sink); }
 
 void ConsoleVPrintf(const char* format, va_list args) {

@@ -3,6 +3,7 @@
 // line and managed exception goes through ReportLogMessage; nothing here ever
 // stops the program. Reports reach standard error in the engine's formats.
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 
 // Mode bits that classify a report (see LogTypeFromMode).
@@ -49,6 +50,9 @@ void WriteLogEntry(const char* message, const char* callbackStackTrace, const ch
 LogType LogTypeFromMode(int mode);
 void SetLogCallback(LogCallback callback, bool threaded);
 void SetStackTraceProvider(StackTraceProvider provider);
+// Removes the script log callback and the stack-trace provider (engine
+// clean-up: what they call into is gone). Console output goes on.
+void CleanupLogListeners();
 
 // Undecorated console output (standard error, flushed per call).
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -69,7 +73,31 @@ constexpr const char* KorvoSourcePath(const char* path) {
   }
   return best;
 }
-#define KORVO_FILE KorvoSourcePath(__FILE__)
+// The reporter's source as reports name it: that path without its extension
+// ("Runtime/Threads/Thread"). Built at compile time, so each use is a
+// constant string of the program.
+template <size_t N>
+struct KorvoSourceName {
+  char text[N] = {};
+  constexpr explicit KorvoSourceName(const char (&file)[N]) {
+    const char* start = KorvoSourcePath(file);
+    const char* end = start;
+    const char* extension = nullptr;
+    for (; *end; ++end) {
+      if (*end == '.') extension = end;
+      if (*end == '/') extension = nullptr;
+    }
+    if (!extension) extension = end;
+    size_t i = 0;
+    for (const char* p = start; p != extension; ++p) text[i++] = *p;
+    text[i] = '\0';
+  }
+};
+#define KORVO_FILE                                                                      \
+  ([]() -> const char* {                                                                \
+    static constexpr KorvoSourceName<sizeof(__FILE__)> kKorvoSourceName(__FILE__);      \
+    return kKorvoSourceName.text;                                                       \
+  }())
 
 #define DebugStringToFile(msg, err, file, line, mode, id) ReportLogMessage(msg, err, file, line, mode, id)
 #define ErrorString(msg) ReportLogMessageString(msg, 0, KORVO_FILE, __LINE__, kError)

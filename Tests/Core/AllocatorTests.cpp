@@ -168,7 +168,7 @@ TEST_F(MemoryPoolTest, RefusesRequestsLargerThanABlock) {
   MemoryPool pool(false, "test", 24, 0x400);
   EXPECT_NE(pool.Allocate(24), nullptr);
   EXPECT_EQ(pool.Allocate(25), nullptr);
-  const char* expected = "requested larger amount than block size!\n \n(Filename: Runtime/Utilities/MemoryPool.cpp Line: ";
+  const char* expected = "requested larger amount than block size!\n \n(Filename: Runtime/Utilities/MemoryPool Line: ";
   EXPECT_EQ(gReports.rfind(expected, 0), 0u) << gReports;
 }
 

@@ -157,13 +157,16 @@ TEST_F(ClassRegistryTest, ATooSmallPresetMatrixSideIsReportedAndKept) {
         const bool outside = Object::IsDerivedFromClassID(ClassID(RecordingComponent), ClassID(Component));
         std::exit(inside && !outside && Object::GetMaxClassID() == 100 ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0), "ms_MaxClassID < \\(--gRTTI.end \\(\\)\\)->first \\+ 1");
+      ::testing::ExitedWithCode(0),
+      "ms_MaxClassID < \\(--gRTTI.end \\(\\)\\)->first \\+ 1.*\\(Filename: Runtime/BaseClasses/BaseObject Line: 753\\)");
 }
 
 TEST_F(ClassRegistryTest, RegisteringAnIdTwiceIsReportedAndReplacesTheHooks) {
   ConsoleCapture capture;
   ClassRegistry(ClassID(SiblingComponent), &SiblingComponent::RegisterClass, nullptr, nullptr);
-  EXPECT_NE(capture.Text().find("ClassID: 183 is already registered. ClassID's have to be unique"), std::string::npos)
+  EXPECT_NE(capture.Text().find("ClassID: 183 is already registered. ClassID's have to be unique\n \n"
+                                 "(Filename: Runtime/BaseClasses/BaseObject Line: 934)"),
+            std::string::npos)
       << capture.Text();
   // The set-up registered every class once: nothing was reported then.
   EXPECT_EQ(GetTestRegistrySetupLog().find("already registered"), std::string::npos);

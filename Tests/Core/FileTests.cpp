@@ -144,17 +144,22 @@ TEST_F(FileTest, FailuresAreReportedUnlessSilent) {
   EXPECT_EQ(gConsole, "");
   EXPECT_FALSE(file.Open(missing, File::kReadPermission));
   EXPECT_NE(gConsole.find("Failed to open file at path: " + missing), std::string::npos) << gConsole;
-  EXPECT_NE(gConsole.find("Runtime/Utilities/File.cpp"), std::string::npos) << gConsole;
+  EXPECT_NE(gConsole.find("(Filename: Runtime/Utilities/File Line: 281)"), std::string::npos) << gConsole;
   EXPECT_FALSE(file.Open(Path("x"), 7, File::kSilentReturnOnOpenFail));  // no such mode
 
   gConsole.clear();
   char buffer[2];
   EXPECT_EQ(file.Read(0, buffer, 2), 0);
-  EXPECT_NE(gConsole.find("Reading failed because the file was not opened"), std::string::npos);
+  EXPECT_NE(gConsole.find("Reading failed because the file was not opened\n \n(Filename: Runtime/Utilities/File "
+                          "Line: 376)"),
+            std::string::npos)
+      << gConsole;
   gConsole.clear();
   EXPECT_FALSE(file.Write(0, "x", 1));
   EXPECT_FALSE(file.Write("x", 1));
-  EXPECT_NE(gConsole.find("Writing failed because the file was not opened"), std::string::npos);
+  EXPECT_EQ(gConsole,
+            "Writing failed because the file was not opened\n \n(Filename: Runtime/Utilities/File Line: 449)\n\n"
+            "Writing failed because the file was not opened\n \n(Filename: Runtime/Utilities/File Line: 407)\n\n");
   EXPECT_FALSE(file.Lock(File::kExclusiveLock, false));
 
   gConsole.clear();

@@ -164,9 +164,10 @@ TEST_F(GameObjectTest, LayersOutsideZeroToThirtyOneAreRefused) {
   {
     ConsoleCapture capture;
     gameObject->SetLayer(32);
-    EXPECT_NE(
-        capture.Text().find("A game object can only be in one layer. The layer needs to be in the range [0...31]"),
-        std::string::npos);
+    EXPECT_NE(capture.Text().find("A game object can only be in one layer. The layer needs to be in the range "
+                                  "[0...31]\n \n(Filename: Runtime/BaseClasses/GameObject Line: 412)"),
+              std::string::npos)
+        << capture.Text();
   }
   EXPECT_EQ(gameObject->GetLayer(), 4u);
   EXPECT_TRUE(TestEvents().empty());
@@ -279,11 +280,15 @@ TEST_F(GameObjectTest, CheckConsistencyDropsComponentsThatCannotBeLoadedOrBelong
   SetCreateAndAddComponentFunction(installed);
 
   const std::string& log = capture.Text();
-  EXPECT_NE(log.find("Component RecordingComponent could not be loaded when loading game object. Cleaning up!"),
+  const std::string source = "\n \n(Filename: Runtime/BaseClasses/GameObject Line: ";
+  EXPECT_NE(log.find("Component RecordingComponent could not be loaded when loading game object. Cleaning up!" +
+                     source + "343)"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("Failed to load component (SiblingComponent)! Removing it!"), std::string::npos) << log;
-  EXPECT_NE(log.find("Transform component could not be found on game object. Adding one!"), std::string::npos);
+  EXPECT_NE(log.find("Failed to load component (SiblingComponent)! Removing it!" + source + "374)"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Transform component could not be found on game object. Adding one!" + source + "396)"),
+            std::string::npos);
   EXPECT_EQ(TestEvents(), Events{"AddComponent(4) loaded"});
   ASSERT_EQ(loaded->GetComponentCount(), 1);
   EXPECT_EQ(loaded->GetComponentAtIndex(0), own);

@@ -204,8 +204,10 @@ TEST_F(GameObjectUtilityTest, DestructionThatHasBegunIsNotRepeated) {
     ConsoleCapture console;
     DestroyObjectImmediate(&recorder);
     DestroyObjectImmediate(&gameObject);
-    EXPECT_TRUE(Contains(console.Text(), "Destroying object multiple times. Don't use DestroyImmediate on the same "
-                                         "object in OnDisable or OnDestroy."));
+    const std::string twice =
+        "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."
+        "\n \n(Filename: Runtime/Misc/GameObjectUtility Line: ";
+    EXPECT_TRUE(Contains(console.Text(), twice + "909)\n\n" + twice + "969)")) << console.Text();
   }
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(IDToPointer(recorder.GetInstanceID()), &recorder);
@@ -216,7 +218,8 @@ TEST_F(GameObjectUtilityTest, DestructionThatHasBegunIsNotRepeated) {
     ConsoleCapture console;
     DestroyObjectImmediate(&guarded);
     EXPECT_TRUE(Contains(console.Text(), "Destroying object immediately is not permitted during physics trigger and "
-                                         "contact callbacks. You must use Destroy instead."));
+                                         "contact callbacks. You must use Destroy instead.\n \n"
+                                         "(Filename: Runtime/Misc/GameObjectUtility Line: 885)"));
   }
   SetDisableImmediateDestruction(false);
   EXPECT_TRUE(guarded.IsActive());

@@ -76,7 +76,7 @@ TEST_F(JobSchedulerTest, AFifthOpenGroupIsRefused) {
   JobScheduler scheduler(1, 4, -1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(scheduler.BeginGroup(), i);
   EXPECT_EQ(scheduler.BeginGroup(), -1);
-  EXPECT_TRUE(Reported("JobScheduler: too many job groups\n \n(Filename: Runtime/Threads/JobScheduler.cpp Line: "))
+  EXPECT_TRUE(Reported("JobScheduler: too many job groups\n \n(Filename: Runtime/Threads/JobScheduler Line: 205)"))
       << gReports;
   scheduler.WaitForGroup(2);  // a group with no jobs is free again at once
   EXPECT_EQ(scheduler.BeginGroup(), 2);
@@ -92,6 +92,10 @@ TEST_F(JobSchedulerTest, InvalidGroupIdsAreReported) {
        at = gReports.find("Invalid job group ID", at + 1))
     ++count;
   EXPECT_EQ(count, 3u) << gReports;
+  // Two submissions, then the wait: each with its own line.
+  const std::string invalid = "Invalid job group ID\n \n(Filename: Runtime/Threads/JobScheduler Line: ";
+  const std::string expected = invalid + "166)\n\n" + invalid + "166)\n\n" + invalid + "213)";
+  EXPECT_TRUE(Reported(expected.c_str())) << gReports;
 }
 
 TEST_F(JobSchedulerTest, EveryResultIsVisibleAfterWaitForGroup) {

@@ -204,11 +204,23 @@ TEST_F(LogAssertTest, MacrosReportTheFailedConditionWithTheTreePath) {
                 "path below the tree");
   EXPECT_STREQ(KorvoSourcePath("/a/Runtime/b/Runtime/Threads/Thread.cpp"), "Runtime/Threads/Thread.cpp");
   EXPECT_STREQ(KorvoSourcePath("Tests/Core/X.cpp"), "Tests/Core/X.cpp");
+  // Reports name the source without its extension, as the engine writes it.
+  static constexpr char kThread[] = "/src/korvo/Runtime/Threads/Thread.cpp";
+  static constexpr char kHeader[] = "/a/Runtime/b/Runtime/Serialize/CacheWrap.h";
+  static constexpr char kDotted[] = "/x.y/Runtime/Misc/Save.And.Load";
+  static constexpr char kBare[] = "Makefile";
+  EXPECT_STREQ(KorvoSourceName<sizeof(kThread)>(kThread).text, "Runtime/Threads/Thread");
+  EXPECT_STREQ(KorvoSourceName<sizeof(kHeader)>(kHeader).text, "Runtime/Serialize/CacheWrap");
+  EXPECT_STREQ(KorvoSourceName<sizeof(kDotted)>(kDotted).text, "Runtime/Misc/Save.And");
+  EXPECT_STREQ(KorvoSourceName<sizeof(kBare)>(kBare).text, "Makefile");
+  const std::string here = KORVO_FILE;  // outside the engine tree: the whole path
+  ASSERT_GE(here.size(), 26u);
+  EXPECT_EQ(here.substr(here.size() - 26), "/Tests/Core/LogAssertTests");
   const int rc = 3;
   const int assertLine = __LINE__ + 1;
   Assert(rc == 0);
   AssertIf(rc == 0);  // holds: no report
-  const std::string expected = std::string("rc == 0\n \n(Filename: ") + KORVO_FILE + " Line: " +
+  const std::string expected = "rc == 0\n \n(Filename: " + here + " Line: " +
                                std::to_string(assertLine) + ")\n\n";
   EXPECT_EQ(Console(), expected);
 }

@@ -176,9 +176,13 @@ TEST_F(MessageTest, ConflictingDefinitionsOfAMessageAreReported) {
     const std::string& log = capture.Text();
     const char* const expected[] = {
         "There are conflicting definitions of the message: OnTransformChanged. The parameter of one message has to "
-        "be the same across all definitions of that message.",
-        "There are conflicting options of the message: OnLayersChanged",
-        "There are conflicting definitions of the message: OnPlayerConnected.",
+        "be the same across all definitions of that message.\n \n"
+        "(Filename: Runtime/BaseClasses/MessageIdentifier Line: 55)",
+        "There are conflicting options of the message: OnLayersChanged\n \n"
+        "(Filename: Runtime/BaseClasses/MessageIdentifier Line: 70)",
+        "There are conflicting definitions of the message: OnPlayerConnected. The parameter of one message has to "
+        "be the same across all definitions of that message.\n \n"
+        "(Filename: Runtime/BaseClasses/MessageIdentifier Line: 63)",
     };
     for (const char* text : expected) EXPECT_NE(log.find(text), std::string::npos) << text;
   }

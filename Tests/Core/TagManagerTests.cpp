@@ -59,7 +59,9 @@ TEST_F(TagManagerTest, DefaultsConvertBothWays) {
 
   ConsoleCapture console;
   EXPECT_EQ(TagManager::LayerToString(32), "");
-  EXPECT_NE(console.Text().find("Layer index out of bounds"), std::string::npos);
+  EXPECT_NE(console.Text().find("Layer index out of bounds\n \n(Filename: Runtime/BaseClasses/Tags Line: 136)"),
+            std::string::npos)
+      << console.Text();
 }
 
 TEST_F(TagManagerTest, TransferBodyFieldsAndFlags) {
@@ -110,9 +112,12 @@ TEST_F(TagManagerTest, RepeatedRegistrationsKeepTheFirstAndAreLogged) {
   RegisterLayer(9, "Water");
   RegisterLayer(0, "NotDefault");
   const std::string& text = console.Text();
-  EXPECT_NE(text.find("Default GameObject Tag for name: Other already registered"), std::string::npos);
-  EXPECT_NE(text.find("Default GameObject BitMask: Water already registered"), std::string::npos);
-  EXPECT_NE(text.find("Default GameObject BitMask for name: NotDefault already registered"), std::string::npos);
+  const std::string source = "\n \n(Filename: Runtime/BaseClasses/Tags Line: ";
+  EXPECT_NE(text.find("Default GameObject Tag for name: Other already registered" + source + "56)"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Default GameObject BitMask: Water already registered" + source + "155)"), std::string::npos);
+  EXPECT_NE(text.find("Default GameObject BitMask for name: NotDefault already registered" + source + "160)"),
+            std::string::npos);
   EXPECT_EQ(TagManager::TagToString(1), "Respawn");
   EXPECT_EQ(TagManager::StringToTag("Other"), 1);  // the name itself was new
   EXPECT_EQ(TagManager::StringToLayer("Water"), 4);

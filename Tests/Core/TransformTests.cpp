@@ -369,7 +369,10 @@ TEST_F(TransformTest, CheckConsistencyRepairsValuesAndChildLinks) {
   ConsoleCapture console;
   t.CheckConsistency();
   EXPECT_EQ(t.GetChildrenCount(), 0);
-  EXPECT_NE(console.Text().find("CheckConsistency: Transform child has another parent"), std::string::npos);
+  EXPECT_NE(console.Text().find("CheckConsistency: Transform child has another parent\n \n"
+                                "(Filename: Runtime/Graphics/Transform Line: 1282)"),
+            std::string::npos)
+      << console.Text();
   EXPECT_EQ(t.GetLocalPosition(), Vector3f(0, 0, 2));
   EXPECT_EQ(t.GetLocalRotation(), Quaternionf::identity());
   EXPECT_EQ(TransformOf(other).GetChildrenCount(), 1);

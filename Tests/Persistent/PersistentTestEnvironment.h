@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -29,10 +30,22 @@ class PersistentLinkObject : public NamedObject {
     lastPostLoadMode = mode;
     NamedObject::PostLoad(mode);
   }
+  void PostLoadThreaded() override {
+    postLoadThreadedOffMainThread = !Thread::IsMainThread();
+    NamedObject::PostLoadThreaded();
+  }
+  void CheckConsistency() override {
+    consistencyCheckedOnMainThread = Thread::IsMainThread();
+    consistencyCheckedBeforePostLoad = lastPostLoadMode == -1;
+    NamedObject::CheckConsistency();
+  }
 
   PPtr<Object> m_Target;
   int32_t m_Value = 0;
   int lastPostLoadMode = -1;
+  bool postLoadThreadedOffMainThread = false;
+  bool consistencyCheckedOnMainThread = false;
+  bool consistencyCheckedBeforePostLoad = false;
 };
 
 template <class TransferFunction>

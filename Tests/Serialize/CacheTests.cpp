@@ -294,7 +294,9 @@ TEST_F(FileCacheTest, FileThatCannotBeOpenedIsReportedAndItsBlocksAreNotData) {
   uint32_t value = 0xFFFFFFFF;
   reader.ReadValue(value);
   EXPECT_EQ(value, 0u);
-  EXPECT_EQ(capture.Count("Could not open file " + path + " for read"), 1) << capture.Text();
+  EXPECT_EQ(capture.Count("Could not open file " + path + " for read\n \n(Filename: Runtime/Serialize/FileCache Line: "),
+            1)
+      << capture.Text();
   EXPECT_EQ(capture.Count(kCorrupted), 1);
 }
 
@@ -335,12 +337,18 @@ TEST_F(FileCacheTest, ResourceImagesHoldTheFileAndAnswerOnlyRangesInsideIt) {
   CacheReader reader;
   reader.Init(cache, 0, data.size());
   EXPECT_EQ(reader.GetResourceImageData(nullptr, 0, 4), nullptr);
-  EXPECT_NE(capture.Text().find("Resource image for 'MemoryStream' couldn't be loaded!"), std::string::npos);
+  EXPECT_NE(capture.Text().find("Resource image for 'MemoryStream' couldn't be loaded!\n \n"
+                                "(Filename: Runtime/Serialize/CacheWrap Line: "),
+            std::string::npos)
+      << capture.Text();
 
   ConsoleCapture missing;
   const ResourceImage absent(TestTemporaryPath("no_such_image"), false);
   EXPECT_EQ(absent.GetSize(), 0u);
-  EXPECT_NE(missing.Text().find("Resource image couldn't be loaded completely"), std::string::npos);
+  EXPECT_NE(missing.Text().find("Resource image couldn't be loaded completely\n \n"
+                                "(Filename: Runtime/Serialize/CacheWrap Line: "),
+            std::string::npos)
+      << missing.Text();
 }
 
 }  // namespace

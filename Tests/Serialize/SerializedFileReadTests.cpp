@@ -1,12 +1,13 @@
 // Reading objects out of serialized files: creation, repeated reads into
-// one object, absent and destroyed entries, layout mismatches and hidden
-// files.
+// one object, absent and destroyed entries, layout mismatches, hidden
+// files and files that start partway into memory blocks.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -214,6 +215,38 @@ TEST_F(SerializedFileReadTest, BigEndianObjectsKeepTheirConstructedState) {
   EXPECT_EQ(std::string(object->GetName()), "");
   EXPECT_EQ(static_cast<TextAsset*>(object)->GetScript(), "");
   DestroySingleObject(object);
+}
+
+// A downloaded container holds its files back to back after a directory, so
+// a file may start at any byte, also just before a block boundary. The
+// writer padded relative to the file's own start; reading must too.
+TEST_F(SerializedFileReadTest, FileStartingAtAnyOffsetInMemoryBlocksReadsBack) {
+  SerializedFileWriter writer;
+  writer.AddObject(1, ClassID(TextAsset), ClassID(TextAsset), TextAssetBytes("first", "abc"));
+  writer.AddObject(2, ClassID(TextAsset), ClassID(TextAsset), TextAssetBytes("second", std::string(300, 'y')));
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(writer.Write(file, &error)) << error;
+
+  const size_t nearBoundary = MemoryCacherReadBlocks::kBlockSize - file.size() / 2 - 1;
+  for (size_t offset : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(23), nearBoundary}) {
+    SCOPED_TRACE(offset);
+    std::vector<uint8_t> container(offset, 0xEE);
+    container.insert(container.end(), file.begin(), file.end());
+    MemoryFile memory(container, 0, offset);
+    ASSERT_TRUE(memory.opened) << memory.file.GetOpenFailure();
+    ConsoleCapture capture;
+    for (int pathID : {1, 2}) {
+      Object* object = nullptr;
+      memory.file.ReadObject(pathID, 0, kCreateObjectDefault, false, nullptr, object);
+      TextAsset* asset = dynamic_korvo_cast<TextAsset>(object);
+      ASSERT_NE(asset, nullptr);
+      EXPECT_EQ(std::string(asset->GetName()), pathID == 1 ? "first" : "second");
+      EXPECT_EQ(asset->GetScript(), pathID == 1 ? "abc" : std::string(300, 'y'));
+      DestroySingleObject(object);
+    }
+    EXPECT_EQ(capture.Text(), "");
+  }
 }
 
 TEST_F(SerializedFileReadTest, MissingFileFailsToOpen) {

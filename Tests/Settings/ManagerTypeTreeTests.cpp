@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Settings/SettingsTestHelpers.h"
 
@@ -223,6 +225,27 @@ TEST(ManagerTypeTreeTests, InputAxesAreVersionThreeRecords) {
   EXPECT_EQ(3, FindTypeTreeNodeByPath(tree, "m_Axes.Array.data")->m_Version);
   EXPECT_EQ(1, tree.m_Version);
   DestroySingleObject(manager);
+}
+
+// The key names are made up in the transfer's own frame: described, but never
+// pointed into, also when an axis is described on its own (not as an element).
+TEST(ManagerTypeTreeTests, AxisKeyNamesGetNoOffsetAndNoDirectPointer) {
+  InputAxis axis("Horizontal");
+  TypeTree tree;
+  TypeTreeTransfer transfer(tree, 0, &axis, sizeof(axis));
+  transfer.BeginTransfer("Base", InputAxis::GetTypeString(), &axis, 0);
+  axis.Transfer(transfer);
+  transfer.EndTransfer();
+  for (const char* path : {"negativeButton", "positiveButton", "altNegativeButton", "altPositiveButton",
+                           "positiveButton.Array", "positiveButton.Array.data"}) {
+    const TypeTree* node = FindTypeTreeNodeByPath(tree, path);
+    ASSERT_NE(nullptr, node) << path;
+    EXPECT_EQ(-1, node->m_ByteOffset) << path;
+    EXPECT_EQ(nullptr, node->m_DirectPtr) << path;
+  }
+  const TypeTree* name = FindTypeTreeNodeByPath(tree, "m_Name");
+  ASSERT_NE(nullptr, name);
+  EXPECT_EQ(static_cast<const void*>(&axis.m_Name), name->m_DirectPtr);
 }
 
 }  // namespace

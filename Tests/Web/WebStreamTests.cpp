@@ -207,6 +207,27 @@ TEST(WebStreamDecoding, HugeDictionaryInThePropertiesIsNotAllocated) {
   EXPECT_EQ(Pattern(1000, 5), files[0].data);
 }
 
+// The decoder's dictionary grows with the output: matches that reach back
+// past every earlier buffer size must still find their bytes, whether the
+// properties name the packer's dictionary or a 4 GB one.
+TEST(WebStreamDecoding, FarMatchesDecodeWhileTheDictionaryGrows) {
+  const std::string half = Pattern(300000, 9);
+  std::string container = MakeContainer({{"far", half + half}});
+  WebStreamHeader header;
+  ASSERT_EQ(WebStream::kHeaderComplete,
+            WebStream::ParseHeader(header, Bytes(container), Bytes(container) + container.size()));
+  for (bool hugeDictionary : {false, true}) {
+    SCOPED_TRACE(hugeDictionary);
+    if (hugeDictionary)
+      for (int i = 1; i <= 4; ++i) container[header.headerSize + size_t(i)] = char(0xFF);
+    std::vector<WebStreamEntry> files;
+    std::string error;
+    ASSERT_TRUE(ReadWebStreamContainer(Bytes(container), container.size(), 3000, files, error)) << error;
+    ASSERT_EQ(1u, files.size());
+    EXPECT_TRUE(files[0].data == half + half);
+  }
+}
+
 TEST(WebStreamLevels, ReadyWithTheFirstNeededLevelAndDoneAtTheLast) {
   WebStreamPackOptions options;
   options.levelsNeeded = 1;

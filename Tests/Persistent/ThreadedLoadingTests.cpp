@@ -1,0 +1,212 @@
+// Reading on the loading thread and integrating on the main thread: nothing
+// read off the main thread is visible before integration, integration wakes
+// objects up on the main thread (repaired first), the preallocation window
+// gives level objects their ids without overflowing, and the per-frame
+// integration only runs while the loading thread waits for it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <memory>
+#include <thread>
+
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Utilities/File.h"
+#include "Tests/Persistent/PersistentTestEnvironment.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace {
+
+const int kIntegratedMode = kPostLoadFromFile | kPostLoadFromLoadingThread;
+
+class ThreadedLoadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsurePersistentTestClassesRegistered();
+    m_Manager.reset(new PathNamePersistentManager(2));
+  }
+  void TearDown() override {
+    m_Manager->IntegrateAllThreadedObjects();
+    DeleteAllObjects();
+    m_Manager.reset();
+  }
+
+  // A file of link objects under the given path ids; each refers to the next
+  // one (the last to none) and stores its path id as its value.
+  std::string WriteLinks(const std::string& name, const std::vector<int>& pathIDs) {
+    SerializedFileWriter writer;
+    for (size_t i = 0; i < pathIDs.size(); ++i) {
+      const int next = i + 1 < pathIDs.size() ? pathIDs[i + 1] : 0;
+      EXPECT_TRUE(writer.AddObject(pathIDs[i], CLASS_PersistentLinkObject, CLASS_PersistentLinkObject,
+                                   LinkObjectBytes("link", 0, next, pathIDs[i])));
+    }
+    const std::string path = TestTemporaryPath(name);
+    std::string error;
+    EXPECT_TRUE(writer.WriteToFile(path, &error)) << error;
+    return path;
+  }
+
+  // Runs the call on a thread of its own, as the loading thread does.
+  template <class Call>
+  static void OnLoadingThread(Call call) {
+    std::thread thread(call);
+    thread.join();
+  }
+
+  PersistentLinkObject* Link(int instanceID) { return dynamic_korvo_cast<PersistentLinkObject>(IDToPointer(instanceID)); }
+
+  std::unique_ptr<PathNamePersistentManager> m_Manager;
+};
+
+}  // namespace
+
+TEST_F(ThreadedLoadingTest, ObjectsReadOnTheLoadingThreadBecomeVisibleOnlyWhenIntegrated) {
+  const std::string path = WriteLinks("shared.assets", {1, 2, 3});
+  std::vector<int> pathIDs, ids;
+  int result = -1;
+  OnLoadingThread([&] { result = m_Manager->LoadFileCompletelyThreaded(path, pathIDs, ids, -1, false); });
+  ASSERT_EQ(result, 0);
+  ASSERT_EQ(pathIDs, (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_TRUE(m_Manager->HasThreadedObjectsToIntegrate());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(IDToPointer(ids[i]), nullptr);
+    EXPECT_EQ(ids[i], m_Manager->GetInstanceIDFromPathAndPathID(path, pathIDs[i]));
+  }
+
+  // Dereferencing one on the main thread takes it out of the queue; the rest
+  // wait for the batch.
+  PersistentLinkObject* second = dynamic_korvo_cast<PersistentLinkObject>(InstanceIDToObject(ids[1]));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->lastPostLoadMode, kIntegratedMode);
+  EXPECT_EQ(IDToPointer(ids[0]), nullptr);
+
+  m_Manager->IntegrateAllThreadedObjects();
+  EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+  for (const int id : ids) {
+    PersistentLinkObject* link = Link(id);
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->IsPersistent());
+    EXPECT_TRUE(link->postLoadThreadedOffMainThread);
+    EXPECT_TRUE(link->consistencyCheckedOnMainThread);
+    EXPECT_TRUE(link->consistencyCheckedBeforePostLoad);
+    EXPECT_EQ(link->lastPostLoadMode, kIntegratedMode);
+  }
+  EXPECT_EQ(Link(ids[0])->m_Target.GetInstanceID(), ids[1]);
+
+  // Loading again reads nothing: everything is in memory.
+  OnLoadingThread([&] { result = m_Manager->LoadFileCompletelyThreaded(path, pathIDs, ids, -1, false); });
+  EXPECT_EQ(ids, (std::vector<int>{0, 0, 0}));
+  EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+}
+
+TEST_F(ThreadedLoadingTest, FilesThatAreEmptyOrMissingLoadNothing) {
+  const std::string empty = WriteLinks("empty.assets", {});
+  std::vector<int> pathIDs, ids;
+  int emptyResult = -1, missingResult = -1;
+  OnLoadingThread([&] {
+    emptyResult = m_Manager->LoadFileCompletelyThreaded(empty, pathIDs, ids, -1, true);
+    missingResult = m_Manager->LoadFileCompletelyThreaded(TestTemporaryPath("missing.assets"), pathIDs, ids, -1, false);
+    const int unknown[] = {0, -4, 123456};
+    m_Manager->LoadObjectsThreaded(unknown, 3);
+    m_Manager->LoadObjectsThreaded(nullptr, 0);
+  });
+  EXPECT_EQ(emptyResult, 0);
+  EXPECT_TRUE(ids.empty());
+  EXPECT_EQ(missingResult, 1);
+  EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+}
+
+TEST_F(ThreadedLoadingTest, LevelObjectsInThePreallocationWindowDoNotBelongToTheirFile) {
+  // The largest path id of a hostile file must not wrap the window's end.
+  struct Case {
+    const char* name;
+    std::vector<int> pathIDs;
+  } const cases[] = {{"level.level", {1, 2, 5}}, {"huge.level", {1, INT_MAX - 1, INT_MAX}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteLinks(c.name, c.pathIDs);
+    const int highestBefore = m_Manager->GetRemapper().GetHighestInstanceID();
+    std::vector<int> pathIDs = c.pathIDs, ids;
+    int result = -1;
+    OnLoadingThread([&] { result = m_Manager->LoadFileCompletelyThreaded(path, pathIDs, ids, 3, true); });
+    ASSERT_EQ(result, 0);
+    m_Manager->IntegrateAllThreadedObjects();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      ASSERT_GT(ids[i], highestBefore);
+      PersistentLinkObject* link = Link(ids[i]);
+      ASSERT_NE(link, nullptr);
+      EXPECT_EQ(link->m_Value, c.pathIDs[i]);
+      EXPECT_FALSE(link->IsPersistent());
+      EXPECT_FALSE(m_Manager->IsObjectAvailable(ids[i]));
+      EXPECT_EQ(m_Manager->InstanceIDToPathName(ids[i]), "");
+    }
+    // References between the level's objects resolve to the window's ids.
+    EXPECT_EQ(Link(ids[0])->m_Target.GetInstanceID(), ids[1]);
+    EXPECT_GE(m_Manager->GetRemapper().GetHighestInstanceID(), *std::max_element(ids.begin(), ids.end()));
+    // Ids handed out later never meet the level's.
+    const int later = m_Manager->GetInstanceIDFromPathAndPathID(TestTemporaryPath(std::string("later-") + c.name), 1);
+    EXPECT_GT(later, *std::max_element(ids.begin(), ids.end()));
+  }
+}
+
+TEST_F(ThreadedLoadingTest, FrameIntegrationRunsOnlyWhileTheLoadingThreadWaitsAndKeepsOrder) {
+  const std::string path = WriteLinks("frames.assets", {1, 2, 3, 4});
+  std::vector<int> pathIDs, ids;
+  OnLoadingThread([&] { m_Manager->LoadFileCompletelyThreaded(path, pathIDs, ids, -1, false); });
+
+  // Nobody waits: nothing is integrated, whatever the budget.
+  m_Manager->IntegrateThreadedObjects(10.0f);
+  EXPECT_EQ(IDToPointer(ids[0]), nullptr);
+
+  std::atomic<bool> waited{false};
+  std::thread loading([&] {
+    m_Manager->AllowIntegrationAndWait();
+    waited = true;
+  });
+  // A budget of 0 still integrates one ready object per frame, in read order.
+  size_t frames = 0;
+  size_t integrated = 0;
+  while (!waited) {
+    m_Manager->IntegrateThreadedObjects(0.0f);
+    size_t now = 0;
+    while (now < ids.size() && IDToPointer(ids[now])) ++now;
+    for (size_t i = now; i < ids.size(); ++i) EXPECT_EQ(IDToPointer(ids[i]), nullptr) << "out of order";
+    EXPECT_LE(now, integrated + 1);
+    integrated = now;
+    ++frames;
+    std::this_thread::yield();
+  }
+  loading.join();
+  EXPECT_GE(frames, 4u);
+  EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+  for (const int id : ids) {
+    ASSERT_NE(Link(id), nullptr);
+    EXPECT_EQ(Link(id)->lastPostLoadMode, kIntegratedMode);
+    EXPECT_TRUE(Link(id)->consistencyCheckedOnMainThread);
+  }
+}
+
+TEST_F(ThreadedLoadingTest, ReadingOnTheLoadingThreadQueuesOnceAndLoadsListedObjects) {
+  const std::string path = WriteLinks("listed.assets", {1, 2, 3});
+  const int first = m_Manager->GetInstanceIDFromPathAndPathID(path, 1);
+  const int third = m_Manager->GetInstanceIDFromPathAndPathID(path, 3);
+  Object* read = nullptr;
+  Object* readAgain = nullptr;
+  OnLoadingThread([&] {
+    read = m_Manager->ReadObjectThreaded(first);
+    readAgain = m_Manager->ReadObjectThreaded(first);
+    const int listed[] = {first, third, third};
+    m_Manager->LoadObjectsThreaded(listed, 3);
+  });
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(readAgain, read);
+  EXPECT_EQ(IDToPointer(first), nullptr);
+  m_Manager->IntegrateAllThreadedObjects();
+  EXPECT_EQ(IDToPointer(first), read);
+  ASSERT_NE(Link(third), nullptr);
+  std::vector<Object*> links;
+  Object::FindObjectsOfClass(CLASS_PersistentLinkObject, &links);
+  EXPECT_EQ(links.size(), 2u);
+}
