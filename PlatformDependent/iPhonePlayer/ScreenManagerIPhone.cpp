@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Camera/RenderManager.h"
 
 bool ScreenManagerIPhone::SetResolution(int width, int height, bool, int) {
   switch (GetScreenOrientation()) {
@@ -18,6 +19,8 @@ bool ScreenManagerIPhone::SetResolution(int width, int height, bool, int) {
     default:
       break;
   }
+  if (RenderManager* renderManager = GetRenderManager())
+    renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(GetWidth()), float(GetHeight())));
   PlayerPrefs::SetInt("Screenmanager Resolution Width", GetWidth());
   PlayerPrefs::SetInt("Screenmanager Resolution Height", GetHeight());
   PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", IsFullScreen() ? 1 : 0);

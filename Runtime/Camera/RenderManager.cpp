@@ -9,3 +9,10 @@ IMPLEMENT_OBJECT_SERIALIZE(RenderManager)
 RenderManager* GetRenderManager() {
   return static_cast<RenderManager*>(GetManagerFromContext(ManagerContext::kRenderManager));
 }
+
+void RenderManager::SetWindowRect(const Rectf& rect) { SetWindowRect(rect, rect); }
+
+void RenderManager::SetWindowRect(const Rectf& rect, const Rectf& secondary) {
+  m_WindowRect = rect;
+  m_SecondaryWindowRect = secondary;
+}

@@ -8,6 +8,7 @@
 #include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/Camera/CameraClassRegistration.h"
 #include "Runtime/Input/InputClassRegistration.h"
 #include "Tests/Support/TestStartUp.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -17,6 +18,8 @@ namespace {
 void RegisterBaseAndInputClasses() {
   RegisterBaseClasses();
   RegisterInputClasses();
+  // The render manager takes the screen's window rectangle.
+  RegisterCameraClasses();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Tests/Input/InputTestEnvironment.h"
 
 namespace {
@@ -58,6 +60,23 @@ TEST_F(ScreenManagerTest, TurningTheScreenSwapsTheSizeAndWritesThePreferences) {
   ExpectSize(320, 480);
   EXPECT_EQ(PlayerPrefs::GetInt(kWidthKey, -1), 320);
   EXPECT_EQ(PlayerPrefs::GetInt(kFullscreenKey, -1), 0);
+}
+
+TEST_F(ScreenManagerTest, TheRenderManagerTakesTheTurnedSizeAsItsWindow) {
+  Object* object = Object::CreateInstance(ClassID(RenderManager));
+  ASSERT_NE(object, nullptr);
+  object->Reset();
+  RenderManager& renderManager = *static_cast<RenderManager*>(object);
+  SetManagerPtrInContext(ManagerContext::kRenderManager, object);
+
+  RequestScreenOrientation(kLandscapeLeft);
+  EXPECT_EQ(renderManager.GetWindowRect(), Rectf(0, 0, 480, 320));
+  EXPECT_EQ(renderManager.GetSecondaryWindowRect(), Rectf(0, 0, 480, 320));
+  RequestScreenOrientation(kPortrait);
+  EXPECT_EQ(renderManager.GetWindowRect(), Rectf(0, 0, 320, 480));
+
+  SetManagerPtrInContext(ManagerContext::kRenderManager, nullptr);
+  DestroySingleObject(object);
 }
 
 TEST_F(ScreenManagerTest, TheShownOrientationAndUnknownOnesChangeNothing) {
