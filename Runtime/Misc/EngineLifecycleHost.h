@@ -42,8 +42,6 @@ class EngineLifecycleHost {
   // Disposes of a run-time material still alive at the very end; false
   // leaves it to be deleted with the other objects.
   virtual bool CleanupMaterial(Object* material) { (void)material; return false; }
-  // The loading thread's objects get their PostLoad (3).
-  virtual void IntegrateAllThreadedObjects() {}
   // Unloads the shared assets that the new level no longer uses.
   virtual void GarbageCollectSharedAssets() {}
   // The delayed calls registered for the end of level loading (mask 16).
