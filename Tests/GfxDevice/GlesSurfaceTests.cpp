@@ -414,3 +414,76 @@ TEST_F(GlesSurfaceTest, TheDriversDiscardKeepsTheColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// The framebuffer calls of a resolve into another target, recorded; binds
+// of GL_FRAMEBUFFER_OES still reach the driver so bindings stay true.
+std::vector<std::vector<GLenum>> gFramebufferCalls;
+using BindFramebuffer = void(GL_APIENTRYP)(GLenum, GLuint);
+BindFramebuffer gRealBind = nullptr;
+
+void GL_APIENTRY RecordBind(GLenum target, GLuint framebuffer) {
+  gFramebufferCalls.push_back({0xB1, target, framebuffer});
+  if (target == GL_FRAMEBUFFER_OES) gRealBind(target, framebuffer);
+}
+void GL_APIENTRY RecordTexture(GLenum target, GLenum attachment, GLenum, GLuint texture, GLint) {
+  gFramebufferCalls.push_back({0x7E, target, attachment, texture});
+}
+void GL_APIENTRY RecordRenderbuffer(GLenum target, GLenum attachment, GLenum, GLuint renderbuffer) {
+  gFramebufferCalls.push_back({0x4B, target, attachment, renderbuffer});
+}
+
+TEST_F(GlesSurfaceTest, AResolveIntoATargetAttachesTexturesBeforeRenderbuffers) {
+  UseExtensions(false, true);
+  SetQualityAntiAliasing(4);
+  BuildSurface(GL_RGBA8_OES, GL_DEPTH_COMPONENT16_OES, 8, 8);
+  ASSERT_NE(m_Surface.msaaFramebuffer, 0u);
+  GLuint previous = 0;
+  glGenFramebuffersOES(1, &previous);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, previous);
+
+  gRealBind = reinterpret_cast<BindFramebuffer>(shell::GetDriverGLEntryPoint("glBindFramebufferOES"));
+  ASSERT_NE(gRealBind, nullptr);
+  shell::ReplaceGLEntryPoint("glBindFramebufferOES", reinterpret_cast<void*>(&RecordBind));
+  shell::ReplaceGLEntryPoint("glFramebufferTexture2DOES", reinterpret_cast<void*>(&RecordTexture));
+  shell::ReplaceGLEntryPoint("glFramebufferRenderbufferOES", reinterpret_cast<void*>(&RecordRenderbuffer));
+  struct Case {
+    GLuint colorTexture, colorRenderbuffer, depthTexture, depthRenderbuffer;
+    std::vector<std::vector<GLenum>> attachments;
+  };
+  const Case cases[] = {
+      {11, 12, 13, 14, {{0x7E, GL_DRAW_FRAMEBUFFER_APPLE, GL_COLOR_ATTACHMENT0_OES, 11},
+                        {0x7E, GL_DRAW_FRAMEBUFFER_APPLE, GL_DEPTH_ATTACHMENT_OES, 13}}},
+      {0, 12, 0, 14, {{0x4B, GL_DRAW_FRAMEBUFFER_APPLE, GL_COLOR_ATTACHMENT0_OES, 12},
+                      {0x4B, GL_DRAW_FRAMEBUFFER_APPLE, GL_DEPTH_ATTACHMENT_OES, 14}}},
+      {0, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    gFramebufferCalls.clear();
+    gResolveCalls = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ResolveSurfaceToTarget(99, c.colorTexture, c.colorRenderbuffer, c.depthTexture, c.depthRenderbuffer));
+    testing::internal::GetCapturedStdout();
+    std::vector<std::vector<GLenum>> expected = {{0xB1, GL_DRAW_FRAMEBUFFER_APPLE, 99}};
+    expected.insert(expected.end(), c.attachments.begin(), c.attachments.end());
+    expected.push_back({0xB1, GL_READ_FRAMEBUFFER_APPLE, m_Surface.msaaFramebuffer});
+    expected.push_back({0xB1, GL_FRAMEBUFFER_OES, previous});
+    EXPECT_EQ(gFramebufferCalls, expected);
+    EXPECT_EQ(gResolveCalls, 1);
+    EXPECT_EQ(static_cast<GLuint>(Bound(GL_FRAMEBUFFER_BINDING_OES)), previous);
+  }
+  shell::ReplaceGLEntryPoint("glBindFramebufferOES", nullptr);
+  shell::ReplaceGLEntryPoint("glFramebufferTexture2DOES", nullptr);
+  shell::ReplaceGLEntryPoint("glFramebufferRenderbufferOES", nullptr);
+  glDeleteFramebuffersOES(1, &previous);
+}
+
+TEST_F(GlesSurfaceTest, ADeviceMadeAfterTheSurfaceRendersIntoIt) {
+  BuildSurface(GL_RGBA8_OES, GL_DEPTH_COMPONENT16_OES, 8, 8);
+  DestroyGfxDevice();
+  ASSERT_TRUE(InitializeGfxDevice());
+  EXPECT_EQ(GetGfxDevice().GetMainFramebuffer(), m_Surface.framebuffer);
+}
+
+}  // namespace
