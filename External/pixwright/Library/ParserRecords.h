@@ -14,6 +14,8 @@
 
 namespace Pixwright {
 
+class ShaderErrors;
+
 // Compare functions, blend factors, cull, fog, colour-material, texture
 // dimension and texture-generation codes as the device reads them.
 enum CompareFunction { kFuncOff, kFuncNever, kFuncLess, kFuncEqual, kFuncLEqual, kFuncGreater,
@@ -56,7 +58,7 @@ struct ParserChannels {
   ParserChannels();
   // Binds source to target; with check an invalid pair is reported to
   // errors (when given) and left unbound. Returns whether it was bound.
-  bool Bind(int32_t source, int32_t target, bool check, class ShaderErrors* errors);
+  bool Bind(int32_t source, int32_t target, bool check, ShaderErrors* errors);
   // Binds every target of block whose source is not -1, unchecked.
   void Merge(const ParserChannels& block);
 };
