@@ -51,6 +51,8 @@ TEST(ShaderLexer, WordsNamesAndNumbers) {
       {"ConstantColor OneMinusConstantAlpha SrcAlphaSaturate", "BLENDFACTOR(1) BLENDFACTOR(0) BLENDFACTOR(9)"},
       {"Float Vector Matrix Range Color", "FLOAT VECTOR MATRIX RANGE COLOR"},
       {"Pass // Pass\nName", "PASS NAME"},
+      // Bytes above 127 (text in UTF-8, stray bytes) are ordinary characters.
+      {"\"caf\xc3\xa9\" /* \xff */ // \x80\n\xe9 Pass", "STRING(caf\xc3\xa9) '\xe9' PASS"},
   };
   ExpectTokens(cases, sizeof(cases) / sizeof(cases[0]));
 }
