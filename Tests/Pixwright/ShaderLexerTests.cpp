@@ -128,7 +128,7 @@ TEST(ShaderLexer, LinesAndComments) {
       {"/* outer /* inner */* still inner */ */ Pass", "PASS", 1},
       {"#LINE 10\nZ", "IDENTIFIER(Z)", 10},
       {"#line\t 7 Z\nY", "IDENTIFIER(Z) IDENTIFIER(Y)", 8},
-      {"#LINE 99999999999999999999999\nZ", "IDENTIFIER(Z)", INT_MAX},
+      {"#LINE 99999999999999999999999\nZ\nY /*\n*/ \"\n\"", "IDENTIFIER(Z) IDENTIFIER(Y) STRING(\n)", INT_MAX},
       {"#LINE\nZ", "IDENTIFIER(Z)", 0},
       {"ColorMaterial \n\n Emission Z", "COLORMATERIAL COLORMATERIALMODE(1) IDENTIFIER(Z)", 1},
   };

@@ -5,6 +5,7 @@
 // Each scanner holds its own state, so a shader's parse may start the parse
 // of another shader while it runs.
 #include <cstddef>
+#include <cstdint>
 
 #include "External/pixwright/Library/ShaderGrammar.h"
 
@@ -36,7 +37,10 @@ class ShaderScanner {
   void ReportParseError(const char* message);
 
   // Used by the scanner's rules.
-  void AdvanceLine(int count = 1) { m_Line += count; }
+  // Lines saturate at the largest int (a #LINE may have set it there).
+  void AdvanceLine() {
+    if (m_Line < INT32_MAX) ++m_Line;
+  }
   void SetLine(int line) { m_Line = line; }
   ShaderErrors& GetErrors() { return m_Errors; }
 
