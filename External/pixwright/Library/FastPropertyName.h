@@ -1,0 +1,24 @@
+#pragma once
+// Shader property names as integer ids. Ordinary names get 0, 1, 2 ... in
+// first-seen order; the top two bits are reserved for the device's built-in
+// vectors (01), matrices (10) and textures (11). -1 is "not initialised".
+// The registry is process-wide and may be filled from the main and the
+// loading thread at once.
+#include <cstdint>
+
+struct FastPropertyName {
+  int32_t index = -1;
+  // Sets the id of a NUL-terminated name, registering the name when new.
+  void Init(const char* name);
+  // The name of an id, owned by the registry; "<noninit>" for -1 and for ids
+  // nobody registered. Never null.
+  static const char* GetName(int32_t id);
+};
+
+// The id of name (FastPropertyName::Init of a fresh object).
+int32_t GetPropertyNameID(const char* name);
+
+namespace PropertyNameRegistry {
+// Frees every name and the registry (shutdown only: ids are handed out again from 0).
+void Destroy();
+}
