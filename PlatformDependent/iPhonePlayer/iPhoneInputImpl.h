@@ -92,3 +92,6 @@ void UpdateTouchMouseEmulation();
 void SendTouchMouseEvents();
 struct GUIInputEvent;
 void FillTouchMouseEvent(GUIInputEvent& event);
+// Forgets the emulation's memory (previous down count, last position, last
+// button states), as in a fresh process (tests).
+void ResetTouchMouseEmulationForTests();
