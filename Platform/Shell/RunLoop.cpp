@@ -56,17 +56,20 @@ bool RunLoop::RunOne(std::unique_lock<std::mutex>& lock) {
 void RunLoop::Run() {
   std::unique_lock<std::mutex> lock(m_Mutex);
   while (!m_Stopped) {
-    if (RunOne(lock)) continue;
+    const bool ran = RunOne(lock);
+    // The idle handler also runs between back-to-back calls, so display
+    // events are pumped even when frames follow each other without a pause.
     if (m_Idle) {
       Call idle = m_Idle;
       lock.unlock();
       idle();
       lock.lock();
-      if (m_Stopped || !m_Queue.empty()) continue;
-      m_Posted.wait_for(lock, std::chrono::duration<double>(m_IdlePeriod));
-    } else {
-      m_Posted.wait(lock, [this] { return m_Stopped || !m_Queue.empty(); });
     }
+    if (ran || m_Stopped || !m_Queue.empty()) continue;
+    if (m_Idle)
+      m_Posted.wait_for(lock, std::chrono::duration<double>(m_IdlePeriod));
+    else
+      m_Posted.wait(lock, [this] { return m_Stopped || !m_Queue.empty(); });
   }
 }
 

@@ -32,15 +32,15 @@ class RunLoop {
   // Stop waits until the loop runs again (for the process's end, forever).
   void PerformAndWait(Call call);
 
-  // The run loop's thread: runs posted calls until Stop. Between waits
-  // (at most idlePeriod seconds each) the idle handler runs, if any.
+  // The run loop's thread: runs posted calls until Stop. After every call
+  // and every wait (at most idlePeriod seconds) the idle handler runs.
   void Run();
   // Any thread: Run returns after the call that is running now.
   void Stop();
   // The run loop's thread: runs the calls queued now; answers how many ran.
   int RunPending();
 
-  // Called on the run loop's thread between posted calls (display events).
+  // Runs on the run loop's thread between posted calls (display events).
   void SetIdleHandler(Call handler, double idlePeriod = 0.004);
   bool IsRunLoopThread() const { return std::this_thread::get_id() == m_Thread; }
 
