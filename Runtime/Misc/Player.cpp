@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineFrameHost.h"
@@ -63,8 +66,8 @@ void ApplyOrientationSettings() {
 }
 
 bool IsPlayerQuitRequested() {
-  // Input: the input manager's quit-requested flag once it exists.
-  return false;
+  InputManager* input = GetInputManager();
+  return input && input->ShouldQuit();
 }
 
 [[noreturn]] void EndStartUp(const char* message) {
@@ -89,13 +92,10 @@ void KorvoStartEngine(const char* bundlePath) {
   ApplyOrientationSettings();
   if (!PlayerInitializeGfxDevice()) EndStartUp("   gfx device intialization failed\n");
   if (!PlayerInitEngineGraphics()) EndStartUp("   gfx intialization failed\n");
-  if (gEnableGyroscope) {
-    // Input: StartGyroscope () once the motion sensors exist.
-  }
-  // Input: InitializeTouchInput () once touch input exists.
+  if (gEnableGyroscope) StartGyroscope();
+  InitializeTouchInput();
   PlayerLoadFirstLevel();
   GetPlayerState().qualityReady = true;
-  PlayerGfxSetQualityReady();
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundleFolder) {
@@ -137,8 +137,8 @@ void PresentFrame() { GetPlayerShellHost().PresentMainSurface(); }
 
 void UpdateMotionAndTouches() {
   if (GetPlayerState().pauseState != kPlayerRunning) return;
-  // Input: UpdateGyroscope () and AgeTouchPhases () once motion and touch
-  // input exist.
+  UpdateGyroscope();
+  AgeTouchPhases();
 }
 
 void PlayerStep() {
@@ -179,7 +179,7 @@ void PlayerPause(bool paused) {
 
 void NotifyPlayerQuit() {
   if (!GetManagerFromContext(ManagerContext::kPlayerSettings)) return;
-  // Input: set the input manager's quit-requested flag once it exists.
+  if (InputManager* input = GetInputManager()) input->SetShouldQuit(true);
   MessageData none;
   BroadcastMessageToAllGameObjects(kApplicationQuit, none);
   if (GameManager* network = ManagerInSlot(ManagerContext::kNetworkManager)) network->Shutdown();
@@ -200,7 +200,7 @@ void PlayerCleanup() {
   PlayerPrefs::Sync();
   CleanupEngine();
   CleanupMonoRuntime();
-  // Input: ShutdownTouchInput () once touch input exists.
+  ShutdownTouchInput();
   delete GetPersistentManager();
 }
 

@@ -1,12 +1,22 @@
 // The player's use of the graphics device: its creation through the shell's
-// view, the frame's begin, end and present. The device comes with the
-// graphics subsystem's device module; until that module is linked in, no
-// device exists and the loop skips every device step.
-#include "Runtime/Camera/RenderManager.h"
+// view (the player is the device's host), the frame's begin, end and present.
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerShellHost.h"
 #include "Runtime/Misc/PlayerState.h"
+
+namespace {
+
+class PlayerGfxDeviceHost : public GfxDeviceHost {
+ public:
+  GfxDevice* CreateMainWindowAndDevice() override { return ::CreateMainWindowAndDevice(); }
+  void PresentFrame() override { ::PresentFrame(); }
+};
+
+}  // namespace
 
 GfxDevice* CreateMainWindowAndDevice() {
   void* window = nullptr;
@@ -14,18 +24,33 @@ GfxDevice* CreateMainWindowAndDevice() {
   int height = 0;
   int api = 0;
   if (!GetPlayerShellHost().CreateGLView(window, width, height, api)) return nullptr;
-  // Input: SetMainWindow (window) once touch input exists.
+  // Touch input: SetMainWindow (window) once touch input keeps the window.
   SetScreenSize(width, height);
   if (RenderManager* render = GetRenderManager())
     render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
-  // Graphics: CreateGfxDeviceGLES () when api is 1, once the device module exists.
-  return nullptr;
+  return api == 1 ? CreateGfxDeviceGLES() : nullptr;
 }
 
-bool PlayerInitializeGfxDevice() { return false; }
-bool PlayerHasGfxDevice() { return false; }
-bool PlayerGfxIsValidState() { return false; }
-void PlayerGfxBeginFrame() {}
-void PlayerGfxEndFrame() {}
-void PlayerGfxPresentFrame() {}
-void PlayerGfxSetQualityReady() {}
+bool PlayerInitializeGfxDevice() {
+  static PlayerGfxDeviceHost host;
+  SetGfxDeviceHost(&host);
+  return InitializeGfxDevice();
+}
+
+bool PlayerHasGfxDevice() { return IsGfxDevice(); }
+
+bool PlayerGfxIsValidState() { return IsGfxDevice() && GetGfxDevice().IsValidState(); }
+
+void PlayerGfxBeginFrame() {
+  if (IsGfxDevice()) GetGfxDevice().BeginFrame();
+}
+
+void PlayerGfxEndFrame() {
+  if (IsGfxDevice()) GetGfxDevice().EndFrame();
+}
+
+void PlayerGfxPresentFrame() {
+  if (!IsGfxDevice()) return;
+  GetGfxDevice().PresentFrame();
+  GetGfxDevice().GetFrameStats().ResetFrame();
+}

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -47,7 +48,7 @@ void ResetPlayerLevelState(int levelIndex) {
 
 void PlayerLoadLevelFromThread(int levelIndex, const std::string& levelPath, const std::vector<int>& levelManagerIDs) {
   PlayerState& player = GetPlayerState();
-  // Input: HideKeyboardIfShown () once the on-screen keyboard exists.
+  HideKeyboardIfShown();
   std::set<int> keep;
   for (int id : player.keptObjects)
     if (Object* object = Obtain(id)) CollectPPtrs(*object, &keep);

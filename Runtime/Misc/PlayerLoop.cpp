@@ -8,7 +8,9 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "PlatformDependent/iPhonePlayer/NativeMessageQueue.h"
 #include "Runtime/Input/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
 #include "Runtime/Misc/Player.h"
@@ -37,10 +39,9 @@ void UpdateBehaviours(BaseBehaviourManager* manager) {
 void UpdateCursorInsideWindow() {
   ScreenManager* screen = GetScreenManagerPtr();
   if (!screen) return;
-  // Input: the input manager's mouse position once it exists; until then
-  // the pointer counts as at the origin, which is inside the window.
-  const float x = 0.0f;
-  const float y = 0.0f;
+  InputManager* input = GetInputManager();
+  const float x = input ? input->GetMousePosition().x : 0.0f;
+  const float y = input ? input->GetMousePosition().y : 0.0f;
   const bool inside = x >= 0.0f && x <= screen->GetWidth() && y >= 0.0f && y <= screen->GetHeight();
   screen->SetCursorInsideWindow(inside);
 }
@@ -77,7 +78,8 @@ bool PlayerLoop() {
     time->IncreaseSceneFrameCount();
   }
   frame.GarbageCollectRenderBuffersAndTextMeshes();
-  // Input: InputManager::ProcessInput () once the input manager has it.
+  InputManager* input = GetInputManager();
+  if (input) input->ProcessInput();
   RunDelayedCalls(DelayedCallManager::kRunStartupFrame);
 
   if (time && std::fabs(time->GetTimeScale()) < 1e-6f) {
@@ -97,8 +99,7 @@ bool PlayerLoop() {
   }
   if (GameManager* physics = Physics()) physics->AfterFixedSteps();
 
-  // Input: the input manager's text-field-input flag once it exists.
-  const bool textFieldInputBefore = false;
+  const bool textFieldInputBefore = input && input->GetTextFieldInput();
   frame.ProcessGUIInputEvents();
   UpdateBehaviours(GetBehaviourManager());
   RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
@@ -123,7 +124,7 @@ bool PlayerLoop() {
   frame.UpdateDirtyRenderers();
   if (deviceValid) frame.UpdateAllSkinnedMeshes();
 
-  // Input: NativeMessageQueue delivery once the plug-in message queue exists.
+  GetNativeMessageQueue().Deliver();
   UpdateBehaviours(GetUpdateManager());
 
   if (deviceValid) {
@@ -141,12 +142,10 @@ bool PlayerLoop() {
   }
   PlayerGfxEndFrame();
   if (ScreenManager* screen = GetScreenManagerPtr()) screen->Update();
-  // Input: InputManager::InputEndFrame () once the input manager has it.
+  if (input) input->InputEndFrame();
   ++player.frameCount;
-  const bool textFieldInputNow = false;
-  if (textFieldInputNow && !textFieldInputBefore) {
-    // Input: InputManager::ResetInputState () once the input manager has it.
-  }
+  const bool textFieldInputNow = input && input->GetTextFieldInput();
+  if (input && textFieldInputNow && !textFieldInputBefore) input->ResetInputState();
   GetFrameArena().Reset(true);
 
   player.inLoop = false;

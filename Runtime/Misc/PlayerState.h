@@ -36,8 +36,6 @@ void PlayerGfxEndFrame();
 // The device's present (which calls back PresentFrame), then the frame's
 // statistics are cleared.
 void PlayerGfxPresentFrame();
-// Tells the graphics side that the surface may follow the quality settings.
-void PlayerGfxSetQualityReady();
 
 // The player's implementations of the lower layers' seams (the preload
 // manager's level replacement, lightmaps, pausing from the platform layer),
