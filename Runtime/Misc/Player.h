@@ -75,6 +75,7 @@ bool IsLevelStreamedFromMemory(const std::string& levelName);
 void ResetPlayerLevelState(int levelIndex);
 
 // --- Application state behind the scripting API -------------------------
+// (The system language is the device information's GetSystemLanguage.)
 
 int GetLoadedLevel();
 std::string GetLoadedLevelName();
@@ -84,7 +85,6 @@ int GetTargetFrameRate();
 void SetTargetFrameRate(int frameRate);
 bool GetRunInBackground();
 void SetRunInBackground(bool runInBackground);
-std::string GetSystemLanguage();
 std::string GetDocumentsDirectoryPath();
 std::string GetCachesDirectoryPath();
 
