@@ -55,7 +55,7 @@ void AppController::registerAccelerometer() {
   accelerometer.SetDelegate(this);
 }
 
-void AppController::accelerometerDidAccelerate(const shell::Acceleration& acceleration) {
+void AppController::accelerometerDidAccelerate(const shell::AccelerometerSample& acceleration) {
   m_Engine.SetAcceleration(static_cast<float>(acceleration.x), static_cast<float>(acceleration.y),
                            static_cast<float>(acceleration.z), acceleration.timestamp);
   m_SampleSeen = true;

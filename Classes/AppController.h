@@ -70,7 +70,7 @@ class AppController : public shell::ApplicationDelegate, public shell::Accelerom
   void applicationWillResignActive() override;
   void applicationDidReceiveMemoryWarning() override;
   void applicationWillTerminate() override;
-  void accelerometerDidAccelerate(const shell::Acceleration& acceleration) override;
+  void accelerometerDidAccelerate(const shell::AccelerometerSample& acceleration) override;
 
   // The callbacks offered to the engine. CreateGLView answers false when no
   // context could be made for API 2 or 1 or it cannot be made current.

@@ -7,7 +7,7 @@ Accelerometer& Accelerometer::Shared() {
   return accelerometer;
 }
 
-bool Accelerometer::Deliver(const Acceleration& acceleration) {
+bool Accelerometer::Deliver(const AccelerometerSample& acceleration) {
   if (!m_Delegate) return false;
   m_Delegate->accelerometerDidAccelerate(acceleration);
   return true;

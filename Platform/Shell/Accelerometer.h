@@ -6,7 +6,7 @@
 
 namespace shell {
 
-struct Acceleration {
+struct AccelerometerSample {
   double x = 0, y = 0, z = 0;  // in g
   double timestamp = 0;        // seconds on the platform clock
 };
@@ -14,7 +14,7 @@ struct Acceleration {
 class AccelerometerDelegate {
  public:
   virtual ~AccelerometerDelegate() = default;
-  virtual void accelerometerDidAccelerate(const Acceleration& acceleration) = 0;
+  virtual void accelerometerDidAccelerate(const AccelerometerSample& acceleration) = 0;
 };
 
 class Accelerometer {
@@ -28,7 +28,7 @@ class Accelerometer {
   double GetUpdateInterval() const { return m_UpdateInterval; }
 
   // Hands a sample to the delegate; answers false when there is none.
-  bool Deliver(const Acceleration& acceleration);
+  bool Deliver(const AccelerometerSample& acceleration);
 
  private:
   AccelerometerDelegate* m_Delegate = nullptr;

@@ -202,7 +202,7 @@ int InputScriptPlayer::DeliverFrame(int frame) {
       }
       case InputEventKind::kAccel:
         if (m_Targets.accelerate)
-          m_Targets.accelerate(Acceleration{event.values[0], event.values[1], event.values[2], now});
+          m_Targets.accelerate(AccelerometerSample{event.values[0], event.values[1], event.values[2], now});
         break;
       case InputEventKind::kGyro:
       case InputEventKind::kLocation:

@@ -65,7 +65,7 @@ struct InputTargets {
   std::function<double()> now;
   // A touch event: the changed touches (one per script line) and the event.
   std::function<void(TouchPhase, const TouchSet&, const TouchEvent&)> touches;
-  std::function<void(const Acceleration&)> accelerate;
+  std::function<void(const AccelerometerSample&)> accelerate;
   // gyro, location and text, for the sensor and keyboard stand-ins.
   std::function<void(const InputEvent&)> sensors;
   // pause, resume, background, foreground, memorywarning, quit, orientation.
