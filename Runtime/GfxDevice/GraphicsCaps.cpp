@@ -1,0 +1,6 @@
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+GraphicsCaps& GetGraphicsCaps() {
+  static GraphicsCaps caps;
+  return caps;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Screenshots that scripts ask for: the request only remembers the file; the
+// application host takes it from the finished frame just before it presents
+// the drawing surface. Main thread only.
+#include <string>
+
+// Remembers the file to write (a later request before the capture replaces
+// it: only the last file of a frame is written).
+void QueueScreenshot(const std::string& path);
+// Whether a file is queued that has not been captured yet.
+bool HasQueuedScreenshot();
+// When a file is queued: reads the render manager's window rectangle from
+// the bound framebuffer and writes it as an RGB PNG, top row of the screen
+// first. Reports "Failed to capture screen shot" when the pixels cannot be
+// read (no device, no window rectangle) and "Failed to store screen shot"
+// when the file cannot be written. Forgets the queued file in every case.
+void TakeQueuedScreenshot();
