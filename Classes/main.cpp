@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.outFolder.empty()) ::mkdir(options.outFolder.c_str(), 0755);
+  // The main bundle's path is absolute, as the phone's always is.
+  if (char* absolute = ::realpath(options.bundlePath.c_str(), nullptr)) {
+    options.bundlePath = absolute;
+    std::free(absolute);
+  }
 
   ParseCommandLine(argc, argv);
   registerScriptModules();
