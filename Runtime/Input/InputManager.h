@@ -112,10 +112,11 @@ class InputManager : public GlobalGameManager {
   bool GetKeyUp(int code) const;
   // Records a key change; codes outside 0..529 are ignored.
   void SetKeyState(int code, bool down);
-  // Mouse button b is key code 323 + b; any b outside the table is false.
-  bool GetMouseButton(int button) const { return GetKey(kMouseButtonKeyCode + button); }
-  bool GetMouseButtonDown(int button) const { return GetKeyDown(kMouseButtonKeyCode + button); }
-  bool GetMouseButtonUp(int button) const { return GetKeyUp(kMouseButtonKeyCode + button); }
+  // Mouse button b is key code 323 + b; any b whose code is outside the
+  // table (the sum taken without overflow) is false.
+  bool GetMouseButton(int button) const;
+  bool GetMouseButtonDown(int button) const;
+  bool GetMouseButtonUp(int button) const;
 
   // True when any button of any axis of that name (case-sensitive) is held.
   bool GetButton(const std::string& name) const;
