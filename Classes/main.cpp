@@ -158,3 +158,7 @@ int main(int argc, char** argv) {
 
   return shell::ApplicationMain(application, controller, runLoop);
 }
+
+// The managed runtime keeps some of its own allocations until the process
+// ends; a sanitizer build checks the engine's memory only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
