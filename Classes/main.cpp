@@ -13,6 +13,7 @@
 #include "Classes/GlesShellSurface.h"
 #include "Classes/PlayerFrameDriver.h"
 #include "Classes/PlayerOptions.h"
+#include "Classes/PointerTouches.h"
 #include "Platform/Shell/ApplicationMain.h"
 #include "Platform/Shell/GLDisplay.h"
 #include "Platform/Shell/InfoPlist.h"
@@ -22,7 +23,6 @@
 #include "Platform/Shell/LocationManager.h"
 #include "Platform/Shell/MainScreen.h"
 #include "Platform/Shell/MotionManager.h"
-#include "Platform/Shell/TouchTracker.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
@@ -137,16 +137,8 @@ int main(int argc, char** argv) {
       [](const shell::AccelerometerSample& sample) { shell::Accelerometer::Shared().Deliver(sample); },
       DeliverSensorEvent,
       [&application](const shell::InputEvent& event) { shell::DeliverApplicationEvent(application, event); }});
-  shell::TouchTracker mouseTouches;
   if (options.window) {
-    shell::SetPointerCallback([&controller, &mouseTouches](int phase, float x, float y, int) {
-      const shell::TouchPhase touchPhase =
-          phase == 0 ? shell::TouchPhase::kBegan : phase == 1 ? shell::TouchPhase::kMoved : shell::TouchPhase::kEnded;
-      shell::TouchEvent event;
-      const shell::Touch* touch = mouseTouches.Update(0, touchPhase, x, y, GetTimeSinceStartup(), event);
-      shell::Window* window = controller.GetWindow();
-      if (touch && window) window->DeliverTouches(touchPhase, shell::TouchSet{touch}, event);
-    });
+    ConnectPointerToTouches(controller, [] { return GetTimeSinceStartup(); });
     runLoop.SetIdleHandler([] { shell::PumpDisplayEvents(); });
   }
 
