@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "Classes/GlesShellSurface.h"
 #include "Classes/PlayerFrameDriver.h"
 #include "Classes/PlayerOptions.h"
+#include "Classes/PointerTouches.h"
 #include "Platform/Shell/ApplicationMain.h"
 #include "Platform/Shell/GLDisplay.h"
 #include "Platform/Shell/InfoPlist.h"
@@ -21,7 +23,6 @@
 #include "Platform/Shell/LocationManager.h"
 #include "Platform/Shell/MainScreen.h"
 #include "Platform/Shell/MotionManager.h"
-#include "Platform/Shell/TouchTracker.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
@@ -87,6 +88,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.outFolder.empty()) ::mkdir(options.outFolder.c_str(), 0755);
+  // The main bundle's path is absolute, as the phone's always is.
+  if (char* absolute = ::realpath(options.bundlePath.c_str(), nullptr)) {
+    options.bundlePath = absolute;
+    std::free(absolute);
+  }
 
   ParseCommandLine(argc, argv);
   registerScriptModules();
@@ -131,16 +137,8 @@ int main(int argc, char** argv) {
       [](const shell::AccelerometerSample& sample) { shell::Accelerometer::Shared().Deliver(sample); },
       DeliverSensorEvent,
       [&application](const shell::InputEvent& event) { shell::DeliverApplicationEvent(application, event); }});
-  shell::TouchTracker mouseTouches;
   if (options.window) {
-    shell::SetPointerCallback([&controller, &mouseTouches](int phase, float x, float y, int) {
-      const shell::TouchPhase touchPhase =
-          phase == 0 ? shell::TouchPhase::kBegan : phase == 1 ? shell::TouchPhase::kMoved : shell::TouchPhase::kEnded;
-      shell::TouchEvent event;
-      const shell::Touch* touch = mouseTouches.Update(0, touchPhase, x, y, GetTimeSinceStartup(), event);
-      shell::Window* window = controller.GetWindow();
-      if (touch && window) window->DeliverTouches(touchPhase, shell::TouchSet{touch}, event);
-    });
+    ConnectPointerToTouches(controller, [] { return GetTimeSinceStartup(); });
     runLoop.SetIdleHandler([] { shell::PumpDisplayEvents(); });
   }
 
@@ -152,3 +150,7 @@ int main(int argc, char** argv) {
 
   return shell::ApplicationMain(application, controller, runLoop);
 }
+
+// The managed runtime keeps some of its own allocations until the process
+// ends; a sanitizer build checks the engine's memory only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }

@@ -5,10 +5,8 @@ namespace shell {
 int ApplicationMain(Application& application, ApplicationDelegate& delegate, RunLoop& runLoop) {
   application.SetDelegate(&delegate);
   delegate.applicationDidFinishLaunching();
-  // Activation is posted, as the phone delivers it after launching returns.
-  runLoop.Post([&delegate, &application] {
-    if (!application.IsTerminating()) delegate.applicationDidBecomeActive();
-  });
+  // The application becomes active as soon as launching has returned.
+  if (!application.IsTerminating()) delegate.applicationDidBecomeActive();
   runLoop.Run();
   return 0;
 }

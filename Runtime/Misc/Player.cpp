@@ -247,10 +247,6 @@ void SetRunInBackground(bool runInBackground) {
   }
 }
 
-std::string GetDocumentsDirectoryPath() { return GetShellDocumentsDirectoryPath(); }
-
-std::string GetCachesDirectoryPath() { return GetShellCachesDirectoryPath(); }
-
 int GetFrameRateLimit() {
   int limit = GetPlayerState().targetFrameRate;
   QualitySettings* quality = GetQualitySettings();
@@ -263,6 +259,8 @@ int GetFrameRateLimit() {
   if (limit < 0) return 1000;
   return limit < 1000 ? limit : 1000;
 }
+
+void SetPlayerDeterministicLoading(bool deterministic) { SetPreloadManagerDeterministic(deterministic); }
 
 void SleepWhileLoading() { Thread::Sleep(0.02); }
 

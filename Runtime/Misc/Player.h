@@ -75,7 +75,8 @@ bool IsLevelStreamedFromMemory(const std::string& levelName);
 void ResetPlayerLevelState(int levelIndex);
 
 // --- Application state behind the scripting API -------------------------
-// (The system language is the device information's GetSystemLanguage.)
+// (The system language is the device information's GetSystemLanguage; the
+// documents and caches folders are the application folders' own.)
 
 int GetLoadedLevel();
 std::string GetLoadedLevelName();
@@ -85,14 +86,15 @@ int GetTargetFrameRate();
 void SetTargetFrameRate(int frameRate);
 bool GetRunInBackground();
 void SetRunInBackground(bool runInBackground);
-std::string GetDocumentsDirectoryPath();
-std::string GetCachesDirectoryPath();
 
 // Frames per second the time manager paces to: 0 does not wait, 1000 at most.
 int GetFrameRateLimit();
 void UpdateCursorInsideWindow();
 void PresentLastFrame();
 void RunEndOfFrameDelayedCalls();
+// For runs on a simulated fixed-rate clock: the loading thread's results
+// are handed over at frames fixed by the frame sequence, not by wall time.
+void SetPlayerDeterministicLoading(bool deterministic);
 // Sleeps 0.02 s (waiting for the loading thread).
 void SleepWhileLoading();
 // Set at the end of start-up; the surface's sample count follows the
