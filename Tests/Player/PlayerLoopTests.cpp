@@ -114,6 +114,25 @@ TEST(PlayerLoopTest, FramesRunThePhasesInOrderWithOneBeginForSeveralFixedSteps) 
   EXPECT_EQ(run.output.find("Skipped rendering frame"), std::string::npos) << run.output;
 }
 
+TEST(PlayerLoopTest, WithADeviceFramesRenderAndPresentThePreviousFrameFirstExceptTheFirst) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle = PhaseBundle();
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock(TestTemporaryPath("device.plist"));
+    StartPlayerWithGraphics(bundle);
+    InstallTracing();
+    PlayerLoop();
+    AddTrace("|");
+    PlayerLoop();
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string frame = std::string("invisible collect calls-4 ") + kFixedSteps +
+                            " physics-after-fixed gui-input behaviours calls-2 animation physics-frame late-behaviours "
+                            "calls-2 audio particles physics-before-skinning renderers skinning render calls-32";
+  EXPECT_EQ(TraceOf(run.output), frame + " | present " + frame) << run.output;
+  EXPECT_EQ(run.output.find("Skipped rendering frame"), std::string::npos) << run.output;
+}
+
 TEST(PlayerLoopTest, ALoopStartedInsideALoopIsReportedAndSkipped) {
   EnsurePlayerTestClassesRegistered();
   const ChildRun run = RunInChild([] {
