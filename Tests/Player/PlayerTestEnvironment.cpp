@@ -255,5 +255,11 @@ std::string ScriptedObjectJSON(int pathID, const std::string& name, int scriptPa
 }
 
 // The runtime keeps some of its own allocations until the process ends;
-// leak checking covers the engine's memory only.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
+// leak checking covers the engine's memory only. The test start-up runs the
+// classes' initialize hooks once before the player's graphics start-up runs
+// them again, so the first set of behaviour managers of a child that exits
+// through the player's shutdown is never freed (the player alone runs them
+// once).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libmonosgen-2.0.so\nleak:CreateBehaviourManagers\n";
+}
