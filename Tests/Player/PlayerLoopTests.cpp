@@ -209,6 +209,33 @@ TEST(PlayerPauseTest, PausingSendsTheMessageOnceSavesPreferencesAndStopsFrames) 
             "A.enable " + frame + " | audio-pause A.pause true saved no-frame | audio-resume A.pause false | " + frame);
 }
 
+TEST(PlayerPauseTest, RunningInBackgroundResumesAPausedPlayer) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle = WritePlayerBundle(
+      "background", {ScriptJSON(100, "ApplicationProbe") + ", " + ScriptedObjectJSON(1000, "A", 100)}, {100});
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock(TestTemporaryPath("background.plist"));
+    StartPlayerWithoutGraphics(bundle);
+    static TraceFrameHost frame;
+    SetEngineFrameHost(&frame);
+    AddTrace("|");
+    PlayerPause(true);
+    SetRunInBackground(true);
+    AddTrace(GetPlayerPause() == kPlayerRunning ? "running" : "paused");
+    AddTrace(GetRunInBackground() ? "background" : "foreground");
+    // Unchanged: nothing happens, even while paused.
+    SetPlayerPause(kPlayerPaused);
+    SetRunInBackground(true);
+    AddTrace(GetPlayerPause() == kPlayerRunning ? "running" : "paused");
+    SetRunInBackground(false);
+    AddTrace(GetPlayerPause() == kPlayerRunning ? "running" : "paused");
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output),
+            "A.enable | audio-pause A.pause true audio-resume A.pause false running background audio-pause A.pause "
+            "true paused paused");
+}
+
 TEST(PlayerPauseTest, PausingBeforeTheBuildSettingsAreLoadedChangesNothing) {
   EnsurePlayerTestClassesRegistered();
   const ChildRun run = RunInChild([] {
