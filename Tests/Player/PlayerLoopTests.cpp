@@ -15,6 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/File.h"
@@ -270,7 +271,7 @@ TEST(PlayerQuitTest, AQuitRequestEndsTheFrameThenShutsDownAndExitsWithZero) {
 }
 
 // A fresh process for each start-up, as the player has.
-class PlayerStartUpFailureTest : public ::testing::Test {
+class PlayerStartUpTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
   void TearDown() override { GTEST_FLAG_SET(death_test_style, "fast"); }
@@ -283,14 +284,36 @@ class PlayerStartUpFailureTest : public ::testing::Test {
   }
 };
 
-TEST_F(PlayerStartUpFailureTest, AFolderWithoutMainDataEndsStartUpWithExitCodeOne) {
+TEST_F(PlayerStartUpTest, AWholeStartUpRunsFramesAndShutsDown) {
+  const std::string bundle = WritePlayerBundle(
+      "whole", {ScriptJSON(100, "LogProbe") + ", " + ScriptedObjectJSON(1000, "A", 100)}, {100});
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        InstallTestShellHost();
+        registerScriptModules();
+        KorvoStartEngine(bundle.c_str());
+        std::fprintf(stderr, "started: quality %s, level %d, device %s\n", IsPlayerQualityReady() ? "ready" : "not ready",
+                     GetLoadedLevel(), PlayerHasGfxDevice() ? "yes" : "no");
+        PlayerStep();
+        PlayerStep();
+        PlayerShutdown();
+        PlayerShutdown();
+        std::fprintf(stderr, "shut down\n");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "started: quality ready, level 0, device yes\n(.|\n)*present\n(.|\n)*LogProbe.quit\n(.|\n)*shut down\n");
+}
+
+TEST_F(PlayerStartUpTest, AFolderWithoutMainDataEndsStartUpWithExitCodeOne) {
   const std::string folder = TestTemporaryPath("empty-bundle");
   ASSERT_TRUE(CreateDirectoryRecursive(folder + "/Data/Managed"));
   EXPECT_EXIT(StartOnStandardError(folder), ::testing::ExitedWithCode(1),
               "No mainData file was found, quitting player!\n   engine intialization failed\n");
 }
 
-TEST_F(PlayerStartUpFailureTest, MainDataWithoutPlayerSettingsEndsStartUpWithExitCodeOne) {
+TEST_F(PlayerStartUpTest, MainDataWithoutPlayerSettingsEndsStartUpWithExitCodeOne) {
   // The first slot holds an input manager where the player settings belong.
   const std::string bundle = TestTemporaryPath("no-settings");
   {
@@ -307,7 +330,7 @@ TEST_F(PlayerStartUpFailureTest, MainDataWithoutPlayerSettingsEndsStartUpWithExi
               "   engine intialization failed\n");
 }
 
-TEST_F(PlayerStartUpFailureTest, NoViewFromTheShellEndsStartUpWithExitCodeOne) {
+TEST_F(PlayerStartUpTest, NoViewFromTheShellEndsStartUpWithExitCodeOne) {
   const std::string bundle = WritePlayerBundle("no-view", {""});
   EXPECT_EXIT(StartOnStandardError(bundle), ::testing::ExitedWithCode(1), "   gfx device intialization failed\n");
 }

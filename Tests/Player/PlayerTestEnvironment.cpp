@@ -179,8 +179,7 @@ void StartPlayer(const std::string& bundle, bool withDevice) {
                          reinterpret_cast<const void*>(&RequestQuitFromScript));
   if (!PlayerInitEngineNoGraphics(data, bundle)) FailStartUp("engine");
   if (withDevice) {
-    static TestShellHost shellHost;
-    SetPlayerShellHost(&shellHost);
+    InstallTestShellHost();
     if (!PlayerInitializeGfxDevice()) FailStartUp("device");
   }
   if (!PlayerInitEngineGraphics()) FailStartUp("graphics");
@@ -191,6 +190,11 @@ void StartPlayer(const std::string& bundle, bool withDevice) {
 }  // namespace
 
 void StartPlayerWithoutGraphics(const std::string& bundle) { StartPlayer(bundle, false); }
+
+void InstallTestShellHost() {
+  static TestShellHost shellHost;
+  SetPlayerShellHost(&shellHost);
+}
 
 void StartPlayerWithGraphics(const std::string& bundle) { StartPlayer(bundle, true); }
 

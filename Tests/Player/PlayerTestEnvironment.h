@@ -54,6 +54,8 @@ void StartPlayerWithoutGraphics(const std::string& bundle);
 // that a test shell host makes; each present of its surface is traced as
 // "present".
 void StartPlayerWithGraphics(const std::string& bundle);
+// Installs that test shell host alone (for the player's own start-up).
+void InstallTestShellHost();
 
 struct ChildRun {
   int exitCode = -1;
