@@ -17,6 +17,7 @@ struct GLContext::Native {
   EGLContext context = EGL_NO_CONTEXT;
   struct Drawable {
     int width, height;
+    GLenum format;
   };
   // Renderbuffers whose storage came from a layer, by name.
   std::map<GLuint, Drawable> drawables;
@@ -91,7 +92,7 @@ bool GLContext::RenderbufferStorageFromDrawable(const GLLayer& layer) {
   const GLenum format = layer.colorFormat == DrawableColorFormat::kRGB565 ? GL_RGB565_OES : GL_RGBA8_OES;
   glRenderbufferStorageOES(GL_RENDERBUFFER_OES, format, width, height);
   if (glGetError() != GL_NO_ERROR) return false;
-  m_Native->drawables[static_cast<GLuint>(bound)] = {width, height};
+  m_Native->drawables[static_cast<GLuint>(bound)] = {width, height, format};
   return true;
 }
 
@@ -99,8 +100,18 @@ bool GLContext::PresentRenderbuffer() {
   GLint bound = 0;
   glGetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
   const auto drawable = m_Native->drawables.find(static_cast<GLuint>(bound));
-  // A deleted renderbuffer is no longer a drawable.
-  if (drawable == m_Native->drawables.end() || !glIsRenderbufferOES(static_cast<GLuint>(bound))) return false;
+  if (drawable == m_Native->drawables.end()) return false;
+  // A renderbuffer deleted (its name perhaps made again) or given other
+  // storage since is no longer the layer's.
+  GLint width = 0, height = 0, format = 0;
+  glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
+  glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
+  glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_INTERNAL_FORMAT_OES, &format);
+  if (width != drawable->second.width || height != drawable->second.height ||
+      static_cast<GLenum>(format) != drawable->second.format) {
+    m_Native->drawables.erase(drawable);
+    return false;
+  }
   if (GetDisplayMode() == DisplayMode::kWindow && !CopyRenderbufferToWindow(static_cast<GLuint>(bound)))
     return false;
   ++m_PresentCount;

@@ -12,15 +12,15 @@
 
 namespace shell {
 
-// Replaces the target of one forwarded extension entry point (tests record
-// calls through it); null restores the resolved one. Returns the previous
-// replacement (null when none). Names: "glDiscardFramebufferEXT",
-// "glRenderbufferStorageMultisampleAPPLE", "glResolveMultisampleFramebufferAPPLE".
-// Main thread only.
+// Replaces the target of one forwarded extension entry point, by its name
+// ("glDiscardFramebufferEXT", "glBindFramebufferOES", ...): tests record
+// calls through it. Null restores the resolved one. Returns the previous
+// replacement (null when none). Main thread only.
 void* ReplaceGLEntryPoint(const char* name, void* replacement);
 
-// Whether the extension entry point resolved to a real function (false for
-// an extension the driver lacks: calling it then does nothing).
+// The driver's function behind a forwarded entry point, whatever replaces
+// it; null for an extension the driver lacks (calling it does nothing).
+void* GetDriverGLEntryPoint(const char* name);
 bool HasGLEntryPoint(const char* name);
 
 }  // namespace shell

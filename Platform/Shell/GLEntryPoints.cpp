@@ -74,7 +74,9 @@ void* ReplaceGLEntryPoint(const char* name, void* replacement) {
   return previous;
 }
 
-bool HasGLEntryPoint(const char* name) { return Resolve(name).resolved != nullptr; }
+void* GetDriverGLEntryPoint(const char* name) { return Resolve(name).resolved; }
+
+bool HasGLEntryPoint(const char* name) { return GetDriverGLEntryPoint(name) != nullptr; }
 
 }  // namespace shell
 

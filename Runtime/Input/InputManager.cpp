@@ -64,8 +64,16 @@ void MakeDefaultAxes(std::vector<InputAxis>& axes) {
   }
 }
 
-// The one range check of key codes: everything below relies on it.
-bool IsKeyCode(int code) { return code >= 0 && code < kKeyCodeCount; }
+// The one range check of key codes: everything below relies on it. Code 0
+// is no key and is never held either (axes without a button carry it).
+bool IsKeyCode(int code) { return code > 0 && code < kKeyCodeCount; }
+
+// The key code of a mouse button, or -1 (no key) when 323 + button falls
+// outside the table; computed wide so that no button number overflows.
+int MouseButtonKeyCode(int button) {
+  const long long code = static_cast<long long>(kMouseButtonKeyCode) + button;
+  return code >= 0 && code < kKeyCodeCount ? static_cast<int>(code) : -1;
+}
 
 }  // namespace
 
@@ -177,6 +185,12 @@ void InputManager::SetKeyState(int code, bool down) {
   if (!down && held) m_KeysUpThisFrame.Set(code);
   m_HeldKeys.Set(code, down);
 }
+
+bool InputManager::GetMouseButton(int button) const { return GetKey(MouseButtonKeyCode(button)); }
+
+bool InputManager::GetMouseButtonDown(int button) const { return GetKeyDown(MouseButtonKeyCode(button)); }
+
+bool InputManager::GetMouseButtonUp(int button) const { return GetKeyUp(MouseButtonKeyCode(button)); }
 
 bool InputManager::GetButton(const std::string& name) const {
   for (const InputAxis& axis : m_Axes) {

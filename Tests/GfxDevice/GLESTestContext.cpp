@@ -4,6 +4,13 @@
 
 #include "Platform/Shell/GLContext.h"
 #include "Platform/Shell/GLDisplay.h"
+#include "Platform/Shell/GLES.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/CameraClassRegistration.h"
+#include "Runtime/Misc/SettingsClassRegistration.h"
+#include "Tests/Support/TestStartUp.h"
 
 namespace {
 
@@ -23,3 +30,37 @@ bool EnsureTestGLContext() {
 }
 
 shell::GLContext& GetTestGLContext() { return *Context(); }
+
+void EnsureGfxTestClassesRegistered() {
+  RunTestStartUp([] {
+    RegisterBaseClasses();
+    RegisterSettingsClasses();
+    RegisterCameraClasses();
+  });
+}
+
+Object* MakeTestManager(int classID, int slot) {
+  EnsureGfxTestClassesRegistered();
+  Object* object = Object::CreateInstance(classID);
+  object->Reset();
+  SetManagerPtrInContext(slot, object);
+  return object;
+}
+
+void RemoveTestManager(Object* manager, int slot) {
+  SetManagerPtrInContext(slot, nullptr);
+  DestroySingleObject(manager);
+}
+
+std::vector<unsigned char> ReadFramebufferRGBA(unsigned framebuffer, int width, int height) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+  GLint previous = 0, alignment = 4;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &previous);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previous));
+  return pixels;
+}

@@ -254,3 +254,53 @@ TEST_F(GfxDeviceTest, TheScreenIsCopiedIntoATextureUnlessTheHostResolvedIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GfxDeviceTest, InvalidatingTheStateIssuesTheDefaults) {
+  std::unique_ptr<GfxDevice> device(CreateGfxDeviceGLES());
+  // GL work outside the device.
+  const int units = GetGraphicsCaps().maxTexUnits;
+  for (int unit = 0; unit < units; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glEnable(GL_TEXTURE_2D);
+    glClientActiveTexture(GL_TEXTURE0 + unit);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT3);
+  glEnable(GL_FOG);
+  glFogf(GL_FOG_DENSITY, 0.7f);
+  glFrontFace(GL_CCW);
+  glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 1);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+
+  device->InvalidateState();
+  for (int unit = 0; unit < units; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << unit;
+    glClientActiveTexture(GL_TEXTURE0 + unit);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << unit;
+  }
+  GLint active = 0, frontFace = 0, twoSide = -1;
+  GLfloat density = -1;
+  glActiveTexture(GL_TEXTURE2);
+  device->InvalidateState();
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  glGetIntegerv(GL_FRONT_FACE, &frontFace);
+  glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+  glGetFloatv(GL_FOG_DENSITY, &density);
+  EXPECT_EQ(active, GL_TEXTURE0);
+  EXPECT_EQ(frontFace, GL_CW);
+  EXPECT_EQ(twoSide, 0);
+  EXPECT_EQ(density, 0.0f);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHT3));
+  EXPECT_FALSE(glIsEnabled(GL_FOG));
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Screenshots read back from the real context and written as PNG, checked by
+// decoding the file with libpng against the colours the test cleared.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Classes/iPhone_GlesSupport.h"
+#include "Platform/Shell/GLContext.h"
+#include "Platform/Shell/GLES.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHost.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace {
+
+struct Png {
+  bool read = false;
+  int width = 0, height = 0, bitDepth = 0, colorType = -1;
+  std::vector<unsigned char> rgb;  // top row first
+  const unsigned char* At(int x, int y) const { return &rgb[static_cast<size_t>(y * width + x) * 3]; }
+};
+
+// libpng reports errors by longjmp: nothing with a destructor lives here.
+bool DecodeRGB(FILE* file, Png* result) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  result->width = static_cast<int>(png_get_image_width(png, info));
+  result->height = static_cast<int>(png_get_image_height(png, info));
+  result->bitDepth = png_get_bit_depth(png, info);
+  result->colorType = png_get_color_type(png, info);
+  const bool rgb8 = result->colorType == PNG_COLOR_TYPE_RGB && result->bitDepth == 8;
+  if (rgb8) {
+    result->rgb.resize(static_cast<size_t>(result->width) * result->height * 3);
+    for (int y = 0; y < result->height; ++y)
+      png_read_row(png, &result->rgb[static_cast<size_t>(y) * result->width * 3], nullptr);
+    png_read_end(png, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return rgb8;
+}
+
+Png ReadPng(const std::string& path) {
+  Png result;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return result;
+  result.read = DecodeRGB(file, &result);
+  std::fclose(file);
+  return result;
+}
+
+class DeviceHost : public GfxDeviceHost {
+ public:
+  GfxDevice* CreateMainWindowAndDevice() override { return CreateGfxDeviceGLES(); }
+};
+
+constexpr int kWidth = 32, kHeight = 24;
+
+// The screen's quadrants, in GL's bottom-up coordinates.
+void ExpectedColour(int x, int glY, unsigned char out[3]) {
+  const bool right = x >= kWidth / 2, top = glY >= kHeight / 2;
+  out[0] = (!top && !right) || (top && right) ? 255 : 0;  // red bottom-left, white top-right
+  out[1] = (!top && right) || (top && right) ? 255 : 0;   // green bottom-right
+  out[2] = top ? 255 : 0;                                 // blue top-left
+}
+
+class CaptureScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(EnsureTestGLContext());
+    m_RenderManager = static_cast<RenderManager*>(MakeTestManager(ClassID(RenderManager), ManagerContext::kRenderManager));
+    m_RenderManager->SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+    SetGfxDeviceHost(&m_Host);
+    ASSERT_TRUE(InitializeGfxDevice());
+    // The frame: a colour renderbuffer with the four quadrants.
+    glGenRenderbuffersOES(1, &m_Renderbuffer);
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffer);
+    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kWidth, kHeight);
+    glGenFramebuffersOES(1, &m_Framebuffer);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_Renderbuffer);
+    DrawQuadrants();
+  }
+  void TearDown() override {
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+    glDeleteFramebuffersOES(1, &m_Framebuffer);
+    glDeleteRenderbuffersOES(1, &m_Renderbuffer);
+    TakeQueuedScreenshot();
+    DestroyGfxDevice();
+    SetGfxDeviceHost(nullptr);
+    if (m_RenderManager) RemoveTestManager(m_RenderManager, ManagerContext::kRenderManager);
+  }
+
+  static void DrawQuadrants() {
+    glEnable(GL_SCISSOR_TEST);
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+      const int x = quadrant % 2 * kWidth / 2, y = quadrant / 2 * kHeight / 2;
+      unsigned char c[3];
+      ExpectedColour(x, y, c);
+      glScissor(x, y, kWidth / 2, kHeight / 2);
+      glClearColor(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 0.5f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // Every pixel of the file against the screen rectangle it shows.
+  static void ExpectScreen(const Png& png, int left, int bottom, int width, int height) {
+    ASSERT_TRUE(png.read);
+    EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(png.bitDepth, 8);
+    ASSERT_EQ(png.width, width);
+    ASSERT_EQ(png.height, height);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        unsigned char expected[3];
+        ExpectedColour(left + x, bottom + height - 1 - y, expected);
+        for (int c = 0; c < 3; ++c) wrong += png.At(x, y)[c] != expected[c];
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  DeviceHost m_Host;
+  RenderManager* m_RenderManager = nullptr;
+  GLuint m_Renderbuffer = 0, m_Framebuffer = 0;
+};
+
+TEST_F(CaptureScreenshotTest, TheWindowRectangleIsWrittenUprightAsRGB) {
+  const std::string path = TestTemporaryPath("whole.png");
+  EXPECT_FALSE(HasQueuedScreenshot());
+  QueueScreenshot(path);
+  EXPECT_TRUE(HasQueuedScreenshot());
+  EXPECT_TRUE(IsScreenshotPending());
+  ConsoleCapture console;
+  TakeQueuedScreenshot();
+  EXPECT_FALSE(HasQueuedScreenshot());
+  EXPECT_EQ(console.Text(), "");
+  const Png png = ReadPng(path);
+  ExpectScreen(png, 0, 0, kWidth, kHeight);
+  // The top row of the screen comes first: blue at the top left.
+  EXPECT_EQ(png.At(0, 0)[2], 255);
+  EXPECT_EQ(png.At(0, 0)[0], 0);
+}
+
+TEST_F(CaptureScreenshotTest, APartOfTheScreenIsTakenByTruncatedCoordinates) {
+  m_RenderManager->SetWindowRect(Rectf(4.7f, 6.2f, 16.9f, 12.5f));
+  const std::string path = TestTemporaryPath("part.png");
+  QueueScreenshot(path);
+  TakeQueuedScreenshot();
+  ExpectScreen(ReadPng(path), 4, 6, 16, 12);
+}
+
+TEST_F(CaptureScreenshotTest, OnlyTheLastRequestOfAFrameIsWritten) {
+  const std::string first = TestTemporaryPath("first.png"), second = TestTemporaryPath("second.png");
+  QueueScreenshot(first);
+  QueueScreenshot(second);
+  TakeQueuedScreenshot();
+  EXPECT_FALSE(std::filesystem::exists(first));
+  ExpectScreen(ReadPng(second), 0, 0, kWidth, kHeight);
+  // Nothing queued: nothing happens.
+  ConsoleCapture console;
+  TakeQueuedScreenshot();
+  EXPECT_EQ(console.Text(), "");
+}
+
+TEST_F(CaptureScreenshotTest, FailuresAreReportedAndForgetTheRequest) {
+  {
+    const std::string path = TestTemporaryPath("missing-folder/shot.png");
+    QueueScreenshot(path);
+    ConsoleCapture console;
+    TakeQueuedScreenshot();
+    EXPECT_EQ(console.Count("Failed to store screen shot"), 1) << console.Text();
+    EXPECT_EQ(console.Count("Runtime/Misc/CaptureScreenshot"), 1) << console.Text();
+    EXPECT_FALSE(HasQueuedScreenshot());
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  for (bool withoutManager : {false, true}) {
+    // An empty window rectangle, or no render manager: nothing to read.
+    if (withoutManager) {
+      RemoveTestManager(m_RenderManager, ManagerContext::kRenderManager);
+      m_RenderManager = nullptr;
+    } else {
+      m_RenderManager->SetWindowRect(Rectf(0, 0, 0.5f, 10));
+    }
+    const std::string path = TestTemporaryPath("unread.png");
+    QueueScreenshot(path);
+    ConsoleCapture console;
+    TakeQueuedScreenshot();
+    EXPECT_EQ(console.Count("Failed to capture screen shot"), 1) << console.Text();
+    EXPECT_FALSE(HasQueuedScreenshot());
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
+bool AllocateFromTestLayer(const shell::GLLayer& layer) {
+  return GetTestGLContext().RenderbufferStorageFromDrawable(layer);
+}
+
+TEST_F(CaptureScreenshotTest, ThePresentTakesItFromTheSurfacesDefaultFramebuffer) {
+  GlesSurface surface;
+  surface.colorFormat = GL_RGBA8_OES;
+  surface.width = kWidth;
+  surface.height = kHeight;
+  shell::GLLayer layer;
+  layer.width = kWidth;
+  layer.height = kHeight;
+  CreateSurfaceColorBuffer(&surface, layer, &AllocateFromTestLayer);
+  CreateSurfaceDepthAndMSAABuffers(&surface);
+  DrawQuadrants();
+
+  // Another framebuffer is bound when the frame is presented: the file shows
+  // the surface, and the binding is given back.
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
+  glClearColor(0.2f, 0.2f, 0.2f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const std::string path = TestTemporaryPath("present.png");
+  QueueScreenshot(path);
+  ResolveAndDiscardSurface(&surface);
+  EXPECT_FALSE(IsScreenshotPending());
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), m_Framebuffer);
+  ExpectScreen(ReadPng(path), 0, 0, kWidth, kHeight);
+  DestroySurfaceBuffers(&surface);
+}
+
+}  // namespace
