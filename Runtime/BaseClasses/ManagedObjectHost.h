@@ -18,6 +18,8 @@ class ManagedObjectHost {
   virtual void FreeHandle(uint32_t handle) { (void)handle; }
   // Clears the object pointer cached inside the wrapper.
   virtual void ClearCachedObject(MonoObject* wrapper) { (void)wrapper; }
+  // A full collection of the managed heap (every generation).
+  virtual void CollectAllGenerations() {}
 };
 
 // The installed host (never null: the neutral host when none is installed).
