@@ -19,6 +19,10 @@ class MonoObjectHost : public ManagedObjectHost {
   MonoObject* GetHandleTarget(uint32_t handle) override { return mono_gchandle_get_target(handle); }
   void FreeHandle(uint32_t handle) override { mono_gchandle_free(handle); }
   void ClearCachedObject(MonoObject* wrapper) override { GetWrapperFields(wrapper).cachedPtr = nullptr; }
+  void RestoreCachedObject(MonoObject* wrapper, Object* object) override {
+    ScriptingWrapperFields& fields = GetWrapperFields(wrapper);
+    if (fields.instanceID == object->GetInstanceID()) fields.cachedPtr = object;
+  }
   void CollectAllGenerations() override { mono_gc_collect(mono_gc_max_generation()); }
 };
 
