@@ -3,10 +3,8 @@
 // assets stay with their file while the level's objects become scene objects.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <memory>
-#include <thread>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -117,15 +115,6 @@ class LevelLoadingTest : public ::testing::Test {
     return path;
   }
 
-  // Frames until the operation is done; fails after many.
-  static void RunFramesUntilDone(AsyncOperation& operation) {
-    for (int frame = 0; frame < 1000 && !operation.IsDone(); ++frame) {
-      GetPreloadManager().Update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(operation.IsDone());
-  }
-
   std::unique_ptr<PathNamePersistentManager> m_Manager;
 };
 
@@ -165,11 +154,7 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsSharedAssetsWithTheirFileAndMakesLev
   PreloadLevelOperation* operation =
       PreloadLevelOperation::LoadLevel(level, assets, 1, PreloadLevelOperation::kLoadAdditive, false);
   EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
-  for (int frame = 0; frame < 1000 && !operation->IsDone(); ++frame) {
-    GetPreloadManager().Update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(operation->IsDone());
+  RunFramesUntilDone(*operation);
   EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
   EXPECT_TRUE(operation->GetLevelManagerIDs().empty());
   ASSERT_EQ(operation->GetLevelIDs().size(), 2u);
@@ -188,8 +173,7 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsSharedAssetsWithTheirFileAndMakesLev
   }
   PersistentLinkObject* first = dynamic_korvo_cast<PersistentLinkObject>(IDToPointer(operation->GetLevelIDs()[0]));
   EXPECT_EQ(first->m_Target.GetInstanceID(), operation->GetLevelIDs()[1]);
-  GetPreloadManager().Update();
-  EXPECT_EQ(operation->GetReferenceCount(), 1);
+  RunFramesUntilCompleted(*operation);
   operation->Release();
 }
 
@@ -222,7 +206,7 @@ TEST_F(LevelLoadingTest, LevelManagersAwakeFirstThenTheRestByClassOrderNotFileOr
     std::vector<int> timeManagers;
     Object::FindObjectIDsOfClass(ClassID(TimeManager), &timeManagers);
     for (int id : timeManagers) EXPECT_LT(id, 0);
-    GetPreloadManager().Update();
+    RunFramesUntilCompleted(*operation);
     operation->Release();
     ReleasePreloadManager();
     DeleteAllObjects();

@@ -9,11 +9,9 @@
 // second file that refers to the first.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
-#include <thread>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -392,16 +390,11 @@ TEST_F(UnloadUnusedAssetsTest, TheUnloadOperationRunsTheCollectionInItsMainThrea
   EXPECT_FALSE(operation->IsDone());
   // Nothing goes before the main-thread step.
   EXPECT_TRUE(InMemory(kTexture));
-  for (int frame = 0; frame < 1000 && !operation->IsDone(); ++frame) {
-    GetPreloadManager().Update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(operation->IsDone());
+  RunFramesUntilDone(*operation);
   EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
   EXPECT_FALSE(InMemory(kTexture));
   EXPECT_TRUE(InMemory(kSceneTexture));
-  GetPreloadManager().Update();
-  EXPECT_EQ(operation->GetReferenceCount(), 1);
+  RunFramesUntilCompleted(*operation);
   operation->Release();
 }
 
