@@ -83,15 +83,6 @@ class PreloadManagerTest : public ::testing::Test {
     m_Manager.reset();
   }
 
-  // Frames until the operation is done; fails after many.
-  static void RunFramesUntilDone(AsyncOperation& operation) {
-    for (int frame = 0; frame < 1000 && !operation.IsDone(); ++frame) {
-      GetPreloadManager().Update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(operation.IsDone());
-  }
-
   std::unique_ptr<PathNamePersistentManager> m_Manager;
 };
 
@@ -110,13 +101,10 @@ TEST_F(PreloadManagerTest, OperationsRunByPriorityThenInQueueOrder) {
   EXPECT_EQ(journal.performed, "cab");
   EXPECT_EQ(journal.integrated, "b");
   EXPECT_FLOAT_EQ(second->GetProgress(), 1.0f);
-  // One more frame completes what finished last; the callers' references remain.
-  GetPreloadManager().Update();
+  // Completing lets the queue's references go; the callers' remain.
+  for (RecordingOperation* operation : {first, second, urgent}) RunFramesUntilCompleted(*operation);
   EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
-  for (RecordingOperation* operation : {first, second, urgent}) {
-    EXPECT_EQ(operation->GetReferenceCount(), 1);
-    operation->Release();
-  }
+  for (RecordingOperation* operation : {first, second, urgent}) operation->Release();
   EXPECT_EQ(journal.deleted, 3);
 }
 
@@ -179,8 +167,7 @@ TEST_F(PreloadManagerTest, CoroutinesOfGoneBehavioursAndOfStoppedOperationsAreOn
   orphaned->SetCoroutineCallback(&CountCompletion, behaviour, &journal, &CountCleanup);
   DestroySingleObject(behaviour);
   GetPreloadManager().AddToQueue(orphaned);
-  RunFramesUntilDone(*orphaned);
-  GetPreloadManager().Update();
+  RunFramesUntilCompleted(*orphaned);
   EXPECT_EQ(journal.completions, 0);
   EXPECT_EQ(journal.cleanups, 1);
 
