@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -37,6 +38,11 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
   mono_config_parse(!configFolder.empty() && IsFileCreated(configFile) ? configFile.c_str() : nullptr);
   // Managed stack traces carry file and line where the assemblies have symbols.
   mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+  // Engine threads attached to the runtime (the loading thread) block in
+  // plain native waits without marking them safe for the collector, so the
+  // collector must be able to stop them with a signal wherever they are:
+  // the runtime's default hybrid suspension would wait for them forever.
+  setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
   gRootDomain = mono_jit_init_version("Korvo Root Domain", "v4.0.30319");
   if (!gRootDomain) return false;
   mono_thread_set_main(mono_thread_current());
