@@ -1,5 +1,6 @@
 // The player's use of the graphics device: its creation through the shell's
 // view (the player is the device's host), the frame's begin, end and present.
+#include "Classes/iPhone_GlesSupport.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -48,6 +49,8 @@ void PlayerGfxBeginFrame() {
 void PlayerGfxEndFrame() {
   if (IsGfxDevice()) GetGfxDevice().EndFrame();
 }
+
+void PlayerGfxSetQualityReady() { SetQualityReady(true); }
 
 void PlayerGfxPresentFrame() {
   if (!IsGfxDevice()) return;

@@ -208,3 +208,41 @@ TEST(PreloadManagerBudgetTest, BudgetFollowsTheThreadPriority) {
   const int expected[][2] = {{0, 2}, {1, 4}, {2, 10}, {4, 50}, {3, 4}, {-1, 4}};
   for (const auto& row : expected) EXPECT_EQ(PreloadManager::IntegrationBudgetMilliseconds(row[0]), row[1]);
 }
+
+TEST_F(PreloadManagerTest, DeterministicModeCompletesEverythingQueuedInTheNextFrameStep) {
+  Journal journal;
+  GetPreloadManager().SetDeterministic(true);
+  for (int batch = 0; batch < 2; ++batch) {
+    SCOPED_TRACE(batch);
+    RecordingOperation* plain = new RecordingOperation(journal, 'a', false);
+    RecordingOperation* stepped = new RecordingOperation(journal, 'b', true);
+    GetPreloadManager().AddToQueue(plain);
+    GetPreloadManager().AddToQueue(stepped);
+    // However long the thread takes, one frame step hands both over and
+    // completes them: the queue lets go of its references in that frame.
+    GetPreloadManager().Update();
+    EXPECT_TRUE(plain->IsDone());
+    EXPECT_TRUE(stepped->IsDone());
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    EXPECT_EQ(plain->GetReferenceCount(), 1);
+    EXPECT_EQ(stepped->GetReferenceCount(), 1);
+    plain->Release();
+    stepped->Release();
+  }
+  EXPECT_EQ(journal.performed, "abab");
+  EXPECT_EQ(journal.integrated, "bb");
+  EXPECT_EQ(journal.deleted, 4);
+  // A frame step with nothing queued waits for nothing.
+  GetPreloadManager().Update();
+  EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+}
+
+TEST_F(PreloadManagerTest, TheDeterministicSettingCarriesOverToAManagerMadeLater) {
+  SetPreloadManagerDeterministic(true);
+  ReleasePreloadManager();
+  EXPECT_TRUE(GetPreloadManager().IsDeterministic());
+  SetPreloadManagerDeterministic(false);
+  EXPECT_FALSE(GetPreloadManager().IsDeterministic());
+  ReleasePreloadManager();
+  EXPECT_FALSE(GetPreloadManager().IsDeterministic());
+}

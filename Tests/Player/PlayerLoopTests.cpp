@@ -15,6 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/File.h"
@@ -114,6 +115,25 @@ TEST(PlayerLoopTest, FramesRunThePhasesInOrderWithOneBeginForSeveralFixedSteps) 
   EXPECT_EQ(run.output.find("Skipped rendering frame"), std::string::npos) << run.output;
 }
 
+TEST(PlayerLoopTest, WithADeviceFramesRenderAndPresentThePreviousFrameFirstExceptTheFirst) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle = PhaseBundle();
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock(TestTemporaryPath("device.plist"));
+    StartPlayerWithGraphics(bundle);
+    InstallTracing();
+    PlayerLoop();
+    AddTrace("|");
+    PlayerLoop();
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string frame = std::string("invisible collect calls-4 ") + kFixedSteps +
+                            " physics-after-fixed gui-input behaviours calls-2 animation physics-frame late-behaviours "
+                            "calls-2 audio particles physics-before-skinning renderers skinning render calls-32";
+  EXPECT_EQ(TraceOf(run.output), frame + " | present " + frame) << run.output;
+  EXPECT_EQ(run.output.find("Skipped rendering frame"), std::string::npos) << run.output;
+}
+
 TEST(PlayerLoopTest, ALoopStartedInsideALoopIsReportedAndSkipped) {
   EnsurePlayerTestClassesRegistered();
   const ChildRun run = RunInChild([] {
@@ -190,6 +210,33 @@ TEST(PlayerPauseTest, PausingSendsTheMessageOnceSavesPreferencesAndStopsFrames) 
             "A.enable " + frame + " | audio-pause A.pause true saved no-frame | audio-resume A.pause false | " + frame);
 }
 
+TEST(PlayerPauseTest, RunningInBackgroundResumesAPausedPlayer) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle = WritePlayerBundle(
+      "background", {ScriptJSON(100, "ApplicationProbe") + ", " + ScriptedObjectJSON(1000, "A", 100)}, {100});
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock(TestTemporaryPath("background.plist"));
+    StartPlayerWithoutGraphics(bundle);
+    static TraceFrameHost frame;
+    SetEngineFrameHost(&frame);
+    AddTrace("|");
+    PlayerPause(true);
+    SetRunInBackground(true);
+    AddTrace(GetPlayerPause() == kPlayerRunning ? "running" : "paused");
+    AddTrace(GetRunInBackground() ? "background" : "foreground");
+    // Unchanged: nothing happens, even while paused.
+    SetPlayerPause(kPlayerPaused);
+    SetRunInBackground(true);
+    AddTrace(GetPlayerPause() == kPlayerRunning ? "running" : "paused");
+    SetRunInBackground(false);
+    AddTrace(GetPlayerPause() == kPlayerRunning ? "running" : "paused");
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output),
+            "A.enable | audio-pause A.pause true audio-resume A.pause false running background audio-pause A.pause "
+            "true paused paused");
+}
+
 TEST(PlayerPauseTest, PausingBeforeTheBuildSettingsAreLoadedChangesNothing) {
   EnsurePlayerTestClassesRegistered();
   const ChildRun run = RunInChild([] {
@@ -224,7 +271,7 @@ TEST(PlayerQuitTest, AQuitRequestEndsTheFrameThenShutsDownAndExitsWithZero) {
 }
 
 // A fresh process for each start-up, as the player has.
-class PlayerStartUpFailureTest : public ::testing::Test {
+class PlayerStartUpTest : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
   void TearDown() override { GTEST_FLAG_SET(death_test_style, "fast"); }
@@ -237,14 +284,36 @@ class PlayerStartUpFailureTest : public ::testing::Test {
   }
 };
 
-TEST_F(PlayerStartUpFailureTest, AFolderWithoutMainDataEndsStartUpWithExitCodeOne) {
+TEST_F(PlayerStartUpTest, AWholeStartUpRunsFramesAndShutsDown) {
+  const std::string bundle = WritePlayerBundle(
+      "whole", {ScriptJSON(100, "LogProbe") + ", " + ScriptedObjectJSON(1000, "A", 100)}, {100});
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        InstallTestShellHost();
+        registerScriptModules();
+        KorvoStartEngine(bundle.c_str());
+        std::fprintf(stderr, "started: quality %s, level %d, device %s\n", IsPlayerQualityReady() ? "ready" : "not ready",
+                     GetLoadedLevel(), PlayerHasGfxDevice() ? "yes" : "no");
+        PlayerStep();
+        PlayerStep();
+        PlayerShutdown();
+        PlayerShutdown();
+        std::fprintf(stderr, "shut down\n");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "started: quality ready, level 0, device yes\n(.|\n)*present\n(.|\n)*LogProbe.quit\n(.|\n)*shut down\n");
+}
+
+TEST_F(PlayerStartUpTest, AFolderWithoutMainDataEndsStartUpWithExitCodeOne) {
   const std::string folder = TestTemporaryPath("empty-bundle");
   ASSERT_TRUE(CreateDirectoryRecursive(folder + "/Data/Managed"));
   EXPECT_EXIT(StartOnStandardError(folder), ::testing::ExitedWithCode(1),
               "No mainData file was found, quitting player!\n   engine intialization failed\n");
 }
 
-TEST_F(PlayerStartUpFailureTest, MainDataWithoutPlayerSettingsEndsStartUpWithExitCodeOne) {
+TEST_F(PlayerStartUpTest, MainDataWithoutPlayerSettingsEndsStartUpWithExitCodeOne) {
   // The first slot holds an input manager where the player settings belong.
   const std::string bundle = TestTemporaryPath("no-settings");
   {
@@ -261,7 +330,7 @@ TEST_F(PlayerStartUpFailureTest, MainDataWithoutPlayerSettingsEndsStartUpWithExi
               "   engine intialization failed\n");
 }
 
-TEST_F(PlayerStartUpFailureTest, NoViewFromTheShellEndsStartUpWithExitCodeOne) {
+TEST_F(PlayerStartUpTest, NoViewFromTheShellEndsStartUpWithExitCodeOne) {
   const std::string bundle = WritePlayerBundle("no-view", {""});
   EXPECT_EXIT(StartOnStandardError(bundle), ::testing::ExitedWithCode(1), "   gfx device intialization failed\n");
 }

@@ -50,6 +50,12 @@ std::string WritePlayerBundle(const std::string& name, const std::vector<std::st
 // and the first level. Exits the child with code 3 (after printing why)
 // when a step fails.
 void StartPlayerWithoutGraphics(const std::string& bundle);
+// The same with the graphics device, on a headless OpenGL ES 1.1 context
+// that a test shell host makes; each present of its surface is traced as
+// "present".
+void StartPlayerWithGraphics(const std::string& bundle);
+// Installs that test shell host alone (for the player's own start-up).
+void InstallTestShellHost();
 
 struct ChildRun {
   int exitCode = -1;

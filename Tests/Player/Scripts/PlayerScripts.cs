@@ -48,6 +48,13 @@ namespace KorvoPlayerTests
 		void OnApplicationQuit() { PlayerTrace.Add("quit"); PlayerTrace.RequestQuit(false); }
 	}
 
+	// Says on standard error that the quit message arrived (for a
+	// start-up that binds no test calls).
+	public class LogProbe : MonoBehaviour
+	{
+		void OnApplicationQuit() { System.Console.Error.WriteLine("LogProbe.quit"); }
+	}
+
 	// Native functions of the executable reached by platform invoke.
 	public static class PlatformInvokeProbe
 	{
