@@ -5,7 +5,6 @@
 // the window, the surface and the context first) and reached through
 // GetGfxDevice(). Main thread only, with the shell's context current,
 // except CreateTextureID.
-#include <atomic>
 #include <memory>
 
 #include "Runtime/GfxDevice/GfxDeviceStats.h"

@@ -148,7 +148,9 @@ TEST(GLWindow, APresentShowsTheRenderbufferAndPointerEventsArriveInPoints) {
   glDeleteRenderbuffersOES(1, &renderbuffer);
   shell::GLContext::SetCurrentContext(nullptr);
   context.reset();
-  shell::CloseDisplay();
+  // The display stays open until the process ends: terminating EGL on X11
+  // unloads Mesa's driver with two small blocks it never frees, which the
+  // leak checker then reports against a module it can no longer name.
 }
 
 }  // namespace
