@@ -54,6 +54,18 @@ KeyboardInfo Keyboard::GetKeyboardInfo() const {
   return info;
 }
 
+bool Keyboard::TypeText(const std::string& text) {
+  if (!m_FirstResponder) return false;
+  m_FirstResponder->InsertText(text);
+  return true;
+}
+
+bool Keyboard::PressReturn() {
+  if (!m_FirstResponder) return false;
+  m_FirstResponder->Return();
+  return true;
+}
+
 bool Keyboard::FeedText(const std::string& text) {
   TextEditor* editor = m_FirstResponder;
   if (!editor) return false;

@@ -144,9 +144,14 @@ class Keyboard {
   bool IsShown() const { return m_FirstResponder != nullptr; }
   TextEditor* GetFirstResponder() const { return m_FirstResponder; }
 
-  // The feed: types text into the first responder, then presses return on a
-  // text field; false (and nothing typed) when no editor has the keyboard.
+  // The feed of a whole line (the input script's text): types text into the
+  // first responder, then presses return on a text field; false (and
+  // nothing typed) when no editor has the keyboard.
   bool FeedText(const std::string& text);
+  // Key by key (a window's keyboard): text typed, or the return key, into
+  // the first responder; false when no editor has the keyboard.
+  bool TypeText(const std::string& text);
+  bool PressReturn();
 
   // Posts did-show with or without user info (what the editors do, and
   // tests of notifications that carry none).

@@ -64,8 +64,9 @@ void MakeDefaultAxes(std::vector<InputAxis>& axes) {
   }
 }
 
-// The one range check of key codes: everything below relies on it.
-bool IsKeyCode(int code) { return code >= 0 && code < kKeyCodeCount; }
+// The one range check of key codes: everything below relies on it. Code 0
+// is no key and is never held either (axes without a button carry it).
+bool IsKeyCode(int code) { return code > 0 && code < kKeyCodeCount; }
 
 // The key code of a mouse button, or -1 (no key) when 323 + button falls
 // outside the table; computed wide so that no button number overflows.

@@ -5,9 +5,9 @@
 // four buttons of an axis are key codes in memory and key names in the
 // stored data. Main thread only.
 //
-// Key queries take any integer: a code outside 0..529 (a mouse button past
-// the last one, a negative button) is never held, never went down or up,
-// and writing its state does nothing. The script bindings rely on that and
+// Key queries take any integer: code 0 (no key) and any code outside 0..529
+// (a mouse button past the last one, a negative button) are never held,
+// never went down or up, and writing their state does nothing. The script bindings rely on that and
 // pass codes through unchecked.
 #include <string>
 #include <vector>
@@ -105,12 +105,12 @@ class InputManager : public GlobalGameManager {
   const std::vector<InputAxis>& GetAxes() const { return m_Axes; }
   std::vector<InputAxis>& GetAxes() { return m_Axes; }
 
-  // Held now, or went down this frame. False for codes outside 0..529.
+  // Held now, or went down this frame. False for 0 and codes outside 0..529.
   bool GetKey(int code) const;
-  // The key went down / up this frame. False for codes outside 0..529.
+  // The key went down / up this frame. False for 0 and codes outside 0..529.
   bool GetKeyDown(int code) const;
   bool GetKeyUp(int code) const;
-  // Records a key change; codes outside 0..529 are ignored.
+  // Records a key change; 0 and codes outside 0..529 are ignored.
   void SetKeyState(int code, bool down);
   // Mouse button b is key code 323 + b; any b whose code is outside the
   // table (the sum taken without overflow) is false.

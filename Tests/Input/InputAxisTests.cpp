@@ -54,26 +54,29 @@ TEST_F(InputManagerTest, KeyChangesLastOneFrameAndHeldKeysStay) {
 // read or written (the sanitizer build checks the last part).
 TEST_F(InputManagerTest, KeyCodesOutsideTheTableAreNeverHeld) {
   ConsoleCapture console;
-  for (int code : {-1, -323, int(kKeyCodeCount), kKeyCodeCount + 31, 100000, INT_MIN, INT_MAX}) {
+  for (int code : {0, -1, -323, int(kKeyCodeCount), kKeyCodeCount + 31, 100000, INT_MIN, INT_MAX}) {
     m_Input->SetKeyState(code, true);
     EXPECT_FALSE(m_Input->GetKey(code)) << code;
     EXPECT_FALSE(m_Input->GetKeyDown(code)) << code;
     EXPECT_FALSE(m_Input->GetKeyUp(code)) << code;
   }
-  for (int button : {-324, -1000, 207, 208, 5000, INT_MAX - 323, INT_MAX, INT_MIN}) {
+  for (int button : {-323, -324, -1000, 207, 208, 5000, INT_MAX - 323, INT_MAX, INT_MIN}) {
     EXPECT_FALSE(m_Input->GetMouseButton(button)) << button;
     EXPECT_FALSE(m_Input->GetMouseButtonDown(button)) << button;
     EXPECT_FALSE(m_Input->GetMouseButtonUp(button)) << button;
   }
-  // The edges of the table are ordinary codes: mouse button 206 is code 529.
+  // The edges of the table are ordinary codes: mouse button 206 is code 529,
+  // button -322 code 1.
   m_Input->SetKeyState(529, true);
   EXPECT_TRUE(m_Input->GetMouseButton(206));
-  m_Input->SetKeyState(0, true);
-  EXPECT_TRUE(m_Input->GetMouseButtonDown(-323));
+  m_Input->SetKeyState(1, true);
+  EXPECT_TRUE(m_Input->GetMouseButtonDown(-322));
   // Nothing else was set by the out-of-range writes.
   int held = 0;
   for (int code = 0; code < kKeyCodeCount; ++code) held += m_Input->GetKey(code) ? 1 : 0;
   EXPECT_EQ(held, 2);
+  // An axis without a button never fires, whatever was written to code 0.
+  EXPECT_FALSE(m_Input->GetButton("Jump"));
   EXPECT_EQ(console.Text(), "");
 }
 

@@ -90,12 +90,14 @@ TEST_F(KeyboardTest, OpeningAMultiLineKeyboardHidesTheFieldFirst) {
 
   // The text view's return key is a new line; Done closes it.
   shell::GetKeyboard().FeedText(" lines");
-  delegate.GetTextView().Return();
+  ASSERT_TRUE(shell::GetKeyboard().PressReturn());
+  ASSERT_TRUE(shell::GetKeyboard().TypeText("x"));
   EXPECT_FALSE(IsKeyboardDone());
   ASSERT_TRUE(delegate.GetViewToolbar().TapSystemItem(0));
   EXPECT_TRUE(IsKeyboardDone());
   EXPECT_FALSE(InWindow(delegate.GetTextView()));
-  EXPECT_EQ(GetKeyboardText(multi), "two lines\n");
+  EXPECT_EQ(GetKeyboardText(multi), "two lines\nx");
+  EXPECT_FALSE(shell::GetKeyboard().PressReturn());
 }
 
 TEST_F(KeyboardTest, TextSetWhileClosedIsShownByTheNextOpening) {
