@@ -131,3 +131,21 @@ TEST(OrientationTables, TransformsBoundsAndMasks) {
 }
 
 }  // namespace
+
+#include "Classes/iPhone_target2AppDelegate.h"
+
+namespace {
+
+TEST(SecondDelegate, ShowsItsWindowWhenLaunched) {
+  shell::Application application;
+  iPhone_target2AppDelegate delegate;
+  delegate.applicationDidFinishLaunching();  // no window: nothing to show
+  auto window = std::make_shared<shell::Window>(application, shell::Rect{0, 0, 320, 480});
+  delegate.setWindow(window);
+  EXPECT_FALSE(window->IsKeyAndVisible());
+  delegate.applicationDidFinishLaunching();
+  EXPECT_TRUE(window->IsKeyAndVisible());
+  EXPECT_EQ(delegate.window(), window.get());
+}
+
+}  // namespace

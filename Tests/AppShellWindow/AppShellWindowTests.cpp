@@ -36,15 +36,18 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 480;
 
-// The mapped top-level window of the screen's size, or 0.
-Window FindPlayerWindow(Display* x11) {
+// The window this process's display shows (the player's must be another).
+unsigned long gOwnWindow = 0;
+
+// The mapped top-level window of the screen's size other than except, or 0.
+Window FindPlayerWindow(Display* x11, Window except = 0) {
   Window root = DefaultRootWindow(x11), parent = 0, *children = nullptr, found = 0;
   unsigned count = 0;
   XQueryTree(x11, root, &root, &parent, &children, &count);
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable &&
-        attributes.width == kWidth && attributes.height == kHeight)
+        attributes.width == kWidth && attributes.height == kHeight && children[i] != except)
       found = children[i];
   }
   if (children) XFree(children);
@@ -136,9 +139,8 @@ TEST(AppShellWindow, AClickIsATouchAndAPresentedFrameReachesTheWindow) {
     XDestroyImage(image);
     XCloseDisplay(x11);
     shell::SetPointerCallback(nullptr);
+    gOwnWindow = shown;
   }
-  // The player's window must be the only one the next test finds.
-  shell::CloseDisplay();
 }
 
 TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
@@ -169,7 +171,7 @@ TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
   ASSERT_NE(x11, nullptr);
   Window shown = 0;
   for (int i = 0; i < 400 && !shown; ++i) {
-    shown = FindPlayerWindow(x11);
+    shown = FindPlayerWindow(x11, gOwnWindow);
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (shown) Click(x11, shown, 160, 240);
