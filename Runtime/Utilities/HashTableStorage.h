@@ -23,8 +23,16 @@ void ReleaseKeptArrays();
 size_t GetKeptBytes();
 }  // namespace HashTableStorage
 
+// Where a map's allocator notes the bucket array it handed out last and has
+// not had back: the library allocates a new array before it lets go of the
+// old one, so this is the array in use, which lets the map prefetch buckets.
+struct HashTableArrayRecord {
+  const void* live = nullptr;
+};
+
 // The allocator interface the hash-map library expects of a container
-// allocator, over HashTableStorage.
+// allocator, over HashTableStorage; it keeps the record it is given (which
+// must outlive the map), or none.
 template <class T>
 class HashTableAllocator {
  public:
@@ -36,9 +44,10 @@ class HashTableAllocator {
   typedef T& reference;
   typedef const T& const_reference;
 
-  HashTableAllocator() = default;
+  explicit HashTableAllocator(HashTableArrayRecord* record = nullptr) : m_Record(record) {}
   template <class U>
-  HashTableAllocator(const HashTableAllocator<U>&) {}
+  HashTableAllocator(const HashTableAllocator<U>& other) : m_Record(other.GetRecord()) {}
+  HashTableArrayRecord* GetRecord() const { return m_Record; }
 
   pointer address(reference r) const { return &r; }
   const_pointer address(const_reference r) const { return &r; }
@@ -46,9 +55,13 @@ class HashTableAllocator {
   pointer allocate(size_type n, const_pointer = nullptr) {
     void* storage = HashTableStorage::Allocate(n * sizeof(T));
     if (storage == nullptr) throw std::bad_alloc();
+    if (m_Record) m_Record->live = storage;
     return static_cast<pointer>(storage);
   }
-  void deallocate(pointer p, size_type n) { HashTableStorage::Deallocate(p, n * sizeof(T)); }
+  void deallocate(pointer p, size_type n) {
+    if (m_Record && m_Record->live == p) m_Record->live = nullptr;
+    HashTableStorage::Deallocate(p, n * sizeof(T));
+  }
   size_type max_size() const { return static_cast<size_type>(-1) / sizeof(T); }
   void construct(pointer p, const T& value) { new (p) T(value); }
   void destroy(pointer p) { p->~T(); }
@@ -57,6 +70,9 @@ class HashTableAllocator {
   struct rebind {
     typedef HashTableAllocator<U> other;
   };
+
+ private:
+  HashTableArrayRecord* m_Record;
 };
 
 template <class T, class U>
