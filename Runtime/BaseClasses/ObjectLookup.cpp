@@ -21,12 +21,6 @@ struct ObjectTable {
   int counter = kFirstRuntimeCounter;
 };
 
-// The id steps ids of 2 away from id, wrapping instead of overflowing (the
-// ids prefetched need not exist).
-int IDStepsAway(int id, int steps) {
-  return static_cast<int>(static_cast<uint32_t>(id) + static_cast<uint32_t>(steps) * 2u);
-}
-
 // Never destroyed: objects may be deleted by other static destructors.
 ObjectTable& GetObjectTable() {
   static ObjectTable* table = new ObjectTable;
@@ -45,9 +39,6 @@ Object* Object::AllocateInstanceIDNoLock(Object* object) {
   table.counter -= 2;
   object->m_InstanceID = table.counter;
   table.map[object->m_InstanceID] = object;
-  // The next id is known already; its bucket is ready by the time it is
-  // entered when objects are created one after another.
-  table.map.PrefetchBucket(IDStepsAway(table.counter, -1));
   return object;
 }
 
@@ -91,14 +82,11 @@ Object* Object::CreateInstance(int classID, int instanceID, BaseAllocator* alloc
   ObjectTable& table = GetObjectTable();
   if (instanceID != 0) {
     object->m_InstanceID = instanceID;
-    // Loaders hand out the ids of a file's objects two apart, in order.
     if (mode == kCreateObjectDefault) {
       Mutex::AutoLock lock(table.mutex);
       table.map[instanceID] = object;
-      table.map.PrefetchBucket(IDStepsAway(instanceID, 1));
     } else if (mode == kCreateObjectDefaultNoLock) {
       table.map[instanceID] = object;
-      table.map.PrefetchBucket(IDStepsAway(instanceID, 1));
     }
   } else if (mode == kCreateObjectDefaultNoLock) {
     AllocateInstanceIDNoLock(object);

@@ -23,16 +23,8 @@ void ReleaseKeptArrays();
 size_t GetKeptBytes();
 }  // namespace HashTableStorage
 
-// Where a map's allocator notes the bucket array it handed out last and has
-// not had back: the library allocates a new array before it lets go of the
-// old one, so this is the array in use, which lets the map prefetch buckets.
-struct HashTableArrayRecord {
-  const void* live = nullptr;
-};
-
 // The allocator interface the hash-map library expects of a container
-// allocator, over HashTableStorage; it keeps the record it is given (which
-// must outlive the map), or none.
+// allocator, over HashTableStorage.
 template <class T>
 class HashTableAllocator {
  public:
@@ -44,10 +36,9 @@ class HashTableAllocator {
   typedef T& reference;
   typedef const T& const_reference;
 
-  explicit HashTableAllocator(HashTableArrayRecord* record = nullptr) : m_Record(record) {}
+  HashTableAllocator() = default;
   template <class U>
-  HashTableAllocator(const HashTableAllocator<U>& other) : m_Record(other.GetRecord()) {}
-  HashTableArrayRecord* GetRecord() const { return m_Record; }
+  HashTableAllocator(const HashTableAllocator<U>&) {}
 
   pointer address(reference r) const { return &r; }
   const_pointer address(const_reference r) const { return &r; }
@@ -55,13 +46,9 @@ class HashTableAllocator {
   pointer allocate(size_type n, const_pointer = nullptr) {
     void* storage = HashTableStorage::Allocate(n * sizeof(T));
     if (storage == nullptr) throw std::bad_alloc();
-    if (m_Record) m_Record->live = storage;
     return static_cast<pointer>(storage);
   }
-  void deallocate(pointer p, size_type n) {
-    if (m_Record && m_Record->live == p) m_Record->live = nullptr;
-    HashTableStorage::Deallocate(p, n * sizeof(T));
-  }
+  void deallocate(pointer p, size_type n) { HashTableStorage::Deallocate(p, n * sizeof(T)); }
   size_type max_size() const { return static_cast<size_type>(-1) / sizeof(T); }
   void construct(pointer p, const T& value) { new (p) T(value); }
   void destroy(pointer p) { p->~T(); }
@@ -70,9 +57,6 @@ class HashTableAllocator {
   struct rebind {
     typedef HashTableAllocator<U> other;
   };
-
- private:
-  HashTableArrayRecord* m_Record;
 };
 
 template <class T, class U>

@@ -18,45 +18,25 @@ constexpr int kInstanceIDMapDeletedKey = -2;
 // Bucket count of the process-wide map at creation.
 constexpr size_t kInstanceIDMapInitialBuckets = 0x20000;
 
-// Holds the map's bucket-array record; a base ahead of the hash map so that
-// it outlives the map's last deallocation.
-struct InstanceIDMapArrayRecordHolder {
-  HashTableArrayRecord m_ArrayRecord;
-};
-
 template <class T>
-class InstanceIDMap : private InstanceIDMapArrayRecordHolder,
-                      public google::dense_hash_map<int, T*, InstanceIDHash, std::equal_to<int>,
+class InstanceIDMap : public google::dense_hash_map<int, T*, InstanceIDHash, std::equal_to<int>,
                                                     HashTableAllocator<std::pair<const int, T*>>> {
-  typedef HashTableAllocator<std::pair<const int, T*>> Allocator;
-  typedef google::dense_hash_map<int, T*, InstanceIDHash, std::equal_to<int>, Allocator> Base;
+  typedef google::dense_hash_map<int, T*, InstanceIDHash, std::equal_to<int>,
+                                 HashTableAllocator<std::pair<const int, T*>>>
+      Base;
 
  public:
   // Starts with the smallest power-of-two bucket count that holds
   // initialBuckets / 2 - 1 entries without growing, i.e. initialBuckets
   // itself when that is a power of two of at least 4.
-  explicit InstanceIDMap(size_t initialBuckets = 32)
-      : Base(initialBuckets / 2 - 1, InstanceIDHash(), std::equal_to<int>(), Allocator(&m_ArrayRecord)) {
+  explicit InstanceIDMap(size_t initialBuckets = 32) : Base(initialBuckets / 2 - 1) {
     this->set_empty_key(kInstanceIDMapEmptyKey);
     this->set_deleted_key(kInstanceIDMapDeletedKey);
   }
-  // The allocator refers to this map's record.
-  InstanceIDMap(const InstanceIDMap&) = delete;
-  InstanceIDMap& operator=(const InstanceIDMap&) = delete;
 
   // The mapped object, or null when the id is not in the map.
   T* Lookup(int instanceID) const {
     typename Base::const_iterator it = this->find(instanceID);
     return it == this->end() ? nullptr : it->second;
-  }
-
-  // Starts loading the bucket where instanceID's search begins (its hash
-  // masked by the bucket count), for an id about to be entered or looked
-  // up; changes nothing. Ids are spread over the buckets, so each entry
-  // otherwise waits for memory.
-  void PrefetchBucket(int instanceID) const {
-    const auto* buckets = static_cast<const typename Base::value_type*>(m_ArrayRecord.live);
-    if (buckets != nullptr)
-      __builtin_prefetch(buckets + (InstanceIDHash()(instanceID) & (this->bucket_count() - 1)), 1);
   }
 };
