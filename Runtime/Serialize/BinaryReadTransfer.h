@@ -87,6 +87,15 @@ class BinaryReadTransfer {
       data.clear();
       return;
     }
+    if constexpr (sizeof(Element) == 1 && SerializeTraits<Element>::kIsBasicType &&
+                  !std::is_same<Element, bool>::value) {
+      // Strings and byte vectors: copied straight out of the block when they
+      // lie in it, without clearing the storage first.
+      if (const uint8_t* bytes = m_Reader.ReadInPlace(static_cast<size_t>(count))) {
+        data.assign(reinterpret_cast<const Element*>(bytes), reinterpret_cast<const Element*>(bytes) + count);
+        return;
+      }
+    }
     data.resize(static_cast<size_t>(count));
     if constexpr (SerializeTraits<Element>::kIsBasicType && !std::is_same<Element, bool>::value) {
       if (count > 0) m_Reader.Read(&*data.begin(), sizeof(Element) * static_cast<size_t>(count));

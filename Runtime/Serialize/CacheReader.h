@@ -34,6 +34,17 @@ class CacheReader {
     }
     ReadLarge(destination, size);
   }
+  // The address of the next size bytes when they lie in the pinned block
+  // (the cursor then moves past them); null otherwise, the cursor unmoved.
+  // Lets a reader copy a run of bytes once instead of through a buffer.
+  const uint8_t* ReadInPlace(size_t size) {
+    if (m_BlockLimit >= m_Position && m_BlockLimit - m_Position >= size) {
+      const uint8_t* bytes = m_Data + (m_Position - m_BlockStart);
+      m_Position += size;
+      return bytes;
+    }
+    return nullptr;
+  }
   template <class T>
   void ReadValue(T& value) {
     Read(&value, sizeof(T));

@@ -22,20 +22,32 @@ size_t FileCacherRead::BytesInBlock(size_t block) const {
   return start < m_FileSize ? std::min(m_BlockSize, m_FileSize - start) : 0;
 }
 
+FileCacherRead::BlockIterator FileCacherRead::FindBlock(size_t block) {
+  if (m_LastFound != m_Blocks.end() && m_LastFound->first == block) return m_LastFound;
+  BlockIterator it = m_Blocks.find(block);
+  if (it != m_Blocks.end()) m_LastFound = it;
+  return it;
+}
+
+void FileCacherRead::EraseBlock(BlockIterator it) {
+  if (it == m_LastFound) m_LastFound = m_Blocks.end();
+  m_Blocks.erase(it);
+}
+
 void FileCacherRead::EvictOne() {
-  std::map<size_t, CachedBlock>::iterator oldest = m_Blocks.end();
-  for (std::map<size_t, CachedBlock>::iterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it) {
+  BlockIterator oldest = m_Blocks.end();
+  for (BlockIterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it) {
     if (it->second.lockCount != 0) continue;
     if (oldest == m_Blocks.end() || it->second.stamp < oldest->second.stamp) oldest = it;
   }
-  if (oldest != m_Blocks.end()) m_Blocks.erase(oldest);
+  if (oldest != m_Blocks.end()) EraseBlock(oldest);
 }
 
 bool FileCacherRead::LockBlock(size_t block, uint8_t** begin, uint8_t** end) {
-  std::map<size_t, CachedBlock>::iterator it = m_Blocks.find(block);
+  BlockIterator it = FindBlock(block);
   if (it == m_Blocks.end()) {
     if (m_Blocks.size() >= m_MaxBlocks) EvictOne();
-    it = m_Blocks.emplace(block, CachedBlock()).first;
+    it = m_LastFound = m_Blocks.emplace(block, CachedBlock()).first;
     CachedBlock& entry = it->second;
     entry.data.reset(new uint8_t[m_BlockSize]);
     const size_t size = BytesInBlock(block);
@@ -57,12 +69,12 @@ bool FileCacherRead::LockBlock(size_t block, uint8_t** begin, uint8_t** end) {
 }
 
 void FileCacherRead::UnlockBlock(size_t block) {
-  std::map<size_t, CachedBlock>::iterator it = m_Blocks.find(block);
+  BlockIterator it = FindBlock(block);
   if (it == m_Blocks.end()) return;
   if (--it->second.lockCount > 0) return;
   // A block that failed to read is read again the next time it is needed.
   if (!it->second.readable) {
-    m_Blocks.erase(it);
+    EraseBlock(it);
     return;
   }
   if (m_Blocks.size() > m_MaxBlocks) EvictOne();

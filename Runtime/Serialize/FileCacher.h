@@ -41,11 +41,17 @@ class FileCacherRead : public CacheBase {
     uint32_t stamp = 0;
     bool readable = true;
   };
+  typedef std::map<size_t, CachedBlock>::iterator BlockIterator;
   // Frees the least recently used unpinned block (the first one on a tie).
   void EvictOne();
+  // The entry of block, or end. Objects are read one after another out of
+  // the same block, which every reader locks and unlocks again.
+  BlockIterator FindBlock(size_t block);
+  void EraseBlock(BlockIterator it);
   size_t BytesInBlock(size_t block) const;
 
   std::map<size_t, CachedBlock> m_Blocks;
+  BlockIterator m_LastFound = m_Blocks.end();  // end, or the last entry found or added
   size_t m_BlockSize;
   size_t m_MaxBlocks;
   size_t m_FileSize;

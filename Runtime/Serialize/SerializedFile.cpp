@@ -260,6 +260,10 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
 
   if (const char* failure = ReadObjectTable(cursor, longPathIDs != 0, dataOffset, objectLimit, m_Objects))
     return FailOpen(failure);
+  m_EntriesAscending = std::adjacent_find(m_Objects.begin(), m_Objects.end(),
+                                          [](const ObjectEntry& a, const ObjectEntry& b) {
+                                            return a.pathID >= b.pathID;
+                                          }) == m_Objects.end();
   if (!CheckEngineVersion(fileVersion, typeTreeCount)) return false;
   if (const char* failure = ReadExternals(cursor, version, m_Externals)) return FailOpen(failure);
 
@@ -294,9 +298,21 @@ const ObjectEntry* SerializedFile::FindEntry(int pathID) const {
   return it != m_Objects.end() && it->pathID == pathID ? &*it : nullptr;
 }
 
+const ObjectEntry* SerializedFile::FindEntryToRead(int pathID) {
+  // Only in a strictly ascending table is the entry found this way the one
+  // the search finds.
+  const ObjectEntry* entry = nullptr;
+  if (m_EntriesAscending && m_NextEntryToRead < m_Objects.size() && m_Objects[m_NextEntryToRead].pathID == pathID)
+    entry = &m_Objects[m_NextEntryToRead];
+  else
+    entry = FindEntry(pathID);
+  if (entry) m_NextEntryToRead = static_cast<size_t>(entry - m_Objects.data()) + 1;
+  return entry;
+}
+
 void SerializedFile::ReadObject(int pathID, int instanceID, ObjectCreationMode mode, bool isPersistent,
                                 bool* didTypeTreeChange, Object*& object) {
-  const ObjectEntry* entry = FindEntry(pathID);
+  const ObjectEntry* entry = FindEntryToRead(pathID);
   if (!entry || entry->destroyed != 0) return;
 
   if (!object) {

@@ -136,11 +136,16 @@ class SerializedFile {
   bool CheckEngineVersion(const std::string& fileVersion, uint32_t typeTreeCount);
   bool FailOpen(const std::string& reason);
   const ObjectEntry* FindEntry(int pathID) const;
+  // FindEntry for reading: loaders read a file's objects mostly in table
+  // order, so the entry after the one read last is tried before searching.
+  const ObjectEntry* FindEntryToRead(int pathID);
 
   std::string m_WritingVersion;
   size_t m_BaseOffset = 0;
   std::string m_TrailingString;
   std::vector<ObjectEntry> m_Objects;  // ascending path id, searched by binary search
+  size_t m_NextEntryToRead = 0;        // index after the entry read last (a hint only)
+  bool m_EntriesAscending = false;     // path ids strictly ascending (kept so by MarkObjectDestroyed)
   uint8_t m_Endianness = 0;
   bool m_Modified = false;
   bool m_IsMemoryFile = false;

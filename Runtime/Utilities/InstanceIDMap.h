@@ -3,11 +3,15 @@
 // 32-bit signed ids with the engine's integer hash. -1 marks an empty bucket
 // and -2 a deleted one; neither can be an instance id (ids are even).
 // Growth and shrinking are the library's defaults (grow past half full,
-// shrink below a fifth, never below 32 buckets once it has grown).
+// shrink below a fifth, never below 32 buckets once it has grown). The
+// buckets live in HashTableStorage, which keeps the large arrays that a
+// shrink gives back for the growth that follows.
 #include <cstddef>
+#include <functional>
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/HashTableStorage.h"
 
 constexpr int kInstanceIDMapEmptyKey = -1;
 constexpr int kInstanceIDMapDeletedKey = -2;
@@ -15,8 +19,11 @@ constexpr int kInstanceIDMapDeletedKey = -2;
 constexpr size_t kInstanceIDMapInitialBuckets = 0x20000;
 
 template <class T>
-class InstanceIDMap : public google::dense_hash_map<int, T*, InstanceIDHash> {
-  typedef google::dense_hash_map<int, T*, InstanceIDHash> Base;
+class InstanceIDMap : public google::dense_hash_map<int, T*, InstanceIDHash, std::equal_to<int>,
+                                                    HashTableAllocator<std::pair<const int, T*>>> {
+  typedef google::dense_hash_map<int, T*, InstanceIDHash, std::equal_to<int>,
+                                 HashTableAllocator<std::pair<const int, T*>>>
+      Base;
 
  public:
   // Starts with the smallest power-of-two bucket count that holds

@@ -1,12 +1,15 @@
 #pragma once
 // The process-wide allocator over the C heap, through which engine objects
 // are created and destroyed and on which container adapters fall back.
+// Creating it configures the C heap to keep freed pages for reuse (see the
+// source).
 #include <cstdint>
 
 #include "Runtime/Utilities/BaseAllocator.h"
 
 class KorvoDefaultAllocator : public BaseAllocator {
  public:
+  KorvoDefaultAllocator();
   void* Allocate(size_t size) override;
   void Deallocate(void* p) override;
   bool RefusesAllocation(size_t, const void*) const override { return false; }

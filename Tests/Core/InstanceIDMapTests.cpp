@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/HashTableStorage.h"
 
 namespace {
 
@@ -36,6 +39,36 @@ TEST(InstanceIDMap, InsertFindEraseWithReservedKeys) {
   EXPECT_EQ(map.size(), 1u);
   map[-12] = &a;  // a deleted bucket is reusable
   EXPECT_EQ(map.Lookup(-12), &a);
+}
+
+// Emptying the map shrinks it to its smallest size on the next insert; growing
+// again takes the large bucket arrays that the shrink and the earlier growth
+// gave back instead of new ones, and the entries stay right throughout.
+TEST(InstanceIDMap, RegrowthAfterAShrinkReusesTheKeptBucketArrays) {
+  HashTableStorage::ReleaseKeptArrays();
+  constexpr int kCount = 200000;  // grows 0x20000 -> 0x80000 buckets (8 MB)
+  static int dummy;
+  InstanceIDMap<int> map(kInstanceIDMapInitialBuckets);
+  for (int i = 0; i < kCount; ++i) map[-12 - 2 * i] = &dummy;
+  ASSERT_EQ(map.bucket_count(), kInstanceIDMapInitialBuckets * 4);
+  const size_t keptAfterGrowth = HashTableStorage::GetKeptBytes();
+  constexpr size_t kBucketBytes = sizeof(std::pair<const int, int*>);
+  // The 0x20000 and 0x40000 bucket arrays that the growth left behind.
+  EXPECT_EQ(keptAfterGrowth, kInstanceIDMapInitialBuckets * 3 * kBucketBytes);
+
+  for (int i = 0; i < kCount; ++i) map.erase(-12 - 2 * i);
+  map[-10] = &dummy;  // the first insert after the erasures shrinks
+  EXPECT_EQ(map.bucket_count(), 32u);
+  EXPECT_EQ(HashTableStorage::GetKeptBytes(), keptAfterGrowth + kInstanceIDMapInitialBuckets * 4 * kBucketBytes);
+
+  for (int i = 0; i < kCount; ++i) map[-1000012 - 2 * i] = &dummy;
+  EXPECT_EQ(map.bucket_count(), kInstanceIDMapInitialBuckets * 4);
+  EXPECT_EQ(HashTableStorage::GetKeptBytes(), keptAfterGrowth);
+  EXPECT_EQ(map.size(), size_t(kCount) + 1);
+  for (int i = 0; i < kCount; i += 997) EXPECT_EQ(map.Lookup(-1000012 - 2 * i), &dummy);
+  EXPECT_EQ(map.Lookup(-12), nullptr);
+  HashTableStorage::ReleaseKeptArrays();
+  EXPECT_EQ(HashTableStorage::GetKeptBytes(), 0u);
 }
 
 }  // namespace

@@ -231,6 +231,28 @@ TEST_F(FileCacheTest, PinnedBlocksGrowTheCacheAndUnlockingShrinksItBack) {
   EXPECT_EQ(cache.GetCachedBlockCount(), 2u);
 }
 
+// The cache remembers the block it found last; evicting that block, or a
+// block that failed to read, must leave nothing stale behind.
+TEST_F(FileCacheTest, RelockingAnEvictedBlockReadsItAgain) {
+  const std::vector<uint8_t> bytes = Pattern(48);
+  FileCacherRead cache(WriteTestFile("relock", bytes), 16, 1);
+  uint8_t* begin = nullptr;
+  uint8_t* end = nullptr;
+  for (size_t block : {0, 0, 1, 0, 2, 2, 1}) {
+    ASSERT_TRUE(cache.LockBlock(block, &begin, &end));
+    EXPECT_TRUE(std::equal(begin, end, bytes.begin() + block * 16)) << block;
+    uint8_t* otherBegin = nullptr;
+    uint8_t* otherEnd = nullptr;
+    const size_t other = (block + 1) % 3;
+    ASSERT_TRUE(cache.LockBlock(other, &otherBegin, &otherEnd));  // both pinned: two blocks held
+    EXPECT_EQ(cache.GetCachedBlockCount(), 2u);
+    cache.UnlockBlock(block);  // over the maximum: the unpinned older one goes
+    EXPECT_EQ(cache.GetCachedBlockCount(), 1u);
+    EXPECT_TRUE(std::equal(otherBegin, otherEnd, bytes.begin() + other * 16)) << other;
+    cache.UnlockBlock(other);
+  }
+}
+
 TEST_F(FileCacheTest, SixthFileClosesTheLeastRecentlyUsedAndItReopensOnDemand) {
   std::vector<std::unique_ptr<FileCacherRead>> caches;
   std::vector<std::vector<uint8_t>> contents;

@@ -252,3 +252,34 @@ TEST_F(SerializedFileReadTest, FileStartingAtAnyOffsetInMemoryBlocksReadsBack) {
 TEST_F(SerializedFileReadTest, MissingFileFailsToOpen) {
   EXPECT_FALSE(Open(TestTemporaryPath("no-such-file.assets")));
 }
+
+// Reading follows the table from the entry read last when it can; reads out
+// of order, repeated reads and an entry inserted by marking an absent id
+// destroyed must still find each object by its path id.
+TEST_F(SerializedFileReadTest, ObjectsAreFoundInAnyReadingOrder) {
+  SerializedFileWriter writer;
+  for (int pathID : {1, 2, 4, 6, 9})
+    writer.AddObject(pathID, ClassID(TextAsset), ClassID(TextAsset),
+                     TextAssetBytes("object" + std::to_string(pathID), "text"));
+  ASSERT_TRUE(Open(WriteTestFile("order.assets", writer)));
+  const struct {
+    int pathID;
+    bool markThreeDestroyedFirst;
+  } reads[] = {{1, false}, {2, false}, {4, false}, {4, false}, {2, false}, {9, false},
+               {1, false}, {6, true},  {4, false}, {6, false}, {9, false}, {3, false}};
+  ConsoleCapture capture;
+  for (const auto& read : reads) {
+    if (read.markThreeDestroyedFirst) {
+      EXPECT_FALSE(m_File.MarkObjectDestroyed(3));
+    }
+    Object* object = Read(read.pathID);
+    if (read.pathID == 3) {
+      EXPECT_EQ(object, nullptr);
+      continue;
+    }
+    ASSERT_NE(object, nullptr) << read.pathID;
+    EXPECT_EQ(std::string(object->GetName()), "object" + std::to_string(read.pathID));
+    DestroySingleObject(object);
+  }
+  EXPECT_EQ(capture.Text(), "");
+}
