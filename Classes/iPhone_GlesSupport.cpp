@@ -4,13 +4,13 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/QualitySettings.h"
 
 namespace {
 
 bool gDiscardAvailable = false;
 bool gMultisampleAvailable = false;
-bool gQualityReady = false;
 GlesSurface* gResolveSurface = nullptr;
 
 // The surface is created before the device exists (the device is made with
@@ -185,15 +185,13 @@ void CheckGLError(const char* file, int line) {
 }
 
 int32_t GetAntiAliasingSamples(int32_t defaultSamples) {
-  if (!gQualityReady) return defaultSamples;
+  if (!IsPlayerQualityReady()) return defaultSamples;
   const QualitySettings* quality = GetQualitySettings();
   if (!quality) return defaultSamples;
   const int32_t wanted = quality->GetCurrent().antiAliasing;
   return wanted < 0 ? 0 : (wanted > 4 ? 4 : wanted);
 }
 
-void SetQualityReady(bool ready) { gQualityReady = ready; }
-bool IsQualityReady() { return gQualityReady; }
 
 bool IsScreenshotPending() { return HasQueuedScreenshot(); }
 void CaptureScreenshotNow() { TakeQueuedScreenshot(); }

@@ -74,9 +74,6 @@ void CheckGLError(const char* file, int line);
 // The default until the player's start-up has finished (quality ready);
 // then the current quality level's "antiAliasing" clamped into 0..4.
 int32_t GetAntiAliasingSamples(int32_t defaultSamples);
-// The player sets it once its start-up has finished.
-void SetQualityReady(bool ready);
-bool IsQualityReady();
 
 // Whether a script asked for a screenshot, and taking it from the bound
 // framebuffer into its file.

@@ -26,6 +26,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
+#include "Runtime/Misc/Player.h"
 
 namespace {
 
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
   if (options.fixedFps > 0) {
     simulated = std::make_unique<shell::SimulatedClock>(options.fixedFps);
     platform.FollowClock(simulated.get());
+    // Loads hand over at frames the simulated clock fixes, not when the
+    // loading thread happens to finish, so a replayed run is the same run.
+    SetPlayerDeterministicLoading(true);
   }
   InstallPlatformShell(&platform);
   if (!shell::MainBundleInfo().Load(options.bundlePath, error)) std::fprintf(stderr, "%s\n", error.c_str());

@@ -96,7 +96,6 @@ void KorvoStartEngine(const char* bundlePath) {
   InitializeTouchInput();
   PlayerLoadFirstLevel();
   GetPlayerState().qualityReady = true;
-  PlayerGfxSetQualityReady();
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& bundleFolder) {

@@ -50,8 +50,6 @@ void PlayerGfxEndFrame() {
   if (IsGfxDevice()) GetGfxDevice().EndFrame();
 }
 
-void PlayerGfxSetQualityReady() { SetQualityReady(true); }
-
 void PlayerGfxPresentFrame() {
   if (!IsGfxDevice()) return;
   GetGfxDevice().PresentFrame();

@@ -36,9 +36,6 @@ void PlayerGfxEndFrame();
 // The device's present (which calls back PresentFrame), then the frame's
 // statistics are cleared.
 void PlayerGfxPresentFrame();
-// Tells the surface support that the sample count may follow the quality
-// settings from now on.
-void PlayerGfxSetQualityReady();
 
 // The player's implementations of the lower layers' seams (the preload
 // manager's level replacement, lightmaps, pausing from the platform layer),

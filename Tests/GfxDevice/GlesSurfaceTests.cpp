@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
+#include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 
@@ -86,7 +87,7 @@ class GlesSurfaceTest : public ::testing::Test {
     shell::ReplaceGLEntryPoint("glDiscardFramebufferEXT", nullptr);
     ResetGLExtensionStringForTests();
     QueryFramebufferExtensions();
-    SetQualityReady(false);
+    GetPlayerState().qualityReady = false;
     DestroyGfxDevice();
     SetGfxDeviceHost(nullptr);
     RemoveTestManager(m_Quality, ManagerContext::kQualitySettings);
@@ -112,7 +113,7 @@ class GlesSurfaceTest : public ::testing::Test {
 
   void SetQualityAntiAliasing(int value) {
     m_Quality->GetQualityForIndex(m_Quality->GetCurrentIndex()).antiAliasing = value;
-    SetQualityReady(true);
+    GetPlayerState().qualityReady = true;
   }
 
   // What the shell's view creation does: the record, the layer's colour
