@@ -484,7 +484,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count) {
   std::vector<int> ids(instanceIDs, instanceIDs + count);
   FilterQueuedAndLoaded(ids.data(), count);
   for (const int id : ids) {
-    if (id == 0 || IsInLoadingSet(id)) continue;
+    if (id == 0 || IsInLoadingSet(id) || IDToPointerThreadSafe(id) || QueuedObject(id)) continue;
     SerializedObjectIdentifier identifier;
     if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(id, identifier)) continue;
     SerializedFile* file = OpenStream(identifier.fileIndex);
@@ -538,6 +538,10 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
       instanceIDs[i] = 0;
       continue;
     }
+    // An earlier object of this file may have read this one already while
+    // it was read itself (a reference followed from PostLoadThreaded): a
+    // second read would make a copy that replaces the first.
+    if (IDToPointerThreadSafe(instanceIDs[i]) || QueuedObject(instanceIDs[i])) continue;
     ReadIntoQueue(*file, pathIDs[i], instanceIDs[i], !preallocate);
   }
   m_ActiveFileStack.pop_back();

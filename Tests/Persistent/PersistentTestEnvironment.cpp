@@ -18,6 +18,7 @@
 
 IMPLEMENT_CLASS(PersistentLinkObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentLinkObject)
+bool PersistentLinkObject::derefTargetWhenReadThreaded = false;
 IMPLEMENT_CLASS(PersistentProbeObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentProbeObject)
 

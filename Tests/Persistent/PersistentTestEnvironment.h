@@ -33,6 +33,8 @@ class PersistentLinkObject : public NamedObject {
   }
   void PostLoadThreaded() override {
     postLoadThreadedOffMainThread = !Thread::IsMainThread();
+    // As a script behaviour finds its script while it is read.
+    if (derefTargetWhenReadThreaded) (void)m_Target.Deref();
     NamedObject::PostLoadThreaded();
   }
   void CheckConsistency() override {
@@ -47,6 +49,7 @@ class PersistentLinkObject : public NamedObject {
   bool postLoadThreadedOffMainThread = false;
   bool consistencyCheckedOnMainThread = false;
   bool consistencyCheckedBeforePostLoad = false;
+  static bool derefTargetWhenReadThreaded;
 };
 
 template <class TransferFunction>

@@ -210,3 +210,24 @@ TEST_F(ThreadedLoadingTest, ReadingOnTheLoadingThreadQueuesOnceAndLoadsListedObj
   Object::FindObjectsOfClass(CLASS_PersistentLinkObject, &links);
   EXPECT_EQ(links.size(), 2u);
 }
+
+TEST_F(ThreadedLoadingTest, AnObjectReadWhileAnEarlierOneIsReadIsNotReadAgain) {
+  // Link 1 follows its reference to 2 while it is read on the loading
+  // thread, before the bulk read reaches 2.
+  const std::string path = WriteLinks("followed.assets", {1, 2});
+  for (const bool preallocate : {false, true}) {
+    SCOPED_TRACE(preallocate ? "preallocated" : "persistent");
+    std::vector<int> pathIDs, ids;
+    PersistentLinkObject::derefTargetWhenReadThreaded = true;
+    OnLoadingThread([&] { m_Manager->LoadFileCompletelyThreaded(path, pathIDs, ids, -1, preallocate); });
+    PersistentLinkObject::derefTargetWhenReadThreaded = false;
+    m_Manager->IntegrateAllThreadedObjects();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(Object::FindObjectsOfClass(CLASS_PersistentLinkObject, nullptr), 2);
+    ASSERT_NE(Link(ids[0]), nullptr);
+    ASSERT_NE(Link(ids[1]), nullptr);
+    EXPECT_EQ(Link(ids[0])->m_Target.Deref(), Link(ids[1]));
+    EXPECT_EQ(Link(ids[1])->m_Value, 2);
+    DeleteAllObjects();
+  }
+}
