@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 
@@ -124,4 +125,6 @@ void MonoBehaviour::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
   // Applying the reference keeps, replaces or drops the managed instance.
   if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && script != m_Script)) SetScript(script);
+  // The managed instance's own fields follow, when there is an instance.
+  TransferScriptInstance(GetInstance(), transfer);
 }
