@@ -5,7 +5,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetScriptableObjectBindings(), GetKorvoLogWriterBindings(), GetBehaviourBindings(), GetDebugBindings(),
       GetMonoBehaviourBindings(),    GetObjectBindings(),         GetComponentBindings(),
       GetQuaternionBindings(),       GetMatrix4x4Bindings(),      GetVector3Bindings(),   GetRandomBindings(),
-      GetLayerMaskBindings(),
+      GetLayerMaskBindings(),        GetCoroutineBindings(),      GetAsyncOperationBindings(),
+      GetGameObjectBindings(),
   };
   return tables;
 }
