@@ -5,6 +5,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingHost.h"
+#include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -51,6 +52,8 @@ void CleanupMonoRuntime() {
   // The runtime's own cleanup stops its thread pool and threads.
   mono_jit_cleanup(gRootDomain);
   gRootDomain = nullptr;
+  // Releases the finalisers queued on the way out.
+  DrainMainThreadReleases();
 }
 
 bool IsMonoRuntimeRunning() { return gRootDomain != nullptr; }

@@ -10,6 +10,10 @@ namespace KorvoEngine
 	{
 	}
 
+	public class Transform : Component
+	{
+	}
+
 	public class Texture : Object
 	{
 	}
