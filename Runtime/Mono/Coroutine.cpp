@@ -24,6 +24,13 @@ constexpr int kEndOfFrameMode = DelayedCallManager::kEndOfFrame;
 
 std::atomic<int> gLiveCoroutines{0};
 
+// Steps taken while a coroutine starts may run inside an internal call
+// (StartCoroutine_Auto, SendMessage), where the runtime does not allow its
+// native-to-managed thunks: those steps use the runtime's invoke.
+int gStartingDepth = 0;
+
+bool UseCompiledEntries() { return gStartingDepth == 0; }
+
 void Report(const std::string& message, int mode, const Object* context) {
   ReportLogMessageString(message, 0, KORVO_FILE, __LINE__, mode, context ? context->GetInstanceID() : 0);
 }
@@ -37,7 +44,7 @@ void ContinueLater(Coroutine* coroutine, float delay, int mode) {
 
 MonoObject* InvokeCurrent(Coroutine* coroutine, MonoObject** exception) {
   *exception = nullptr;
-  if (coroutine->m_CurrentEntry) return coroutine->m_CurrentEntry(coroutine->m_CoroutineEnumerator, exception);
+  if (coroutine->m_CurrentEntry && UseCompiledEntries()) return coroutine->m_CurrentEntry(coroutine->m_CoroutineEnumerator, exception);
   return mono_runtime_invoke(coroutine->m_Current, coroutine->m_CoroutineEnumerator, nullptr, exception);
 }
 
@@ -106,7 +113,7 @@ int Coroutine::GetLiveCount() { return gLiveCoroutines.load(); }
 
 bool Coroutine::InvokeMoveNext(Coroutine* coroutine, MonoObject** exception) {
   *exception = nullptr;
-  if (coroutine->m_MoveNextEntry) {
+  if (coroutine->m_MoveNextEntry && UseCompiledEntries()) {
     const uint8_t result = coroutine->m_MoveNextEntry(coroutine->m_CoroutineEnumerator, exception);
     return !*exception && result != 0;
   }
@@ -217,7 +224,9 @@ Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, MonoMethod* me
   coroutine->m_CurrentEntry = reinterpret_cast<Coroutine::CurrentEntry>(mono_method_get_unmanaged_thunk(current));
   coroutine->m_Behaviour = this;
   m_ActiveCoroutines.PushBack(coroutine->m_CoroutineNode);
+  ++gStartingDepth;
   Coroutine::Run(coroutine);
+  --gStartingDepth;
   if (coroutine->m_RefCount <= 1) {
     // Ended or stopped in its first step.
     Coroutine::Release(coroutine);

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/File.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestStartUp.h"
@@ -125,6 +126,8 @@ void ScriptBundleTest::Frame() {
   DelayedCallManager* calls = GetDelayedCallManager();
   ASSERT_NE(time, nullptr);
   ASSERT_NE(calls, nullptr);
+  // The player loop's first work: releases that finalisers queued.
+  DrainMainThreadReleases();
   time->RequestNominalStep();
   time->Update();
   calls->Update(DelayedCallManager::kRunStartupFrame);
