@@ -149,3 +149,19 @@ namespace KorvoTests
 		public bool d0, d1, d2, d3, d4;
 	}
 }
+
+namespace KorvoTests
+{
+	// A script class that no script asset of the player data names.
+	public class AddedByType : MonoBehaviour
+	{
+	}
+
+	public static class GameObjects
+	{
+		public static GameObject Make(string name)
+		{
+			return new GameObject(name);
+		}
+	}
+}
