@@ -81,6 +81,7 @@ std::string ScriptBundleTest::Build(const std::string& name, const std::string& 
   std::string assemblyList;
   for (const std::string& assembly : assemblies) assemblyList += (assemblyList.empty() ? "\"" : ", \"") + assembly + "\"";
   const std::string text = R"({
+    "managed": ")" + std::string(KORVO_MANAGED_DIR) + R"(",
     "globalManagers": [
       {"class": "PlayerSettings", "fields": {"companyName": "Korvo", "productName": "Scripts"}},
       {"class": "InputManager"}, {"class": "TagManager"}, {"class": "RenderManager"}, {"class": "TimeManager"},

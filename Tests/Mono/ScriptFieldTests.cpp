@@ -3,6 +3,9 @@
 // instance.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -416,6 +419,56 @@ TEST_F(ScriptFieldTest, AWrapperOfOneClassNeverReachesACallMeantForAnother) {
   EXPECT_NE(ScriptingObjectToObjectOfClass(wrapper, ClassID(Transform)), nullptr);
   EXPECT_EQ(ScriptingObjectToObjectOfClass(wrapper, ClassID(Camera)), nullptr);
   DestroyObjectImmediate(holder);
+}
+
+}  // namespace
+
+namespace {
+
+std::string RunTool(const std::string& command, int& exitCode) {
+  std::string output;
+  exitCode = -1;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return output;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
+  const int status = pclose(pipe);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return output;
+}
+
+// The bundle tool writes a script's fields from the description through the
+// layout the runtime gives the script class; the dump reads them by name.
+class ScriptFieldBundleTest : public ScriptBundleTest {};
+
+TEST_F(ScriptFieldBundleTest, TheBundleToolWritesScriptFieldsThatLoadAndDumpByName) {
+  const std::string behaviour =
+      R"({"class": "MonoBehaviour", "pathID": 1002, "fields": {"m_GameObject": {"m_FileID": 0, "m_PathID": 1000},
+          "m_Enabled": 1, "m_Script": {"m_FileID": 0, "m_PathID": 200}, "number": 7, "flag": 1,
+          "values": [1.5, 2.0], "target": {"m_FileID": 0, "m_PathID": 1001}, "label": "named"}})";
+  const std::string objects = ScriptJSON(200, "ExampleFields") + ", " +
+                              GameObjectJSON(1000, "A", {{4, 1001}, {114, 1002}}) + ", " + TransformJSON(1001, 1000) +
+                              ", " + behaviour;
+  const std::string data = Build("bundle-fields", objects, {200});
+  ASSERT_EQ(LoadManagers(data), "");
+  LoadObjects({200, 1000, 1001, 1002});
+  MonoBehaviour* loaded = Behaviour(1002);
+  ASSERT_NE(loaded, nullptr);
+  MonoObject* instance = loaded->GetInstance();
+  ASSERT_NE(instance, nullptr);
+  int32_t number = 0;
+  mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "number"), &number);
+  EXPECT_EQ(number, 7);
+  MonoObject* target = nullptr;
+  mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "target"), &target);
+  EXPECT_EQ(ScriptingObjectToObject(target), Find(1001));
+
+  int exitCode = -1;
+  const std::string dump = RunTool(std::string(KORVO_DUMP_TOOL) + " '" + data + "/mainData'", exitCode);
+  EXPECT_EQ(exitCode, 0) << dump;
+  EXPECT_NE(dump.find("  number: 7\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  values: [1.5, 2.0]\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  label: \"named\"\n"), std::string::npos) << dump;
 }
 
 }  // namespace
