@@ -23,6 +23,7 @@ constexpr int kFixedStepMode = DelayedCallManager::kRunFixedFrameRate;
 constexpr int kEndOfFrameMode = DelayedCallManager::kEndOfFrame;
 
 std::atomic<int> gLiveCoroutines{0};
+List<Coroutine> gFinishedRecords;  // main thread
 
 // Steps taken while a coroutine starts may run inside an internal call
 // (StartCoroutine_Auto, SendMessage), where the runtime does not allow its
@@ -103,6 +104,7 @@ void DispatchYield(Coroutine* coroutine, MonoObject* current) {
 }
 
 void FreeRecord(Coroutine* coroutine) {
+  coroutine->m_FinishedNode.RemoveFromList();
   delete coroutine;
   --gLiveCoroutines;
 }
@@ -186,7 +188,14 @@ void Coroutine::Release(void* userData) {
     coroutine->m_CoroutineEnumeratorGCHandle = 0;
   }
   coroutine->m_CoroutineEnumerator = nullptr;
-  if (!coroutine->m_IsReferencedByMono) FreeRecord(coroutine);
+  if (!coroutine->m_IsReferencedByMono)
+    FreeRecord(coroutine);
+  else
+    gFinishedRecords.PushBack(coroutine->m_FinishedNode);
+}
+
+void Coroutine::FreeFinishedRecords() {
+  while (!gFinishedRecords.empty()) FreeRecord(gFinishedRecords.front().GetData());
 }
 
 void Coroutine::CleanupCoroutineFromScript(void* userData) {

@@ -22,7 +22,7 @@ struct Coroutine {
   typedef uint8_t (*MoveNextEntry)(MonoObject* enumerator, MonoObject** exception);
   typedef MonoObject* (*CurrentEntry)(MonoObject* enumerator, MonoObject** exception);
 
-  Coroutine() : m_CoroutineNode(this) {}
+  Coroutine() : m_CoroutineNode(this), m_FinishedNode(this) {}
   Coroutine(const Coroutine&) = delete;
   Coroutine& operator=(const Coroutine&) = delete;
 
@@ -42,6 +42,9 @@ struct Coroutine {
   Coroutine* m_WaitingFor = nullptr;
   AsyncOperation* m_AsyncOperation = nullptr;  // retained while waited for
   ListNode<Coroutine> m_CoroutineNode;
+  // While done but still named by a managed object: in the list of such
+  // records, freed at the latest when the runtime shuts down.
+  ListNode<Coroutine> m_FinishedNode;
 
   // One step and its yield dispatch.
   static void Run(Coroutine* coroutine);
@@ -59,4 +62,7 @@ struct Coroutine {
 
   // Records alive in this process (tests and leak checks).
   static int GetLiveCount();
+  // Frees the done records whose managed objects were never finalised; the
+  // runtime's shutdown calls it once no managed code runs any more.
+  static void FreeFinishedRecords();
 };

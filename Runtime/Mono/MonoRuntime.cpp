@@ -4,6 +4,7 @@
 
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingHost.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/File.h"
@@ -52,8 +53,10 @@ void CleanupMonoRuntime() {
   // The runtime's own cleanup stops its thread pool and threads.
   mono_jit_cleanup(gRootDomain);
   gRootDomain = nullptr;
-  // Releases the finalisers queued on the way out.
+  // Releases the finalisers queued on the way out, then the records whose
+  // managed objects were never finalised.
   DrainMainThreadReleases();
+  Coroutine::FreeFinishedRecords();
 }
 
 bool IsMonoRuntimeRunning() { return gRootDomain != nullptr; }

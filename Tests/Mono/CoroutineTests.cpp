@@ -57,6 +57,15 @@ void CollectAndRelease() {
 class CoroutineTest : public ScriptBundleTest {
  protected:
   void TearDown() override {
+    // The managed object's share is given back here rather than left to a
+    // finaliser the collector may never run before the process ends.
+    if (m_Wrapper) {
+      MonoObject* wrapper = mono_gchandle_get_target(m_Wrapper);
+      MonoMethod* destroy = mono_class_get_method_from_name(mono_object_get_class(wrapper), "InternalDestroy", 0);
+      MonoObject* exception = nullptr;
+      if (destroy) mono_runtime_invoke(destroy, wrapper, nullptr, &exception);
+      mono_gchandle_free(m_Wrapper);
+    }
     CallTestScriptStatic("Operations", "Clear", nullptr);
     ScriptBundleTest::TearDown();
     CollectAndRelease();
@@ -76,7 +85,9 @@ class CoroutineTest : public ScriptBundleTest {
   // A managed operation the scripts yield (Operations.s_Operation).
   TestOperation* ShareOperation() {
     m_Operation = new TestOperation;
-    void* arguments[1] = {CreateScriptingAsyncOperation(m_Operation)};
+    MonoObject* wrapper = CreateScriptingAsyncOperation(m_Operation);
+    m_Wrapper = mono_gchandle_new(wrapper, 0);
+    void* arguments[1] = {wrapper};
     CallTestScriptStatic("Operations", "Set", arguments);
     return m_Operation;
   }
@@ -111,6 +122,7 @@ class CoroutineTest : public ScriptBundleTest {
   static constexpr int kScript = 300;
   static constexpr int kObject = 2000;
   TestOperation* m_Operation = nullptr;
+  uint32_t m_Wrapper = 0;
   int m_Frame = 0;
 };
 
