@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoCalls.h"
@@ -72,6 +76,38 @@ uint8_t* FieldAddress(MonoObject* owner, MonoClassField* field) {
   return reinterpret_cast<uint8_t*>(owner) + mono_field_get_offset(field);
 }
 
+// What the walk needs of one class, decided once per class: the managed
+// classes never change while the process runs (assemblies load once).
+struct ClassFieldList {
+  MonoClass* base = nullptr;  // the base class to walk first, or null
+  bool serializePrivate = false;
+  std::vector<ScriptFieldInfo> fields;  // stored kinds only, in declaration order
+};
+
+const ClassFieldList& GetClassFieldList(MonoClass* klass, const CommonMonoTypes& common) {
+  // Transfers also run on the loading thread.
+  static std::mutex mutex;
+  static std::unordered_map<MonoClass*, std::unique_ptr<ClassFieldList>> lists;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<ClassFieldList>& entry = lists[klass];
+  if (entry) return *entry;
+  entry.reset(new ClassFieldList);
+  MonoClass* parent = mono_class_get_parent(klass);
+  if (parent && parent != common.monoBehaviour && parent != common.scriptableObject) entry->base = parent;
+  entry->serializePrivate = HasSerializePrivateVariables(klass, common);
+  ScriptTransferContext context;
+  context.klass = klass;
+  context.serializePrivate = entry->serializePrivate;
+  context.common = &common;
+  void* iterator = nullptr;
+  while (MonoClassField* field = mono_class_get_fields(klass, &iterator)) {
+    const ScriptFieldInfo info = ClassifyScriptField(context, field);
+    // Other classes stay in the list: they end a class that is too deep.
+    if (info.kind != ScriptFieldKind::kSkip) entry->fields.push_back(info);
+  }
+  return *entry;
+}
+
 // A leaf value: the type-tree backend describes a copy (the value lives in
 // managed memory, not in the native object), the others transfer in place.
 template <class T, class TransferFunction>
@@ -138,7 +174,7 @@ void TransferNestedField(const ScriptTransferContext& context, const ScriptField
   ScriptTransferContext inner = context;
   inner.instance = nested;
   inner.klass = info.klass;
-  inner.serializePrivate = HasSerializePrivateVariables(info.klass, *context.common);
+  inner.serializePrivate = GetClassFieldList(info.klass, *context.common).serializePrivate;
   inner.depth = context.depth + 1;
   if constexpr (std::is_same<TransferFunction, TypeTreeTransfer>::value) {
     transfer.BeginTransfer(info.name, mono_class_get_name(info.klass), nullptr, info.flags);
@@ -168,17 +204,17 @@ void ApplyGUIStyleAfterTransfer(const ScriptTransferContext& context) {
 template <class TransferFunction>
 void TransferFieldsOf(const ScriptTransferContext& context, TransferFunction& transfer) {
   const CommonMonoTypes& common = *context.common;
-  MonoClass* parent = mono_class_get_parent(context.klass);
-  if (parent && parent != common.monoBehaviour && parent != common.scriptableObject) {
+  const ClassFieldList& list = GetClassFieldList(context.klass, common);
+  if (list.base) {
     ScriptTransferContext base = context;
-    base.klass = parent;
-    base.serializePrivate = HasSerializePrivateVariables(parent, common);
+    base.klass = list.base;
+    base.serializePrivate = GetClassFieldList(list.base, common).serializePrivate;
     TransferFieldsOf(base, transfer);
   }
-  void* iterator = nullptr;
-  while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator)) {
-    const ScriptFieldInfo info = ClassifyScriptField(context, field);
-    if (info.kind == ScriptFieldKind::kEndClass) break;
+  for (const ScriptFieldInfo& info : list.fields) {
+    MonoClassField* field = info.field;
+    // Below the eighth level the first nested or other class field ends the class.
+    if ((info.kind == ScriptFieldKind::kNested || info.kind == ScriptFieldKind::kOtherClass) && context.depth > 7) break;
     switch (info.kind) {
       case ScriptFieldKind::kUInt8: {
         uint8_t* address = FieldAddress(context.instance, field);
@@ -225,7 +261,7 @@ void TransferInstance(MonoObject* instance, TransferFunction& transfer) {
   context.instance = instance;
   context.klass = mono_object_get_class(instance);
   context.common = &manager->GetCommonClasses();
-  context.serializePrivate = HasSerializePrivateVariables(context.klass, *context.common);
+  context.serializePrivate = GetClassFieldList(context.klass, *context.common).serializePrivate;
   context.depth = 0;
   TransferFieldsOf(context, transfer);
 }
@@ -303,10 +339,8 @@ ScriptFieldInfo ClassifyScriptField(const ScriptTransferContext& context, MonoCl
         info.kind = ScriptFieldKind::kSkip;
       } else if (klass == context.klass) {
         info.kind = ScriptFieldKind::kSkip;
-      } else if (context.depth > 7) {
-        info.kind = ScriptFieldKind::kEndClass;
-      } else if (IsSerializableNestedClass(klass)) {
-        info.kind = ScriptFieldKind::kNested;
+      } else {
+        info.kind = IsSerializableNestedClass(klass) ? ScriptFieldKind::kNested : ScriptFieldKind::kOtherClass;
       }
       return info;
     case MONO_TYPE_GENERICINST:

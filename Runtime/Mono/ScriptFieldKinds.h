@@ -19,7 +19,6 @@ class PPtrRemapTransfer;
 
 enum class ScriptFieldKind {
   kSkip,      // not stored
-  kEndClass,  // too deep: this field and the rest of the class are not stored
   kUInt8,     // bool, byte, byte enum
   kInt,       // int, int enum
   kFloat,
@@ -36,6 +35,7 @@ enum class ScriptFieldKind {
   kLayerMask,
   kReference,  // engine object (wrapper's instance id)
   kNested,     // serializable class of a script assembly
+  kOtherClass,  // any other class: not stored, but ends a too deep class
   kArray,      // single-dimension array or generic list
 };
 
@@ -52,8 +52,9 @@ struct ScriptFieldInfo {
   bool isBool = false;
 };
 
-// The kind of a field of the walked class. Reports an enum whose underlying
-// type is neither byte nor int ("Unsupported enum type: <field>").
+// The kind of a field of the walked class, whatever the depth (the walk
+// applies the depth rule to kNested and kOtherClass). Reports an enum whose
+// underlying type is neither byte nor int ("Unsupported enum type: <field>").
 ScriptFieldInfo ClassifyScriptField(const ScriptTransferContext& context, MonoClassField* field);
 // The kind of an array element of class element (field names the array for
 // the enum report); kSkip for kinds that are not stored.
