@@ -18,26 +18,44 @@ MonoClass* CommonClass(MonoClass* CommonMonoTypes::*member) {
   return manager ? manager->GetCommonClasses().*member : nullptr;
 }
 
+// The class that declares an object's first field, found from the object
+// alone: the finalisers run on the runtime's thread, where the scripting
+// manager (a main-thread object) must not be touched.
+MonoClass* FirstFieldClass(MonoObject* self) {
+  MonoClass* declaring = nullptr;
+  for (MonoClass* klass = self ? mono_object_get_class(self) : nullptr; klass; klass = mono_class_get_parent(klass)) {
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator)) {
+      if ((mono_field_get_flags(field) & 0x10) == 0) {  // an instance field
+        declaring = klass;
+        break;
+      }
+    }
+  }
+  return declaring;
+}
+
 void ReleaseOperation(void* operation) { static_cast<AsyncOperation*>(operation)->Release(); }
 
 void Coroutine_ReleaseCoroutine(MonoObject* self) {
-  void* record = ReadFirstFieldPointer(self, CommonClass(&CommonMonoTypes::coroutine));
+  MonoClass* declaring = FirstFieldClass(self);
+  void* record = ReadFirstFieldPointer(self, declaring);
   if (!record) return;
-  WriteFirstFieldPointer(self, CommonClass(&CommonMonoTypes::coroutine), nullptr);
+  WriteFirstFieldPointer(self, declaring, nullptr);
   QueueMainThreadRelease(&Coroutine::CleanupCoroutineFromScript, record);
 }
 
 void AsyncOperation_InternalDestroy(MonoObject* self) {
-  void* operation = ReadFirstFieldPointer(self, CommonClass(&CommonMonoTypes::asyncOperation));
+  MonoClass* declaring = FirstFieldClass(self);
+  void* operation = ReadFirstFieldPointer(self, declaring);
   if (!operation) return;
-  WriteFirstFieldPointer(self, CommonClass(&CommonMonoTypes::asyncOperation), nullptr);
+  WriteFirstFieldPointer(self, declaring, nullptr);
   QueueMainThreadRelease(&ReleaseOperation, operation);
 }
 
 mono_bool AsyncOperation_get_isDone(MonoObject* self) {
   if (!self) RaiseNullExceptionObject(self);
-  AsyncOperation* operation =
-      static_cast<AsyncOperation*>(ReadFirstFieldPointer(self, CommonClass(&CommonMonoTypes::asyncOperation)));
+  AsyncOperation* operation = static_cast<AsyncOperation*>(ReadFirstFieldPointer(self, FirstFieldClass(self)));
   return operation && operation->IsDone();
 }
 

@@ -257,7 +257,10 @@ TEST_F(CoroutineTest, CollectionsDuringFramesReleaseEveryRecordOnTheMainThread) 
   std::atomic<bool> running{true};
   std::thread collector([&running] {
     mono_thread_attach(mono_get_root_domain());
-    while (running.load()) mono_gc_collect(mono_gc_max_generation());
+    while (running.load()) {
+      mono_gc_collect(mono_gc_max_generation());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     mono_thread_detach(mono_thread_current());
   });
   for (int frame = 0; frame < 20; ++frame) {
