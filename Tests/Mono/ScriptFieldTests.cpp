@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/File.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tools/Shared/TypeTreeValueCodec.h"
@@ -469,6 +470,19 @@ TEST_F(ScriptFieldBundleTest, TheBundleToolWritesScriptFieldsThatLoadAndDumpByNa
   EXPECT_NE(dump.find("  number: 7\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("  values: [1.5, 2.0]\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("  label: \"named\"\n"), std::string::npos) << dump;
+
+  // The description the dump gives writes back to the same bytes.
+  const std::string description = data + "/../described.json";
+  const std::string written = data + "/../written.assets";
+  RunTool(std::string(KORVO_DUMP_TOOL) + " --json '" + data + "/mainData' > '" + description + "'", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  RunTool(std::string(KORVO_BUNDLE_TOOL) + " '" + description + "' '" + written + "'", exitCode);
+  EXPECT_EQ(exitCode, 0);
+  std::string original;
+  std::string rewritten;
+  ASSERT_TRUE(ReadStringFromFile(&original, data + "/mainData"));
+  ASSERT_TRUE(ReadStringFromFile(&rewritten, written));
+  EXPECT_TRUE(original == rewritten);
 }
 
 }  // namespace

@@ -165,7 +165,22 @@ bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layou
     error = "a scene description must be a JSON object";
     return false;
   }
-  if (!CheckKeys(description, {"externals", "objects"}, "description", error)) return false;
+  if (!CheckKeys(description, {"externals", "objects", "scripts"}, "description", error)) return false;
+  // "scripts": {"data": folder holding "Managed", "assemblies": [names in the
+  // scripting manager's order]}: script behaviours get their class's fields.
+  if (const auto scripts = description.find("scripts"); scripts != description.end()) {
+    const auto data = scripts->find("data");
+    const auto assemblies = scripts->find("assemblies");
+    if (!scripts->is_object() || data == scripts->end() || !data->is_string() || assemblies == scripts->end() ||
+        !assemblies->is_array()) {
+      error = "\"scripts\" must hold \"data\" (a folder) and \"assemblies\" (names)";
+      return false;
+    }
+    std::vector<std::string> names;
+    for (const OrderedJson& name : *assemblies)
+      if (name.is_string()) names.push_back(name.get<std::string>());
+    if (!layouts.AreScriptLayoutsEnabled()) layouts.EnableScriptLayouts(data->get<std::string>(), names);
+  }
   if (const auto externals = description.find("externals"); externals != description.end()) {
     if (!externals->is_array()) {
       error = "\"externals\" must be an array";

@@ -341,9 +341,13 @@ bool DescribeSerializedFile(const std::string& path, ClassLayoutCache& layouts, 
   }
   description = OrderedJson::object();
   if (!file.GetExternals().empty() && !DescribeExternals(file, description["externals"], error)) return false;
-  OrderedJson& objects = description["objects"] = OrderedJson::array();
   std::vector<uint8_t> bytes;
   const std::map<int64_t, OrderedJson> scripts = PrepareScripts(file, path, layouts);
+  // Where the script layouts came from, so that the description writes back.
+  if (layouts.AreScriptLayoutsEnabled())
+    description["scripts"] = OrderedJson{{"data", layouts.GetScriptDataFolder()},
+                                         {"assemblies", layouts.GetScriptAssemblyNames()}};
+  OrderedJson& objects = description["objects"] = OrderedJson::array();
   for (const ObjectEntry& entry : file.GetObjects()) {
     OrderedJson object;
     if (!DescribeObject(file, entry, layouts, scripts, bytes, object, error)) return false;

@@ -46,6 +46,8 @@ class ClassLayoutCache {
   // of the scripting manager's list (the engine API first).
   void EnableScriptLayouts(const std::string& dataFolder, const std::vector<std::string>& assemblyNames);
   bool AreScriptLayoutsEnabled() const { return !m_ScriptDataFolder.empty(); }
+  const std::string& GetScriptDataFolder() const { return m_ScriptDataFolder; }
+  const std::vector<std::string>& GetScriptAssemblyNames() const { return m_AssemblyNames; }
   // The layout of a script behaviour of that class; null with a reason when
   // the runtime or the assemblies cannot be loaded or the class is no
   // script class.
