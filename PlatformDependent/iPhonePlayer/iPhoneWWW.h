@@ -31,7 +31,7 @@ class iPhoneWWW : public WebDownload {
 
   // Runs the connection for up to timeoutSeconds; false once it has ended.
   bool Poll(double timeoutSeconds = 0.01);
-  bool IsDone() const;
+  bool IsDone() const override;
   // Empty on success.
   std::string GetError() const;
   float GetProgress() const;

@@ -4,9 +4,11 @@ const std::vector<InternalCallTable>& GetBindingTables() {
   // The scripting API's classes in their registration order; a class joins
   // at its place in this order when its bindings exist.
   static const std::vector<InternalCallTable> tables = {
-      GetScriptableObjectBindings(), GetLayerMaskBindings(),     GetMatrix4x4Bindings(), GetQuaternionBindings(),
-      GetVector3Bindings(),          GetKorvoLogWriterBindings(), GetBehaviourBindings(), GetDebugBindings(),
-      GetMonoBehaviourBindings(),    GetObjectBindings(),        GetComponentBindings(), GetRandomBindings(),
+      GetScriptableObjectBindings(), GetCoroutineBindings(),       GetLayerMaskBindings(),
+      GetMatrix4x4Bindings(),        GetQuaternionBindings(),      GetVector3Bindings(),
+      GetKorvoLogWriterBindings(),   GetAsyncOperationBindings(),  GetBehaviourBindings(),
+      GetDebugBindings(),            GetMonoBehaviourBindings(),   GetObjectBindings(),
+      GetComponentBindings(),        GetGameObjectBindings(),      GetRandomBindings(),
   };
   return tables;
 }

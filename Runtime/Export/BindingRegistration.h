@@ -23,3 +23,12 @@ InternalCallTable GetMatrix4x4Bindings();
 InternalCallTable GetVector3Bindings();
 InternalCallTable GetRandomBindings();
 InternalCallTable GetLayerMaskBindings();
+InternalCallTable GetCoroutineBindings();
+InternalCallTable GetAsyncOperationBindings();
+InternalCallTable GetGameObjectBindings();
+
+class AsyncOperation;
+struct MonoObject;
+// A new managed AsyncOperation holding a share (retained) of the operation;
+// its finaliser gives the share back. Null without scripting manager.
+MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation);

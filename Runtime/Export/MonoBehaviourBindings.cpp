@@ -80,6 +80,13 @@ void MonoBehaviour_CancelInvoke(MonoObject* self, MonoString* methodName) {
   if (methodName) behaviour->CancelInvoke(MonoStringToCpp(methodName));
 }
 
+MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoObject* self, MonoObject* routine) {
+  if (!routine) RaiseNullReferenceException("%s", "");
+  MonoBehaviour* behaviour = ScriptingObjectTo<MonoBehaviour>(self);
+  if (!behaviour) RaiseNullExceptionObject(self);
+  return behaviour->StartCoroutineFromEnumerator(routine);
+}
+
 void MonoBehaviour_set_useGUILayout(MonoObject* self, mono_bool use) {
   MonoBehaviour* behaviour = ScriptingObjectTo<MonoBehaviour>(self);
   if (!behaviour) RaiseNullExceptionObject(self);
@@ -91,6 +98,7 @@ const InternalCall kMonoBehaviourCalls[] = {
     {"KorvoEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&MonoBehaviour_Invoke)},
     {"KorvoEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating)},
     {"KorvoEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CancelInvoke)},
+    {"KorvoEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine_Auto)},
     {"KorvoEngine.MonoBehaviour::set_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_set_useGUILayout)},
 };
 

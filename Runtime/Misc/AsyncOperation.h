@@ -29,6 +29,7 @@ class AsyncOperation {
   // The waiting coroutine: the behaviour is kept as its instance id (null: 0).
   void SetCoroutineCallback(CompletionCallback completion, Object* behaviour, void* userData,
                             CleanupCallback cleanup);
+  bool HasCoroutineCallback() const { return m_Completion != nullptr; }
   // Completes the waiting coroutine, when its behaviour still exists, and
   // cleans its record up in any case.
   void InvokeCoroutine();

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/WebStream.h"
+#include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/BlockArena.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -57,6 +58,9 @@ bool PlayerLoop() {
     return true;
   }
   player.inLoop = true;
+  // Coroutine and operation records that managed finalisers gave up since
+  // the last frame are freed here, on the main thread that uses them.
+  DrainMainThreadReleases();
 
   UpdateCursorInsideWindow();
   if (!player.skipPresent) PresentLastFrame();

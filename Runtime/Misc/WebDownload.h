@@ -25,6 +25,16 @@ class WebDownload {
   virtual const uint8_t* GetData() const = 0;
   virtual size_t GetSize() const = 0;
   virtual std::string GetURL() const = 0;
+  // True once the request has ended (successfully or not).
+  virtual bool IsDone() const { return false; }
+
+  // Shares of a download that is waited for (CallWhenDone): the creator
+  // holds the first; the last Release deletes it. A download that was ever
+  // retained must be released, not deleted, by its creator.
+  void Retain() { ++m_ReferenceCount; }
+  void Release() {
+    if (--m_ReferenceCount == 0) delete this;
+  }
 
   // After each block of data (final clear) and once at the end (final set):
   // parses the container header over what has arrived, creates the stream
@@ -49,4 +59,5 @@ class WebDownload {
   bool m_CachingRequested = false;
   int m_CacheVersion = 0;
   int m_LoadingPriority = 1;
+  int m_ReferenceCount = 1;
 };

@@ -75,6 +75,7 @@ MonoBehaviour::MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
     : Behaviour(allocator, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this) {}
 
 MonoBehaviour::~MonoBehaviour() {
+  StopAllCoroutines();
   DropScriptInstance();
   m_UpdateNode.RemoveFromList();
   m_FixedUpdateNode.RemoveFromList();
@@ -249,7 +250,8 @@ void MonoBehaviour::RemoveFromManager() {
 }
 
 void MonoBehaviour::Deactivate(int operation) {
-  // Coroutines stop here once they exist; invokes keep running.
+  // A level load that keeps the object keeps its coroutines; invokes always go on.
+  if (operation != kLevelLoadDeactivate) StopAllCoroutines();
   Behaviour::Deactivate(operation);
 }
 
@@ -325,10 +327,12 @@ void MonoBehaviour::CallStart() {
   if (MonoMethod* main = GetMethod(MonoScript::kCoroutineMain)) {
     CallMethodWithArgument(main, nullptr);
   } else if (MonoMethod* start = GetMethod(MonoScript::kCoroutineStart)) {
-    // The enumerator of a coroutine Start is ignored until coroutines run.
     MonoObject* exception = nullptr;
-    InvokeWithEntry(start, (*m_Entries)[MonoScript::kCoroutineStart], GetInstance(), &exception, true);
-    if (exception) LogMonoException(exception, GetInstanceID());
+    MonoObject* result = InvokeWithEntry(start, (*m_Entries)[MonoScript::kCoroutineStart], GetInstance(), &exception, true);
+    if (exception)
+      LogMonoException(exception, GetInstanceID());
+    else
+      TryCreateAndRunCoroutine(result, start);
   }
 }
 
@@ -409,7 +413,8 @@ MonoObject* MonoBehaviour::CallMethodWithArgument(MonoMethod* method, MonoObject
     LogMonoException(exception, GetInstanceID());
     return nullptr;
   }
-  // A returned enumerator starts a coroutine once coroutines run.
+  // A returned enumerator runs as a coroutine.
+  if (result) TryCreateAndRunCoroutine(result, method);
   return result;
 }
 
@@ -424,8 +429,9 @@ void MonoBehaviour::DispatchMessage(int messageID, MessageData& data) {
   const MessageIdentifier message = GetMessageHandler().GetMessageIdentifier(messageID);
   if (!GetEnabled() && (message.options & MessageIdentifier::kDontSendToDisabled)) return;
   MonoObject* exception = nullptr;
+  MonoObject* result = nullptr;
   if (GetParameterCount(method) == 0) {
-    mono_runtime_invoke(method, instance, nullptr, &exception);
+    result = mono_runtime_invoke(method, instance, nullptr, &exception);
   } else {
     const int code = GetParameterTypeCode(method, 0);
     int32_t intValue = data.GetData<int>();
@@ -466,9 +472,12 @@ void MonoBehaviour::DispatchMessage(int messageID, MessageData& data) {
       argument = ObjectToScriptingObject(data.GetData<Object*>());
     }
     void* arguments[1] = {argument};
-    mono_runtime_invoke(method, instance, arguments, &exception);
+    result = mono_runtime_invoke(method, instance, arguments, &exception);
   }
-  if (exception) LogMonoException(exception, GetInstanceID());
+  if (exception)
+    LogMonoException(exception, GetInstanceID());
+  else if (result)
+    TryCreateAndRunCoroutine(result, method);
 }
 
 void MonoBehaviour::InvokeDelayed(const std::string& name, float time, float repeatRate) {

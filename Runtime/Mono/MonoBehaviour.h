@@ -16,6 +16,9 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 
@@ -95,7 +98,21 @@ class MonoBehaviour : public Behaviour {
   void InvokeDelayed(const std::string& name, float time, float repeatRate);
   void CancelInvoke(const std::string& name);
 
+  // Coroutines. From an enumerator object: the managed KorvoEngine.Coroutine
+  // of the running coroutine, null when it could not start or ended in its
+  // first step. From a script method's return value: the record, or null
+  // when the method does not return an enumerator or the coroutine ended.
+  MonoObject* StartCoroutineFromEnumerator(MonoObject* enumerator);
+  Coroutine* TryCreateAndRunCoroutine(MonoObject* value, MonoMethod* method);
+  // Stops every coroutine of the behaviour; their pending continuations are
+  // cancelled and records nobody else holds are freed.
+  void StopAllCoroutines();
+  size_t GetActiveCoroutineCount() const { return m_ActiveCoroutines.Size(); }
+
  private:
+  // Creates, links and runs the first step; null (record freed) when the
+  // coroutine did not go on. The creator's reference stays with the caller.
+  Coroutine* CreateCoroutine(MonoObject* enumerator, MonoMethod* method);
   void CallUpdateSlot(int slot);
   bool HasSlot(int slot) const { return GetMethod(slot) != nullptr; }
 
@@ -108,6 +125,7 @@ class MonoBehaviour : public Behaviour {
   BehaviourListNode m_UpdateNode;
   BehaviourListNode m_FixedUpdateNode;
   BehaviourListNode m_LateUpdateNode;
+  List<Coroutine> m_ActiveCoroutines;
   int m_ScriptKind = -1;
   bool m_DidAwake = false;
   bool m_DidStart = false;
@@ -129,4 +147,6 @@ void MonoBehaviour::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
   // Applying the reference keeps, replaces or drops the managed instance.
   if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && script != m_Script)) SetScript(script);
+  // The managed instance's own fields follow, when there is an instance.
+  TransferScriptInstance(GetInstance(), transfer);
 }

@@ -15,6 +15,7 @@
 #define _MonoDomain MonoDomain
 #define _MonoAssembly MonoAssembly
 #define _MonoException MonoException
+#define _MonoClassField MonoClassField
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -41,6 +42,7 @@
 #undef _MonoDomain
 #undef _MonoAssembly
 #undef _MonoException
+#undef _MonoClassField
 
 // Exported by the runtime but missing from its public headers.
 extern "C" {

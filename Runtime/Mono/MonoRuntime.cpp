@@ -5,7 +5,9 @@
 
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingHost.h"
+#include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -59,6 +61,10 @@ void CleanupMonoRuntime() {
   // The runtime's own cleanup stops its thread pool and threads.
   mono_jit_cleanup(gRootDomain);
   gRootDomain = nullptr;
+  // Releases the finalisers queued on the way out, then the records whose
+  // managed objects were never finalised.
+  DrainMainThreadReleases();
+  Coroutine::FreeFinishedRecords();
 }
 
 void AttachThreadToMonoRuntime() {

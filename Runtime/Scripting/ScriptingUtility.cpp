@@ -69,7 +69,9 @@ MonoClass* GetPublishedClassForClassID(int classID) {
 Object* ScriptingObjectToObjectOfClass(MonoObject* wrapper, int classID) {
   if (!wrapper) return nullptr;
   ScriptingWrapperFields& fields = GetWrapperFields(wrapper);
-  if (fields.cachedPtr) return fields.cachedPtr;
+  // The cached pointer is checked like a looked-up object: a wrapper of one
+  // class must never reach a call meant for another.
+  if (fields.cachedPtr) return fields.cachedPtr->IsDerivedFrom(classID) ? fields.cachedPtr : nullptr;
   Object* object = InstanceIDToObject(fields.instanceID);
   return object && object->IsDerivedFrom(classID) ? object : nullptr;
 }

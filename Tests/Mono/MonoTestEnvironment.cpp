@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/File.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tests/Support/TestStartUp.h"
@@ -80,6 +81,7 @@ std::string ScriptBundleTest::Build(const std::string& name, const std::string& 
   std::string assemblyList;
   for (const std::string& assembly : assemblies) assemblyList += (assemblyList.empty() ? "\"" : ", \"") + assembly + "\"";
   const std::string text = R"({
+    "managed": ")" + std::string(KORVO_MANAGED_DIR) + R"(",
     "globalManagers": [
       {"class": "PlayerSettings", "fields": {"companyName": "Korvo", "productName": "Scripts"}},
       {"class": "InputManager"}, {"class": "TagManager"}, {"class": "RenderManager"}, {"class": "TimeManager"},
@@ -125,6 +127,8 @@ void ScriptBundleTest::Frame() {
   DelayedCallManager* calls = GetDelayedCallManager();
   ASSERT_NE(time, nullptr);
   ASSERT_NE(calls, nullptr);
+  // The player loop's first work: releases that finalisers queued.
+  DrainMainThreadReleases();
   time->RequestNominalStep();
   time->Update();
   calls->Update(DelayedCallManager::kRunStartupFrame);

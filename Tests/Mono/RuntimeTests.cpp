@@ -74,8 +74,10 @@ TEST_F(RuntimeTest, AssembliesLoadByIndexAndEngineClassesMapToTheirNearestManage
   EXPECT_EQ(manager->FindImageIndex(images[2]), 2);
   EXPECT_EQ(mono_class_get_name(manager->GetClassForClassID(ClassID(Object))), std::string("Object"));
   EXPECT_EQ(mono_class_get_name(manager->GetClassForClassID(ClassID(MonoBehaviour))), std::string("MonoBehaviour"));
-  // Transform has no managed class yet: its nearest ancestor's stands in.
-  EXPECT_EQ(mono_class_get_name(manager->GetClassForClassID(ClassID(Transform))), std::string("Component"));
+  // The tag manager has no managed class: its nearest ancestor's stands in.
+  ASSERT_NE(manager->GetClassForClassID(ClassID(TagManager)), nullptr);
+  EXPECT_EQ(mono_class_get_name(manager->GetClassForClassID(ClassID(TagManager))), std::string("Object"));
+  EXPECT_EQ(mono_class_get_name(manager->GetClassForClassID(ClassID(Transform))), std::string("Transform"));
   EXPECT_NE(manager->FindScriptClass("Lifecycle", "KorvoTests", "KorvoTestScripts.dll"), nullptr);
   EXPECT_EQ(manager->FindScriptClass("Lifecycle", "KorvoTests", "KorvoEngine.dll"), nullptr);
 }

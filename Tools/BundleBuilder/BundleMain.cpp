@@ -67,3 +67,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+// The managed runtime (started for script layouts) keeps some of its own
+// allocations until the process ends; leak checks cover the tool's memory.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/File.h"
+#include "Tools/Shared/ClassLayout.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -62,6 +63,43 @@ OrderedJson Part(const OrderedJson& description, const char* key) {
   return description.is_object() && description.contains(key) ? description[key] : OrderedJson();
 }
 
+// "managed": the folder holding the assemblies that the scripting manager's
+// "m_AssemblyNames" list; they are copied (with their symbols) into
+// "Data/Managed", from where script behaviours take their layouts.
+bool AddScriptAssemblies(const OrderedJson& managed, const OrderedJson& managers, ClassLayoutCache& layouts,
+                         const std::string& data, std::string& error) {
+  if (!managed.is_string()) {
+    error = "\"managed\" must be the folder of the script assemblies";
+    return false;
+  }
+  std::vector<std::string> names;
+  if (managers.is_array()) {
+    for (const OrderedJson& manager : managers) {
+      if (!manager.is_object() || manager.value("class", std::string()) != "MonoManager") continue;
+      const OrderedJson fields = Part(manager, "fields");
+      const OrderedJson list = Part(fields, "m_AssemblyNames");
+      if (!list.is_array()) continue;
+      for (const OrderedJson& name : list)
+        if (name.is_string()) names.push_back(name.get<std::string>());
+    }
+  }
+  for (const std::string& name : names) {
+    // Only plain file names: a name never reaches outside the two folders.
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") continue;
+    for (const std::string& file : {name, name + ".mdb"}) {
+      std::string bytes;
+      const std::string from = managed.get<std::string>() + "/" + file;
+      if (!IsFileCreated(from)) continue;
+      if (!ReadStringFromFile(&bytes, from) || !WriteBytesToFile(bytes.data(), int(bytes.size()), data + "/Managed/" + file)) {
+        error = "cannot copy '" + from + "' into '" + data + "/Managed'";
+        return false;
+      }
+    }
+  }
+  layouts.EnableScriptLayouts(data, names);
+  return true;
+}
+
 }  // namespace
 
 bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts, const std::string& folder,
@@ -71,7 +109,8 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
     return false;
   }
   for (auto it = description.begin(); it != description.end(); ++it) {
-    if (it.key() != "globalManagers" && it.key() != "levels" && it.key() != "defaultResources") {
+    if (it.key() != "globalManagers" && it.key() != "levels" && it.key() != "defaultResources" &&
+        it.key() != "managed") {
       error = "unknown key \"" + it.key() + "\"";
       return false;
     }
@@ -81,6 +120,10 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
     error = "cannot create '" + data + "'";
     return false;
   }
+
+  const OrderedJson managed = Part(description, "managed");
+  if (!managed.is_null() && !AddScriptAssemblies(managed, Part(description, "globalManagers"), layouts, data, error))
+    return false;
 
   OrderedJson levels = Part(description, "levels");
   if (levels.is_null()) levels = OrderedJson::array({OrderedJson::object()});

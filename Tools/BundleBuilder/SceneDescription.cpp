@@ -1,9 +1,12 @@
 #include "Tools/BundleBuilder/SceneDescription.h"
 
+#include <map>
+
 #include <limits>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -78,8 +81,21 @@ bool AddExternal(const OrderedJson& entry, const std::string& where, SerializedF
   return true;
 }
 
+// The script assets of a description by path id (their given fields).
+std::map<int64_t, OrderedJson> CollectScripts(const OrderedJson& objects) {
+  std::map<int64_t, OrderedJson> scripts;
+  for (const OrderedJson& entry : objects) {
+    if (!entry.is_object() || entry.value("class", std::string()) != "MonoScript") continue;
+    const auto path = entry.find("pathID");
+    const auto fields = entry.find("fields");
+    if (path != entry.end() && path->is_number_integer() && fields != entry.end())
+      scripts[path->get<int64_t>()] = *fields;
+  }
+  return scripts;
+}
+
 bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCache& layouts,
-               SerializedFileWriter& writer, std::string& error) {
+               const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer, std::string& error) {
   if (!entry.is_object()) {
     error = where + ": expected an object";
     return false;
@@ -114,13 +130,21 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
   }
 
   std::string reason;
-  const ClassLayout* layout = layouts.Get(classID, reason);
+  const ClassLayout* layout = nullptr;
+  ScriptClassName script;
+  const auto given = entry.find("fields");
+  // A script behaviour stores its script class's fields after its own.
+  if (classID == ClassID(MonoBehaviour) && layouts.AreScriptLayoutsEnabled() && given != entry.end() &&
+      FindScriptClassName(*given, scripts, script))
+    layout = layouts.GetScript(script, reason);
+  else
+    layout = layouts.Get(classID, reason);
   if (!layout) {
     error = object + ": " + reason;
     return false;
   }
   OrderedJson fields = layout->defaults;
-  if (const auto given = entry.find("fields"); given != entry.end() && !OverlayFields(layout->tree, *given, fields, reason)) {
+  if (given != entry.end() && !OverlayFields(layout->tree, *given, fields, reason)) {
     error = object + ": " + reason;
     return false;
   }
@@ -141,7 +165,22 @@ bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layou
     error = "a scene description must be a JSON object";
     return false;
   }
-  if (!CheckKeys(description, {"externals", "objects"}, "description", error)) return false;
+  if (!CheckKeys(description, {"externals", "objects", "scripts"}, "description", error)) return false;
+  // "scripts": {"data": folder holding "Managed", "assemblies": [names in the
+  // scripting manager's order]}: script behaviours get their class's fields.
+  if (const auto scripts = description.find("scripts"); scripts != description.end()) {
+    const auto data = scripts->find("data");
+    const auto assemblies = scripts->find("assemblies");
+    if (!scripts->is_object() || data == scripts->end() || !data->is_string() || assemblies == scripts->end() ||
+        !assemblies->is_array()) {
+      error = "\"scripts\" must hold \"data\" (a folder) and \"assemblies\" (names)";
+      return false;
+    }
+    std::vector<std::string> names;
+    for (const OrderedJson& name : *assemblies)
+      if (name.is_string()) names.push_back(name.get<std::string>());
+    if (!layouts.AreScriptLayoutsEnabled()) layouts.EnableScriptLayouts(data->get<std::string>(), names);
+  }
   if (const auto externals = description.find("externals"); externals != description.end()) {
     if (!externals->is_array()) {
       error = "\"externals\" must be an array";
@@ -155,8 +194,9 @@ bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layou
     error = "\"objects\" must be an array";
     return false;
   }
+  const std::map<int64_t, OrderedJson> scripts = CollectScripts(*objects);
   for (size_t i = 0; i < objects->size(); ++i)
-    if (!AddObject((*objects)[i], "objects[" + std::to_string(i) + "]", layouts, writer, error)) return false;
+    if (!AddObject((*objects)[i], "objects[" + std::to_string(i) + "]", layouts, scripts, writer, error)) return false;
   return true;
 }
 

@@ -1,8 +1,12 @@
 #include "Tools/Dump/SerializedFileDump.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Serialize/CacheBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
@@ -25,6 +29,55 @@ bool ReadObjectBytes(SerializedFile& file, const ObjectEntry& entry, std::vector
   bytes.resize(static_cast<size_t>(entry.byteSize));
   return bytes.empty() ||
          ReadThroughBlocks(*file.GetCache(), bytes.data(), ObjectStreamPosition(file, entry), bytes.size());
+}
+
+// The script assets of the file by path id, as decoded fields. When the
+// file's folder holds the script assemblies ("Managed"), script behaviours
+// are decoded with their script class's fields.
+std::map<int64_t, OrderedJson> PrepareScripts(SerializedFile& file, const std::string& path, ClassLayoutCache& layouts) {
+  std::map<int64_t, OrderedJson> scripts;
+  std::vector<uint8_t> bytes;
+  std::set<std::string> assemblies;
+  for (const ObjectEntry& entry : file.GetObjects()) {
+    if (entry.classID != ClassID(MonoScript) || file.IsBigEndian()) continue;
+    std::string reason;
+    const ClassLayout* layout = layouts.Get(entry.classID, reason);
+    OrderedJson fields;
+    if (!layout || !ReadObjectBytes(file, entry, bytes) ||
+        !DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason, ObjectStreamPosition(file, entry)))
+      continue;
+    if (fields.contains("m_AssemblyName") && fields["m_AssemblyName"].is_string())
+      assemblies.insert(fields["m_AssemblyName"].get<std::string>());
+    scripts[entry.pathID] = std::move(fields);
+  }
+  const std::string folder = DeleteLastPathNameComponent(path);
+  if (!scripts.empty() && !layouts.AreScriptLayoutsEnabled() && IsFileCreated(folder + "/Managed/KorvoEngine.dll")) {
+    std::vector<std::string> names = {"KorvoEngine.dll", "KorvoEditor.dll"};
+    for (const std::string& assembly : assemblies)
+      if (assembly != names[0] && assembly != names[1]) names.push_back(assembly);
+    layouts.EnableScriptLayouts(folder.empty() ? "." : folder, names);
+  }
+  return scripts;
+}
+
+// The layout an object decodes with: a script behaviour's comes from its
+// script class when that can be found, every other object's from its class.
+const ClassLayout* LayoutFor(SerializedFile& file, const ObjectEntry& entry, ClassLayoutCache& layouts,
+                             const std::map<int64_t, OrderedJson>& scripts, std::string& reason) {
+  const ClassLayout* layout = layouts.Get(entry.classID, reason);
+  if (!layout || entry.classID != ClassID(MonoBehaviour) || !layouts.AreScriptLayoutsEnabled() ||
+      file.IsBigEndian())
+    return layout;
+  std::vector<uint8_t> bytes;
+  OrderedJson own;
+  std::string ignored;
+  ScriptClassName name;
+  if (!ReadObjectBytes(file, entry, bytes) ||
+      !DecodeObjectPrefix(layout->tree, bytes.data(), bytes.size(), own, ignored, ObjectStreamPosition(file, entry)) ||
+      !FindScriptClassName(own, scripts, name))
+    return layout;
+  const ClassLayout* script = layouts.GetScript(name, reason);
+  return script ? script : layout;
 }
 
 // Never throws: text that is not UTF-8 is shown with replacement characters.
@@ -154,10 +207,11 @@ void PrintObjectTable(const SerializedFile& file, std::ostream& out) {
 // Prints one object's fields. False, with the problem, when its bytes do not
 // decode; a class without a layout and big-endian data are noted in place.
 bool PrintObjectFields(SerializedFile& file, const ObjectEntry& entry, ClassLayoutCache& layouts,
-                       std::vector<uint8_t>& bytes, std::ostream& out, std::string& problem) {
+                       const std::map<int64_t, OrderedJson>& scripts, std::vector<uint8_t>& bytes, std::ostream& out,
+                       std::string& problem) {
   out << "object path id " << entry.pathID << ":\n";
   std::string reason;
-  const ClassLayout* layout = layouts.Get(entry.classID, reason);
+  const ClassLayout* layout = LayoutFor(file, entry, layouts, scripts, reason);
   if (!layout) {
     // Not decodable here, but not a fault of the file.
     out << "  (" << reason << "; " << entry.byteSize << " bytes not shown)\n";
@@ -204,14 +258,15 @@ bool DescribeExternals(const SerializedFile& file, OrderedJson& externals, std::
 // One object as a description entry; false with the reason when a
 // description cannot express it.
 bool DescribeObject(SerializedFile& file, const ObjectEntry& entry, ClassLayoutCache& layouts,
-                    std::vector<uint8_t>& bytes, OrderedJson& object, std::string& error) {
+                    const std::map<int64_t, OrderedJson>& scripts, std::vector<uint8_t>& bytes, OrderedJson& object,
+                    std::string& error) {
   const std::string where = "object path id " + std::to_string(entry.pathID);
   if (entry.destroyed) {
     error = where + " is marked destroyed";
     return false;
   }
   std::string reason;
-  const ClassLayout* layout = layouts.Get(entry.classID, reason);
+  const ClassLayout* layout = LayoutFor(file, entry, layouts, scripts, reason);
   if (!layout) {
     error = where + ": " + reason;
     return false;
@@ -266,9 +321,10 @@ bool DumpSerializedFileText(const std::string& path, ClassLayoutCache& layouts, 
 
   bool allDecoded = true;
   std::vector<uint8_t> bytes;
+  const std::map<int64_t, OrderedJson> scripts = PrepareScripts(file, path, layouts);
   for (const ObjectEntry& entry : file.GetObjects()) {
     std::string problem;
-    if (PrintObjectFields(file, entry, layouts, bytes, out, problem)) continue;
+    if (PrintObjectFields(file, entry, layouts, scripts, bytes, out, problem)) continue;
     if (allDecoded) error = problem;
     allDecoded = false;
   }
@@ -285,11 +341,16 @@ bool DescribeSerializedFile(const std::string& path, ClassLayoutCache& layouts, 
   }
   description = OrderedJson::object();
   if (!file.GetExternals().empty() && !DescribeExternals(file, description["externals"], error)) return false;
-  OrderedJson& objects = description["objects"] = OrderedJson::array();
   std::vector<uint8_t> bytes;
+  const std::map<int64_t, OrderedJson> scripts = PrepareScripts(file, path, layouts);
+  // Where the script layouts came from, so that the description writes back.
+  if (layouts.AreScriptLayoutsEnabled())
+    description["scripts"] = OrderedJson{{"data", layouts.GetScriptDataFolder()},
+                                         {"assemblies", layouts.GetScriptAssemblyNames()}};
+  OrderedJson& objects = description["objects"] = OrderedJson::array();
   for (const ObjectEntry& entry : file.GetObjects()) {
     OrderedJson object;
-    if (!DescribeObject(file, entry, layouts, bytes, object, error)) return false;
+    if (!DescribeObject(file, entry, layouts, scripts, bytes, object, error)) return false;
     objects.push_back(std::move(object));
   }
   return true;

@@ -585,6 +585,15 @@ bool DecodeObjectBytes(const TypeTree& root, const uint8_t* data, size_t size, O
   return true;
 }
 
+bool DecodeObjectPrefix(const TypeTree& root, const uint8_t* data, size_t size, OrderedJson& fields,
+                        std::string& error, size_t streamPosition) {
+  Decoder decoder(data, size, streamPosition, error);
+  fields = OrderedJson::object();
+  for (const TypeTree& child : root.m_Children)
+    if (!decoder.Node(child, child.m_Name, fields[child.m_Name])) return false;
+  return true;
+}
+
 bool EncodeObjectBytes(const TypeTree& root, const OrderedJson& fields, std::vector<uint8_t>& out,
                        std::string& error) {
   out.clear();

@@ -35,6 +35,12 @@ typedef nlohmann::ordered_json OrderedJson;
 bool DecodeObjectBytes(const TypeTree& root, const uint8_t* data, size_t size, OrderedJson& fields,
                        std::string& error, size_t streamPosition = 0);
 
+// As DecodeObjectBytes, but bytes after the root's fields are allowed (the
+// native part of an object whose stored form continues, as a script
+// behaviour's fields do).
+bool DecodeObjectPrefix(const TypeTree& root, const uint8_t* data, size_t size, OrderedJson& fields,
+                        std::string& error, size_t streamPosition = 0);
+
 // Encodes a JSON object of the root's fields. False with a reason when a value
 // is missing, of the wrong JSON type or out of its field's range.
 bool EncodeObjectBytes(const TypeTree& root, const OrderedJson& fields, std::vector<uint8_t>& out,

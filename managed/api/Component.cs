@@ -24,6 +24,18 @@ namespace KorvoEngine
 
 	public sealed class GameObject : Object
 	{
+		public GameObject(string name)
+		{
+			Internal_CreateGameObject(this, name);
+		}
+
+		public GameObject()
+		{
+			Internal_CreateGameObject(this, null);
+		}
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		private static extern void Internal_CreateGameObject(GameObject self, string name);
 	}
 
 	public class Behaviour : Component

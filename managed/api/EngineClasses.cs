@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace KorvoEngine
@@ -6,6 +7,10 @@ namespace KorvoEngine
 	// Wrappers of engine classes whose members come with their bindings; the
 	// scripting host maps engine class ids to them by name.
 	public class Camera : Behaviour
+	{
+	}
+
+	public class Transform : Component
 	{
 	}
 
@@ -19,21 +24,49 @@ namespace KorvoEngine
 
 	// Managed classes that own a native record: its address is their first
 	// field.
+	// The native record is released on the main thread after the finaliser
+	// has queued it; a running coroutine outlives its managed object.
 	[StructLayout(LayoutKind.Sequential)]
 	public sealed class Coroutine : YieldInstruction
 	{
 		internal IntPtr m_Ptr;
 		private Coroutine() {}
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		private extern void ReleaseCoroutine();
+
+		~Coroutine()
+		{
+			ReleaseCoroutine();
+		}
 	}
 
 	[StructLayout(LayoutKind.Sequential)]
 	public class AsyncOperation : YieldInstruction
 	{
 		internal IntPtr m_Ptr;
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		private extern void InternalDestroy();
+
+		~AsyncOperation()
+		{
+			InternalDestroy();
+		}
+
+		public extern bool isDone
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
 	}
 
+	[StructLayout(LayoutKind.Sequential)]
 	public sealed class AssetBundleRequest : AsyncOperation
 	{
+		internal IntPtr m_AssetBundle;
+		internal IntPtr m_Path;
+		internal IntPtr m_Type;
 	}
 
 	public sealed class AssetBundleCreateRequest : AsyncOperation

@@ -23,6 +23,16 @@ namespace KorvoEngine
 		[MethodImpl(MethodImplOptions.InternalCall)]
 		public extern void CancelInvoke(string methodName);
 
+		// Runs the enumerator as a coroutine of this behaviour; null when it
+		// ended in its first step.
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public extern Coroutine StartCoroutine_Auto(IEnumerator routine);
+
+		public Coroutine RunCoroutine(IEnumerator routine)
+		{
+			return StartCoroutine_Auto(routine);
+		}
+
 		public extern bool useGUILayout
 		{
 			[MethodImpl(MethodImplOptions.InternalCall)]

@@ -8,6 +8,11 @@ namespace KorvoEngine
 	{
 	}
 
+	// The field-less member of the yield family.
+	public class YieldRequest
+	{
+	}
+
 	// The engine reads the seconds from the first field.
 	[StructLayout(LayoutKind.Sequential)]
 	public sealed class WaitForSeconds : YieldInstruction

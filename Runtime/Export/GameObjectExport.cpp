@@ -1,0 +1,76 @@
+#include "Runtime/Export/GameObjectExport.h"
+
+#include <cstring>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace {
+
+void ReportAddFailure(const std::string& error, const Korvo::GameObject& gameObject) {
+  ReportLogMessageString(error, 0, KORVO_FILE, __LINE__, kLog, gameObject.GetInstanceID());
+}
+
+// A class of the engine API itself, not a script deriving from one.
+bool IsNativeEngineClass(MonoClass* klass) {
+  return std::strcmp(mono_class_get_namespace(klass), "KorvoEngine") == 0 && ManagedClassToClassID(klass) != -1;
+}
+
+void GameObject_Internal_CreateGameObject(MonoObject* self, MonoString* name) {
+  Korvo::GameObject* gameObject = CreateGameObjectFromScript(name);
+  if (gameObject && self) BindScriptingWrapper(self, gameObject);
+}
+
+const InternalCall kGameObjectCalls[] = {
+    {"KorvoEngine.GameObject::Internal_CreateGameObject",
+     reinterpret_cast<const void*>(&GameObject_Internal_CreateGameObject)},
+};
+
+}  // namespace
+
+Korvo::GameObject* CreateGameObjectFromScript(MonoString* name) {
+  const std::string text = name ? MonoStringToCpp(name) : std::string("New Game Object");
+  return CreateGameObjectWithComponents(text.c_str(), "Transform", nullptr);
+}
+
+MonoObject* AddComponentWithType(Korvo::GameObject& gameObject, MonoObject* type) {
+  MonoClass* klass = GetClassFromTypeObject(type);
+  if (!klass) return nullptr;
+  int classID = -1;
+  MonoScript* script = nullptr;
+  if (IsNativeEngineClass(klass)) {
+    classID = Object::StringToClassID(mono_class_get_name(klass));
+  } else {
+    MonoManager* manager = GetMonoManager();
+    script = manager ? manager->FindScriptByClass(klass) : nullptr;
+    if (!script) script = MakeScriptAssetForClass(klass);
+    classID = ClassID(MonoBehaviour);
+  }
+  std::string error;
+  Korvo::Component* component = classID < 0 ? nullptr : AddComponent(gameObject, classID, script, &error);
+  if (!component) {
+    ReportAddFailure(error.empty() ? std::string("Can't add component: the class is not an engine class") : error,
+                     gameObject);
+    return nullptr;
+  }
+  return ObjectToScriptingObject(component);
+}
+
+MonoObject* AddComponentWithName(Korvo::GameObject& gameObject, const char* name) {
+  std::string error;
+  Korvo::Component* component = AddComponentByName(gameObject, name, &error);
+  if (!component) {
+    ReportAddFailure(error, gameObject);
+    return nullptr;
+  }
+  return ObjectToScriptingObject(component);
+}
+
+InternalCallTable GetGameObjectBindings() { return MakeInternalCallTable(kGameObjectCalls); }
