@@ -85,8 +85,9 @@ TEST(StartupRegistrationTest, ScriptsCallThePlatformFunctionsWhichAnswerNeutrall
 TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   // The order of the classes that have bindings so far, as the generated
   // registration lists them.
-  const char* const order[] = {"ScriptableObject", "LayerMask", "Matrix4x4", "Quaternion", "Vector3", "KorvoLogWriter",
-                               "Behaviour",        "Debug",     "MonoBehaviour", "Object", "Component", "Random"};
+  const char* const order[] = {"ScriptableObject", "Coroutine",      "LayerMask",      "Matrix4x4", "Quaternion",
+                               "Vector3",          "KorvoLogWriter", "AsyncOperation", "Behaviour", "Debug",
+                               "MonoBehaviour",    "Object",         "Component",      "GameObject", "Random"};
   const std::vector<InternalCallTable>& tables = GetBindingTables();
   ASSERT_EQ(tables.size(), sizeof(order) / sizeof(order[0]));
   for (size_t i = 0; i < tables.size(); ++i) {
