@@ -64,3 +64,24 @@ std::vector<unsigned char> ReadFramebufferRGBA(unsigned framebuffer, int width, 
   glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previous));
   return pixels;
 }
+
+TestFramebuffer::TestFramebuffer(int width, int height) : m_Width(width), m_Height(height) {
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &m_Previous);
+  glGenRenderbuffersOES(1, &m_Color);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Color);
+  glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, width, height);
+  glGenRenderbuffersOES(1, &m_Depth);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Depth);
+  glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
+  glGenFramebuffersOES(1, &m_Framebuffer);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
+  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_Color);
+  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_Depth);
+}
+
+TestFramebuffer::~TestFramebuffer() {
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(m_Previous));
+  glDeleteFramebuffersOES(1, &m_Framebuffer);
+  glDeleteRenderbuffersOES(1, &m_Color);
+  glDeleteRenderbuffersOES(1, &m_Depth);
+}
