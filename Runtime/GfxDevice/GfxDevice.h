@@ -7,6 +7,7 @@
 // except CreateTextureID.
 #include <memory>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -39,6 +40,8 @@ class GfxDevice {
   void InvalidateState();
 
   GfxDeviceStats& GetFrameStats() { return m_Stats; }
+  // The current values of the built-in shader parameters.
+  BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
 
   // State objects: one per distinct description, owned by the device and
   // alive as long as it is; the caller keeps the pointer.
@@ -117,6 +120,7 @@ class GfxDevice {
   bool ActiveTargetHasColorBuffer() const { return true; }
 
   std::unique_ptr<DeviceStateGLES> m_State;
+  BuiltinShaderParamValues m_BuiltinParamValues;
   GfxFogParams m_FogParams;
   GfxDeviceStats m_Stats;
   int m_Renderer = 7;
