@@ -33,7 +33,7 @@ enum CompareFunction {
 
 enum CullMode { kCullOff = 0, kCullFront = 1, kCullBack = 2 };
 
-enum FogMode { kFogDisabled = 0, kFogLinear = 1, kFogExp = 2, kFogExp2 = 3 };
+enum GfxFogMode { kGfxFogDisabled = 0, kGfxFogLinear = 1, kGfxFogExp = 2, kGfxFogExp2 = 3 };
 
 enum ColorMaterialMode { kColorMatDisabled = 0, kColorMatEmission = 1, kColorMatAmbientAndDiffuse = 2 };
 
@@ -91,7 +91,7 @@ struct GfxVertexLight {
 };
 
 struct GfxFogParams {
-  int mode = kFogDisabled;
+  int mode = kGfxFogDisabled;
   ColorRGBA color;
   float start = 0.0f, end = 0.0f, density = 0.0f;
 };

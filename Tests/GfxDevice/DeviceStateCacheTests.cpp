@@ -68,7 +68,7 @@ TEST_F(DeviceStateCacheTest, EqualDescriptionsGiveOneStateObject) {
 // Each request, made a second time with the same values, must cost no GL call.
 TEST_F(DeviceStateCacheTest, ARepeatedStateSetIssuesNoGLCall) {
   GfxFogParams fog;
-  fog.mode = kFogExp2;
+  fog.mode = kGfxFogExp2;
   fog.density = 0.25f;
   fog.color = ColorRGBA(0.1f, 0.2f, 0.3f, 1);
   GfxVertexLight light;

@@ -202,7 +202,7 @@ TEST_F(FixedFunctionStateTest, ColourAndAmbientReachGL) {
 
 TEST_F(FixedFunctionStateTest, FogAndItsDisabling) {
   GfxFogParams fog;
-  fog.mode = kFogLinear;
+  fog.mode = kGfxFogLinear;
   fog.start = 2;
   fog.end = 20;
   fog.density = 0.3f;
@@ -230,7 +230,7 @@ TEST_F(FixedFunctionStateTest, FogAndItsDisabling) {
   glGetFloatv(GL_FOG_DENSITY, &value);
   EXPECT_FLOAT_EQ(value, 0.3f);
 
-  fog.mode = kFogExp2;
+  fog.mode = kGfxFogExp2;
   device->SetFog(fog);
   glGetIntegerv(GL_FOG_MODE, &mode);
   EXPECT_EQ(mode, GL_EXP2);

@@ -36,9 +36,9 @@ void SetOpaqueMaterialColor(float* cached, const ColorRGBA& color, GLenum pname)
 
 GLenum FogModeToGL(int mode) {
   switch (mode) {
-    case kFogExp:
+    case kGfxFogExp:
       return GL_EXP;
-    case kFogExp2:
+    case kGfxFogExp2:
       return GL_EXP2;
     default:
       return GL_LINEAR;
@@ -244,10 +244,10 @@ void GfxDevice::SetFog(const GfxFogParams& fog) {
 }
 
 void GfxDevice::DisableFog() {
-  if (m_FogParams.mode == kFogDisabled) return;
+  if (m_FogParams.mode == kGfxFogDisabled) return;
   const GLFunctions& gl = GetGLFunctions();
   gl.Fogf(GL_FOG_DENSITY, 0);
   gl.Disable(GL_FOG);
-  m_FogParams.mode = kFogDisabled;
+  m_FogParams.mode = kGfxFogDisabled;
   m_FogParams.density = 0.0f;
 }

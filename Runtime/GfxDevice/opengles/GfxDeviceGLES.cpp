@@ -97,7 +97,7 @@ void GfxDevice::InvalidateState() {
   gl.ClientActiveTexture(GL_TEXTURE0);
   gl.Fogf(GL_FOG_DENSITY, 0);
   gl.Disable(GL_FOG);
-  m_FogParams.mode = kFogDisabled;
+  m_FogParams.mode = kGfxFogDisabled;
   m_FogParams.density = 0.0f;
 }
 
