@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Tests/Camera/CameraScriptStandIn.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -56,6 +57,12 @@ class CameraTest : public ::testing::Test {
     camera->SetEnabled(true);
     return camera;
   }
+  CameraScriptStandIn* AddScript(Camera* camera, const char* label) {
+    CameraScriptStandIn* script = static_cast<CameraScriptStandIn*>(
+        AddComponent(camera->GetGameObject(), ClassID(CameraScriptStandIn)));
+    script->label = label;
+    return script;
+  }
   std::vector<Camera*> Order(const RenderManager::CameraContainer& list) {
     std::vector<Camera*> cameras;
     for (const PPtr<Camera>& entry : list) cameras.push_back(entry.Deref());
@@ -84,6 +91,49 @@ TEST_F(CameraTest, CamerasRenderInDepthOrder) {
   a->SetEnabled(false);
   EXPECT_EQ(Order(manager->GetOnscreenCameras()), (std::vector<Camera*>{b, c}));
   EXPECT_TRUE(manager->GetOffscreenCameras().empty());
+}
+
+TEST_F(CameraTest, CameraChangesInsideARenderStepWaitForItsEnd) {
+  Camera* a = MakeCamera("a", 0);
+  Camera* b = MakeCamera("b", 1);
+  Camera* c = MakeCamera("c", 2);
+  CameraScriptStandIn::Events().clear();
+  // a's script disables b and disables and re-enables itself: the lists
+  // stay as they are during the step; b, disabled when its turn comes, is
+  // not rendered.
+  CameraScriptStandIn* script = AddScript(a, "a");
+  AddScript(b, "b");
+  script->onMessage = [&](const std::string& message) {
+    if (message != "OnPreRender") return;
+    b->SetEnabled(false);
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    EXPECT_EQ(Order(manager->GetOnscreenCameras()), (std::vector<Camera*>{a, b, c}));
+    // a left the manager: the current camera moved on at once, to the
+    // first listed camera that is not a (a itself is still listed).
+    EXPECT_EQ(manager->GetCurrentCamera(), b);
+  };
+  manager->RenderCameras();
+  EXPECT_EQ(CameraScriptStandIn::Events(),
+            (std::vector<std::string>{"OnPreCull a", "OnPreRender a", "OnPostRender a"}));
+  // Removals first, then insertions: a is listed again, in depth order.
+  EXPECT_EQ(Order(manager->GetOnscreenCameras()), (std::vector<Camera*>{a, c}));
+  EXPECT_EQ(manager->GetCurrentCamera(), c);  // the last camera visited stays current
+  EXPECT_FALSE(manager->IsInsideRenderOrCull());
+  script->onMessage = nullptr;
+}
+
+TEST_F(CameraTest, ACameraDisabledInOnPreCullIsNotRendered) {
+  Camera* a = MakeCamera("a", 0);
+  CameraScriptStandIn* script = AddScript(a, "a");
+  CameraScriptStandIn::Events().clear();
+  script->onMessage = [&](const std::string& message) {
+    if (message == "OnPreCull") a->SetEnabled(false);
+  };
+  manager->RenderCameras();
+  EXPECT_EQ(CameraScriptStandIn::Events(), (std::vector<std::string>{"OnPreCull a"}));
+  EXPECT_TRUE(manager->GetOnscreenCameras().empty());
+  script->onMessage = nullptr;
 }
 
 TEST_F(CameraTest, PixelRectAndAspectFollowTheViewport) {
