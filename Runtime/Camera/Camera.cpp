@@ -11,10 +11,19 @@
 IMPLEMENT_CLASS_HAS_INIT(Camera)
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
-Camera::Camera(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allocator, mode) { Reset(); }
+Camera::Camera(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allocator, mode) {
+  m_VisibleList.reserve(200);
+  Reset();
+}
 
 Camera::~Camera() {
   if (RenderManager* manager = GetRenderManager()) manager->RemoveCamera(this);
+  m_Culler.reset();
+}
+
+Culler& Camera::GetCuller() {
+  if (!m_Culler) m_Culler.reset(new Culler(m_VisibleList));
+  return *m_Culler;
 }
 
 void Camera::InitializeClass() { REGISTER_MESSAGE(Camera, kTransformChanged, OnTransformChanged); }
@@ -78,6 +87,7 @@ void Camera::AddToManager() {
 }
 
 void Camera::RemoveFromManager() {
+  GetCuller().Flush();
   if (RenderManager* manager = GetRenderManager()) manager->RemoveCamera(this);
 }
 

@@ -3,11 +3,13 @@
 // Transform into the screen or a render texture, in the order of its depth
 // among the cameras of the render manager. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/BitField.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -126,6 +128,10 @@ class Camera : public Behaviour {
   int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
   // Whether the target resolves to a render texture (off-screen camera).
   bool HasTargetTexture() const;
+  // The culler, made on first use.
+  Culler& GetCuller();
+  // The slots of the renderers the last cull found visible.
+  const Culler::VisibleList& GetVisibleList() const { return m_VisibleList; }
 
  private:
   void DirtyProjection() {
@@ -154,6 +160,8 @@ class Camera : public Behaviour {
   bool m_ImplicitWorldToCamera = true, m_ImplicitProjection = true, m_ImplicitAspect = true;
   bool m_Orthographic = false;
   ClassIDPPtr<ClassID(RenderTexture)> m_TargetTexture;
+  Culler::VisibleList m_VisibleList;
+  std::unique_ptr<Culler> m_Culler;
 };
 
 template <class TransferFunction>

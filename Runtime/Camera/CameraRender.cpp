@@ -49,13 +49,18 @@ void Camera::Cull() { DoCull(false); }
 void Camera::CullExplicit() { DoCull(true); }
 
 void Camera::DoCull(bool force) {
+  m_VisibleList.clear();
   if (!IsValidToRender()) return;
   RenderDepthScope depth;
   SendToGameObject(*this, kPreCull);
-  // The scene walk over the culler joins here; the matrix is taken after
-  // "OnPreCull" so scripts may change the camera there.
-  (void)force;
-  (void)GetWorldToClipMatrix();
+  // Taken after "OnPreCull": scripts may change the camera there.
+  const Matrix4x4f worldToClip = GetWorldToClipMatrix();
+  if ((IsActive() && GetEnabled()) || force) {
+    float layerDistances[32];
+    GetLayerCullDistances(layerDistances);
+    const TimeManager* time = static_cast<const TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager));
+    GetCuller().Cull(GetPosition(), worldToClip, GetCullingMask(), layerDistances, time ? time->GetFrameCount() : 0);
+  }
 }
 
 void Camera::Render(int flags) {

@@ -13,7 +13,9 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -348,6 +350,177 @@ TEST_F(CameraTest, AnExplicitRenderGivesTheCallersStateBack) {
   EXPECT_TRUE(CompareApproximately(device.GetViewMatrix(), view, 1e-6f));
   EXPECT_TRUE(CompareApproximately(device.GetWorldMatrix(), world, 1e-6f));
   EXPECT_TRUE(CompareApproximately(device.GetProjectionMatrix(), projection, 1e-6f));
+}
+
+// A drawable box at a world position, recording what the scene tells it.
+class TestRenderer : public BaseRenderer {
+ public:
+  TestRenderer(const Vector3f& position, int layer = 0) : BaseRenderer(kRendererMesh), position(position), layer(layer) {}
+  void Render(int) override {}
+  void GetPositionAndRotation(Vector3f& p, Quaternionf& r) const override {
+    p = position;
+    r = Quaternionf(0, 0, 0, 1);
+  }
+  void GetLocalAABB(AABB& out) const override { out = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+  int GetLayer() const override { return layer; }
+  int GetMaterialCount() const override { return 1; }
+  Matrix4x4f GetTransformWorldMatrix() const override {
+    Matrix4x4f m;
+    m.SetTranslate(position);
+    return m;
+  }
+  Matrix4x4f GetTransformWorldToLocalNoScale() const override {
+    Matrix4x4f m;
+    m.SetTranslate(-position);
+    return m;
+  }
+  bool WantsWillRenderObject() const override { return wantsWillRender; }
+  void SendWillRenderObject() override {
+    ++willRender;
+    if (onWillRender) onWillRender();
+  }
+  void BecameVisible() override { ++visible; }
+  void BecameInvisible() override { ++invisible; }
+
+  Vector3f position;
+  int layer;
+  bool wantsWillRender = false;
+  int willRender = 0, visible = 0, invisible = 0;
+  std::function<void()> onWillRender;
+};
+
+class CullingTest : public CameraTest {
+ protected:
+  void SetUp() override {
+    CameraTest::SetUp();
+    scene = static_cast<Scene*>(MakeTestManager(ClassID(Scene), ManagerContext::kScene));
+  }
+  void TearDown() override {
+    renderers.clear();
+    RemoveTestManager(scene, ManagerContext::kScene);
+    CameraTest::TearDown();
+  }
+  TestRenderer* Add(const Vector3f& position, int layer = 0) {
+    renderers.emplace_back(new TestRenderer(position, layer));
+    scene->AddRenderer(*renderers.back());
+    return renderers.back().get();
+  }
+  Scene* scene = nullptr;
+  std::vector<std::unique_ptr<TestRenderer>> renderers;
+};
+
+TEST_F(CullingTest, TwoCamerasShareOneSlotAndTheUnseenBecomeInvisibleAFrameLater) {
+  Camera* first = MakeCamera("first", 0);
+  Camera* second = MakeCamera("second", 1);
+  TestRenderer* seen = Add(Vector3f(0, 0, 10));
+  TestRenderer* behind = Add(Vector3f(0, 0, -10));
+  manager->RenderCameras();
+  EXPECT_EQ(seen->visible, 1);
+  EXPECT_EQ(behind->visible, 0);
+  ASSERT_EQ(first->GetVisibleList().size(), 1u);
+  ASSERT_EQ(second->GetVisibleList().size(), 1u);
+  EXPECT_EQ(first->GetVisibleList()[0], second->GetVisibleList()[0]);
+  EXPECT_EQ(first->GetVisibleList()[0]->node->renderer, seen);
+
+  // Driven by frame: seen in frame 1, not in frame 2 -> invisible at the
+  // start of frame 3 (the sweep takes frame 2's counter).
+  Culler& culler = first->GetCuller();
+  float distances[32] = {};
+  culler.Cull(first->GetPosition(), first->GetWorldToClipMatrix(), ~0u, distances, 1);
+  scene->ReleaseUnseenSlots(1);
+  EXPECT_TRUE(seen->HasSceneSlot());
+  seen->position = Vector3f(0, 0, -20);
+  scene->UpdateRendererBounds(seen->GetSceneNode());
+  culler.Cull(first->GetPosition(), first->GetWorldToClipMatrix(), ~0u, distances, 2);
+  EXPECT_EQ(seen->invisible, 0);
+  scene->ReleaseUnseenSlots(2);
+  EXPECT_EQ(seen->invisible, 1);
+  EXPECT_FALSE(seen->HasSceneSlot());
+  EXPECT_EQ(seen->visible, 1);
+}
+
+TEST_F(CullingTest, LayerCullDistanceAndMask) {
+  Camera* camera = MakeCamera("cam", 0);
+  TestRenderer* nearOne = Add(Vector3f(0, 0, 40), 3);
+  TestRenderer* farOne = Add(Vector3f(0, 0, 60), 3);
+  TestRenderer* otherLayer = Add(Vector3f(0, 0, 60), 4);
+  float distances[32] = {};
+  distances[3] = 50;
+  camera->SetLayerCullDistances(distances);
+  manager->RenderCameras();
+  EXPECT_TRUE(nearOne->HasSceneSlot());
+  EXPECT_FALSE(farOne->HasSceneSlot());
+  EXPECT_TRUE(otherLayer->HasSceneSlot());
+  camera->SetCullingMask(0);
+  nearOne->wantsWillRender = true;
+  manager->RenderCameras();
+  EXPECT_TRUE(camera->GetVisibleList().empty());
+  EXPECT_EQ(nearOne->willRender, 0);
+  camera->SetCullingMask(1u << 4);
+  manager->RenderCameras();
+  ASSERT_EQ(camera->GetVisibleList().size(), 1u);
+  EXPECT_EQ(camera->GetVisibleList()[0]->node->renderer, otherLayer);
+}
+
+TEST_F(CullingTest, ARendererRemovedAfterCullingIsNeitherListedNorTouched) {
+  Camera* camera = MakeCamera("cam", 0);
+  TestRenderer* a = Add(Vector3f(0, 0, 10));
+  TestRenderer* b = Add(Vector3f(1, 0, 10));
+  a->wantsWillRender = b->wantsWillRender = true;
+  // a's "OnWillRenderObject" removes b, which was culled too.
+  a->onWillRender = [&] { b->RemoveFromScene(); };
+  manager->RenderCameras();
+  EXPECT_EQ(a->willRender, 1);
+  EXPECT_EQ(b->willRender, 0);  // its entry was dropped
+  EXPECT_EQ(b->invisible, 1);   // once, from its own removal
+  ASSERT_EQ(camera->GetVisibleList().size(), 1u);
+  EXPECT_EQ(camera->GetVisibleList()[0]->node->renderer, a);
+  // Destroying a renderer after the cull drops it from the list too.
+  a->onWillRender = nullptr;
+  manager->RenderCameras();
+  renderers.erase(renderers.begin());  // a
+  EXPECT_TRUE(camera->GetVisibleList().empty());
+  b->RemoveFromScene();  // not in the scene: nothing
+  EXPECT_EQ(b->invisible, 1);
+}
+
+TEST_F(CullingTest, CullingAgainFromItsOwnMessagesIsRefused) {
+  Camera* camera = MakeCamera("cam", 0);
+  TestRenderer* a = Add(Vector3f(0, 0, 10));
+  a->wantsWillRender = true;
+  ConsoleCapture console;
+  a->onWillRender = [&] {
+    float distances[32] = {};
+    camera->GetCuller().Cull(camera->GetPosition(), camera->GetWorldToClipMatrix(), ~0u, distances, 0);
+  };
+  manager->RenderCameras();
+  EXPECT_EQ(console.Count("Recursive culling with the same camera is not possible"), 1);
+  EXPECT_EQ(camera->GetVisibleList().size(), 1u);
+}
+
+TEST(BaseRenderer, LightmapIndexRange) {
+  struct Case {
+    int set;
+    int stored, got;
+    bool reported;
+  };
+  const Case cases[] = {{-1, 255, -1, false}, {255, 255, -1, false}, {0, 0, 0, false},  {253, 253, 253, false},
+                        {256, 255, -1, true}, {-2, 255, -1, true},   {254, 254, 254, false}};
+  for (const Case& c : cases) {
+    TestRenderer renderer(Vector3f(0, 0, 0));
+    ConsoleCapture console;
+    renderer.SetLightmapIndexInt(c.set);
+    EXPECT_EQ(renderer.GetLightmapIndexRaw(), c.stored) << c.set;
+    EXPECT_EQ(renderer.GetLightmapIndexInt(), c.got) << c.set;
+    EXPECT_EQ(console.Count("Lightmap index must be less than 256"), c.reported ? 1 : 0) << c.set;
+  }
+  TestRenderer renderer(Vector3f(0, 0, 0));
+  renderer.SetLightmapIndexInt(254);
+  EXPECT_FALSE(renderer.HasValidLightmapIndex());
+  renderer.SetLightmapIndexInt(253);
+  EXPECT_TRUE(renderer.HasValidLightmapIndex());
+  renderer.RemoveFromScene();  // never added: nothing
+  EXPECT_EQ(renderer.invisible, 0);
 }
 
 }  // namespace
