@@ -69,11 +69,12 @@ void Camera::PostLoad(int mode) {
 void Camera::ConvertLegacyClearFlags() {
   if (m_ClearFlags >= 1 && m_ClearFlags <= 4) return;
   // The skybox variant of the old values waits for the Skybox component.
-  if (m_ClearFlags == 0x100)
+  const uint32_t stored = m_ClearFlags;
+  if (stored == 0x100)
     m_ClearFlags = kCameraClearDepthOnly;
-  else if (m_ClearFlags == 0x4000 || m_ClearFlags == 0x4100)
+  else if (stored == 0x4000 || stored == 0x4100)
     m_ClearFlags = kCameraClearSolidColor;
-  else if (m_ClearFlags == 0)
+  else if (stored == 0)
     m_ClearFlags = kCameraClearDontClear;
   else
     m_ClearFlags = kCameraClearSkybox;

@@ -15,6 +15,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/ClassIDPPtr.h"
+#include "Runtime/Serialize/TransferIntField.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 
 enum CameraClearFlags : uint32_t {
@@ -100,7 +101,7 @@ class Camera : public Behaviour {
 
   // Fields.
   uint32_t GetClearFlags() const { return m_ClearFlags; }
-  void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+  void SetClearFlags(uint32_t flags) { m_ClearFlags = static_cast<CameraClearFlags>(flags); }
   const ColorRGBA& GetBackgroundColor() const { return m_BackGroundColor; }
   void SetBackgroundColor(const ColorRGBA& color) { m_BackGroundColor = color; }
   const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
@@ -139,7 +140,8 @@ class Camera : public Behaviour {
     m_DirtyWorldToClip = true;
   }
 
-  uint32_t m_ClearFlags = kCameraClearSkybox;
+  // Stored as "unsigned int"; old files hold other values (ConvertLegacyClearFlags).
+  CameraClearFlags m_ClearFlags = kCameraClearSkybox;
   ColorRGBA m_BackGroundColor;
   Rectf m_NormalizedViewPortRect;
   BitField m_CullingMask{0xFFFFFFFFu};
@@ -150,7 +152,7 @@ class Camera : public Behaviour {
   float m_FieldOfView = 60;
   float m_NearClip = 0.3f;
   float m_FarClip = 1000;
-  int m_RenderingPath = -1;
+  int32_t m_RenderingPath = -1;
   float m_LayerCullDistances[32] = {};
   float m_Aspect = 1;
   Matrix4x4f m_WorldToCamera = Matrix4x4f::identity;
@@ -179,6 +181,6 @@ void Camera::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_OrthographicSize, "orthographic size");
   transfer.Transfer(m_Depth, "m_Depth");
   transfer.Transfer(m_CullingMask, "m_CullingMask");
-  transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+  TransferIntField(transfer, m_RenderingPath, "m_RenderingPath");
   transfer.Transfer(m_TargetTexture, "m_TargetTexture");
 }
