@@ -38,8 +38,9 @@ test-asan: bootstrap
 test: test-normal test-asan fuzz
 
 # libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader and of
-# whole level loads over the seed corpus that korvo-bundle writes; bounded,
-# seeded runs that fail on any crash, sanitizer report or leak.
+# whole level loads over the seed corpus that korvo-bundle writes, of the
+# web-stream decoder, and of the shader parser over the tests' shader texts;
+# bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER) >/dev/null
@@ -50,6 +51,10 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target web_stream_fuzzer web_stream_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/web
 	@$(FUZZ)/bin/web_stream_fuzzer -runs=3000 -seed=1 -max_len=8192 $(FUZZ)/fuzz-work/web $(FUZZ)/web-fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target shader_parser_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/shader
+	@$(FUZZ)/bin/shader_parser_fuzzer -runs=50000 -seed=1 -max_len=4096 -timeout=10 -dict=Tests/Fuzz/shader.dict \
+	  $(FUZZ)/fuzz-work/shader Tests/Pixwright/Shaders
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

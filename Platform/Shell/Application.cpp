@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -64,6 +66,18 @@ OpenURLResult Application::OpenURL(const std::string& url) {
   if (!m_WindowMode) return OpenURLResult::kNotInWindowMode;
   const bool opened = m_Opener ? m_Opener(url) : OpenWithDesktop(url);
   return opened ? OpenURLResult::kOpened : OpenURLResult::kFailed;
+}
+
+void Application::Terminate() {
+  if (m_Terminating) return;
+  m_Terminating = true;
+  if (m_Delegate) m_Delegate->applicationWillTerminate();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (m_Exit)
+    m_Exit(0);
+  else
+    std::exit(0);
 }
 
 void Application::SetURLOpener(URLOpener opener) { m_Opener = std::move(opener); }

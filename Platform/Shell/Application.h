@@ -37,6 +37,20 @@ class View {
 
 enum class OpenURLResult { kOpened, kNotInWindowMode, kRefused, kFailed };
 
+// The application delegate: what the application object tells it about
+// launching, activity and termination. Every method runs on the main thread.
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual void applicationDidFinishLaunching() {}
+  virtual void applicationDidBecomeActive() {}
+  virtual void applicationWillResignActive() {}
+  virtual void applicationDidEnterBackground() {}
+  virtual void applicationWillEnterForeground() {}
+  virtual void applicationDidReceiveMemoryWarning() {}
+  virtual void applicationWillTerminate() {}
+};
+
 class Application {
  public:
   // Starts the opener with the URL as its one argument; true when started.
@@ -54,6 +68,21 @@ class Application {
   void AddSubviewToKeyWindow(View& view);
   const std::vector<View*>& GetKeyWindowViews() const { return m_Views; }
 
+  // Not owned; set by ApplicationMain.
+  void SetDelegate(ApplicationDelegate* delegate) { m_Delegate = delegate; }
+  ApplicationDelegate* GetDelegate() const { return m_Delegate; }
+  // The delegate's applicationWillTerminate, then the process ends through
+  // the exit handler with status 0 (std::exit unless a test replaced it).
+  // Runs once; later calls do nothing.
+  void Terminate();
+  using ExitHandler = std::function<void(int status)>;
+  void SetExitHandler(ExitHandler handler) { m_Exit = std::move(handler); }
+  bool IsTerminating() const { return m_Terminating; }
+
+  // 1..4 as the interface orientations; 1 at launch.
+  void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
+  int GetStatusBarOrientation() const { return m_StatusBarOrientation; }
+
   void SetStatusBarHidden(bool hidden) { m_StatusBarHidden = hidden; }
   bool IsStatusBarHidden() const { return m_StatusBarHidden; }
 
@@ -69,6 +98,10 @@ class Application {
 
   bool m_WindowMode = false;
   bool m_StatusBarHidden = true;
+  bool m_Terminating = false;
+  int m_StatusBarOrientation = 1;
+  ApplicationDelegate* m_Delegate = nullptr;
+  ExitHandler m_Exit;
   std::vector<View*> m_Views;
   URLOpener m_Opener;
 };

@@ -61,6 +61,7 @@ std::string LinuxShell::CachesFolderFor(const std::string& productName) {
 }
 
 uint64_t LinuxShell::GetAbsoluteTime() {
+  if (const SimulatedClock* clock = m_Clock.load(std::memory_order_acquire)) return clock->Ticks();
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);

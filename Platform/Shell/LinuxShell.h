@@ -3,10 +3,13 @@
 // $XDG_DATA_HOME (default ~/.local/share)/korvo/<product name>/ holds the
 // preferences file "Preferences.plist" and the "Documents" folder;
 // $XDG_CACHE_HOME (default ~/.cache)/korvo/<product name>/ is the caches
-// folder. The clock is CLOCK_MONOTONIC in nanoseconds.
+// folder. The clock is CLOCK_MONOTONIC in nanoseconds, or a simulated clock
+// that the player follows under a fixed frame rate.
+#include <atomic>
 #include <memory>
 #include <string>
 
+#include "Platform/Shell/FrameClock.h"
 #include "Platform/Shell/PropertyListUserDefaults.h"
 #include "Platform/Shell/Shell.h"
 
@@ -38,6 +41,9 @@ class LinuxShell : public Shell {
   bool IsIdleTimerDisabled() override { return m_IdleTimerDisabled; }
 
   const std::string& GetDataFolder() const { return m_DataFolder; }
+  // From now on the absolute time is the simulated clock's (null: the real
+  // clock again); clock must outlive its use.
+  void FollowClock(const SimulatedClock* clock) { m_Clock.store(clock, std::memory_order_release); }
 
   // <XDG_DATA_HOME or ~/.local/share>/korvo/<product name>
   static std::string DataFolderFor(const std::string& productName);
@@ -49,6 +55,7 @@ class LinuxShell : public Shell {
   const std::string m_CachesFolder;
   PropertyListUserDefaults m_Defaults;
   bool m_IdleTimerDisabled = false;
+  std::atomic<const SimulatedClock*> m_Clock{nullptr};
 };
 
 }  // namespace shell

@@ -87,6 +87,9 @@ bool Object::MakeManagedReferenceStrong(Object* object) {
   object->m_ManagedHandle = 0;
   if (target == nullptr) return false;
   SetManagedObject(object, target);
+  // Weakening cleared the wrapper's cached pointer; a wrapper that is bound
+  // again must answer as alive.
+  host.RestoreCachedObject(target, object);
   return true;
 }
 

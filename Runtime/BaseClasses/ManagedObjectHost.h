@@ -5,6 +5,7 @@
 // below apply and objects keep no handles (handle 0 is none).
 #include <cstdint>
 
+class Object;
 struct MonoObject;
 
 class ManagedObjectHost {
@@ -18,6 +19,13 @@ class ManagedObjectHost {
   virtual void FreeHandle(uint32_t handle) { (void)handle; }
   // Clears the object pointer cached inside the wrapper.
   virtual void ClearCachedObject(MonoObject* wrapper) { (void)wrapper; }
+  // Caches the object again in a wrapper that is bound to it once more.
+  virtual void RestoreCachedObject(MonoObject* wrapper, Object* object) {
+    (void)wrapper;
+    (void)object;
+  }
+  // A full collection of the managed heap (every generation).
+  virtual void CollectAllGenerations() {}
 };
 
 // The installed host (never null: the neutral host when none is installed).

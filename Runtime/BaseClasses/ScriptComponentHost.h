@@ -58,6 +58,14 @@ class ScriptComponentHost {
   virtual bool IsBehaviourBeingDestroyed(Korvo::Component& behaviour) { (void)behaviour; return false; }
   // Namespace + "." + class name of its script; empty without a script.
   virtual std::string GetScriptFullClassName(Korvo::Component& behaviour) { (void)behaviour; return std::string(); }
+
+  // Unloading unreferenced assets. A new managed instance for a script
+  // component whose instance the managed collection took (its data is read
+  // again from its file afterwards).
+  virtual void RecreateScriptInstance(Korvo::Component& behaviour) { (void)behaviour; }
+  // Runs the disable handlers of an unreferenced script component without a
+  // game object; whether it may be deleted (true without a managed instance).
+  virtual bool PrepareForUnload(Korvo::Component& behaviour) { (void)behaviour; return true; }
 };
 
 // The installed host (never null: the neutral host when none is installed).

@@ -1,15 +1,16 @@
 #include "Runtime/Export/BindingRegistration.h"
 
 const std::vector<InternalCallTable>& GetBindingTables() {
+  // The scripting API's classes in their registration order; a class joins
+  // at its place in this order when its bindings exist.
   static const std::vector<InternalCallTable> tables = {
-      GetScriptableObjectBindings(), GetKorvoLogWriterBindings(), GetBehaviourBindings(), GetDebugBindings(),
-      GetMonoBehaviourBindings(),    GetObjectBindings(),         GetComponentBindings(),
-      GetQuaternionBindings(),       GetMatrix4x4Bindings(),      GetVector3Bindings(),   GetRandomBindings(),
-      GetLayerMaskBindings(),
+      GetScriptableObjectBindings(), GetLayerMaskBindings(),     GetMatrix4x4Bindings(), GetQuaternionBindings(),
+      GetVector3Bindings(),          GetKorvoLogWriterBindings(), GetBehaviourBindings(), GetDebugBindings(),
+      GetMonoBehaviourBindings(),    GetObjectBindings(),        GetComponentBindings(), GetRandomBindings(),
   };
   return tables;
 }
 
-void RegisterBindingCalls() {
+void registerBindingCalls() {
   for (const InternalCallTable& table : GetBindingTables()) RegisterInternalCallTable(table);
 }

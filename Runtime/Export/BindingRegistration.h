@@ -1,11 +1,12 @@
 #pragma once
 // The registration of every internal call of the scripting API, one table
-// per managed class, run once when the runtime's root domain exists.
+// per managed class, run once when the runtime's root domain exists. The
+// one generated place that lists the classes.
 #include <vector>
 
 #include "Runtime/Scripting/InternalCallTable.h"
 
-void RegisterBindingCalls();
+void registerBindingCalls();
 // The tables in registration order.
 const std::vector<InternalCallTable>& GetBindingTables();
 

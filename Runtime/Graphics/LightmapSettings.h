@@ -34,6 +34,10 @@ class LightmapSettings : public LevelGameManager {
   ~LightmapSettings() override = default;
 
   const std::vector<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
+  // Appends the lightmaps of an additively loaded level. The list never
+  // holds more than 254 usable entries: past that the entries are appended
+  // empty, with a report, and renderers that point there draw unlit.
+  void AppendLightmaps(const std::vector<LightmapData>& lightmaps);
   int GetLightmapsMode() const { return m_LightmapsMode; }
   bool GetUseDualLightmapsInForward() const { return m_UseDualLightmapsInForward; }
 

@@ -2,10 +2,9 @@
 // What start-up, level loading and shutdown ask of the subsystems above the
 // settings layer: the generated class registration, the render-buffer,
 // screen and GUI singletons, the shader library, renderers and lightmaps,
-// the threaded integration, the unloading of unused assets, delayed calls and
-// the managed heap. Those subsystems' side installs the implementation; until
-// then the neutral answers below apply: every step does nothing and there are
-// no lightmaps. Main thread.
+// delayed calls and the managed heap. Those subsystems' side installs the
+// implementation; until then the neutral answers below apply: every step
+// does nothing and there are no lightmaps. Main thread.
 #include <cstdint>
 
 class Object;
@@ -42,8 +41,6 @@ class EngineLifecycleHost {
   // Disposes of a run-time material still alive at the very end; false
   // leaves it to be deleted with the other objects.
   virtual bool CleanupMaterial(Object* material) { (void)material; return false; }
-  // Unloads the shared assets that the new level no longer uses.
-  virtual void GarbageCollectSharedAssets() {}
   // The delayed calls registered for the end of level loading (mask 16).
   virtual void RunLevelLoadDelayedCalls() {}
   // Lightmaps: the number in a LightmapSettings (null: the current one),

@@ -10,6 +10,7 @@ std::unique_ptr<PreloadManager> gPreloadManager;
 InstalledHost<PreloadManagerHost> gPreloadManagerHost;
 
 const size_t kLoadingThreadStackSize = 524288;
+bool gDeterministic = false;
 
 }  // namespace
 
@@ -124,6 +125,13 @@ void PreloadManager::Update() {
   }
   // Waited for outside the queue mutex: the loading thread needs it to hand
   // each finished operation over.
+  if (m_Deterministic) {
+    if (IsLoadingOrQueued()) WaitForAllOperations();
+    // The thread put everything it finished in the completed list before it
+    // let go of the operation, so nothing is left over for a later frame.
+    UpdatePreloading();
+    return;
+  }
   if (mustComplete)
     WaitForAllOperations();
   else
@@ -167,8 +175,16 @@ void PreloadManager::Stop() {
 }
 
 PreloadManager& GetPreloadManager() {
-  if (!gPreloadManager) gPreloadManager.reset(new PreloadManager());
+  if (!gPreloadManager) {
+    gPreloadManager.reset(new PreloadManager());
+    gPreloadManager->SetDeterministic(gDeterministic);
+  }
   return *gPreloadManager;
+}
+
+void SetPreloadManagerDeterministic(bool deterministic) {
+  gDeterministic = deterministic;
+  if (gPreloadManager) gPreloadManager->SetDeterministic(deterministic);
 }
 
 void StopPreloadManager() {

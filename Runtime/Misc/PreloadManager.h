@@ -67,6 +67,12 @@ class PreloadManager {
   bool IsLoadingOrQueued();
   // Ends the loading thread; queued operations are released uncompleted.
   void Stop();
+  // Deterministic hand-over: each frame step waits for the loading thread to
+  // finish everything queued before it and completes it in the same step,
+  // so the frame at which a load completes depends only on the sequence of
+  // frames, never on wall time or thread timing (fixed-rate replays).
+  void SetDeterministic(bool deterministic) { m_Deterministic = deterministic; }
+  bool IsDeterministic() const { return m_Deterministic; }
 
   void SetThreadPriority(int level) { m_Thread.SetPriority(level); }
   int GetThreadPriority() const { return m_Thread.GetPriority(); }
@@ -92,10 +98,13 @@ class PreloadManager {
   // Asked before the join, so the thread ends while the main thread still
   // serves its main-thread step.
   std::atomic<bool> m_QuitRequested{false};
+  bool m_Deterministic = false;  // main thread
 };
 
-// Created on the first call; main thread.
+// Created on the first call; main thread. A manager made later takes the
+// deterministic mode last set here.
 PreloadManager& GetPreloadManager();
+void SetPreloadManagerDeterministic(bool deterministic);
 // Stop when the manager exists.
 void StopPreloadManager();
 // Stops, destroys and forgets the manager when it exists (shutdown).

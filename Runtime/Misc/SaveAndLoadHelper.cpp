@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineLifecycleHost.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -228,7 +229,7 @@ void CompleteLevelLoad(const std::string& levelPath, const std::vector<int>& lev
   if (PersistentManager* persistent = GetPersistentManager()) persistent->IntegrateAllThreadedObjects();
   UnloadUnlessFromMemory(levelPath);
   FindAndCheckManagers();
-  GetEngineLifecycleHost().GarbageCollectSharedAssets();
+  GarbageCollectSharedAssets(true);
   ResetAfterLevelLoad();
   ReapplyQualitySettings();
 }

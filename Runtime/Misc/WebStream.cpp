@@ -301,11 +301,19 @@ void WebStream::Update() {
 }
 
 void UpdateWebStreamFiles() {
-  Mutex::AutoLock lock(StreamMutex());
-  std::list<WebStream*>& streams = LiveStreams();
-  for (auto it = streams.begin(); it != streams.end();) {
-    WebStream* stream = *it++;
+  // The streams are updated outside the list's mutex: an update registers
+  // files under the persistent manager's mutex, and a stream is released
+  // under the object mutex (by its asset bundle's destruction), so holding
+  // the list's mutex here would order it both before and after those.
+  std::vector<WebStream*> streams;
+  {
+    Mutex::AutoLock lock(StreamMutex());
+    streams.assign(LiveStreams().begin(), LiveStreams().end());
+    for (WebStream* stream : streams) stream->AddRef();
+  }
+  for (WebStream* stream : streams) {
     stream->Update();
+    stream->Release();
   }
 }
 

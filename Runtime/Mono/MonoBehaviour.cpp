@@ -176,6 +176,18 @@ void MonoBehaviour::ReleaseForScriptUnload() {
   DropScriptInstance();
 }
 
+bool MonoBehaviour::PrepareForUnload() {
+  MonoObject* instance = GetInstance();
+  if (m_Script.IsNull() || !instance) return true;
+  if (m_Methods) {
+    CallMethodOnInstance(GetMethod(MonoScript::kDisable));
+    // The handler may have destroyed or rebound the behaviour.
+    if (GetInstance() == instance && IsScriptingObjectAlive(instance))
+      CallMethodOnInstance(GetMethod(MonoScript::kDisableInternal));
+  }
+  return GetInstance() == instance && IsScriptingObjectAlive(instance);
+}
+
 MonoMethod* MonoBehaviour::FindMethod(const std::string& name) const {
   if (!GetInstance() || !m_MethodMap) return nullptr;
   const MonoScript::MethodMap::const_iterator it = m_MethodMap->find(name);

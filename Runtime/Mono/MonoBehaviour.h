@@ -54,6 +54,11 @@ class MonoBehaviour : public Behaviour {
   void DropScriptInstance();
   // Cancels the behaviour's delayed calls, then drops the instance.
   void ReleaseForScriptUnload();
+  // Before an unreferenced behaviour is unloaded: runs its disable handlers
+  // (the internal one only while the instance is still bound to this
+  // behaviour); whether the instance is still bound, true without a script
+  // or an instance. The caller deletes the behaviour when true.
+  bool PrepareForUnload();
 
   MonoObject* GetInstance() const { return GetManagedWrapper(); }
   MonoClass* GetClass() const { return m_Class; }

@@ -13,6 +13,8 @@ namespace {
 
 std::vector<std::string> gAssemblyFolders;
 MonoDomain* gRootDomain = nullptr;
+// The calling thread's record while it is attached by AttachThreadToMonoRuntime.
+thread_local MonoThread* tAttachedThread = nullptr;
 
 }  // namespace
 
@@ -38,7 +40,7 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
   gRootDomain = mono_jit_init_version("Korvo Root Domain", "v4.0.30319");
   if (!gRootDomain) return false;
   mono_thread_set_main(mono_thread_current());
-  RegisterBindingCalls();
+  registerBindingCalls();
   InstallScriptingHost();
   return true;
 }
@@ -51,6 +53,15 @@ void CleanupMonoRuntime() {
   // The runtime's own cleanup stops its thread pool and threads.
   mono_jit_cleanup(gRootDomain);
   gRootDomain = nullptr;
+}
+
+void AttachThreadToMonoRuntime() {
+  if (gRootDomain && !tAttachedThread) tAttachedThread = mono_thread_attach(gRootDomain);
+}
+
+void DetachThreadFromMonoRuntime() {
+  if (tAttachedThread && gRootDomain) mono_thread_detach(tAttachedThread);
+  tAttachedThread = nullptr;
 }
 
 bool IsMonoRuntimeRunning() { return gRootDomain != nullptr; }

@@ -13,6 +13,11 @@
 bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder);
 // Ends the runtime and its root domain.
 void CleanupMonoRuntime();
+// Joins the calling thread (not the main one) to the runtime's root domain,
+// so that it may touch managed objects; nothing when the runtime is down.
+void AttachThreadToMonoRuntime();
+// Leaves the runtime again before the thread ends.
+void DetachThreadFromMonoRuntime();
 // Whether the runtime is up (started and not yet shut down).
 bool IsMonoRuntimeRunning();
 // The folders given to InitializeMonoRuntime.

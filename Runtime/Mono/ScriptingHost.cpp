@@ -19,6 +19,11 @@ class MonoObjectHost : public ManagedObjectHost {
   MonoObject* GetHandleTarget(uint32_t handle) override { return mono_gchandle_get_target(handle); }
   void FreeHandle(uint32_t handle) override { mono_gchandle_free(handle); }
   void ClearCachedObject(MonoObject* wrapper) override { GetWrapperFields(wrapper).cachedPtr = nullptr; }
+  void RestoreCachedObject(MonoObject* wrapper, Object* object) override {
+    ScriptingWrapperFields& fields = GetWrapperFields(wrapper);
+    if (fields.instanceID == object->GetInstanceID()) fields.cachedPtr = object;
+  }
+  void CollectAllGenerations() override { mono_gc_collect(mono_gc_max_generation()); }
 };
 
 class MonoComponentHost : public ScriptComponentHost {
@@ -85,6 +90,13 @@ class MonoComponentHost : public ScriptComponentHost {
   std::string GetScriptFullClassName(Korvo::Component& behaviour) override {
     MonoBehaviour* script = dynamic_korvo_cast<MonoBehaviour>(&behaviour);
     return script ? script->GetQualifiedClassName() : std::string();
+  }
+  void RecreateScriptInstance(Korvo::Component& behaviour) override {
+    if (MonoBehaviour* script = dynamic_korvo_cast<MonoBehaviour>(&behaviour)) script->CreateScriptInstance(nullptr);
+  }
+  bool PrepareForUnload(Korvo::Component& behaviour) override {
+    MonoBehaviour* script = dynamic_korvo_cast<MonoBehaviour>(&behaviour);
+    return !script || script->PrepareForUnload();
   }
 };
 

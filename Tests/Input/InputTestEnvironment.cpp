@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/DelayedCallManager.h"
@@ -76,6 +79,20 @@ void ManagerFixture::TearDown() {
 void ManagerFixture::Frame(double seconds) {
   m_Shell->AdvanceSeconds(seconds);
   m_Time->Update();
+}
+
+void InputManagerFixture::SetUp() {
+  ShellFixture::SetUp();
+  CreateScreenManager();
+  SetScreenSize(320, 480);
+  m_Input = MakeManager<InputManager>(ManagerContext::kInputManager);
+}
+
+void InputManagerFixture::TearDown() {
+  DestroySingleObject(m_Input);
+  EXPECT_EQ(GetManagerFromContext(ManagerContext::kInputManager), nullptr);
+  ReleaseScreenManager();
+  ShellFixture::TearDown();
 }
 
 std::string FreshTestFolder(const std::string& name) {

@@ -11,6 +11,7 @@
 #include "Platform/Shell/DeterministicShell.h"
 
 class DelayedCallManager;
+class InputManager;
 class TimeManager;
 
 void EnsureInputClassesRegistered();
@@ -38,6 +39,16 @@ class ManagerFixture : public ShellFixture {
 
   TimeManager* m_Time = nullptr;
   DelayedCallManager* m_Calls = nullptr;
+};
+
+// The input manager in slot 1 (default axes) and a 320 x 480 portrait
+// screen, as the player has them when touches start arriving.
+class InputManagerFixture : public ShellFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  InputManager* m_Input = nullptr;
 };
 
 // A folder of its own below the build tree's temporary folder, emptied.

@@ -1,21 +1,90 @@
 // Level loading through the preload manager: which objects of a level file
-// are read, and an additive load whose shared assets stay with their file
-// while the level's objects become scene objects.
+// are read, the order in which they awake, and an additive load whose shared
+// assets stay with their file while the level's objects become scene objects.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <string>
 #include <memory>
-#include <thread>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Misc/LevelObjectSelection.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Tests/Persistent/PersistentTestEnvironment.h"
+#include "Tests/Support/ByteBuilder.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+enum AwakeOrderTestClassID : int {
+  CLASS_AwakeOrderComponent = 193,
+  CLASS_AwakeOrderAsset = 194,
+  CLASS_AwakeOrderLevelManager = 198,
+};
+
 namespace {
+
+// Which objects got PostLoad, in order, by their value (link objects) or kind.
+std::vector<std::string>& AwakeOrder() {
+  static std::vector<std::string> order;
+  return order;
+}
+
+}  // namespace
+
+// Awake recorders, one per awake bucket that a level fills: a level manager,
+// an asset and a scene component.
+class AwakeOrderLevelManager : public LevelGameManager {
+  REGISTER_DERIVED_CLASS(AwakeOrderLevelManager, LevelGameManager)
+ public:
+  AwakeOrderLevelManager(BaseAllocator* allocator, ObjectCreationMode mode) : LevelGameManager(allocator, mode) {}
+  void PostLoad(int mode) override {
+    AwakeOrder().push_back("manager");
+    LevelGameManager::PostLoad(mode);
+  }
+};
+
+class AwakeOrderAsset : public PersistentLinkObject {
+  REGISTER_DERIVED_CLASS(AwakeOrderAsset, PersistentLinkObject)
+ public:
+  AwakeOrderAsset(BaseAllocator* allocator, ObjectCreationMode mode) : PersistentLinkObject(allocator, mode) {}
+  void PostLoad(int mode) override {
+    AwakeOrder().push_back("asset " + std::to_string(m_Value));
+    PersistentLinkObject::PostLoad(mode);
+  }
+};
+
+class AwakeOrderComponent : public Korvo::Component {
+  REGISTER_DERIVED_CLASS(AwakeOrderComponent, Korvo::Component)
+  DECLARE_OBJECT_SERIALIZE(AwakeOrderComponent)
+ public:
+  AwakeOrderComponent(BaseAllocator* allocator, ObjectCreationMode mode) : Component(allocator, mode) {}
+  void PostLoad(int mode) override {
+    AwakeOrder().push_back("component");
+    Component::PostLoad(mode);
+  }
+};
+
+template <class TransferFunction>
+void AwakeOrderComponent::Transfer(TransferFunction& transfer) {
+  Super::Transfer(transfer);
+}
+
+IMPLEMENT_CLASS(AwakeOrderLevelManager)
+IMPLEMENT_CLASS(AwakeOrderAsset)
+IMPLEMENT_CLASS(AwakeOrderComponent)
+IMPLEMENT_OBJECT_SERIALIZE(AwakeOrderComponent)
+
+namespace {
+
+void RegisterAwakeOrderTestClasses() {
+  RegisterClass_AwakeOrderLevelManager();
+  RegisterClass_AwakeOrderAsset();
+  RegisterClass_AwakeOrderComponent();
+}
+KORVO_TEST_CLASS_REGISTRATION(RegisterAwakeOrderTestClasses);
 
 class LevelLoadingTest : public ::testing::Test {
  protected:
@@ -85,11 +154,7 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsSharedAssetsWithTheirFileAndMakesLev
   PreloadLevelOperation* operation =
       PreloadLevelOperation::LoadLevel(level, assets, 1, PreloadLevelOperation::kLoadAdditive, false);
   EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
-  for (int frame = 0; frame < 1000 && !operation->IsDone(); ++frame) {
-    GetPreloadManager().Update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(operation->IsDone());
+  RunFramesUntilDone(*operation);
   EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
   EXPECT_TRUE(operation->GetLevelManagerIDs().empty());
   ASSERT_EQ(operation->GetLevelIDs().size(), 2u);
@@ -108,7 +173,42 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsSharedAssetsWithTheirFileAndMakesLev
   }
   PersistentLinkObject* first = dynamic_korvo_cast<PersistentLinkObject>(IDToPointer(operation->GetLevelIDs()[0]));
   EXPECT_EQ(first->m_Target.GetInstanceID(), operation->GetLevelIDs()[1]);
-  GetPreloadManager().Update();
-  EXPECT_EQ(operation->GetReferenceCount(), 1);
+  RunFramesUntilCompleted(*operation);
   operation->Release();
+}
+
+TEST_F(LevelLoadingTest, LevelManagersAwakeFirstThenTheRestByClassOrderNotFileOrder) {
+  // A global manager (skipped), the level manager, then scene objects with a
+  // component before two assets in the file.
+  SerializedFileWriter writer;
+  const std::vector<uint8_t> noFields;
+  const std::vector<uint8_t> noGameObject = ByteBuilder().Int32(0).Int32(0).Bytes();
+  ASSERT_TRUE(writer.AddObject(1, ClassID(TimeManager), ClassID(TimeManager), noFields));
+  ASSERT_TRUE(writer.AddObject(2, CLASS_AwakeOrderLevelManager, CLASS_AwakeOrderLevelManager, noFields));
+  ASSERT_TRUE(writer.AddObject(3, CLASS_AwakeOrderComponent, CLASS_AwakeOrderComponent, noGameObject));
+  ASSERT_TRUE(writer.AddObject(4, CLASS_AwakeOrderAsset, CLASS_AwakeOrderAsset, LinkObjectBytes("a", 0, 0, 4)));
+  ASSERT_TRUE(writer.AddObject(5, CLASS_AwakeOrderAsset, CLASS_AwakeOrderAsset, LinkObjectBytes("b", 0, 3, 5)));
+  const std::string level = TestTemporaryPath("awake-order.level");
+  std::string error;
+  ASSERT_TRUE(writer.WriteToFile(level, &error)) << error;
+
+  for (const int mode : {int(PreloadLevelOperation::kLoadFirstLevel), int(PreloadLevelOperation::kLoadLevel)}) {
+    SCOPED_TRACE(mode);
+    AwakeOrder().clear();
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel(level, "", 0, mode, false);
+    RunFramesUntilDone(*operation);
+    EXPECT_EQ(AwakeOrder(), (std::vector<std::string>{"manager", "asset 4", "asset 5", "component"}));
+    ASSERT_EQ(operation->GetLevelIDs().size(), 4u);
+    ASSERT_EQ(operation->GetLevelManagerIDs().size(), 1u);
+    EXPECT_EQ(operation->GetLevelManagerIDs()[0], operation->GetLevelIDs()[0]);
+    // The level file's global manager was never read: the one that exists
+    // is the default that the slot collection made at run time.
+    std::vector<int> timeManagers;
+    Object::FindObjectIDsOfClass(ClassID(TimeManager), &timeManagers);
+    for (int id : timeManagers) EXPECT_LT(id, 0);
+    RunFramesUntilCompleted(*operation);
+    operation->Release();
+    ReleasePreloadManager();
+    DeleteAllObjects();
+  }
 }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -66,4 +69,20 @@ std::string WriteTestBundle(PathNamePersistentManager& manager, const std::strin
   const std::string description = TestTemporaryPath(name + ".json");
   std::ofstream(description) << text;
   return BuildTestBundle(manager, name, description);
+}
+
+void RunFramesUntilDone(AsyncOperation& operation) {
+  for (int frame = 0; frame < 1000 && !operation.IsDone(); ++frame) {
+    GetPreloadManager().Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(operation.IsDone());
+}
+
+void RunFramesUntilCompleted(AsyncOperation& operation) {
+  for (int frame = 0; frame < 1000 && operation.GetReferenceCount() > 1; ++frame) {
+    GetPreloadManager().Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(operation.GetReferenceCount(), 1);
 }

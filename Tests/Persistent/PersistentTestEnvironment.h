@@ -16,6 +16,7 @@
 #include "Tests/Support/TestStartUp.h"
 #include "Tests/Support/ObjectCleanup.h"
 
+class AsyncOperation;
 class PathNamePersistentManager;
 
 enum PersistentTestClassID : int { CLASS_PersistentLinkObject = 195, CLASS_PersistentProbeObject = 196 };
@@ -102,3 +103,12 @@ std::string BuildTestBundle(PathNamePersistentManager& manager, const std::strin
                             const std::string& description);
 // The same from a description text, first written to name + ".json".
 std::string WriteTestBundle(PathNamePersistentManager& manager, const std::string& name, const std::string& text);
+
+// Frames of the preload manager (its Update, a few milliseconds apart) until
+// the operation is done; fails after many.
+void RunFramesUntilDone(AsyncOperation& operation);
+// Frames until the queue has let go of the operation, the caller's reference
+// being the only one left: the loading thread hands a finished operation to
+// the main thread a moment after it is done, so the frame right after that
+// may not complete it yet. Fails after many.
+void RunFramesUntilCompleted(AsyncOperation& operation);

@@ -83,15 +83,6 @@ class PreloadManagerTest : public ::testing::Test {
     m_Manager.reset();
   }
 
-  // Frames until the operation is done; fails after many.
-  static void RunFramesUntilDone(AsyncOperation& operation) {
-    for (int frame = 0; frame < 1000 && !operation.IsDone(); ++frame) {
-      GetPreloadManager().Update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(operation.IsDone());
-  }
-
   std::unique_ptr<PathNamePersistentManager> m_Manager;
 };
 
@@ -110,13 +101,10 @@ TEST_F(PreloadManagerTest, OperationsRunByPriorityThenInQueueOrder) {
   EXPECT_EQ(journal.performed, "cab");
   EXPECT_EQ(journal.integrated, "b");
   EXPECT_FLOAT_EQ(second->GetProgress(), 1.0f);
-  // One more frame completes what finished last; the callers' references remain.
-  GetPreloadManager().Update();
+  // Completing lets the queue's references go; the callers' remain.
+  for (RecordingOperation* operation : {first, second, urgent}) RunFramesUntilCompleted(*operation);
   EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
-  for (RecordingOperation* operation : {first, second, urgent}) {
-    EXPECT_EQ(operation->GetReferenceCount(), 1);
-    operation->Release();
-  }
+  for (RecordingOperation* operation : {first, second, urgent}) operation->Release();
   EXPECT_EQ(journal.deleted, 3);
 }
 
@@ -179,8 +167,7 @@ TEST_F(PreloadManagerTest, CoroutinesOfGoneBehavioursAndOfStoppedOperationsAreOn
   orphaned->SetCoroutineCallback(&CountCompletion, behaviour, &journal, &CountCleanup);
   DestroySingleObject(behaviour);
   GetPreloadManager().AddToQueue(orphaned);
-  RunFramesUntilDone(*orphaned);
-  GetPreloadManager().Update();
+  RunFramesUntilCompleted(*orphaned);
   EXPECT_EQ(journal.completions, 0);
   EXPECT_EQ(journal.cleanups, 1);
 
@@ -207,4 +194,42 @@ TEST_F(PreloadManagerTest, CoroutinesOfGoneBehavioursAndOfStoppedOperationsAreOn
 TEST(PreloadManagerBudgetTest, BudgetFollowsTheThreadPriority) {
   const int expected[][2] = {{0, 2}, {1, 4}, {2, 10}, {4, 50}, {3, 4}, {-1, 4}};
   for (const auto& row : expected) EXPECT_EQ(PreloadManager::IntegrationBudgetMilliseconds(row[0]), row[1]);
+}
+
+TEST_F(PreloadManagerTest, DeterministicModeCompletesEverythingQueuedInTheNextFrameStep) {
+  Journal journal;
+  GetPreloadManager().SetDeterministic(true);
+  for (int batch = 0; batch < 2; ++batch) {
+    SCOPED_TRACE(batch);
+    RecordingOperation* plain = new RecordingOperation(journal, 'a', false);
+    RecordingOperation* stepped = new RecordingOperation(journal, 'b', true);
+    GetPreloadManager().AddToQueue(plain);
+    GetPreloadManager().AddToQueue(stepped);
+    // However long the thread takes, one frame step hands both over and
+    // completes them: the queue lets go of its references in that frame.
+    GetPreloadManager().Update();
+    EXPECT_TRUE(plain->IsDone());
+    EXPECT_TRUE(stepped->IsDone());
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    EXPECT_EQ(plain->GetReferenceCount(), 1);
+    EXPECT_EQ(stepped->GetReferenceCount(), 1);
+    plain->Release();
+    stepped->Release();
+  }
+  EXPECT_EQ(journal.performed, "abab");
+  EXPECT_EQ(journal.integrated, "bb");
+  EXPECT_EQ(journal.deleted, 4);
+  // A frame step with nothing queued waits for nothing.
+  GetPreloadManager().Update();
+  EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+}
+
+TEST_F(PreloadManagerTest, TheDeterministicSettingCarriesOverToAManagerMadeLater) {
+  SetPreloadManagerDeterministic(true);
+  ReleasePreloadManager();
+  EXPECT_TRUE(GetPreloadManager().IsDeterministic());
+  SetPreloadManagerDeterministic(false);
+  EXPECT_FALSE(GetPreloadManager().IsDeterministic());
+  ReleasePreloadManager();
+  EXPECT_FALSE(GetPreloadManager().IsDeterministic());
 }

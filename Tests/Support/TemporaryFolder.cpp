@@ -10,16 +10,21 @@ namespace {
 class TemporaryFolder {
  public:
   // Named after the executable, so each test program's files stay apart.
-  TemporaryFolder() : m_Path(std::string("/tmp/") + program_invocation_short_name + "_" + std::to_string(getpid())) {
+  TemporaryFolder()
+      : m_Path(std::string("/tmp/") + program_invocation_short_name + "_" + std::to_string(getpid())), m_Owner(getpid()) {
     CreateDirectoryRecursive(m_Path);
   }
-  ~TemporaryFolder() { DeleteFileOrDirectory(m_Path); }
+  // A forked child that exits leaves the folder to the process that made it.
+  ~TemporaryFolder() {
+    if (getpid() == m_Owner) DeleteFileOrDirectory(m_Path);
+  }
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
   const std::string& Path() const { return m_Path; }
 
  private:
   std::string m_Path;
+  pid_t m_Owner;
 };
 
 }  // namespace

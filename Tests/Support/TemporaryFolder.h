@@ -1,6 +1,7 @@
 #pragma once
 // The test process's temporary folder, "/tmp/<executable>_<process id>":
-// created on first use, removed with everything in it at exit.
+// created on first use, removed with everything in it when that process
+// exits (not when a child forked from it does).
 #include <string>
 
 // A path under the temporary folder (the file itself is not created).

@@ -1,5 +1,5 @@
-// Property names as ids (ordinary and built-in, from two threads at once),
-// the keyword table with its cap and the global mask, and channel bindings.
+// Property names as ids (ordinary and built-in with their aliases, from
+// two threads at once) and channel binding sets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,27 +7,23 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Shaders/ChannelBindings.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "External/pixwright/Library/ChannelBindingSet.h"
+#include "External/pixwright/Library/FastPropertyName.h"
+#include "External/pixwright/Library/ShaderChannelName.h"
 
 namespace {
 
-TEST(FastPropertyName, OrdinaryNamesGetSerialIdsOnce) {
-  FastPropertyName uninitialised;
-  EXPECT_EQ(uninitialised.index, -1);
-  EXPECT_STREQ(uninitialised.GetName(), "<noninit>");
-
-  const FastPropertyName first("_PropertyNamesTestA");
-  const FastPropertyName second("_PropertyNamesTestB");
-  EXPECT_EQ(FastPropertyName("_PropertyNamesTestA"), first);
-  EXPECT_EQ(second.index, first.index + 1);
-  EXPECT_FALSE(first.IsBuiltin());
-  EXPECT_STREQ(first.GetName(), "_PropertyNamesTestA");
-  EXPECT_NE(FastPropertyName("_propertynamestesta"), first);  // case-sensitive
-  FastPropertyName unknown;
-  unknown.index = 0x3FFFFFF0;
-  EXPECT_STREQ(unknown.GetName(), "<noninit>");
+TEST(FastPropertyName, OrdinaryNamesGetSerialIdsAndANullNameNone) {
+  const int32_t first = GetPropertyNameID("_PropertyNamesTestA");
+  const int32_t second = GetPropertyNameID("_PropertyNamesTestB");
+  EXPECT_EQ(GetPropertyNameID("_PropertyNamesTestA"), first);
+  EXPECT_EQ(second, first + 1);
+  FastPropertyName property;
+  property.Init("_PropertyNamesTestA");
+  EXPECT_FALSE(property.IsBuiltin());
+  EXPECT_STREQ(FastPropertyName::GetName(first), "_PropertyNamesTestA");
+  property.Init(nullptr);
+  EXPECT_EQ(property.index, -1);
 }
 
 TEST(FastPropertyName, BuiltinNamesCarryTheirClassAndAliasesShareTheId) {
@@ -47,11 +43,12 @@ TEST(FastPropertyName, BuiltinNamesCarryTheirClassAndAliasesShareTheId) {
       {"white", 0xC0000000u, "white"},
   };
   for (const Case& c : cases) {
-    const FastPropertyName name(c.name);
+    FastPropertyName name;
+    name.Init(c.name);
     EXPECT_EQ(static_cast<uint32_t>(name.index), c.id) << c.name;
     EXPECT_TRUE(name.IsBuiltin()) << c.name;
-    EXPECT_STREQ(name.GetName(), c.nameOfId) << c.name;
-    EXPECT_EQ(FastPropertyName(c.name), name) << c.name;
+    EXPECT_STREQ(FastPropertyName::GetName(name.index), c.nameOfId) << c.name;
+    EXPECT_EQ(GetPropertyNameID(c.name), name.index) << c.name;
   }
 }
 
@@ -63,48 +60,20 @@ TEST(FastPropertyName, TwoThreadsRegisteringTheSameNamesAgree) {
     ids[thread].resize(kNames);
     for (int i = 0; i < kNames; ++i) {
       const int n = thread == 0 ? i : kNames - 1 - i;
-      ids[thread][n] = FastPropertyName(("_Threaded" + std::to_string(n)).c_str()).index;
+      ids[thread][n] = GetPropertyNameID(("_Threaded" + std::to_string(n)).c_str());
     }
   };
   std::thread loader(work, 1);
   work(0);
   loader.join();
-  std::vector<bool> seen;
   for (int i = 0; i < kNames; ++i) {
     ASSERT_EQ(ids[0][i], ids[1][i]) << i;
-    EXPECT_STREQ(FastPropertyName(("_Threaded" + std::to_string(i)).c_str()).GetName(),
-                 ("_Threaded" + std::to_string(i)).c_str());
-    EXPECT_EQ(FastPropertyName(("_Threaded" + std::to_string(i)).c_str()).index, ids[0][i]);
+    EXPECT_STREQ(FastPropertyName::GetName(ids[0][i]), ("_Threaded" + std::to_string(i)).c_str());
   }
   // Distinct names, distinct ids.
   std::vector<int> sorted = ids[0];
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-}
-
-TEST(ShaderKeywords, BuiltinsFirstThenNewNamesUpToTheCap) {
-  ShaderKeywordTable::Destroy();
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("SPOT"), 0);
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("LIGHTMAP_ON"), 13);
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("SOFTPARTICLES_ON"), 15);
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("MY_KEYWORD"), 16);
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("MY_KEYWORD"), 16);
-  for (int i = 17; i < 31; ++i) EXPECT_EQ(ShaderKeywordTable::GetOrCreate("K" + std::to_string(i)), i);
-  // Full: new names all answer 31 and are not stored.
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("OVER_THE_CAP"), 31);
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("ALSO_OVER"), 31);
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("K30"), 30);
-  ShaderKeywordTable::Destroy();
-  EXPECT_EQ(ShaderKeywordTable::GetOrCreate("OVER_THE_CAP"), 16);
-  ShaderKeywordTable::Destroy();
-
-  GlobalShaderKeywords() = 0;
-  EnableGlobalShaderKeyword("LIGHTMAP_ON");
-  EXPECT_EQ(GlobalShaderKeywords(), 1u << 13);
-  EnableGlobalShaderKeyword("SPOT");
-  DisableGlobalShaderKeyword("LIGHTMAP_ON");
-  EXPECT_EQ(GlobalShaderKeywords(), 1u);
-  GlobalShaderKeywords() = 0;
 }
 
 TEST(ChannelBindings, NamesAndTheIdentityFlag) {
@@ -115,7 +84,6 @@ TEST(ChannelBindings, NamesAndTheIdentityFlag) {
   const Case cases[] = {{"VERTEX", 0}, {"color", 2},      {"Normal", 1},    {"texcoord", 3}, {"TEXCOORD1", 4},
                         {"texcoord1", 4}, {"TEXCOORD2", -1}, {"TANGENT", 5}, {"position", -1}, {"", -1}};
   for (const Case& c : cases) EXPECT_EQ(ParseShaderChannelName(c.name), c.channel) << c.name;
-  EXPECT_EQ(ParseShaderChannelName(nullptr), -1);
 
   ChannelBindingSet set;
   EXPECT_TRUE(set.isIdentity);

@@ -1,7 +1,4 @@
-#include "Runtime/Shaders/ChannelBindings.h"
-
-#include <cstring>
-#include <string>
+#include "External/pixwright/Library/ChannelBindingSet.h"
 
 namespace {
 
@@ -13,17 +10,6 @@ bool IsStandardPair(int sourceChannel, int target) {
 }
 
 }  // namespace
-
-int ParseShaderChannelName(const char* name) {
-  if (!name) return -1;
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const char* const kNames[kVertexChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
-  for (int channel = 0; channel < kVertexChannelCount; ++channel)
-    if (upper == kNames[channel]) return channel;
-  return -1;
-}
 
 ChannelBindingSet::ChannelBindingSet() {
   for (int& slot : source) slot = -1;

@@ -28,10 +28,6 @@ enum ShaderChannelTarget {
   kShaderChannelTargetCount = 29,
 };
 
-// The channel of a shader-language channel name ("VERTEX", "texcoord1" ...,
-// any case), or -1.
-int ParseShaderChannelName(const char* name);
-
 struct ChannelBindingSet {
   int source[kShaderChannelTargetCount];
   uint32_t targetMask = 0;

@@ -1,0 +1,156 @@
+// The player's process entry: the command line, the start-up registrations,
+// the shell (display, clock, input script), then the application object
+// with AppController as its delegate.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Classes/AppController.h"
+#include "Classes/EngineShellBindings.h"
+#include "Classes/GlesShellSurface.h"
+#include "Classes/PlayerFrameDriver.h"
+#include "Classes/PlayerOptions.h"
+#include "Classes/PointerTouches.h"
+#include "Platform/Shell/ApplicationMain.h"
+#include "Platform/Shell/GLDisplay.h"
+#include "Platform/Shell/InfoPlist.h"
+#include "Platform/Shell/InputScript.h"
+#include "Platform/Shell/KeyboardInput.h"
+#include "Platform/Shell/LinuxShell.h"
+#include "Platform/Shell/LocationManager.h"
+#include "Platform/Shell/MainScreen.h"
+#include "Platform/Shell/MotionManager.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "Runtime/ExportGenerated/StartupRegistration.h"
+
+namespace {
+
+// The main screen in points: the phone's portrait screen.
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 480;
+constexpr float kScreenScale = 1.0f;
+
+// A constant of the executable whose address the start-up log shows.
+const char kExecutableMarker[] = "korvo-player";
+
+// The engine's command-line hook: the phone passes nothing the engine reads.
+void ParseCommandLine(int, char**) {}
+
+// The sensor and keyboard events of the input script, for their stand-ins.
+void DeliverSensorEvent(const shell::InputEvent& event) {
+  switch (event.kind) {
+    case shell::InputEventKind::kGyro:
+      shell::FeedGyroscope(event.values[0], event.values[1], event.values[2]);
+      break;
+    case shell::InputEventKind::kLocation: {
+      shell::Location location;
+      location.latitude = event.values[0];
+      location.longitude = event.values[1];
+      location.altitude = event.values[2];
+      location.horizontalAccuracy = event.values[3];
+      location.verticalAccuracy = event.values[4];
+      shell::FeedLocation(location);
+      break;
+    }
+    case shell::InputEventKind::kText:
+      shell::GetKeyboard().FeedText(event.text);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Line by line, so the shell's lines and the engine's reports keep their order.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  PlayerOptions options;
+  std::string error;
+  switch (ParsePlayerOptions(argc, argv, options, error)) {
+    case PlayerOptionsResult::kHelp:
+      std::fputs(PlayerUsage().c_str(), stdout);
+      return 0;
+    case PlayerOptionsResult::kError:
+      std::fprintf(stderr, "korvo-player: %s\n", error.c_str());
+      return 2;
+    case PlayerOptionsResult::kRun:
+      break;
+  }
+  shell::InputScript script;
+  if (!options.inputScript.empty() && !script.Load(options.inputScript, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!options.outFolder.empty()) ::mkdir(options.outFolder.c_str(), 0755);
+  // The main bundle's path is absolute, as the phone's always is.
+  if (char* absolute = ::realpath(options.bundlePath.c_str(), nullptr)) {
+    options.bundlePath = absolute;
+    std::free(absolute);
+  }
+
+  ParseCommandLine(argc, argv);
+  registerScriptModules();
+  std::fprintf(stderr, "-> registered mono modules %p\n", static_cast<const void*>(kExecutableMarker));
+
+  // The shell beneath the engine, and the clock every part of it reads.
+  shell::LinuxShell platform("Player", options.bundlePath);
+  shell::Application& application = platform.GetApplication();
+  application.SetWindowMode(options.window);
+  std::unique_ptr<shell::SimulatedClock> simulated;
+  shell::RealFrameClock realClock;
+  if (options.fixedFps > 0) {
+    simulated = std::make_unique<shell::SimulatedClock>(options.fixedFps);
+    platform.FollowClock(simulated.get());
+  }
+  InstallPlatformShell(&platform);
+  if (!shell::MainBundleInfo().Load(options.bundlePath, error)) std::fprintf(stderr, "%s\n", error.c_str());
+
+  if (!shell::OpenDisplay(options.window ? shell::DisplayMode::kWindow : shell::DisplayMode::kHeadless, kScreenWidth,
+                          kScreenHeight, kScreenScale))
+    return 1;
+  shell::MainScreen::Get().Set(
+      shell::Rect{0, 0, static_cast<float>(shell::GetScreenWidth()), static_cast<float>(shell::GetScreenHeight())},
+      shell::GetScreenScale());
+
+  shell::RunLoop& runLoop = shell::RunLoop::Main();
+  EngineShellBindings engine;
+  GlesShellSurface surface;
+  AppController controller(AppController::Services{
+      engine, surface, application, runLoop, simulated ? static_cast<shell::FrameClock&>(*simulated) : realClock,
+      options.bundlePath, nullptr});
+  InstallAppShellHosts(&controller);
+
+  // The input script's events and the window's mouse reach the shell as the
+  // phone's would.
+  shell::InputScriptPlayer inputPlayer(script);
+  inputPlayer.SetTargets(shell::InputTargets{
+      [] { return GetTimeSinceStartup(); },
+      [&controller](shell::TouchPhase phase, const shell::TouchSet& touches, const shell::TouchEvent& event) {
+        if (shell::Window* window = controller.GetWindow()) window->DeliverTouches(phase, touches, event);
+      },
+      [](const shell::AccelerometerSample& sample) { shell::Accelerometer::Shared().Deliver(sample); },
+      DeliverSensorEvent,
+      [&application](const shell::InputEvent& event) { shell::DeliverApplicationEvent(application, event); }});
+  if (options.window) {
+    ConnectPointerToTouches(controller, [] { return GetTimeSinceStartup(); });
+    runLoop.SetIdleHandler([] { shell::PumpDisplayEvents(); });
+  }
+
+  PlayerFrameDriver driver(application,
+                           PlayerFrameDriver::Settings{options.frames, options.screenshotEvery, options.outFolder},
+                           options.inputScript.empty() ? nullptr : &inputPlayer, simulated.get(),
+                           [&surface](const std::string& path) { return surface.CaptureFrame(path); });
+  controller.SetFrameObserver(&driver);
+
+  return shell::ApplicationMain(application, controller, runLoop);
+}
+
+// The managed runtime keeps some of its own allocations until the process
+// ends; a sanitizer build checks the engine's memory only.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }

@@ -1,0 +1,512 @@
+// The native functions that scripts call by platform invoke
+// ([DllImport("__Internal")]): the social plug-ins' Game Center, Facebook and
+// Twitter bindings and the augmented-reality kit's engine wrapper. The
+// runtime binds each to the symbol of its name that the player executable
+// exports. The kits behind them are not part of this player yet: each
+// function reports once that its kit is absent and answers a neutral value
+// (false, 0, an empty string). Arguments are never logged: some carry
+// credentials. Generated from the symbol list; keep the order.
+#include "Runtime/ExportGenerated/PlatformInvokeSymbols.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace {
+
+const char* const kGameCenterKit = "Game Center";
+const char* const kFacebookKit = "Facebook";
+const char* const kTwitterKit = "Twitter";
+const char* const kARKit = "augmented-reality";
+
+// Scripts may call from any thread; each symbol reports once.
+void ReportKitAbsent(const char* kit, const char* symbol) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!reported.insert(symbol).second) return;
+  }
+  ReportLogMessageString(std::string("The ") + kit + " kit is not present in this player: " + symbol +
+                             " does nothing.",
+                         0, "Runtime/ExportGenerated/PlatformInvokeSymbols", __LINE__, kLog);
+}
+
+// The runtime frees a returned string with the C library's free.
+char* NeutralString() { return static_cast<char*>(std::calloc(1, 1)); }
+
+}  // namespace
+
+extern "C" {
+
+// Game Center.
+KORVO_EXPORT bool _gameCenterIsGameCenterAvailable(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterIsGameCenterAvailable");
+  return false;
+}
+KORVO_EXPORT void _gameCenterAuthenticateLocalPlayer(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterAuthenticateLocalPlayer");
+}
+KORVO_EXPORT bool _gameCenterIsPlayerAuthenticated(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterIsPlayerAuthenticated");
+  return false;
+}
+KORVO_EXPORT char* _gameCenterPlayerAlias(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterPlayerAlias");
+  return NeutralString();
+}
+KORVO_EXPORT char* _gameCenterPlayerIdentifier(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterPlayerIdentifier");
+  return NeutralString();
+}
+KORVO_EXPORT bool _gameCenterIsUnderage(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterIsUnderage");
+  return false;
+}
+KORVO_EXPORT void _gameCenterRetrieveFriends(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveFriends");
+}
+KORVO_EXPORT void _gameCenterLoadPlayerData(const char* /*playerIDs*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterLoadPlayerData");
+}
+KORVO_EXPORT void _gameCenterLoadLeaderboardCategoryTitles(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterLoadLeaderboardCategoryTitles");
+}
+KORVO_EXPORT void _gameCenterReportScore(int64_t /*score*/, const char* /*category*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterReportScore");
+}
+KORVO_EXPORT void _gameCenterShowLeaderboardWithTimeScope(int /*timeScope*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterShowLeaderboardWithTimeScope");
+}
+KORVO_EXPORT void _gameCenterShowLeaderboardWithTimeScopeAndCategoryId(int /*timeScope*/, const char* /*category*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterShowLeaderboardWithTimeScopeAndCategoryId");
+}
+KORVO_EXPORT void _gameCenterRetrieveScores(bool /*friendsOnly*/, int /*timeScope*/, int /*start*/, int /*end*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveScores");
+}
+KORVO_EXPORT void _gameCenterRetrieveScoresForCategory(bool /*friendsOnly*/, int /*timeScope*/, int /*start*/, int /*end*/, const char* /*category*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveScoresForCategory");
+}
+KORVO_EXPORT void _gameCenterRetrieveScoresForPlayerId(const char* /*playerID*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveScoresForPlayerId");
+}
+KORVO_EXPORT void _gameCenterRetrieveScoresForPlayerIdAndCategory(const char* /*playerID*/, const char* /*category*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveScoresForPlayerIdAndCategory");
+}
+KORVO_EXPORT void _gameCenterReportAchievement(const char* /*identifier*/, float /*percent*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterReportAchievement");
+}
+KORVO_EXPORT void _gameCenterGetAchievements(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterGetAchievements");
+}
+KORVO_EXPORT void _gameCenterResetAchievements(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterResetAchievements");
+}
+KORVO_EXPORT void _gameCenterShowAchievements(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterShowAchievements");
+}
+KORVO_EXPORT void _gameCenterRetrieveAchievementMetadata(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveAchievementMetadata");
+}
+KORVO_EXPORT void _gameCenterMultiplayerShowMatchmakerWithMinMaxPlayers(int /*minPlayers*/, int /*maxPlayers*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerShowMatchmakerWithMinMaxPlayers");
+}
+KORVO_EXPORT void _gameCenterMultiplayerShowMatchmakerWithFilters(int /*minPlayers*/, int /*maxPlayers*/, int /*playerGroup*/, int /*playerAttributes*/, const char* /*playersToInvite*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerShowMatchmakerWithFilters");
+}
+KORVO_EXPORT void _gameCenterMultiplayerShowFriendRequestController(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerShowFriendRequestController");
+}
+KORVO_EXPORT bool _gameCenterMultiplayerSendMessageToAllPeers(const char* /*gameObject*/, const char* /*method*/, const char* /*parameter*/, bool /*reliably*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSendMessageToAllPeers");
+  return false;
+}
+KORVO_EXPORT bool _gameCenterMultiplayerSendMessageToPeers(const char* /*playerIDs*/, const char* /*gameObject*/, const char* /*method*/, const char* /*parameter*/, bool /*reliably*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSendMessageToPeers");
+  return false;
+}
+KORVO_EXPORT bool _gameCenterMultiplayerSendRawMessageToAllPeers(const char* /*gameObject*/, const char* /*method*/, const uint8_t* /*bytes*/, int /*length*/, bool /*reliably*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSendRawMessageToAllPeers");
+  return false;
+}
+KORVO_EXPORT bool _gameCenterMultiplayerSendRawMessageToPeers(const char* /*playerIDs*/, const char* /*gameObject*/, const char* /*method*/, const uint8_t* /*bytes*/, int /*length*/, bool /*reliably*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSendRawMessageToPeers");
+  return false;
+}
+KORVO_EXPORT char* _gameCenterGetAllConnectedPlayerIds(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterGetAllConnectedPlayerIds");
+  return NeutralString();
+}
+KORVO_EXPORT void _gameCenterMultiplayerDisconnectFromMatch(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerDisconnectFromMatch");
+}
+KORVO_EXPORT bool _gameCenterMultiplayerIsVOIPAllowed(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerIsVOIPAllowed");
+  return false;
+}
+KORVO_EXPORT void _gameCenterMultiplayerEnableVoiceChat(bool /*enabled*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerEnableVoiceChat");
+}
+KORVO_EXPORT void _gameCenterMultiplayerCloseAllOpenVoiceChats(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerCloseAllOpenVoiceChats");
+}
+KORVO_EXPORT void _gameCenterMultiplayerAddAndStartVoiceChatChannel(const char* /*channel*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerAddAndStartVoiceChatChannel");
+}
+KORVO_EXPORT void _gameCenterMultiplayerStartVoiceChat(const char* /*channel*/, bool /*start*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerStartVoiceChat");
+}
+KORVO_EXPORT void _gameCenterMultiplayerEnableMicrophone(const char* /*channel*/, bool /*enabled*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerEnableMicrophone");
+}
+KORVO_EXPORT void _gameCenterMultiplayerSetVolume(const char* /*channel*/, float /*volume*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSetVolume");
+}
+KORVO_EXPORT void _gameCenterMultiplayerSetMute(const char* /*channel*/, bool /*mute*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSetMute");
+}
+KORVO_EXPORT void _gameCenterMultiplayerReceiveUpdates(const char* /*channel*/, bool /*receive*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerReceiveUpdates");
+}
+KORVO_EXPORT void _gameCenterMultiplayerFindMatchProgrammaticallyWithMinMaxPlayers(int /*minPlayers*/, int /*maxPlayers*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerFindMatchProgrammaticallyWithMinMaxPlayers");
+}
+KORVO_EXPORT void _gameCenterMultiplayerFindMatchProgrammaticallyWithFilters(int /*minPlayers*/, int /*maxPlayers*/, int /*playerGroup*/, int /*playerAttributes*/, const char* /*playersToInvite*/) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerFindMatchProgrammaticallyWithFilters");
+}
+KORVO_EXPORT void _gameCenterMultiplayerCancelProgrammaticMatchRequest(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerCancelProgrammaticMatchRequest");
+}
+KORVO_EXPORT void _gameCenterMultiplayerFindAllActivity(void) {
+  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerFindAllActivity");
+}
+
+// Facebook.
+KORVO_EXPORT void _facebookInit(const char* /*applicationID*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookInit");
+}
+KORVO_EXPORT bool _facebookIsLoggedIn(void) {
+  ReportKitAbsent(kFacebookKit, "_facebookIsLoggedIn");
+  return false;
+}
+KORVO_EXPORT char* _facebookGetFacebookAccessToken(void) {
+  ReportKitAbsent(kFacebookKit, "_facebookGetFacebookAccessToken");
+  return NeutralString();
+}
+KORVO_EXPORT void _facebookLogin(void) {
+  ReportKitAbsent(kFacebookKit, "_facebookLogin");
+}
+KORVO_EXPORT void _facebookLoginWithRequestedPermissions(const char* /*permissions*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookLoginWithRequestedPermissions");
+}
+KORVO_EXPORT void _facebookLogout(void) {
+  ReportKitAbsent(kFacebookKit, "_facebookLogout");
+}
+KORVO_EXPORT void _facebookGetLoggedinUsersName(void) {
+  ReportKitAbsent(kFacebookKit, "_facebookGetLoggedinUsersName");
+}
+KORVO_EXPORT void _facebookPostMessage(const char* /*message*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookPostMessage");
+}
+KORVO_EXPORT void _facebookPostMessageWithLink(const char* /*message*/, const char* /*link*/, const char* /*linkName*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookPostMessageWithLink");
+}
+KORVO_EXPORT void _facebookPostMessageWithLinkAndLinkToImage(const char* /*message*/, const char* /*link*/, const char* /*linkName*/, const char* /*linkToImage*/, const char* /*caption*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookPostMessageWithLinkAndLinkToImage");
+}
+KORVO_EXPORT void _facebookPostImage(const char* /*path*/, const char* /*caption*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookPostImage");
+}
+KORVO_EXPORT void _facebookGetFriends(void) {
+  ReportKitAbsent(kFacebookKit, "_facebookGetFriends");
+}
+KORVO_EXPORT void _facebookShowPostMessageDialog(void) {
+  ReportKitAbsent(kFacebookKit, "_facebookShowPostMessageDialog");
+}
+KORVO_EXPORT void _facebookShowPostMessageDialogWithMessage(const char* /*message*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookShowPostMessageDialogWithMessage");
+}
+KORVO_EXPORT void _facebookShowPostMessageDialogWithOptions(const char* /*link*/, const char* /*linkName*/, const char* /*linkToImage*/, const char* /*caption*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookShowPostMessageDialogWithOptions");
+}
+KORVO_EXPORT void _facebookGraphRequest(const char* /*graphPath*/, const char* /*httpMethod*/, const char* /*parameters*/) {
+  ReportKitAbsent(kFacebookKit, "_facebookGraphRequest");
+}
+
+// Twitter.
+KORVO_EXPORT void _twitterInit(const char* /*consumerKey*/, const char* /*consumerSecret*/) {
+  ReportKitAbsent(kTwitterKit, "_twitterInit");
+}
+KORVO_EXPORT bool _twitterIsLoggedIn(void) {
+  ReportKitAbsent(kTwitterKit, "_twitterIsLoggedIn");
+  return false;
+}
+KORVO_EXPORT char* _twitterLoggedInUsername(void) {
+  ReportKitAbsent(kTwitterKit, "_twitterLoggedInUsername");
+  return NeutralString();
+}
+KORVO_EXPORT void _twitterLogin(const char* /*username*/, const char* /*password*/) {
+  ReportKitAbsent(kTwitterKit, "_twitterLogin");
+}
+KORVO_EXPORT void _twitterShowOauthLoginDialog(void) {
+  ReportKitAbsent(kTwitterKit, "_twitterShowOauthLoginDialog");
+}
+KORVO_EXPORT void _twitterLogout(void) {
+  ReportKitAbsent(kTwitterKit, "_twitterLogout");
+}
+KORVO_EXPORT void _twitterPostStatusUpdate(const char* /*status*/) {
+  ReportKitAbsent(kTwitterKit, "_twitterPostStatusUpdate");
+}
+KORVO_EXPORT void _twitterGetHomeTimeline(void) {
+  ReportKitAbsent(kTwitterKit, "_twitterGetHomeTimeline");
+}
+
+// AR.
+KORVO_EXPORT int cameraDeviceSetFlashTorchMode(int /*on*/) {
+  ReportKitAbsent(kARKit, "cameraDeviceSetFlashTorchMode");
+  return 0;
+}
+KORVO_EXPORT int cameraDeviceStartAutoFocus(void) {
+  ReportKitAbsent(kARKit, "cameraDeviceStartAutoFocus");
+  return 0;
+}
+KORVO_EXPORT int cameraDeviceStopAutoFocus(void) {
+  ReportKitAbsent(kARKit, "cameraDeviceStopAutoFocus");
+  return 0;
+}
+KORVO_EXPORT int cameraDeviceSetAutoFocusMode(int /*mode*/) {
+  ReportKitAbsent(kARKit, "cameraDeviceSetAutoFocusMode");
+  return 0;
+}
+KORVO_EXPORT void qcarSetFrameFormat(int /*format*/, int /*enabled*/) {
+  ReportKitAbsent(kARKit, "qcarSetFrameFormat");
+}
+KORVO_EXPORT int getInitErrorCode(void) {
+  ReportKitAbsent(kARKit, "getInitErrorCode");
+  return 0;
+}
+KORVO_EXPORT int isRendererDirty(void) {
+  ReportKitAbsent(kARKit, "isRendererDirty");
+  return 0;
+}
+KORVO_EXPORT int qcarSetHint(int /*hint*/, int /*value*/) {
+  ReportKitAbsent(kARKit, "qcarSetHint");
+  return 0;
+}
+KORVO_EXPORT int qcarGetBitsPerPixel(int /*format*/) {
+  ReportKitAbsent(kARKit, "qcarGetBitsPerPixel");
+  return 0;
+}
+KORVO_EXPORT int qcarGetBufferSize(int /*width*/, int /*height*/, int /*format*/) {
+  ReportKitAbsent(kARKit, "qcarGetBufferSize");
+  return 0;
+}
+KORVO_EXPORT int qcarRequiresAlpha(void) {
+  ReportKitAbsent(kARKit, "qcarRequiresAlpha");
+  return 0;
+}
+KORVO_EXPORT int cameraDeviceInitCamera(void) {
+  ReportKitAbsent(kARKit, "cameraDeviceInitCamera");
+  return 0;
+}
+KORVO_EXPORT int cameraDeviceDeinitCamera(void) {
+  ReportKitAbsent(kARKit, "cameraDeviceDeinitCamera");
+  return 0;
+}
+KORVO_EXPORT int cameraDeviceStartCamera(void) {
+  ReportKitAbsent(kARKit, "cameraDeviceStartCamera");
+  return 0;
+}
+KORVO_EXPORT int cameraDeviceStopCamera(void) {
+  ReportKitAbsent(kARKit, "cameraDeviceStopCamera");
+  return 0;
+}
+KORVO_EXPORT int cameraDeviceGetNumVideoModes(void) {
+  ReportKitAbsent(kARKit, "cameraDeviceGetNumVideoModes");
+  return 0;
+}
+KORVO_EXPORT void cameraDeviceGetVideoMode(int /*index*/, void* /*videoMode*/) {
+  ReportKitAbsent(kARKit, "cameraDeviceGetVideoMode");
+}
+KORVO_EXPORT int cameraDeviceSelectVideoMode(int /*index*/) {
+  ReportKitAbsent(kARKit, "cameraDeviceSelectVideoMode");
+  return 0;
+}
+KORVO_EXPORT int startTracker(void) {
+  ReportKitAbsent(kARKit, "startTracker");
+  return 0;
+}
+KORVO_EXPORT int stopTracker(void) {
+  ReportKitAbsent(kARKit, "stopTracker");
+  return 0;
+}
+KORVO_EXPORT void updateQCAR(void* /*imageHeaders*/, int /*imageHeaderCount*/, void* /*trackables*/, int /*bindVideoBackground*/, int /*screenOrientation*/) {
+  ReportKitAbsent(kARKit, "updateQCAR");
+}
+KORVO_EXPORT int getNumTrackables(void) {
+  ReportKitAbsent(kARKit, "getNumTrackables");
+  return 0;
+}
+KORVO_EXPORT void getProjectionGL(float /*nearPlane*/, float /*farPlane*/, void* /*matrix*/, int /*screenOrientation*/) {
+  ReportKitAbsent(kARKit, "getProjectionGL");
+}
+KORVO_EXPORT int trackableGetId(const char* /*trackableName*/) {
+  ReportKitAbsent(kARKit, "trackableGetId");
+  return 0;
+}
+KORVO_EXPORT int getNumVirtualButtons(const char* /*trackableName*/) {
+  ReportKitAbsent(kARKit, "getNumVirtualButtons");
+  return 0;
+}
+KORVO_EXPORT int virtualButtonGetId(const char* /*trackableName*/, const char* /*buttonName*/) {
+  ReportKitAbsent(kARKit, "virtualButtonGetId");
+  return 0;
+}
+KORVO_EXPORT int createVirtualButton(const char* /*trackableName*/, const char* /*buttonName*/, void* /*area*/) {
+  ReportKitAbsent(kARKit, "createVirtualButton");
+  return 0;
+}
+KORVO_EXPORT int destroyVirtualButton(const char* /*trackableName*/, const char* /*buttonName*/) {
+  ReportKitAbsent(kARKit, "destroyVirtualButton");
+  return 0;
+}
+KORVO_EXPORT void rendererSetVideoBackgroundCfg(void* /*config*/) {
+  ReportKitAbsent(kARKit, "rendererSetVideoBackgroundCfg");
+}
+KORVO_EXPORT void rendererGetVideoBackgroundCfg(void* /*config*/) {
+  ReportKitAbsent(kARKit, "rendererGetVideoBackgroundCfg");
+}
+KORVO_EXPORT void setKorvoVersionNative(int /*major*/, int /*minor*/, int /*change*/) {
+  ReportKitAbsent(kARKit, "setKorvoVersionNative");
+}
+KORVO_EXPORT int virtualButtonSetEnabled(const char* /*trackableName*/, const char* /*buttonName*/, int /*enabled*/) {
+  ReportKitAbsent(kARKit, "virtualButtonSetEnabled");
+  return 0;
+}
+KORVO_EXPORT int virtualButtonIsEnabled(const char* /*trackableName*/, const char* /*buttonName*/) {
+  ReportKitAbsent(kARKit, "virtualButtonIsEnabled");
+  return 0;
+}
+KORVO_EXPORT int virtualButtonSetSensitivity(const char* /*trackableName*/, const char* /*buttonName*/, int /*sensitivity*/) {
+  ReportKitAbsent(kARKit, "virtualButtonSetSensitivity");
+  return 0;
+}
+KORVO_EXPORT int virtualButtonSetAreaRectangle(const char* /*trackableName*/, const char* /*buttonName*/, void* /*area*/) {
+  ReportKitAbsent(kARKit, "virtualButtonSetAreaRectangle");
+  return 0;
+}
+
+}  // extern "C"
+
+const std::vector<PlatformInvokeSymbol>& GetPlatformInvokeSymbols() {
+  static const std::vector<PlatformInvokeSymbol> symbols = {
+      {"_gameCenterIsGameCenterAvailable", reinterpret_cast<void*>(&_gameCenterIsGameCenterAvailable)},
+      {"_gameCenterAuthenticateLocalPlayer", reinterpret_cast<void*>(&_gameCenterAuthenticateLocalPlayer)},
+      {"_gameCenterIsPlayerAuthenticated", reinterpret_cast<void*>(&_gameCenterIsPlayerAuthenticated)},
+      {"_gameCenterPlayerAlias", reinterpret_cast<void*>(&_gameCenterPlayerAlias)},
+      {"_gameCenterPlayerIdentifier", reinterpret_cast<void*>(&_gameCenterPlayerIdentifier)},
+      {"_gameCenterIsUnderage", reinterpret_cast<void*>(&_gameCenterIsUnderage)},
+      {"_gameCenterRetrieveFriends", reinterpret_cast<void*>(&_gameCenterRetrieveFriends)},
+      {"_gameCenterLoadPlayerData", reinterpret_cast<void*>(&_gameCenterLoadPlayerData)},
+      {"_gameCenterLoadLeaderboardCategoryTitles", reinterpret_cast<void*>(&_gameCenterLoadLeaderboardCategoryTitles)},
+      {"_gameCenterReportScore", reinterpret_cast<void*>(&_gameCenterReportScore)},
+      {"_gameCenterShowLeaderboardWithTimeScope", reinterpret_cast<void*>(&_gameCenterShowLeaderboardWithTimeScope)},
+      {"_gameCenterShowLeaderboardWithTimeScopeAndCategoryId", reinterpret_cast<void*>(&_gameCenterShowLeaderboardWithTimeScopeAndCategoryId)},
+      {"_gameCenterRetrieveScores", reinterpret_cast<void*>(&_gameCenterRetrieveScores)},
+      {"_gameCenterRetrieveScoresForCategory", reinterpret_cast<void*>(&_gameCenterRetrieveScoresForCategory)},
+      {"_gameCenterRetrieveScoresForPlayerId", reinterpret_cast<void*>(&_gameCenterRetrieveScoresForPlayerId)},
+      {"_gameCenterRetrieveScoresForPlayerIdAndCategory", reinterpret_cast<void*>(&_gameCenterRetrieveScoresForPlayerIdAndCategory)},
+      {"_gameCenterReportAchievement", reinterpret_cast<void*>(&_gameCenterReportAchievement)},
+      {"_gameCenterGetAchievements", reinterpret_cast<void*>(&_gameCenterGetAchievements)},
+      {"_gameCenterResetAchievements", reinterpret_cast<void*>(&_gameCenterResetAchievements)},
+      {"_gameCenterShowAchievements", reinterpret_cast<void*>(&_gameCenterShowAchievements)},
+      {"_gameCenterRetrieveAchievementMetadata", reinterpret_cast<void*>(&_gameCenterRetrieveAchievementMetadata)},
+      {"_gameCenterMultiplayerShowMatchmakerWithMinMaxPlayers", reinterpret_cast<void*>(&_gameCenterMultiplayerShowMatchmakerWithMinMaxPlayers)},
+      {"_gameCenterMultiplayerShowMatchmakerWithFilters", reinterpret_cast<void*>(&_gameCenterMultiplayerShowMatchmakerWithFilters)},
+      {"_gameCenterMultiplayerShowFriendRequestController", reinterpret_cast<void*>(&_gameCenterMultiplayerShowFriendRequestController)},
+      {"_gameCenterMultiplayerSendMessageToAllPeers", reinterpret_cast<void*>(&_gameCenterMultiplayerSendMessageToAllPeers)},
+      {"_gameCenterMultiplayerSendMessageToPeers", reinterpret_cast<void*>(&_gameCenterMultiplayerSendMessageToPeers)},
+      {"_gameCenterMultiplayerSendRawMessageToAllPeers", reinterpret_cast<void*>(&_gameCenterMultiplayerSendRawMessageToAllPeers)},
+      {"_gameCenterMultiplayerSendRawMessageToPeers", reinterpret_cast<void*>(&_gameCenterMultiplayerSendRawMessageToPeers)},
+      {"_gameCenterGetAllConnectedPlayerIds", reinterpret_cast<void*>(&_gameCenterGetAllConnectedPlayerIds)},
+      {"_gameCenterMultiplayerDisconnectFromMatch", reinterpret_cast<void*>(&_gameCenterMultiplayerDisconnectFromMatch)},
+      {"_gameCenterMultiplayerIsVOIPAllowed", reinterpret_cast<void*>(&_gameCenterMultiplayerIsVOIPAllowed)},
+      {"_gameCenterMultiplayerEnableVoiceChat", reinterpret_cast<void*>(&_gameCenterMultiplayerEnableVoiceChat)},
+      {"_gameCenterMultiplayerCloseAllOpenVoiceChats", reinterpret_cast<void*>(&_gameCenterMultiplayerCloseAllOpenVoiceChats)},
+      {"_gameCenterMultiplayerAddAndStartVoiceChatChannel", reinterpret_cast<void*>(&_gameCenterMultiplayerAddAndStartVoiceChatChannel)},
+      {"_gameCenterMultiplayerStartVoiceChat", reinterpret_cast<void*>(&_gameCenterMultiplayerStartVoiceChat)},
+      {"_gameCenterMultiplayerEnableMicrophone", reinterpret_cast<void*>(&_gameCenterMultiplayerEnableMicrophone)},
+      {"_gameCenterMultiplayerSetVolume", reinterpret_cast<void*>(&_gameCenterMultiplayerSetVolume)},
+      {"_gameCenterMultiplayerSetMute", reinterpret_cast<void*>(&_gameCenterMultiplayerSetMute)},
+      {"_gameCenterMultiplayerReceiveUpdates", reinterpret_cast<void*>(&_gameCenterMultiplayerReceiveUpdates)},
+      {"_gameCenterMultiplayerFindMatchProgrammaticallyWithMinMaxPlayers", reinterpret_cast<void*>(&_gameCenterMultiplayerFindMatchProgrammaticallyWithMinMaxPlayers)},
+      {"_gameCenterMultiplayerFindMatchProgrammaticallyWithFilters", reinterpret_cast<void*>(&_gameCenterMultiplayerFindMatchProgrammaticallyWithFilters)},
+      {"_gameCenterMultiplayerCancelProgrammaticMatchRequest", reinterpret_cast<void*>(&_gameCenterMultiplayerCancelProgrammaticMatchRequest)},
+      {"_gameCenterMultiplayerFindAllActivity", reinterpret_cast<void*>(&_gameCenterMultiplayerFindAllActivity)},
+      {"_facebookInit", reinterpret_cast<void*>(&_facebookInit)},
+      {"_facebookIsLoggedIn", reinterpret_cast<void*>(&_facebookIsLoggedIn)},
+      {"_facebookGetFacebookAccessToken", reinterpret_cast<void*>(&_facebookGetFacebookAccessToken)},
+      {"_facebookLogin", reinterpret_cast<void*>(&_facebookLogin)},
+      {"_facebookLoginWithRequestedPermissions", reinterpret_cast<void*>(&_facebookLoginWithRequestedPermissions)},
+      {"_facebookLogout", reinterpret_cast<void*>(&_facebookLogout)},
+      {"_facebookGetLoggedinUsersName", reinterpret_cast<void*>(&_facebookGetLoggedinUsersName)},
+      {"_facebookPostMessage", reinterpret_cast<void*>(&_facebookPostMessage)},
+      {"_facebookPostMessageWithLink", reinterpret_cast<void*>(&_facebookPostMessageWithLink)},
+      {"_facebookPostMessageWithLinkAndLinkToImage", reinterpret_cast<void*>(&_facebookPostMessageWithLinkAndLinkToImage)},
+      {"_facebookPostImage", reinterpret_cast<void*>(&_facebookPostImage)},
+      {"_facebookGetFriends", reinterpret_cast<void*>(&_facebookGetFriends)},
+      {"_facebookShowPostMessageDialog", reinterpret_cast<void*>(&_facebookShowPostMessageDialog)},
+      {"_facebookShowPostMessageDialogWithMessage", reinterpret_cast<void*>(&_facebookShowPostMessageDialogWithMessage)},
+      {"_facebookShowPostMessageDialogWithOptions", reinterpret_cast<void*>(&_facebookShowPostMessageDialogWithOptions)},
+      {"_facebookGraphRequest", reinterpret_cast<void*>(&_facebookGraphRequest)},
+      {"_twitterInit", reinterpret_cast<void*>(&_twitterInit)},
+      {"_twitterIsLoggedIn", reinterpret_cast<void*>(&_twitterIsLoggedIn)},
+      {"_twitterLoggedInUsername", reinterpret_cast<void*>(&_twitterLoggedInUsername)},
+      {"_twitterLogin", reinterpret_cast<void*>(&_twitterLogin)},
+      {"_twitterShowOauthLoginDialog", reinterpret_cast<void*>(&_twitterShowOauthLoginDialog)},
+      {"_twitterLogout", reinterpret_cast<void*>(&_twitterLogout)},
+      {"_twitterPostStatusUpdate", reinterpret_cast<void*>(&_twitterPostStatusUpdate)},
+      {"_twitterGetHomeTimeline", reinterpret_cast<void*>(&_twitterGetHomeTimeline)},
+      {"cameraDeviceSetFlashTorchMode", reinterpret_cast<void*>(&cameraDeviceSetFlashTorchMode)},
+      {"cameraDeviceStartAutoFocus", reinterpret_cast<void*>(&cameraDeviceStartAutoFocus)},
+      {"cameraDeviceStopAutoFocus", reinterpret_cast<void*>(&cameraDeviceStopAutoFocus)},
+      {"cameraDeviceSetAutoFocusMode", reinterpret_cast<void*>(&cameraDeviceSetAutoFocusMode)},
+      {"qcarSetFrameFormat", reinterpret_cast<void*>(&qcarSetFrameFormat)},
+      {"getInitErrorCode", reinterpret_cast<void*>(&getInitErrorCode)},
+      {"isRendererDirty", reinterpret_cast<void*>(&isRendererDirty)},
+      {"qcarSetHint", reinterpret_cast<void*>(&qcarSetHint)},
+      {"qcarGetBitsPerPixel", reinterpret_cast<void*>(&qcarGetBitsPerPixel)},
+      {"qcarGetBufferSize", reinterpret_cast<void*>(&qcarGetBufferSize)},
+      {"qcarRequiresAlpha", reinterpret_cast<void*>(&qcarRequiresAlpha)},
+      {"cameraDeviceInitCamera", reinterpret_cast<void*>(&cameraDeviceInitCamera)},
+      {"cameraDeviceDeinitCamera", reinterpret_cast<void*>(&cameraDeviceDeinitCamera)},
+      {"cameraDeviceStartCamera", reinterpret_cast<void*>(&cameraDeviceStartCamera)},
+      {"cameraDeviceStopCamera", reinterpret_cast<void*>(&cameraDeviceStopCamera)},
+      {"cameraDeviceGetNumVideoModes", reinterpret_cast<void*>(&cameraDeviceGetNumVideoModes)},
+      {"cameraDeviceGetVideoMode", reinterpret_cast<void*>(&cameraDeviceGetVideoMode)},
+      {"cameraDeviceSelectVideoMode", reinterpret_cast<void*>(&cameraDeviceSelectVideoMode)},
+      {"startTracker", reinterpret_cast<void*>(&startTracker)},
+      {"stopTracker", reinterpret_cast<void*>(&stopTracker)},
+      {"updateQCAR", reinterpret_cast<void*>(&updateQCAR)},
+      {"getNumTrackables", reinterpret_cast<void*>(&getNumTrackables)},
+      {"getProjectionGL", reinterpret_cast<void*>(&getProjectionGL)},
+      {"trackableGetId", reinterpret_cast<void*>(&trackableGetId)},
+      {"getNumVirtualButtons", reinterpret_cast<void*>(&getNumVirtualButtons)},
+      {"virtualButtonGetId", reinterpret_cast<void*>(&virtualButtonGetId)},
+      {"createVirtualButton", reinterpret_cast<void*>(&createVirtualButton)},
+      {"destroyVirtualButton", reinterpret_cast<void*>(&destroyVirtualButton)},
+      {"rendererSetVideoBackgroundCfg", reinterpret_cast<void*>(&rendererSetVideoBackgroundCfg)},
+      {"rendererGetVideoBackgroundCfg", reinterpret_cast<void*>(&rendererGetVideoBackgroundCfg)},
+      {"setKorvoVersionNative", reinterpret_cast<void*>(&setKorvoVersionNative)},
+      {"virtualButtonSetEnabled", reinterpret_cast<void*>(&virtualButtonSetEnabled)},
+      {"virtualButtonIsEnabled", reinterpret_cast<void*>(&virtualButtonIsEnabled)},
+      {"virtualButtonSetSensitivity", reinterpret_cast<void*>(&virtualButtonSetSensitivity)},
+      {"virtualButtonSetAreaRectangle", reinterpret_cast<void*>(&virtualButtonSetAreaRectangle)},
+  };
+  return symbols;
+}

@@ -1,0 +1,67 @@
+// The player's implementations of the seams that lower layers call up
+// through: the loading thread's runtime attachment and the scene
+// replacement (PreloadManagerHost), the class list and lightmaps
+// (EngineLifecycleHost), and pausing from the platform layer
+// (PlayerPauseHost). The lifecycle host also creates the
+// platform's screen manager with the engine's singletons.
+#include "PlatformDependent/iPhonePlayer/PlayerPause.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/ExportGenerated/StartupRegistration.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Misc/EngineLifecycleHost.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerHosts.h"
+#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Misc/PreloadManagerHost.h"
+#include "Runtime/Mono/MonoRuntime.h"
+
+namespace {
+
+class PlayerPreloadHost : public PreloadManagerHost {
+ public:
+  void AttachLoadingThread() override { AttachThreadToMonoRuntime(); }
+  void DetachLoadingThread() override { DetachThreadFromMonoRuntime(); }
+  void LoadLevelFromThread(int levelIndex, const std::string& levelPath,
+                           const std::vector<int>& levelManagerIDs) override {
+    PlayerLoadLevelFromThread(levelIndex, levelPath, levelManagerIDs);
+  }
+};
+
+// The platform layer pauses with 1 (resigned) or 2 (a movie); the player
+// knows one paused state.
+class PlayerPlatformPauseHost : public PlayerPauseHost {
+ public:
+  void SetPlayerPause(int state) override { ::SetPlayerPause(state == 0 ? kPlayerRunning : kPlayerPaused); }
+  int GetPlayerPause() const override { return ::GetPlayerPause(); }
+};
+
+}  // namespace
+
+void PlayerLifecycleHost::RegisterPlayerClasses() { registerPlayerClasses(); }
+
+// Of the engine singletons only the screen manager exists so far; the
+// render-buffer manager, the GUI manager and the GUI clip state come with
+// their subsystems.
+void PlayerLifecycleHost::CreateEngineSingletons() { CreateScreenManager(); }
+
+void PlayerLifecycleHost::DestroyGUIClipAndScreenManager() { ReleaseScreenManager(); }
+
+int PlayerLifecycleHost::LightmapCount(Object* settings) {
+  LightmapSettings* lightmaps = settings ? dynamic_korvo_cast<LightmapSettings>(settings) : GetLightmapSettings();
+  return lightmaps ? static_cast<int>(lightmaps->GetLightmaps().size()) : 0;
+}
+
+void PlayerLifecycleHost::AppendLightmaps(Object* from) {
+  LightmapSettings* source = dynamic_korvo_cast<LightmapSettings>(from);
+  LightmapSettings* current = GetLightmapSettings();
+  if (source && current && source != current) current->AppendLightmaps(source->GetLightmaps());
+}
+
+void InstallPlayerHosts() {
+  static PlayerPreloadHost preload;
+  static PlayerLifecycleHost lifecycle;
+  static PlayerPlatformPauseHost pause;
+  SetPreloadManagerHost(&preload);
+  SetEngineLifecycleHost(&lifecycle);
+  SetPlayerPauseHost(&pause);
+}

@@ -1,0 +1,176 @@
+// korvo-player run as a process on bundles the project's tools write: the
+// start-up texts, a run of N frames, start-up failures, replays that give
+// the same log and frames, a script's quit, and the command line's exits.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <vector>
+
+#include "Tests/Support/TemporaryFolder.h"
+
+extern char** environ;
+
+namespace {
+
+struct PlayerRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::string All() const { return out + err; }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs the player with args; its preferences stay in the test's folder.
+PlayerRun RunPlayer(const std::vector<std::string>& args, const std::string& name) {
+  static int runs = 0;
+  const std::string stem = TestTemporaryPath(name + "-" + std::to_string(++runs));
+  const std::string outPath = stem + ".out", errPath = stem + ".err";
+  std::vector<std::string> all{KORVO_PLAYER};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "XDG_", 4) != 0) env.push_back(*e);
+  env.push_back("XDG_DATA_HOME=" + TestTemporaryPath("xdg-data"));
+  env.push_back("XDG_CACHE_HOME=" + TestTemporaryPath("xdg-cache"));
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = 0;
+  PlayerRun run;
+  if (posix_spawn(&child, KORVO_PLAYER, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
+  return run;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+std::string WriteScript(const std::string& name, const std::string& text) {
+  const std::string path = TestTemporaryPath(name);
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(PlayerProcess, RunsTheSampleBundleForNFrames) {
+  const PlayerRun run = RunPlayer({KORVO_SAMPLE_BUNDLE, "--frames", "6", "--fixed-fps", "60"}, "sample");
+  EXPECT_EQ(run.status, 0) << run.All();
+  EXPECT_TRUE(std::regex_search(run.err, std::regex("-> registered mono modules 0x[0-9a-f]+\n"))) << run.err;
+  EXPECT_EQ(run.out.find("-> applicationDidFinishLaunching()\n"), 0u) << run.out;
+  EXPECT_EQ(Count(run.out, "-> force accelerometer registration\n"), 1);
+  EXPECT_EQ(Count(run.out, "-> applicationDidBecomeActive()\n"), 1);
+  EXPECT_EQ(Count(run.out, "-> applicationWillTerminate()\n"), 1);
+  // The behaviour ran one update per frame, then heard the quit.
+  const std::string all = run.All();
+  EXPECT_EQ(Count(all, "Logger frame "), 6) << all;
+  EXPECT_NE(all.find("Logger quits after 6 frames"), std::string::npos) << all;
+}
+
+TEST(PlayerProcess, WithoutMainDataStartUpFails) {
+  const std::string bundle = TestTemporaryPath("no-main-data");
+  ASSERT_EQ(std::system(("mkdir -p '" + bundle + "/Data/Managed'").c_str()), 0);
+  const PlayerRun run = RunPlayer({bundle, "--frames", "3"}, "nomain");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.All().find("No mainData file was found, quitting player!\n"), std::string::npos) << run.All();
+  EXPECT_EQ(run.out.find("-> applicationDidFinishLaunching()"), 0u);
+  EXPECT_EQ(Count(run.All(), "-> applicationWillTerminate()"), 0);
+}
+
+TEST(PlayerProcess, FixedFrameRateReplaysGiveTheSameLogAndFrames) {
+  const std::string script = WriteScript("replay.txt",
+                                         "0 accel 0 -1 0\n"
+                                         "2 touch 0 began 100 200\n"
+                                         "3 touch 0 moved 110 190\n"
+                                         "4 touch 0 ended 110 190\n"
+                                         "5 pause\n"
+                                         "6 resume\n"
+                                         "7 orientation 3\n"
+                                         "8 memorywarning\n");
+  std::vector<PlayerRun> runs;
+  std::vector<std::string> shots;
+  for (int i = 0; i < 2; ++i) {
+    const std::string out = TestTemporaryPath("replay-shots-" + std::to_string(i));
+    runs.push_back(RunPlayer({KORVO_SAMPLE_BUNDLE, "--frames", "12", "--fixed-fps", "30", "--input", script,
+                              "--screenshot-every", "4", "--out", out},
+                             "replay"));
+    shots.push_back(out);
+  }
+  for (const PlayerRun& run : runs) ASSERT_EQ(run.status, 0) << run.All();
+  // Only the executable's address may differ between two runs.
+  const std::regex address("0x[0-9a-f]+");
+  EXPECT_EQ(runs[0].out, runs[1].out);
+  EXPECT_EQ(std::regex_replace(runs[0].err, address, "ADDR"), std::regex_replace(runs[1].err, address, "ADDR"));
+  EXPECT_NE(runs[0].out.find("-> applicationDidResignActive()"), std::string::npos);
+  EXPECT_NE(runs[0].out.find("WARNING -> applicationDidReceiveMemoryWarning()"), std::string::npos);
+  EXPECT_NE(runs[0].All().find("Logger paused after"), std::string::npos) << runs[0].All();
+  for (const char* frame : {"frame-000003.png", "frame-000007.png", "frame-000011.png"}) {
+    const std::string a = ReadFile(shots[0] + "/" + frame), b = ReadFile(shots[1] + "/" + frame);
+    EXPECT_GT(a.size(), 8u) << frame;
+    EXPECT_EQ(a.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0) << frame;
+    EXPECT_EQ(a, b) << frame;
+  }
+  EXPECT_TRUE(ReadFile(shots[0] + "/frame-000004.png").empty()) << "only every 4th frame";
+}
+
+TEST(PlayerProcess, AScriptsQuitExitsWithZero) {
+  const std::string script = WriteScript("quit.txt", "3 quit\n");
+  const PlayerRun run = RunPlayer({KORVO_SAMPLE_BUNDLE, "--fixed-fps", "60", "--input", script}, "quit");
+  EXPECT_EQ(run.status, 0) << run.All();
+  EXPECT_EQ(Count(run.out, "-> applicationWillTerminate()\n"), 1);
+  EXPECT_NE(run.All().find("Logger quits after 3 frames"), std::string::npos) << run.All();
+}
+
+TEST(PlayerProcess, CommandLineAndScriptErrors) {
+  const std::string bad = WriteScript("bad.txt", "0 pause\n1 touch 0 moved 1 1\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: korvo-player BUNDLE [options]"},
+      {{KORVO_SAMPLE_BUNDLE, "--turbo"}, 2, "korvo-player: unknown option --turbo (--help lists the options)\n"},
+      {{TestTemporaryPath("no-such-bundle")}, 2, "korvo-player: the bundle folder "},
+      {{}, 2, "korvo-player: no bundle folder given"},
+      {{KORVO_SAMPLE_BUNDLE, "--input", bad}, 2, "Input script " + bad + ":2: finger 0 is not down\n"},
+  };
+  for (const Case& c : cases) {
+    const PlayerRun run = RunPlayer(c.args, "args");
+    EXPECT_EQ(run.status, c.status) << c.text;
+    EXPECT_NE(run.All().find(c.text), std::string::npos) << run.All();
+    if (c.status == 2) {
+      EXPECT_EQ(Count(run.err, "\n"), 1) << "one line: " << run.err;
+      EXPECT_EQ(run.out, "") << "nothing started";
+    }
+  }
+}
+
+}  // namespace

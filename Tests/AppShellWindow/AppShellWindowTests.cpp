@@ -1,0 +1,190 @@
+// The window mode under a virtual X server: a mouse click made with XTest
+// reaches the engine as one touch through the shell's view, a frame cleared
+// with raw GL is presented into the window and read back through X, and the
+// player itself runs with --window while being clicked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Classes/AppController.h"
+#include "Classes/GlesShellSurface.h"
+#include "Classes/PointerTouches.h"
+#include "Platform/Shell/GLDisplay.h"
+#include "Platform/Shell/GLES.h"
+#include "Platform/Shell/MainScreen.h"
+#include "Tests/AppShell/ShellFakes.h"
+
+// Last: Xlib's macros would otherwise rename what the headers above declare.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 480;
+
+// The mapped top-level window of the screen's size, or 0.
+Window FindPlayerWindow(Display* x11) {
+  Window root = DefaultRootWindow(x11), parent = 0, *children = nullptr, found = 0;
+  unsigned count = 0;
+  XQueryTree(x11, root, &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable &&
+        attributes.width == kWidth && attributes.height == kHeight)
+      found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Presses and releases button 1 at (x, y) of the window, dragging by 5 points
+// on the way, as a user's mouse would.
+void Click(Display* x11, Window window, int x, int y) {
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(x11, window, DefaultRootWindow(x11), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(x11, -1, rootX, rootY, CurrentTime);
+  XTestFakeButtonEvent(x11, 1, True, CurrentTime);
+  XTestFakeMotionEvent(x11, -1, rootX + 5, rootY + 5, CurrentTime);
+  XTestFakeButtonEvent(x11, 1, False, CurrentTime);
+  XFlush(x11);
+}
+
+TEST(AppShellWindow, AClickIsATouchAndAPresentedFrameReachesTheWindow) {
+  ASSERT_TRUE(shell::OpenDisplay(shell::DisplayMode::kWindow, kWidth, kHeight, 1.0f));
+  shell::MainScreen::Get().Set(shell::Rect{0, 0, float(shell::GetScreenWidth()), float(shell::GetScreenHeight())},
+                               shell::GetScreenScale());
+  CallLog log;
+  RecordingEngine engine(log);
+  shell::Application application;
+  shell::RunLoop runLoop;
+  shell::SimulatedClock clock(60);
+  {
+    GlesShellSurface surface;
+    AppController controller(AppController::Services{engine, surface, application, runLoop, clock, "/b",
+                                                     [](std::function<void()>) {}});
+    void* window = nullptr;
+    int width = 0, height = 0, api = 0;
+    ASSERT_TRUE(controller.CreateGLView(window, width, height, api));
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    ConnectPointerToTouches(controller, [] { return 4.0; });
+
+    Display* x11 = XOpenDisplay(nullptr);
+    ASSERT_NE(x11, nullptr);
+    Window shown = 0;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      shell::PumpDisplayEvents();
+      shown = FindPlayerWindow(x11);
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(shown, 0u);
+    Click(x11, shown, 100, 200);
+    for (int i = 0; i < 200 && engine.touchesSeen.size() < 3; ++i) {
+      shell::PumpDisplayEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(engine.touchesSeen.size(), 3u);
+    EXPECT_EQ(engine.touchesSeen[0].phase, shell::TouchPhase::kBegan);
+    EXPECT_EQ(engine.touchesSeen[0].x, 100);
+    EXPECT_EQ(engine.touchesSeen[0].y, 200);
+    EXPECT_EQ(engine.touchesSeen[1].phase, shell::TouchPhase::kMoved);
+    EXPECT_EQ(engine.touchesSeen[1].previousX, 100);
+    EXPECT_EQ(engine.touchesSeen[1].x, 105);
+    EXPECT_EQ(engine.touchesSeen[2].phase, shell::TouchPhase::kEnded);
+    EXPECT_EQ(engine.touchesSeen[2].timestamp, 4.0);
+
+    // A frame: the surface cleared with raw GL, presented, read back.
+    const GlesSurface& record = surface.GetSurface();
+    ASSERT_NE(record.framebuffer, 0u);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, record.framebuffer);
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.25f, 0.5f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_NEAR(pixel[0], 64, 1);
+    EXPECT_NEAR(pixel[1], 128, 1);
+    EXPECT_EQ(pixel[2], 255);
+    log.clear();
+    controller.PresentSurface();
+    EXPECT_EQ(CountCalls(log, "PresentRenderbuffer"), 0) << "the real surface presented";
+    XSync(x11, False);
+    XImage* image = XGetImage(x11, shown, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const unsigned long value = XGetPixel(image, kWidth / 2, kHeight / 2);
+    const int red = int((value & image->red_mask) >> __builtin_ctzl(image->red_mask));
+    const int green = int((value & image->green_mask) >> __builtin_ctzl(image->green_mask));
+    const int blue = int((value & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+    EXPECT_NEAR(red, 64, 2);
+    EXPECT_NEAR(green, 128, 2);
+    EXPECT_NEAR(blue, 255, 2);
+    XDestroyImage(image);
+    XCloseDisplay(x11);
+    shell::SetPointerCallback(nullptr);
+  }
+  // The player's window must be the only one the next test finds.
+  shell::CloseDisplay();
+}
+
+TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
+  const std::string out = "/tmp/korvo_window_" + std::to_string(::getpid());
+  const std::string data = out + "-data";
+  std::vector<std::string> args{KORVO_PLAYER, KORVO_SAMPLE_BUNDLE, "--window",        "--frames", "60",
+                                "--screenshot-every", "30", "--out", out};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "XDG_", 4) != 0) env.push_back(*e);
+  env.push_back("XDG_DATA_HOME=" + data);
+  env.push_back("XDG_CACHE_HOME=" + data);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, KORVO_PLAYER, &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  Display* x11 = XOpenDisplay(nullptr);
+  ASSERT_NE(x11, nullptr);
+  Window shown = 0;
+  for (int i = 0; i < 400 && !shown; ++i) {
+    shown = FindPlayerWindow(x11);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (shown) Click(x11, shown, 160, 240);
+  XCloseDisplay(x11);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_NE(shown, 0u) << "the player's window appeared";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const char* frame : {"/frame-000029.png", "/frame-000059.png"}) {
+    struct stat info {};
+    EXPECT_EQ(::stat((out + frame).c_str(), &info), 0) << frame;
+    EXPECT_GT(info.st_size, 100) << frame;
+  }
+  ASSERT_EQ(std::system(("rm -rf '" + out + "' '" + data + "'").c_str()), 0);
+}
+
+}  // namespace
