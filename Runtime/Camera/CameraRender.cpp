@@ -8,11 +8,11 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraTimeSource.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Input/TimeManager.h"
 
 namespace {
 
@@ -28,17 +28,9 @@ void SendToGameObject(Camera& camera, const MessageIdentifier& message) {
   camera.SendMessage(message, data);
 }
 
-float CurrentTime() {
-  // Only the time manager's inline accessor is used: the time manager's
-  // library sits beside this one.
-  const TimeManager* time = static_cast<const TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager));
-  return time ? static_cast<float>(time->GetCurTime()) : 0.0f;
-}
+float CurrentTime() { return static_cast<float>(GetCameraFrameTime().currentTime); }
 
-float InverseDeltaTime() {
-  const TimeManager* time = static_cast<const TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager));
-  return time ? time->GetInvDeltaTime() : 0.0f;
-}
+float InverseDeltaTime() { return GetCameraFrameTime().inverseDeltaTime; }
 
 }  // namespace
 
@@ -58,8 +50,7 @@ void Camera::DoCull(bool force) {
   if ((IsActive() && GetEnabled()) || force) {
     float layerDistances[32];
     GetLayerCullDistances(layerDistances);
-    const TimeManager* time = static_cast<const TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager));
-    GetCuller().Cull(GetPosition(), worldToClip, GetCullingMask(), layerDistances, time ? time->GetFrameCount() : 0);
+    GetCuller().Cull(GetPosition(), worldToClip, GetCullingMask(), layerDistances, GetCameraFrameTime().frameCount);
   }
 }
 

@@ -4,6 +4,7 @@
 // scripts in order, and an explicit render giving the caller's state back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraTimeSource.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -303,7 +305,13 @@ TEST_F(CameraTest, BuiltinValuesOfTheCamera) {
   Camera* camera = MakeCamera("cam", 0);
   camera->SetNear(0.5f);
   camera->SetFar(100);
+  SetCameraTimeSource([] {
+    CameraFrameTime time;
+    time.currentTime = 2.0;
+    return time;
+  });
   manager->RenderCameras();
+  SetCameraTimeSource(nullptr);
   const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
   const Vector4f z = values.GetVectorParam(kShaderVecZBufferParams);
   EXPECT_FLOAT_EQ(z.x, 1 - 200.0f);
@@ -313,6 +321,17 @@ TEST_F(CameraTest, BuiltinValuesOfTheCamera) {
   const Vector4f projection = values.GetVectorParam(kShaderVecProjectionParams);
   EXPECT_FLOAT_EQ(projection.y, 0.5f);
   EXPECT_FLOAT_EQ(projection.w, 0.01f);
+  const Vector4f t = values.GetVectorParam(kShaderVecTime);
+  EXPECT_FLOAT_EQ(t.x, 0.1f);
+  EXPECT_FLOAT_EQ(t.y, 2.0f);
+  EXPECT_FLOAT_EQ(t.z, 4.0f);
+  EXPECT_FLOAT_EQ(t.w, 6.0f);
+  const Vector4f pi = values.GetVectorParam(kShaderVecPiTime);
+  EXPECT_NEAR(pi.x, 2.0f, 1e-5);
+  EXPECT_NEAR(pi.y, 0.858407f, 1e-5);
+  EXPECT_NEAR(pi.z, 2.858407f, 1e-5);
+  EXPECT_NEAR(pi.w, 1.716815f, 1e-5);
+  EXPECT_NEAR(values.GetVectorParam(kShaderVecSinTime).w, std::sin(2.0f), 1e-6);
   const Vector4f screen = values.GetVectorParam(kShaderVecScreenParams);
   EXPECT_FLOAT_EQ(screen.x, kWidth);
   EXPECT_FLOAT_EQ(screen.z, 1 + 1.0f / kWidth);
