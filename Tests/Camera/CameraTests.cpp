@@ -48,6 +48,7 @@ class CameraTest : public ::testing::Test {
     DestroyGfxDevice();
     SetGfxDeviceHost(nullptr);
     framebuffer.reset();
+    ResetTestGLState();
     RemoveTestManager(settings, ManagerContext::kRenderSettings);
     RemoveTestManager(manager, ManagerContext::kRenderManager);
   }

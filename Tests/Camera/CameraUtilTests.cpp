@@ -128,6 +128,8 @@ TEST(CameraUtil, SavedDeviceMatricesComeBackWorldIncluded) {
   EXPECT_EQ(viewport[1], 1);
   EXPECT_EQ(viewport[2], 11);
   EXPECT_EQ(viewport[3], 20);
+  device.reset();
+  ResetTestGLState();
 }
 
 }  // namespace

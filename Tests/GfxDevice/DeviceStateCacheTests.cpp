@@ -28,6 +28,9 @@ class DeviceStateCacheTest : public ::testing::Test {
   void TearDown() override {
     GetGraphicsCaps().isPowerVR = false;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    device.reset();
+    framebuffer.reset();
+    ResetTestGLState();
   }
   const GfxBlendState* Blend(int src, int dst, int mask = kColorWriteAll, int alphaTest = kFuncDisabled) {
     BlendStateDesc desc;

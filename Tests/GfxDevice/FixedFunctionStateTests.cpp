@@ -22,7 +22,11 @@ class FixedFunctionStateTest : public ::testing::Test {
     ConsoleCapture quiet;
     device.reset(CreateGfxDeviceGLES());
   }
-  void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+  void TearDown() override {
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    device.reset();
+    ResetTestGLState();
+  }
   std::unique_ptr<GfxDevice> device;
 };
 

@@ -47,3 +47,8 @@ class TestFramebuffer {
   unsigned m_Framebuffer = 0, m_Color = 0, m_Depth = 0;
   int m_Previous = 0;
 };
+
+// Puts back the GL state tests change (masks, tests, blending, lighting,
+// fog, winding, matrices, viewport) so later tests in the same process start
+// from GL's defaults.
+void ResetTestGLState();
