@@ -6,10 +6,12 @@ DECLARE_REGISTER_CLASS(Scene)
 DECLARE_REGISTER_CLASS(RenderManager)
 DECLARE_REGISTER_CLASS(RenderSettings)
 DECLARE_REGISTER_CLASS(HaloManager)
+DECLARE_REGISTER_CLASS(Camera)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
   RegisterClass_RenderManager();
   RegisterClass_RenderSettings();
   RegisterClass_HaloManager();
+  RegisterClass_Camera();
 }

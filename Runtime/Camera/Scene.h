@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Math/Plane.h"
 #include "Runtime/Serialize/ClassIDPPtr.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 class Scene : public LevelGameManager {
   REGISTER_DERIVED_CLASS(Scene, LevelGameManager)
@@ -15,15 +19,46 @@ class Scene : public LevelGameManager {
  public:
   typedef ClassIDPPtr<ClassID(Renderer)> RendererReference;
 
-  Scene(BaseAllocator* allocator, ObjectCreationMode mode) : LevelGameManager(allocator, mode) {}
-  ~Scene() override = default;
+  // Called for every node inside the frustum and layer mask.
+  typedef void (*CullCallback)(void* userData, SceneNode& node, const Plane* planes, int frame, bool prepared);
+
+  Scene(BaseAllocator* allocator, ObjectCreationMode mode);
+  ~Scene() override;
+
+  // The renderers of the level (nodes live inside their renderers).
+  void AddRenderer(BaseRenderer& renderer);
+  // Releases a held slot silently and unlinks the node.
+  void RemoveRenderer(SceneNode& node);
+  void UpdateRendererBounds(SceneNode& node);
+  void UpdateRendererLayer(SceneNode& node);
+  // Every node whose layer is in the mask and whose bounds meet the six
+  // planes, with each layer's far plane moved to layerFarDistances[layer].
+  void Cull(const Plane* planes, uint32_t cullingMask, const float* layerFarDistances, CullCallback callback,
+            void* userData, int frame);
+  // Start of a frame, with the counter of the frame just finished: the
+  // renderers no camera saw in it lose their slot ("became invisible").
+  void ReleaseUnseenSlots(int frame);
+  void ReleaseAllSlots();
+  // A slot for a node found visible (the renderer fills it and, when new,
+  // hears it became visible); refreshes a held one.
+  void AcquireSceneSlot(SceneNode& node, int frame);
+  void ReleaseSceneSlot(SceneNode& node);
+  int GetNodeCount() const { return static_cast<int>(m_DynamicNodes.Size() + m_StaticNodes.Size()); }
 
   const std::vector<uint8_t>& GetPVSData() const { return m_PVSData; }
   const std::vector<RendererReference>& GetPVSObjectsArray() const { return m_PVSObjectsArray; }
 
  private:
+  void CullNodeList(List<SceneNode>& nodes, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
+                    CullCallback callback, void* userData, int frame);
+  void ReleaseUnseenIn(List<SceneNode>& nodes, int frame);
+
   std::vector<RendererReference> m_PVSObjectsArray;
+  List<SceneNode> m_DynamicNodes;
+  List<SceneNode> m_StaticNodes;
   std::vector<uint8_t> m_PVSData;
+  int m_CullDepth = 0;
+  MemoryPool m_SlotPool;
 };
 
 // The manager of slot 17; null while no level is loaded.

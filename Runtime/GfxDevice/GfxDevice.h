@@ -7,7 +7,11 @@
 // except CreateTextureID.
 #include <memory>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class Matrix4x4f;
 
 struct DeviceStateGLES;
 
@@ -36,6 +40,56 @@ class GfxDevice {
   void InvalidateState();
 
   GfxDeviceStats& GetFrameStats() { return m_Stats; }
+  // The current values of the built-in shader parameters.
+  BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+
+  // State objects: one per distinct description, owned by the device and
+  // alive as long as it is; the caller keeps the pointer.
+  const GfxBlendState* CreateBlendState(const BlendStateDesc& desc);
+  const GfxDepthState* CreateDepthState(const DepthStateDesc& desc);
+  const GfxRasterState* CreateRasterState(const RasterStateDesc& desc);
+  // Apply a state object; GL is called only for what differs from the
+  // cache. Null forgets the current state. A blend factor that OpenGL ES
+  // 1.1 cannot express is reported and that state blends not at all.
+  void SetBlendState(const GfxBlendState* state, float alphaRef);
+  void SetDepthState(const GfxDepthState* state);
+  void SetRasterState(const GfxRasterState* state);
+
+  // Viewport and scissor rectangles are always re-sent.
+  void SetViewport(int x, int y, int width, int height);
+  void GetViewport(int* values) const;
+  void SetScissorRect(int x, int y, int width, int height);
+  void DisableScissor();
+  void GetScissorRect(int* values) const;
+  bool IsScissorEnabled() const;
+  // Flags: kGfxClearColor, kGfxClearDepth, kGfxClearStencil.
+  void Clear(unsigned flags, const ColorRGBA& color, float depth, int stencil);
+
+  // Fixed-function transform: model-view is view x world.
+  void SetViewMatrix(const Matrix4x4f& matrix);
+  void SetWorldMatrix(const Matrix4x4f& matrix);
+  void SetProjectionMatrix(const Matrix4x4f& matrix);
+  const Matrix4x4f& GetViewMatrix() const;
+  const Matrix4x4f& GetWorldMatrix() const;
+  const Matrix4x4f& GetProjectionMatrix() const;
+  // Per object: the normalization its scale needs and whether it mirrors.
+  void SetNormalizationBackface(int mode, bool backface);
+  // Scripts' reversed backfacing.
+  void SetUserBackfaceMode(bool enable);
+  bool GetUserBackfaceMode() const;
+
+  // Lights: index below 8 (the caller's to keep). GL transforms the
+  // position by the current model-view: load the view matrix first.
+  void SetLight(int index, const GfxVertexLight& light);
+  void DisableLights(int firstIndex);
+  void SetLightingAndColorMaterial(bool lighting, bool separateSpecular, int colorMaterial);
+  void SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, const ColorRGBA& specular,
+                   const ColorRGBA& emissive, float shininess);
+  void SetColor(const ColorRGBA& color);
+  void SetAmbient(const ColorRGBA& ambient);
+  void SetFog(const GfxFogParams& fog);
+  void DisableFog();
+  const GfxFogParams& GetFogParams() const { return m_FogParams; }
 
   // The framebuffer the engine renders into when no render texture is bound
   // (the surface's default or multisample framebuffer).
@@ -57,9 +111,17 @@ class GfxDevice {
   // 7: OpenGL ES 1.x.
   int GetRenderer() const { return m_Renderer; }
   bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+  // Render targets are never upside down on this device.
+  bool GetInvertProjectionMatrix() const { return false; }
 
  private:
+  void ApplyFrontFace();
+  // Whether the bound target has a colour buffer (the screen always has).
+  bool ActiveTargetHasColorBuffer() const { return true; }
+
   std::unique_ptr<DeviceStateGLES> m_State;
+  BuiltinShaderParamValues m_BuiltinParamValues;
+  GfxFogParams m_FogParams;
   GfxDeviceStats m_Stats;
   int m_Renderer = 7;
   bool m_UsesHalfTexelOffset = false;

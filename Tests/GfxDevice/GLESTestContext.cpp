@@ -64,3 +64,44 @@ std::vector<unsigned char> ReadFramebufferRGBA(unsigned framebuffer, int width, 
   glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previous));
   return pixels;
 }
+
+TestFramebuffer::TestFramebuffer(int width, int height) : m_Width(width), m_Height(height) {
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &m_Previous);
+  glGenRenderbuffersOES(1, &m_Color);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Color);
+  glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGBA8_OES, width, height);
+  glGenRenderbuffersOES(1, &m_Depth);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Depth);
+  glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
+  glGenFramebuffersOES(1, &m_Framebuffer);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
+  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_Color);
+  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_Depth);
+}
+
+TestFramebuffer::~TestFramebuffer() {
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(m_Previous));
+  glDeleteFramebuffersOES(1, &m_Framebuffer);
+  glDeleteRenderbuffersOES(1, &m_Color);
+  glDeleteRenderbuffersOES(1, &m_Depth);
+}
+
+void ResetTestGLState() {
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  for (GLenum cap : {GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL,
+                     GL_FOG, GL_LIGHTING, GL_COLOR_MATERIAL, GL_NORMALIZE, GL_RESCALE_NORMAL})
+    glDisable(cap);
+  for (int light = 0; light < 8; ++light) glDisable(GL_LIGHT0 + light);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glPolygonOffset(0, 0);
+  glColor4f(1, 1, 1, 1);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glViewport(0, 0, 64, 48);
+}

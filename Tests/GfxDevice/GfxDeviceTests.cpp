@@ -108,6 +108,9 @@ TEST_F(GfxDeviceTest, ExtensionsMatchOnlyAsWholeWords) {
       {"GL_OES_depth24 GL_OES_rgb8", "GL_OES_depth24 GL_OES_rgb8", false},  // name with a blank
       {"GL_OES_depth24 ", "GL_OES_depth24 ", false},
       {"", "GL_OES_depth24", false},
+      {"GL_A   GL_OES_depth24   GL_B", "GL_OES_depth24", true},   // several blanks between names
+      {"  GL_OES_depth24", "GL_OES_depth24", true},               // blanks before the first
+      {"GL_A   GL_OES_depth24x", "GL_OES_depth24", false},
   };
   for (const Case& c : cases) {
     SetGLExtensionStringForTests(c.extensions);

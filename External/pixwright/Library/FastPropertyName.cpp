@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+
 namespace {
 
 struct CStringLess {
@@ -32,9 +34,14 @@ std::unique_ptr<Registry>& TheRegistry() {
 
 }  // namespace
 
-// The built-in parameter tables belong to the graphics device; until they
-// are installed here every name is an ordinary one.
+// A name of the device's built-in tables (vectors first, then matrices,
+// then textures) gets its built-in index with the table's class bits, so
+// two aliases of one built-in share the id.
 void FastPropertyName::Init(const char* name) {
+  if (!name) {
+    index = -1;
+    return;
+  }
   std::lock_guard<std::mutex> lock(RegistryMutex());
   std::unique_ptr<Registry>& registry = TheRegistry();
   if (!registry) registry.reset(new Registry());
@@ -46,11 +53,28 @@ void FastPropertyName::Init(const char* name) {
   const size_t length = std::strlen(name) + 1;
   char* copy = new char[length];
   std::memcpy(copy, name, length);
-  index = registry->serial++;
+  int builtin = 0;
+  if (FindBuiltinVectorParam(name, &builtin))
+    index = static_cast<int32_t>(kPropertyNameBuiltinVector | static_cast<uint32_t>(builtin));
+  else if (FindBuiltinMatrixParam(name, &builtin))
+    index = static_cast<int32_t>(kPropertyNameBuiltinMatrix | static_cast<uint32_t>(builtin));
+  else if (FindBuiltinTextureParam(name, &builtin))
+    index = static_cast<int32_t>(kPropertyNameBuiltinTexture | static_cast<uint32_t>(builtin));
+  else
+    index = registry->serial++;
   registry->ids.emplace(copy, index);
 }
 
 const char* FastPropertyName::GetName(int32_t id) {
+  if (id != -1) {
+    const uint32_t builtinClass = static_cast<uint32_t>(id) & kPropertyNameBuiltinMask;
+    const int builtin = static_cast<int>(static_cast<uint32_t>(id) & kPropertyNameIndexMask);
+    const char* name = nullptr;
+    if (builtinClass == kPropertyNameBuiltinVector) name = BuiltinVectorParamName(builtin);
+    if (builtinClass == kPropertyNameBuiltinMatrix) name = BuiltinMatrixParamName(builtin);
+    if (builtinClass == kPropertyNameBuiltinTexture) name = BuiltinTextureParamName(builtin);
+    if (builtinClass != 0) return name ? name : "<noninit>";
+  }
   std::lock_guard<std::mutex> lock(RegistryMutex());
   const std::unique_ptr<Registry>& registry = TheRegistry();
   if (id == -1 || !registry) return "<noninit>";

@@ -1,0 +1,165 @@
+// Scene culling: 100k renderers on a grid culled for two cameras (the
+// cullers' scene walk with layer masks, layer far planes, slot stamps and
+// the visible lists), against a bare loop of the same AABB-frustum tests
+// over a contiguous array for the same two frustums, in the same run. The
+// ratio of the two is printed after the table (goal: at most 2x).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraClassRegistration.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Math/Intersection.h"
+#include "Runtime/Misc/SettingsClassRegistration.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace {
+
+constexpr int kRenderers = 100000;
+const char* const kCullName = "BM_Cull100kRenderersTwoCameras";
+const char* const kBareName = "BM_BareAABBFrustumLoop100kTwoFrustums";
+
+class BoxRenderer : public BaseRenderer {
+ public:
+  explicit BoxRenderer(const Vector3f& position) : BaseRenderer(kRendererMesh), m_Position(position) {}
+  void Render(int) override {}
+  void GetPositionAndRotation(Vector3f& p, Quaternionf& r) const override {
+    p = m_Position;
+    r = Quaternionf(0, 0, 0, 1);
+  }
+  void GetLocalAABB(AABB& out) const override { out = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
+  int GetLayer() const override { return 0; }
+  int GetMaterialCount() const override { return 1; }
+  Matrix4x4f GetTransformWorldMatrix() const override {
+    Matrix4x4f m;
+    m.SetTranslate(m_Position);
+    return m;
+  }
+  Matrix4x4f GetTransformWorldToLocalNoScale() const override {
+    Matrix4x4f m;
+    m.SetTranslate(-m_Position);
+    return m;
+  }
+
+ private:
+  Vector3f m_Position;
+};
+
+struct World {
+  Scene* scene = nullptr;
+  std::vector<std::unique_ptr<BoxRenderer>> renderers;
+  std::vector<AABB> boxes;  // the same bounds, contiguous
+  Matrix4x4f worldToClip[2];
+};
+
+// Two cameras at the grid's centre looking along +z and along -z.
+World& GetWorld() {
+  static World world;
+  if (world.scene) return world;
+  Thread::SetMainThread();
+  Object::SetMaxClassID(kPlayerMaxClassID);
+  RegisterBaseClasses();
+  RegisterSettingsClasses();
+  RegisterCameraClasses();
+  CompleteClassRegistration();
+  world.scene = static_cast<Scene*>(Object::CreateInstance(ClassID(Scene)));
+  world.scene->Reset();
+  SetManagerPtrInContext(ManagerContext::kScene, world.scene);
+  const int side = 316;  // about 100k on a 316 x 316 grid, 2 units apart
+  for (int i = 0; i < kRenderers; ++i) {
+    const Vector3f position(float(i % side - side / 2) * 2.0f, float((i / side) % 8) - 4.0f,
+                            float(i / side - side / 2) * 2.0f);
+    world.renderers.emplace_back(new BoxRenderer(position));
+    world.scene->AddRenderer(*world.renderers.back());
+    world.boxes.push_back(world.renderers.back()->GetSceneNode().bounds);
+  }
+  for (int camera = 0; camera < 2; ++camera) {
+    Matrix4x4f view;
+    view.SetScale(Vector3f(1, 1, camera == 0 ? -1.0f : 1.0f));
+    Matrix4x4f projection;
+    projection.SetPerspective(60, 1.5f, 0.3f, 1000);
+    world.worldToClip[camera] = projection;
+    world.worldToClip[camera] *= view;
+  }
+  return world;
+}
+
+void BM_Cull100kRenderersTwoCameras(benchmark::State& state) {
+  World& world = GetWorld();
+  Culler::VisibleList visible[2];
+  Culler first(visible[0]), second(visible[1]);
+  const float distances[32] = {};
+  int frame = 0;
+  size_t seen = 0;
+  for (auto _ : state) {
+    ++frame;
+    // As each camera does before it culls.
+    visible[0].clear();
+    visible[1].clear();
+    first.Cull(Vector3f(0, 0, 0), world.worldToClip[0], ~0u, distances, frame);
+    second.Cull(Vector3f(0, 0, 0), world.worldToClip[1], ~0u, distances, frame);
+    world.scene->ReleaseUnseenSlots(frame);
+    seen = visible[0].size() + visible[1].size();
+    benchmark::DoNotOptimize(seen);
+  }
+  state.counters["visible"] = double(seen);
+}
+BENCHMARK(BM_Cull100kRenderersTwoCameras)->Unit(benchmark::kMillisecond);
+
+void BM_BareAABBFrustumLoop100kTwoFrustums(benchmark::State& state) {
+  World& world = GetWorld();
+  Plane planes[2][6];
+  for (int camera = 0; camera < 2; ++camera) ExtractProjectionPlanes(world.worldToClip[camera], planes[camera]);
+  std::vector<const AABB*> visible;
+  visible.reserve(kRenderers * 2);
+  for (auto _ : state) {
+    visible.clear();
+    for (int camera = 0; camera < 2; ++camera)
+      for (const AABB& box : world.boxes)
+        if (IntersectAABBFrustum(box, planes[camera])) visible.push_back(&box);
+    benchmark::DoNotOptimize(visible.data());
+  }
+  state.counters["visible"] = double(visible.size());
+}
+BENCHMARK(BM_BareAABBFrustumLoop100kTwoFrustums)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio() const {
+    const auto cull = m_Times.find(kCullName);
+    const auto bare = m_Times.find(kBareName);
+    if (cull == m_Times.end() || bare == m_Times.end() || bare->second <= 0.0) return;
+    std::printf("scene culling / bare AABB-frustum loop: %.2fx (%.3f ms against %.3f ms, %d renderers, 2 cameras)\n",
+                cull->second / bare->second, cull->second, bare->second, kRenderers);
+  }
+
+ private:
+  std::map<std::string, double> m_Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio();
+  benchmark::Shutdown();
+  return 0;
+}

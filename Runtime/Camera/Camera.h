@@ -1,0 +1,186 @@
+#pragma once
+// Camera: the behaviour that renders the scene from its game object's
+// Transform into the screen or a render texture, in the order of its depth
+// among the cameras of the render manager. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/BitField.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/ClassIDPPtr.h"
+#include "Runtime/Serialize/TransferIntField.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
+
+enum CameraClearFlags : uint32_t {
+  kCameraClearSkybox = 1,
+  kCameraClearSolidColor = 2,
+  kCameraClearDepthOnly = 3,
+  kCameraClearDontClear = 4,
+};
+
+// Bits of Camera::Render's flags.
+enum CameraRenderFlags {
+  kRenderFlagExplicit = 1,      // Camera.Render: post-scene steps even when disabled
+  kRenderFlagSetRenderTarget = 2,
+  kRenderFlagPrepareImageFilters = 4,
+  kRenderFlagDontRestoreState = 8,
+};
+
+// The nesting of culling and rendering (0 outside both).
+int GetCameraRenderDepth();
+
+struct Ray {
+  Vector3f origin;
+  Vector3f direction;
+};
+
+class Camera : public Behaviour {
+  REGISTER_DERIVED_CLASS(Camera, Behaviour)
+  DECLARE_OBJECT_SERIALIZE(Camera)
+
+ public:
+  Camera(BaseAllocator* allocator, ObjectCreationMode mode);
+  ~Camera() override;
+  static void InitializeClass();
+  static void CleanupClass() {}
+
+  void Reset() override;
+  void CheckConsistency() override;
+  void PostLoad(int mode) override;
+  void AddToManager() override;
+  void RemoveFromManager() override;
+  // Old clear-flag values of earlier stored files become one of 1..4.
+  void ConvertLegacyClearFlags();
+  void OnTransformChanged(int mask);
+
+  // Matrices (cached; rebuilt when dirty and implicit).
+  const Matrix4x4f& GetWorldToCameraMatrix();
+  const Matrix4x4f& GetProjectionMatrix();
+  const Matrix4x4f& GetWorldToClipMatrix();
+  Matrix4x4f GetCameraToWorldMatrix();
+  Matrix4x4f GetClipToWorldMatrix();
+  void SetProjectionMatrix(const Matrix4x4f& matrix);
+  void ResetProjectionMatrix();
+  void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+
+  Vector3f GetPosition() const;
+  // The viewport in pixels of the target (the window for the screen).
+  Rectf GetPixelRect() const;
+  Rectf GetRenderTargetRect() const { return GetPixelRect(); }
+  void ResetAspect();
+  void UpdateAspectIfImplicit() {
+    if (m_ImplicitAspect) ResetAspect();
+  }
+  bool IsValidToRender() const;
+  // Per layer: distance - far when the layer has one, else 0.
+  void GetLayerCullDistances(float* out) const;
+
+  Vector3f WorldToScreenPoint(const Vector3f& point);
+  Vector3f ScreenToWorldPoint(const Vector3f& point);
+  Vector3f WorldToViewportPoint(const Vector3f& point);
+  Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+  Ray ScreenPointToRay(const Vector3f& point);
+
+  // Culling and rendering (see CameraRender.cpp).
+  void Cull();
+  void CullExplicit();
+  void DoCull(bool force);
+  void Render(int flags);
+  void RenderExplicit(int flags);
+  void SetupRender(int flags);
+  void SetupShaderParameters();
+  void DoRender();
+  void Clear();
+
+  // Fields.
+  uint32_t GetClearFlags() const { return m_ClearFlags; }
+  void SetClearFlags(uint32_t flags) { m_ClearFlags = static_cast<CameraClearFlags>(flags); }
+  const ColorRGBA& GetBackgroundColor() const { return m_BackGroundColor; }
+  void SetBackgroundColor(const ColorRGBA& color) { m_BackGroundColor = color; }
+  const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+  void SetNormalizedViewportRect(const Rectf& rect);
+  float GetDepth() const { return m_Depth; }
+  void SetDepth(float depth) { m_Depth = depth; }
+  uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
+  void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
+  float GetNear() const { return m_NearClip; }
+  float GetFar() const { return m_FarClip; }
+  float GetFov() const { return m_FieldOfView; }
+  float GetAspect() const { return m_Aspect; }
+  bool GetOrthographic() const { return m_Orthographic; }
+  float GetOrthographicSize() const { return m_OrthographicSize; }
+  int GetRenderingPathField() const { return m_RenderingPath; }
+  void SetNear(float value) { m_NearClip = value; DirtyProjection(); }
+  void SetFar(float value) { m_FarClip = value; DirtyProjection(); }
+  void SetFov(float value) { m_FieldOfView = value; DirtyProjection(); }
+  void SetOrthographic(bool value) { m_Orthographic = value; DirtyProjection(); }
+  void SetOrthographicSize(float value) { m_OrthographicSize = value; DirtyProjection(); }
+  void SetAspect(float aspect);
+  void SetLayerCullDistances(const float* distances);
+  const Vector3f& GetVelocity() const { return m_Velocity; }
+  // Instance id of the target texture (0 for the screen).
+  int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
+  // Whether the target resolves to a render texture (off-screen camera).
+  bool HasTargetTexture() const;
+  // The culler, made on first use.
+  Culler& GetCuller();
+  // The slots of the renderers the last cull found visible.
+  const Culler::VisibleList& GetVisibleList() const { return m_VisibleList; }
+
+ private:
+  void DirtyProjection() {
+    m_DirtyProjection = true;
+    m_DirtyWorldToClip = true;
+  }
+
+  // Stored as "unsigned int"; old files hold other values (ConvertLegacyClearFlags).
+  CameraClearFlags m_ClearFlags = kCameraClearSkybox;
+  ColorRGBA m_BackGroundColor;
+  Rectf m_NormalizedViewPortRect;
+  BitField m_CullingMask{0xFFFFFFFFu};
+  float m_Depth = 0;
+  Vector3f m_Velocity;
+  Vector3f m_LastPosition;
+  float m_OrthographicSize = 100;
+  float m_FieldOfView = 60;
+  float m_NearClip = 0.3f;
+  float m_FarClip = 1000;
+  int32_t m_RenderingPath = -1;
+  float m_LayerCullDistances[32] = {};
+  float m_Aspect = 1;
+  Matrix4x4f m_WorldToCamera = Matrix4x4f::identity;
+  Matrix4x4f m_Projection = Matrix4x4f::identity;
+  Matrix4x4f m_WorldToClip = Matrix4x4f::identity;
+  bool m_DirtyWorldToCamera = true, m_DirtyProjection = true, m_DirtyWorldToClip = true;
+  bool m_ImplicitWorldToCamera = true, m_ImplicitProjection = true, m_ImplicitAspect = true;
+  bool m_Orthographic = false;
+  ClassIDPPtr<ClassID(RenderTexture)> m_TargetTexture;
+  Culler::VisibleList m_VisibleList;
+  std::unique_ptr<Culler> m_Culler;
+};
+
+template <class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer) {
+  Super::Transfer(transfer);
+  TransferSetVersion(transfer, 2);
+  transfer.Transfer(m_ClearFlags, "m_ClearFlags", kMetaSetting);
+  transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kMetaSetting);
+  transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+  transfer.Transfer(m_NearClip, "near clip plane");
+  transfer.Transfer(m_FarClip, "far clip plane");
+  transfer.Transfer(m_FieldOfView, "field of view", kMetaSetting);
+  transfer.Transfer(m_Orthographic, "orthographic");
+  transfer.Align();
+  transfer.Transfer(m_OrthographicSize, "orthographic size");
+  transfer.Transfer(m_Depth, "m_Depth");
+  transfer.Transfer(m_CullingMask, "m_CullingMask");
+  TransferIntField(transfer, m_RenderingPath, "m_RenderingPath");
+  transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+}

@@ -1,0 +1,173 @@
+// What happens when a camera is culled and rendered: the messages to its
+// game object's scripts, the render target and viewport, the matrices and
+// per-camera built-in shader values, and the clear. The scene walk and the
+// render loop join with the culler and the render loop.
+#include <cmath>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraTimeSource.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Transform.h"
+
+namespace {
+
+int gRenderDepth = 0;
+
+struct RenderDepthScope {
+  RenderDepthScope() { ++gRenderDepth; }
+  ~RenderDepthScope() { --gRenderDepth; }
+};
+
+void SendToGameObject(Camera& camera, const MessageIdentifier& message) {
+  MessageData data;
+  camera.SendMessage(message, data);
+}
+
+float CurrentTime() { return static_cast<float>(GetCameraFrameTime().currentTime); }
+
+float InverseDeltaTime() { return GetCameraFrameTime().inverseDeltaTime; }
+
+}  // namespace
+
+int GetCameraRenderDepth() { return gRenderDepth; }
+
+void Camera::Cull() { DoCull(false); }
+
+void Camera::CullExplicit() { DoCull(true); }
+
+void Camera::DoCull(bool force) {
+  m_VisibleList.clear();
+  if (!IsValidToRender()) return;
+  RenderDepthScope depth;
+  SendToGameObject(*this, kPreCull);
+  // Taken after "OnPreCull": scripts may change the camera there.
+  const Matrix4x4f worldToClip = GetWorldToClipMatrix();
+  if ((IsActive() && GetEnabled()) || force) {
+    float layerDistances[32];
+    GetLayerCullDistances(layerDistances);
+    GetCuller().Cull(GetPosition(), worldToClip, GetCullingMask(), layerDistances, GetCameraFrameTime().frameCount);
+  }
+}
+
+void Camera::Render(int flags) {
+  if (!IsValidToRender()) return;
+  {
+    RenderDepthScope depth;
+    const Vector3f position = GetPosition();
+    m_Velocity = (position - m_LastPosition) * InverseDeltaTime();
+    m_LastPosition = position;
+    if (RenderManager* manager = GetRenderManager()) manager->SetCurrentCamera(this);
+    SetupRender(flags | kRenderFlagPrepareImageFilters);
+    DoRender();
+    // Lens flares, "OnRenderObject", image filters and the GUI layer run
+    // here for explicit renders and cameras still enabled, once they exist.
+  }
+}
+
+void Camera::RenderExplicit(int flags) {
+  RenderManager* manager = GetRenderManager();
+  const bool restore = (flags & kRenderFlagDontRestoreState) == 0;
+  GfxDevice& device = GetGfxDevice();
+  int viewport[4] = {0, 0, 0, 0};
+  PPtr<Camera> savedCamera;
+  Matrix4x4f world, view, projection;
+  if (restore) {
+    device.GetViewport(viewport);
+    savedCamera = PPtr<Camera>(manager ? manager->GetCurrentCamera() : nullptr);
+    world = device.GetWorldMatrix();
+    view = device.GetViewMatrix();
+    projection = device.GetProjectionMatrix();
+  }
+  if (manager) manager->SetCurrentCamera(this);
+  UpdateAspectIfImplicit();
+  CullExplicit();
+  Render(flags | kRenderFlagExplicit);
+  if (!restore) return;
+  Camera* previous = savedCamera.Deref();
+  if (manager) manager->SetCurrentCamera(previous);
+  if (previous) previous->SetupRender(0);
+  device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  device.SetViewMatrix(view);
+  device.SetWorldMatrix(world);
+  device.SetProjectionMatrix(projection);
+}
+
+void Camera::SetupRender(int flags) {
+  GfxDevice& device = GetGfxDevice();
+  const RectInt viewport = RoundRectToRectInt(GetPixelRect());
+  RenderManager* manager = GetRenderManager();
+  if (manager) manager->SetCurrentViewport(viewport);
+  // Render textures as targets join with the render-texture layer: until
+  // then every camera renders to the screen.
+  if (flags & kRenderFlagSetRenderTarget) device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+  device.SetProjectionMatrix(GetProjectionMatrix());
+  device.SetViewMatrix(GetWorldToCameraMatrix());
+  SetupShaderParameters();
+}
+
+void Camera::SetupShaderParameters() {
+  BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+  const Vector3f position = GetPosition();
+  values.SetVectorParam(kShaderVecWorldSpaceCameraPos, Vector4f(position, 0));
+  values.SetVectorParam(kShaderVecProjectionParams, Vector4f(1, m_NearClip, m_FarClip, 1.0f / m_FarClip));
+  const Rectf rect = GetPixelRect();
+  values.SetVectorParam(kShaderVecScreenParams,
+                        Vector4f(rect.width, rect.height, 1.0f + 1.0f / rect.width, 1.0f + 1.0f / rect.height));
+  const float farOverNear = m_FarClip / m_NearClip;
+  values.SetVectorParam(kShaderVecZBufferParams,
+                        Vector4f(1.0f - farOverNear, farOverNear,
+                                 static_cast<float>((1.0 - farOverNear) / static_cast<double>(m_FarClip)),
+                                 static_cast<float>(farOverNear / static_cast<double>(m_FarClip))));
+  Matrix4x4f cameraToWorld = Matrix4x4f::identity, worldToCamera = Matrix4x4f::identity;
+  if (Korvo::GameObject* gameObject = GetGameObjectPtr()) {
+    if (Transform* transform = gameObject->QueryComponent<Transform>()) {
+      cameraToWorld = transform->GetLocalToWorldMatrixNoScale();
+      worldToCamera = transform->GetWorldToLocalMatrixNoScale();
+    }
+  }
+  values.SetMatrixParam(kShaderMatWorldToCamera, worldToCamera);
+  values.SetMatrixParam(kShaderMatCameraToWorld, cameraToWorld);
+  const float t = CurrentTime();
+  const float pi = 3.14159274f;
+  values.SetVectorParam(kShaderVecTime, Vector4f(t * 0.05f, t, t * 2, t * 3));
+  values.SetVectorParam(kShaderVecSinTime, Vector4f(std::sin(t / 8), std::sin(t / 4), std::sin(t / 2), std::sin(t)));
+  values.SetVectorParam(kShaderVecCosTime, Vector4f(std::cos(t / 8), std::cos(t / 4), std::cos(t / 2), std::cos(t)));
+  values.SetVectorParam(kShaderVecPiTime, Vector4f(std::fmod(t, pi), std::fmod(2 * t, pi), std::fmod(3 * t, pi),
+                                                   std::fmod(4 * t, pi)));
+}
+
+void Camera::DoRender() {
+  if (!IsValidToRender()) return;
+  SendToGameObject(*this, kPreRender);
+  Clear();
+  // The render loop draws the visible list here (and the skybox after the
+  // opaque queues) once it exists.
+  GetGfxDevice().SetNormalizationBackface(kNormalizationDisabled, false);
+  SendToGameObject(*this, kPostRender);
+}
+
+void Camera::Clear() {
+  unsigned bits = 0;
+  const RenderSettings* settings = GetRenderSettings();
+  const bool skybox = settings && settings->GetSkyboxMaterial().Deref() != nullptr;
+  switch (m_ClearFlags) {
+    case kCameraClearDontClear:
+      return;
+    case kCameraClearDepthOnly:
+      bits = kGfxClearDepth | kGfxClearStencil;
+      break;
+    default:
+      bits = m_ClearFlags == kCameraClearSkybox && skybox ? kGfxClearDepth | kGfxClearStencil : kGfxClearAll;
+      break;
+  }
+  GfxDevice& device = GetGfxDevice();
+  const RectInt rect = RoundRectToRectInt(GetRenderTargetRect());
+  device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
+  device.Clear(bits, m_BackGroundColor, 1.0f, 0);
+  device.DisableScissor();
+}

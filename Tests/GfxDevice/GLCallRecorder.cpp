@@ -1,0 +1,117 @@
+#include "Tests/GfxDevice/GLCallRecorder.h"
+
+#include <sstream>
+
+#include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
+
+namespace {
+
+GLCallRecorder* gCurrent = nullptr;
+std::vector<GLCall>* gSink = nullptr;
+
+void Add(std::vector<double>&) {}
+
+template <class T, class... Rest>
+void Add(std::vector<double>& out, T value, Rest... rest);
+
+template <class... Rest>
+void Add(std::vector<double>& out, const GLfloat* values, Rest... rest) {
+  // Matrices are the only 16-float arrays the device sends; they are
+  // recorded by LoadMatrixf itself.
+  for (int i = 0; i < 4; ++i) out.push_back(values ? values[i] : 0.0);
+  Add(out, rest...);
+}
+
+template <class... Rest>
+void Add(std::vector<double>& out, const GLvoid*, Rest... rest) {
+  Add(out, rest...);
+}
+
+template <class T, class... Rest>
+void Add(std::vector<double>& out, T value, Rest... rest) {
+  out.push_back(static_cast<double>(value));
+  Add(out, rest...);
+}
+
+template <class... Args>
+void Record(const char* name, Args... args) {
+  if (!gSink) return;
+  GLCall call;
+  call.name = name;
+  Add(call.args, args...);
+  gSink->push_back(std::move(call));
+}
+
+#define KORVO_GL_RECORD(type, name, params, args) \
+  type GL_APIENTRY Record##name params {          \
+    Record(#name, KORVO_UNPACK args);             \
+    return GetRealGLFunctions().name args;        \
+  }
+#define KORVO_UNPACK(...) __VA_ARGS__
+
+// glLoadMatrixf records the whole matrix.
+void GL_APIENTRY RecordLoadMatrixfWhole(const GLfloat* matrix) {
+  if (gSink) {
+    GLCall call;
+    call.name = "LoadMatrixf";
+    for (int i = 0; i < 16; ++i) call.args.push_back(matrix[i]);
+    gSink->push_back(std::move(call));
+  }
+  GetRealGLFunctions().LoadMatrixf(matrix);
+}
+
+KORVO_GL_FUNCTIONS(KORVO_GL_RECORD)
+
+}  // namespace
+
+GLCallRecorder::GLCallRecorder() {
+  gCurrent = this;
+  gSink = &m_Calls;
+  GLFunctions& table = GetGLFunctions();
+#define KORVO_GL_INSTALL(type, name, params, args) table.name = &Record##name;
+  KORVO_GL_FUNCTIONS(KORVO_GL_INSTALL)
+#undef KORVO_GL_INSTALL
+  table.LoadMatrixf = &RecordLoadMatrixfWhole;
+}
+
+GLCallRecorder::~GLCallRecorder() {
+  GetGLFunctions() = GetRealGLFunctions();
+  gSink = nullptr;
+  gCurrent = nullptr;
+}
+
+GLCallRecorder* GLCallRecorder::Current() { return gCurrent; }
+
+int GLCallRecorder::Count(const std::string& name) const {
+  if (name.empty()) return static_cast<int>(m_Calls.size());
+  int count = 0;
+  for (const GLCall& call : m_Calls) count += call.name == name;
+  return count;
+}
+
+std::vector<GLCall> GLCallRecorder::Named(const std::string& name) const {
+  std::vector<GLCall> named;
+  for (const GLCall& call : m_Calls)
+    if (call.name == name) named.push_back(call);
+  return named;
+}
+
+bool GLCallRecorder::Has(const std::string& name, const std::vector<double>& leadingArgs) const {
+  for (const GLCall& call : m_Calls) {
+    if (call.name != name || call.args.size() < leadingArgs.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < leadingArgs.size() && same; ++i) same = call.args[i] == leadingArgs[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+std::string GLCallRecorder::Describe() const {
+  std::ostringstream out;
+  for (const GLCall& call : m_Calls) {
+    out << call.name << "(";
+    for (size_t i = 0; i < call.args.size(); ++i) out << (i ? ", " : "") << call.args[i];
+    out << ")\n";
+  }
+  return out.str();
+}
