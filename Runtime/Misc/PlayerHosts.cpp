@@ -1,13 +1,18 @@
 // The player's implementations of the seams that lower layers call up
 // through: the loading thread's runtime attachment and the scene
 // replacement (PreloadManagerHost), the class list and lightmaps
-// (EngineLifecycleHost), and pausing from the platform layer
-// (PlayerPauseHost). The lifecycle host also creates the
+// (EngineLifecycleHost), pausing from the platform layer (PlayerPauseHost),
+// and the frame steps of the scene and the cameras (EngineFrameHost). The lifecycle host also creates the
 // platform's screen manager with the engine's singletons.
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Camera/CameraTimeSource.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineFrameHost.h"
 #include "Runtime/Misc/EngineLifecycleHost.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerHosts.h"
@@ -57,11 +62,44 @@ void PlayerLifecycleHost::AppendLightmaps(Object* from) {
   if (source && current && source != current) current->AppendLightmaps(source->GetLightmaps());
 }
 
+namespace {
+
+// The frame steps whose subsystems exist: the scene's visibility sweep and
+// the cameras.
+class PlayerFrameHost : public EngineFrameHost {
+ public:
+  void NotifyInvisible(int sceneFrame) override {
+    if (Scene* scene = GetScene()) scene->ReleaseUnseenSlots(sceneFrame);
+  }
+  void RenderOffscreenCameras() override {
+    if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();
+  }
+  void RenderCameras() override {
+    if (RenderManager* cameras = GetRenderManager()) cameras->RenderCameras();
+  }
+};
+
+// Cameras read the time manager's clock for the built-in time values.
+CameraFrameTime TimeManagerFrameTime() {
+  CameraFrameTime frame;
+  if (const TimeManager* time = GetTimeManager()) {
+    frame.currentTime = time->GetCurTime();
+    frame.inverseDeltaTime = time->GetInvDeltaTime();
+    frame.frameCount = time->GetFrameCount();
+  }
+  return frame;
+}
+
+}  // namespace
+
 void InstallPlayerHosts() {
   static PlayerPreloadHost preload;
   static PlayerLifecycleHost lifecycle;
   static PlayerPlatformPauseHost pause;
+  static PlayerFrameHost frame;
   SetPreloadManagerHost(&preload);
   SetEngineLifecycleHost(&lifecycle);
   SetPlayerPauseHost(&pause);
+  SetEngineFrameHost(&frame);
+  SetCameraTimeSource(&TimeManagerFrameTime);
 }
