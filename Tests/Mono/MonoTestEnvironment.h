@@ -13,6 +13,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Tests/Support/SceneDescriptionJSON.h"
 
 struct MonoObject;
 class MonoBehaviour;
@@ -57,10 +58,7 @@ MonoObject* BoxInt(int value);
 MonoObject* BoxFloat(float value);
 MonoObject* ManagedString(const char* text);
 
-// Text of a GameObject with Transform (path id + 1) and components.
-std::string GameObjectJSON(int pathID, const std::string& name, const std::vector<std::pair<int, int>>& components,
-                           bool active = true);
-std::string TransformJSON(int pathID, int gameObject);
+// Scene description texts (game objects and transforms come from the shared helpers).
 std::string BehaviourJSON(int pathID, int gameObject, int script, bool enabled = true);
 std::string ScriptJSON(int pathID, const std::string& className, const std::string& nameSpace = "KorvoTests",
                        const std::string& assembly = "KorvoTestScripts.dll");

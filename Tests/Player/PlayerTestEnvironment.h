@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Tests/Support/SceneDescriptionJSON.h"
 
 enum PlayerTestClassID : int { CLASS_PlayerTraceManager = 190 };
 
@@ -65,10 +66,7 @@ struct ChildRun {
 // body that returns ends the child with code 0.
 ChildRun RunInChild(const std::function<void()>& body);
 
-// Scene description texts.
-std::string GameObjectJSON(int pathID, const std::string& name, const std::vector<std::pair<int, int>>& components,
-                           bool active = true);
-std::string TransformJSON(int pathID, int gameObject);
+// Scene description texts (game objects and transforms come from the shared helpers).
 std::string BehaviourJSON(int pathID, int gameObject, int script);
 std::string ScriptJSON(int pathID, const std::string& className);
 // A game object (pathID) with its Transform (pathID + 1) and a script
