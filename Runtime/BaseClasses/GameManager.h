@@ -5,7 +5,7 @@
 // long as the program, level managers belong to the loaded level.
 #include "Runtime/BaseClasses/BaseObject.h"
 
-class Ray;
+struct Ray;
 
 class GameManager : public Object {
   REGISTER_DERIVED_ABSTRACT_CLASS(GameManager, Object)
