@@ -91,6 +91,9 @@ class TextureSettingsTest : public ::testing::Test {
       Texture::SetMasterTextureLimit(0, false);
     }
     for (TextureTestObject* texture : textures) DestroySingleObject(texture);
+    // Each test's device issues ids from 1 again, while the context keeps
+    // the names: a later test must not find this test's uploads.
+    for (GLuint name : uploadedNames) glDeleteTextures(1, &name);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     DestroyGfxDevice();
     SetGfxDeviceHost(nullptr);
@@ -101,7 +104,10 @@ class TextureSettingsTest : public ::testing::Test {
         static_cast<TextureTestObject*>(Object::CreateInstance(ClassID(TextureTestObject)));
     texture->Reset();
     textures.push_back(texture);
-    if (uploaded) texture->UploadWithRawGL();
+    if (uploaded) {
+      texture->UploadWithRawGL();
+      uploadedNames.push_back(texture->GetTextureID());
+    }
     return texture;
   }
 
@@ -110,6 +116,7 @@ class TextureSettingsTest : public ::testing::Test {
     GfxDevice* CreateMainWindowAndDevice() override { return CreateGfxDeviceGLES(); }
   } host;
   std::vector<TextureTestObject*> textures;
+  std::vector<GLuint> uploadedNames;
 };
 
 TEST_F(TextureSettingsTest, DefaultsAndDistinctIds) {
