@@ -107,6 +107,11 @@ class TextureSettingsTest : public ::testing::Test {
     if (uploaded) {
       texture->UploadWithRawGL();
       uploadedNames.push_back(texture->GetTextureID());
+    } else {
+      // The shared context may hold a name under this id from an earlier
+      // test's resources; a never-uploaded texture must find none.
+      const GLuint name = texture->GetTextureID();
+      glDeleteTextures(1, &name);
     }
     return texture;
   }
