@@ -98,6 +98,16 @@ class GfxDevice {
 
   // The next texture id (first 1); any thread.
   int CreateTextureID();
+  // Whether anything was ever uploaded under that GL texture name.
+  bool IsTextureValid(unsigned int texture) const;
+  // Binds the texture on the unit for drawing (every texture is 2D here,
+  // whatever the dimension); a repeat of the bound name only counts as a
+  // redundant bind. The unit becomes the active one.
+  void SetTexture(int unit, unsigned int texture, int dimension);
+  // Sampling parameters of one texture (filter 0 point, 1 bilinear,
+  // 2 trilinear; wrap 0 repeat, 1 clamp); binds it on unit 0. The
+  // anisotropy is clamped to what the hardware offers.
+  void SetTextureParams(unsigned int texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap);
   // glReadPixels of the bound framebuffer as RGBA bytes, bottom row first;
   // buffer holds width*height*4 bytes. True (this device cannot fail it).
   bool ReadPixels(int x, int y, int width, int height, unsigned char* buffer);

@@ -3,5 +3,9 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
 DECLARE_REGISTER_CLASS(LightmapSettings)
+DECLARE_REGISTER_CLASS(Texture)
 
-void RegisterGraphicsClasses() { RegisterClass_LightmapSettings(); }
+void RegisterGraphicsClasses() {
+  RegisterClass_LightmapSettings();
+  RegisterClass_Texture();
+}

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/CameraClassRegistration.h"
+#include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Tests/Support/TestStartUp.h"
 
@@ -36,6 +37,7 @@ void EnsureGfxTestClassesRegistered() {
     RegisterBaseClasses();
     RegisterSettingsClasses();
     RegisterCameraClasses();
+    RegisterGraphicsClasses();
   });
 }
 

@@ -4,6 +4,7 @@
 // reaches GL. Texture units, the dynamic vertex buffer and immediate mode
 // join it with the device operations that use them.
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -31,7 +32,22 @@ struct RasterStateDescLess {
   }
 };
 
+// What the device last set on one texture unit.
+struct TextureUnitStateGLES {
+  int texID = -1;  // bound GL texture name
+  uint32_t colorCombiner = 0xFFFFFFFFu, alphaCombiner = 0xFFFFFFFFu;
+  int texGen = -1;
+  Matrix4x4f matrix = Matrix4x4f::identity;
+  float bias = 1000000.0f;
+  uint8_t identityMatrix = 1;
+  uint8_t identityLoaded = 0;  // GL's texture matrix is known to be identity
+  uint8_t enabled = 0;         // GL_TEXTURE_2D enabled on the unit
+  uint8_t texGenFromPosition = 0, texGenFromNormal = 0;
+};
+
 struct DeviceStateGLES {
+  static constexpr int kMaxTextureUnits = 8;
+
   struct LightState {
     int enabled = -1;
     float quadAtten = -1.0f;
@@ -66,6 +82,7 @@ struct DeviceStateGLES {
   int activeTextureUnit = -1;
   unsigned texGenFromPosition = 0, texGenFromNormal = 0;
   LightState lights[8];
+  TextureUnitStateGLES textureUnits[kMaxTextureUnits];
   int viewport[4] = {0, 0, 0, 0};
   int scissorRect[4] = {0, 0, 0, 0};
 

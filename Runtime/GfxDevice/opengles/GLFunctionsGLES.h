@@ -42,6 +42,9 @@ class GfxDeviceStats;
   X(void, Hint, (GLenum target, GLenum mode), (target, mode))                                          \
   X(void, ActiveTexture, (GLenum unit), (unit))                                                        \
   X(void, ClientActiveTexture, (GLenum unit), (unit))                                                  \
+  X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                             \
+  X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))           \
+  X(GLboolean, IsTexture, (GLuint texture), (texture))                                                 \
   X(void, DisableClientState, (GLenum array), (array))                                                 \
   X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                 \
   X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices),               \

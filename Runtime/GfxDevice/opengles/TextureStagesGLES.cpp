@@ -1,0 +1,69 @@
+// Texture units: binding textures and their sampling parameters.
+#include <algorithm>
+
+#include "Platform/Shell/GLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
+
+namespace {
+
+// A unit's bits in the masks of units generating from positions and normals.
+void RefreshTexGenMasks(DeviceStateGLES& state, int unit) {
+  const TextureUnitStateGLES& cached = state.textureUnits[unit];
+  const unsigned bit = 1u << unit;
+  state.texGenFromPosition = cached.texGenFromPosition ? (state.texGenFromPosition | bit)
+                                                       : (state.texGenFromPosition & ~bit);
+  state.texGenFromNormal = cached.texGenFromNormal ? (state.texGenFromNormal | bit) : (state.texGenFromNormal & ~bit);
+}
+
+}  // namespace
+
+bool GfxDevice::IsTextureValid(unsigned int texture) const {
+  return texture != 0 && GetGLFunctions().IsTexture(texture) == GL_TRUE;
+}
+
+void GfxDevice::SetTexture(int unit, unsigned int texture, int /*dimension*/) {
+  if (unit < 0 || unit >= DeviceStateGLES::kMaxTextureUnits) return;
+  const GLFunctions& gl = GetGLFunctions();
+  DeviceStateGLES& state = *m_State;
+  if (state.activeTextureUnit != unit) {
+    gl.ActiveTexture(GL_TEXTURE0 + unit);
+    state.activeTextureUnit = unit;
+  }
+  TextureUnitStateGLES& cached = state.textureUnits[unit];
+  if (cached.enabled && cached.texID == static_cast<int>(texture)) {
+    m_Stats.AddTextureBind(true);
+    return;
+  }
+  gl.Enable(GL_TEXTURE_2D);
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  m_Stats.AddTextureBind(false);
+  cached.enabled = 1;
+  cached.texID = static_cast<int>(texture);
+  RefreshTexGenMasks(state, unit);
+}
+
+void GfxDevice::SetTextureParams(unsigned int texture, int dimension, int filter, int wrap, int anisoLevel,
+                                 bool hasMipMap) {
+  SetTexture(0, texture, dimension);
+  const GLFunctions& gl = GetGLFunctions();
+  const GraphicsCaps& caps = GetGraphicsCaps();
+  if (caps.hasAnisoFilter)
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisoLevel, caps.maxAnisoLevel));
+
+  const GLint wrapMode = wrap == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
+
+  GLint magFilter = filter == 0 ? GL_NEAREST : GL_LINEAR;
+  GLint minFilter = magFilter;
+  if (hasMipMap) {
+    static const GLint kMipMinFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                            GL_LINEAR_MIPMAP_LINEAR};
+    minFilter = kMipMinFilters[std::clamp(filter, 0, 2)];
+  }
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+}

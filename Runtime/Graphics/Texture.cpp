@@ -1,0 +1,93 @@
+#include "Runtime/Graphics/Texture.h"
+
+#include <vector>
+
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+namespace {
+
+int gAnisotropicFilteringMode = 1;
+int gMasterTextureLimit = 0;
+
+}  // namespace
+
+IMPLEMENT_CLASS(Texture)
+
+Texture::Texture(BaseAllocator* allocator, ObjectCreationMode mode)
+    : NamedObject(allocator, mode), m_TexID(static_cast<unsigned int>(GetGfxDevice().CreateTextureID())) {}
+
+Texture::~Texture() { m_TexEnvUsers.Clear(); }
+
+void Texture::Reset() {
+  Super::Reset();
+  m_LightmapFormat = 0;
+}
+
+void Texture::CheckConsistency() {
+  Super::CheckConsistency();
+  m_TextureSettings.CheckConsistency();
+}
+
+void Texture::ApplySettings() {
+  m_TextureSettings.Apply(GetTextureID(), GetDimension(), HasMipMap());
+  NotifyMipBias();
+}
+
+void Texture::SetFilterMode(int mode) {
+  if (m_TextureSettings.m_FilterMode == mode) return;
+  m_TextureSettings.m_FilterMode = mode;
+  ApplySettings();
+}
+
+void Texture::SetAnisoLevel(int level) {
+  if (m_TextureSettings.m_Aniso == level) return;
+  m_TextureSettings.m_Aniso = level;
+  ApplySettings();
+}
+
+void Texture::SetWrapMode(int mode) {
+  if (m_TextureSettings.m_WrapMode == mode) return;
+  m_TextureSettings.m_WrapMode = mode;
+  ApplySettings();
+}
+
+void Texture::NotifyMipBias() {
+  for (TextureEnvironmentListener& user : m_TexEnvUsers) user.SetMipBiasFromTexture(m_TextureSettings.m_MipBias);
+}
+
+void Texture::NotifyUVScale() {
+  for (TextureEnvironmentListener& user : m_TexEnvUsers) user.SetUVScaleFromTexture(m_UVScaleX, m_UVScaleY);
+}
+
+void Texture::SetAnisotropicFilteringMode(int mode) {
+  if (mode == gAnisotropicFilteringMode) return;
+  gAnisotropicFilteringMode = mode;
+  if (mode == 0)
+    SetGlobalAnisoLimits(1, 1);
+  else if (mode == 2)
+    SetGlobalAnisoLimits(9, 16);
+  else
+    SetGlobalAnisoLimits(1, 16);
+
+  std::vector<Object*> textures;
+  Object::FindObjectsOfClass(ClassID(Texture), &textures);
+  for (Object* texture : textures) static_cast<Texture*>(texture)->ApplySettings();
+}
+
+int Texture::GetAnisotropicFilteringMode() { return gAnisotropicFilteringMode; }
+
+void Texture::SetMasterTextureLimit(int limit, bool reupload) {
+  if (limit == gMasterTextureLimit) return;
+  gMasterTextureLimit = limit;
+  if (!reupload) return;
+
+  std::vector<int> ids;
+  Object::FindObjectIDsOfClass(ClassID(Texture), &ids);
+  for (int id : ids) {
+    Texture* texture = static_cast<Texture*>(InstanceIDToObject(id));
+    if (texture) texture->ReuploadToDevice();
+  }
+}
+
+int Texture::GetMasterTextureLimit() { return gMasterTextureLimit; }

@@ -1,0 +1,17 @@
+#pragma once
+// The seam between a texture and the shader library's texture environments
+// that use it: the texture keeps a list of these links (it never owns the
+// environments) and pushes its mip bias and UV scale through them.
+#include "Runtime/BaseClasses/IntrusiveList.h"
+
+class TextureEnvironmentListener {
+ public:
+  virtual void SetMipBiasFromTexture(float mipBias) = 0;
+  virtual void SetUVScaleFromTexture(float u, float v) = 0;
+
+ protected:
+  ~TextureEnvironmentListener() = default;
+};
+
+typedef ListNode<TextureEnvironmentListener> TextureEnvironmentLink;
+typedef List<TextureEnvironmentListener> TextureEnvironmentList;
