@@ -139,17 +139,18 @@ TEST_F(ObjectBindingTest, DestroyingAGameObjectDisablesItsAndItsChildrensBehavio
 TEST_F(ObjectBindingTest, FindObjectsOfTypeKeepsLiveActiveObjectsOfTheClassInIdOrder) {
   ConsoleCapture console;
   EXPECT_EQ(Call("Find", nullptr),
-            "Probe: P C G | ProbeChild: C | GameObject: P C G | null | none");
+            "Probe: P C G | ProbeChild: C | GameObject: P C G | null | null | none");
   EXPECT_EQ(console.Count("FindAllObjectsOfType: The type has to be derived from KorvoEngine.Object. Type is String."),
             1)
       << console.Text();
+  EXPECT_EQ(console.Count("FindAllObjectsOfType: Invalid Type"), 1) << console.Text();
   // Hidden objects (flag 4) and disabled components of active objects.
   void* hide[] = {Wrapper(kG), nullptr};
   int flags = 4;
   hide[1] = &flags;
   CallTestScriptStatic("ObjectChecks", "Hide", hide);
   GetBehaviour(kC + 2)->SetEnabled(false);
-  EXPECT_EQ(Call("Find", nullptr), "Probe: P C | ProbeChild: C | GameObject: P C | null | none");
+  EXPECT_EQ(Call("Find", nullptr), "Probe: P C | ProbeChild: C | GameObject: P C | null | null | none");
 }
 
 TEST_F(ObjectBindingTest, ComponentLookupsFindScriptsByBaseClassAndEngineComponents) {

@@ -54,7 +54,7 @@ namespace KorvoTests
 			return Names(Object.FindObjectsOfType(typeof(Probe))) + " | " +
 				Names(Object.FindObjectsOfType(typeof(ProbeChild))) + " | " +
 				Names(Object.FindObjectsOfType(typeof(GameObject))) + " | " +
-				Names(Object.FindObjectsOfType(typeof(string))) + " | " + (first == null ? "none" : first.name);
+				Names(Object.FindObjectsOfType(typeof(string))) + " | " + Names(Object.FindObjectsOfType(null)) + " | " + (first == null ? "none" : first.name);
 		}
 
 		// Lookups from a component: by script base class, by engine class, an
