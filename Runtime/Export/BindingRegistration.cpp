@@ -8,7 +8,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetMatrix4x4Bindings(),        GetQuaternionBindings(),      GetVector3Bindings(),
       GetKorvoLogWriterBindings(),   GetAsyncOperationBindings(),  GetBehaviourBindings(),
       GetDebugBindings(),            GetMonoBehaviourBindings(),   GetObjectBindings(),
-      GetComponentBindings(),        GetGameObjectBindings(),      GetRandomBindings(),
+      GetComponentBindings(),        GetGameObjectBindings(),      GetTransformBindings(),
+      GetRandomBindings(),
   };
   return tables;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -71,6 +72,22 @@ MonoObject* AddComponentWithName(Korvo::GameObject& gameObject, const char* name
     return nullptr;
   }
   return ObjectToScriptingObject(component);
+}
+
+MonoObject* GetScriptingComponent(Korvo::GameObject& gameObject, MonoObject* type) {
+  MonoClass* klass = GetClassFromTypeObject(type);
+  if (!klass) return nullptr;
+  if (IsNativeEngineClass(klass) && ManagedClassToClassID(klass) != ClassID(MonoBehaviour)) {
+    const int classID = Object::StringToClassID(mono_class_get_name(klass));
+    return classID < 0 ? nullptr : ObjectToScriptingObject(QueryComponentByClassID(gameObject, classID));
+  }
+  for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+    if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassID(MonoBehaviour))) continue;
+    Korvo::Component* component = gameObject.GetComponentAtIndex(i);
+    if (component && IsComponentOfScriptType(*component, klass))
+      return static_cast<MonoBehaviour*>(component)->GetInstance();
+  }
+  return nullptr;
 }
 
 InternalCallTable GetGameObjectBindings() { return MakeInternalCallTable(kGameObjectCalls); }

@@ -16,3 +16,8 @@ Korvo::GameObject* CreateGameObjectFromScript(MonoString* name);
 MonoObject* AddComponentWithType(Korvo::GameObject& gameObject, MonoObject* type);
 // The same by class or script name.
 MonoObject* AddComponentWithName(Korvo::GameObject& gameObject, const char* name);
+// The game object's component of the managed type: for an engine class the
+// first component deriving from it, for a script class the first script
+// component whose class is it or derives from it. Null for a null type and
+// when nothing matches.
+MonoObject* GetScriptingComponent(Korvo::GameObject& gameObject, MonoObject* type);

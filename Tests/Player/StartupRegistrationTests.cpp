@@ -87,7 +87,8 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   // registration lists them.
   const char* const order[] = {"ScriptableObject", "Coroutine",      "LayerMask",      "Matrix4x4", "Quaternion",
                                "Vector3",          "KorvoLogWriter", "AsyncOperation", "Behaviour", "Debug",
-                               "MonoBehaviour",    "Object",         "Component",      "GameObject", "Random"};
+                               "MonoBehaviour",    "Object",         "Component",      "GameObject", "Transform",
+                               "Random"};
   const std::vector<InternalCallTable>& tables = GetBindingTables();
   ASSERT_EQ(tables.size(), sizeof(order) / sizeof(order[0]));
   for (size_t i = 0; i < tables.size(); ++i) {

@@ -11,6 +11,33 @@ namespace KorvoEngine
 			get;
 		}
 
+		public extern Transform transform
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
+		public extern Camera camera
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
+		public extern string tag
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
+		// An engine class or a script class (a base class finds its subclasses).
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public extern Component GetComponent(Type type);
+
+		public T GetComponentTyped<T>() where T : Component
+		{
+			return GetComponent(typeof(T)) as T;
+		}
+
 		// Calls the method of that name on every script of the game object;
 		// the options are accepted and have no effect.
 		[MethodImpl(MethodImplOptions.InternalCall)]

@@ -10,10 +10,6 @@ namespace KorvoEngine
 	{
 	}
 
-	public class Transform : Component
-	{
-	}
-
 	public class Texture : Object
 	{
 	}
