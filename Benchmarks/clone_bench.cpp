@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/SameRunRatio.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -106,34 +107,13 @@ void BM_Memcpy100ObjectPrefabBytes1000Times(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy100ObjectPrefabBytes1000Times)->Unit(benchmark::kMillisecond);
 
-// The console table, keeping each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const auto clone = m_Times.find(kCloneName);
-    const auto copy = m_Times.find(kMemcpyName);
-    if (clone == m_Times.end() || copy == m_Times.end() || copy->second <= 0.0) return;
-    std::printf("clone / memcpy of the same bytes: %.1fx (%.3f ms against %.4f ms for %d clones of %zu objects)\n",
-                clone->second / copy->second, clone->second, copy->second, kClones, PrefabBytes().size());
-  }
-
- private:
-  std::map<std::string, double> m_Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatio(argc, argv, [](const TimeKeepingReporter& times) {
+    double clone = 0, copy = 0;
+    if (!times.Time(kCloneName, clone) || !times.Time(kMemcpyName, copy) || copy <= 0.0) return;
+    std::printf("clone / memcpy of the same bytes: %.1fx (%.3f ms against %.4f ms for %d clones of %zu objects)\n",
+                clone / copy, clone, copy, kClones, PrefabBytes().size());
+  });
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/SameRunRatio.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -133,33 +134,13 @@ void BM_BareAABBFrustumLoop100kTwoFrustums(benchmark::State& state) {
 }
 BENCHMARK(BM_BareAABBFrustumLoop100kTwoFrustums)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const auto cull = m_Times.find(kCullName);
-    const auto bare = m_Times.find(kBareName);
-    if (cull == m_Times.end() || bare == m_Times.end() || bare->second <= 0.0) return;
-    std::printf("scene culling / bare AABB-frustum loop: %.2fx (%.3f ms against %.3f ms, %d renderers, 2 cameras)\n",
-                cull->second / bare->second, cull->second, bare->second, kRenderers);
-  }
-
- private:
-  std::map<std::string, double> m_Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRatio(argc, argv, [](const TimeKeepingReporter& times) {
+    double cull = 0, bare = 0;
+    if (!times.Time(kCullName, cull) || !times.Time(kBareName, bare) || bare <= 0.0) return;
+    std::printf("scene culling / bare AABB-frustum loop: %.2fx (%.3f ms against %.3f ms, %d renderers, 2 cameras)\n",
+                cull / bare, cull, bare, kRenderers);
+  });
 }
