@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/TestScriptsRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -35,20 +36,8 @@ constexpr int kCount = 10000;
 MonoManager* StartScripts() {
   static MonoManager* manager = nullptr;
   if (manager) return manager;
-  InitializeEngineClasses();
-  if (!InitializeMonoRuntime({KORVO_MANAGED_DIR}, KORVO_MANAGED_DIR)) return nullptr;
-  const std::string base = "/tmp/script_fields_bench";
-  CreateDirectoryRecursive(base + "/Managed");
-  for (const char* file : {"KorvoEngine.dll", "KorvoTestScripts.dll"}) {
-    std::string bytes;
-    ReadStringFromFile(&bytes, std::string(KORVO_MANAGED_DIR) + "/" + file);
-    WriteBytesToFile(bytes.data(), int(bytes.size()), base + "/Managed/" + file);
-  }
-  SetBaseFolder(base);
-  manager = static_cast<MonoManager*>(Object::CreateInstance(ClassID(MonoManager)));
-  manager->SetAssemblyNames({"KorvoEngine.dll", "KorvoEditor.dll", "KorvoTestScripts.dll"});
-  manager->Reset();
-  manager->PostLoad(0);
+  manager = StartTestScriptsRuntime("/tmp/script_fields_bench");
+  if (!manager) return nullptr;
   TimeManager* time = static_cast<TimeManager*>(Object::CreateInstance(ClassID(TimeManager)));
   DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::CreateInstance(ClassID(DelayedCallManager)));
   SetManagerPtrInContext(ManagerContext::kTimeManager, time);

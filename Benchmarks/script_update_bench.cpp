@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/TestScriptsRuntime.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -32,21 +33,8 @@ struct ScriptScene {
 ScriptScene* MakeScene() {
   static ScriptScene scene;
   if (!scene.behaviours.empty()) return &scene;
-  InitializeEngineClasses();
-  if (!InitializeMonoRuntime({KORVO_MANAGED_DIR}, KORVO_MANAGED_DIR)) return nullptr;
-  // Assemblies load from "Managed" below the base folder.
-  const std::string base = "/tmp/script_update_bench";
-  CreateDirectoryRecursive(base + "/Managed");
-  for (const char* file : {"KorvoEngine.dll", "KorvoTestScripts.dll"}) {
-    std::string bytes;
-    ReadStringFromFile(&bytes, std::string(KORVO_MANAGED_DIR) + "/" + file);
-    WriteBytesToFile(bytes.data(), int(bytes.size()), base + "/Managed/" + file);
-  }
-  SetBaseFolder(base);
-  MonoManager* manager = static_cast<MonoManager*>(Object::CreateInstance(ClassID(MonoManager)));
-  manager->SetAssemblyNames({"KorvoEngine.dll", "KorvoEditor.dll", "KorvoTestScripts.dll"});
-  manager->Reset();
-  manager->PostLoad(0);
+  MonoManager* manager = StartTestScriptsRuntime("/tmp/script_update_bench");
+  if (!manager) return nullptr;
   MonoClass* counter = manager->FindClassInImages("KorvoTests", "Counter");
   MonoScript* script = counter ? MakeScriptAssetForClass(counter) : nullptr;
   if (!script) return nullptr;
