@@ -27,6 +27,14 @@ InternalCallTable GetCoroutineBindings();
 InternalCallTable GetAsyncOperationBindings();
 InternalCallTable GetGameObjectBindings();
 InternalCallTable GetTransformBindings();
+InternalCallTable GetSystemInfoBindings();
+InternalCallTable GetPlayerPrefsBindings();
+InternalCallTable GetiPhoneKeyboardBindings();
+InternalCallTable GetiPhoneSettingsBindings();
+InternalCallTable GetTextAssetBindings();
+InternalCallTable GetApplicationBindings();
+InternalCallTable GetInputBindings();
+InternalCallTable GetTimeBindings();
 
 class AsyncOperation;
 struct MonoObject;

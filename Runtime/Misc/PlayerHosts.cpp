@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
+#include "Runtime/Export/ApplicationHost.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
@@ -90,6 +91,20 @@ CameraFrameTime TimeManagerFrameTime() {
   return frame;
 }
 
+// The scripting API's Application over the player's state.
+class PlayerApplicationHost : public ApplicationHost {
+ public:
+  int GetLoadedLevel() override { return ::GetLoadedLevel(); }
+  int GetTargetFrameRate() override { return ::GetTargetFrameRate(); }
+  void SetTargetFrameRate(int frameRate) override { ::SetTargetFrameRate(frameRate); }
+  void SetRunInBackground(bool runInBackground) override { ::SetRunInBackground(runInBackground); }
+  bool ResolveLevelPaths(const std::string& levelName, int levelIndex, std::string& levelPath, std::string& assetsPath,
+                         int& outLevelIndex) override {
+    return ::ResolveLevelPaths(levelName, levelIndex, levelPath, assetsPath, outLevelIndex);
+  }
+  void DontDestroyOnLoad(Object& object) override { ::DontDestroyOnLoad(object); }
+};
+
 }  // namespace
 
 void InstallPlayerHosts() {
@@ -97,9 +112,11 @@ void InstallPlayerHosts() {
   static PlayerLifecycleHost lifecycle;
   static PlayerPlatformPauseHost pause;
   static PlayerFrameHost frame;
+  static PlayerApplicationHost application;
   SetPreloadManagerHost(&preload);
   SetEngineLifecycleHost(&lifecycle);
   SetPlayerPauseHost(&pause);
   SetEngineFrameHost(&frame);
+  SetApplicationHost(&application);
   SetCameraTimeSource(&TimeManagerFrameTime);
 }

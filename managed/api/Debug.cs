@@ -53,4 +53,13 @@ namespace KorvoEngine
 			WriteStringToKorvoLog(s);
 		}
 	}
+
+	// Makes the engine log the class library's console output.
+	public static class LogWriterInitializer
+	{
+		public static void Init()
+		{
+			KorvoLogWriter.Install();
+		}
+	}
 }

@@ -93,12 +93,6 @@ namespace KorvoEngine
 		internal IntPtr m_Ptr;
 	}
 
-	[StructLayout(LayoutKind.Sequential)]
-	public sealed class iPhoneKeyboard
-	{
-		internal IntPtr m_Ptr;
-	}
-
 	// The GUI's list of control ids of one script.
 	[StructLayout(LayoutKind.Sequential)]
 	public sealed class IDList
@@ -114,18 +108,5 @@ namespace KorvoEngine
 		Warning = 2,
 		Log = 3,
 		Exception = 4,
-	}
-
-	public sealed class Application
-	{
-		public delegate void LogCallback(string condition, string stackTrace, LogType type);
-
-		internal static LogCallback s_LogCallback = null;
-
-		private static void CallLogCallback(string logString, string stackTrace, LogType type)
-		{
-			if (s_LogCallback != null)
-				s_LogCallback(logString, stackTrace, type);
-		}
 	}
 }

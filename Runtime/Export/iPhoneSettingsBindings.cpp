@@ -1,0 +1,44 @@
+// Internal calls of KorvoEngine.iPhoneSettings: the device's generation and
+// model, network reachability, screen dimming and the screen orientation.
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+
+namespace {
+
+int iPhoneSettings_get_generation() { return GetDeviceGeneration(); }
+
+MonoString* iPhoneSettings_get_model() { return CreateMonoStringOrEmpty(GetDeviceModel()); }
+
+int iPhoneSettings_get_internetReachability() { return GetInternetReachability(); }
+
+void iPhoneSettings_set_screenCanDarken(mono_bool canDarken) { SetScreenCanDarken(canDarken != 0); }
+
+int iPhoneSettings_get_screenOrientation() {
+  const ScreenManager* screen = GetScreenManagerPtr();
+  return screen ? screen->GetScreenOrientation() : kScreenOrientationUnset;
+}
+
+// The application shell applies the request.
+void iPhoneSettings_set_screenOrientation(int orientation) {
+  if (ScreenManager* screen = GetScreenManagerPtr())
+    screen->SetRequestedOrientation(static_cast<ScreenOrientation>(orientation));
+}
+
+const InternalCall kiPhoneSettingsCalls[] = {
+    {"KorvoEngine.iPhoneSettings::get_screenOrientation",
+     reinterpret_cast<const void*>(&iPhoneSettings_get_screenOrientation)},
+    {"KorvoEngine.iPhoneSettings::set_screenOrientation",
+     reinterpret_cast<const void*>(&iPhoneSettings_set_screenOrientation)},
+    {"KorvoEngine.iPhoneSettings::set_screenCanDarken", reinterpret_cast<const void*>(&iPhoneSettings_set_screenCanDarken)},
+    {"KorvoEngine.iPhoneSettings::get_model", reinterpret_cast<const void*>(&iPhoneSettings_get_model)},
+    {"KorvoEngine.iPhoneSettings::get_internetReachability",
+     reinterpret_cast<const void*>(&iPhoneSettings_get_internetReachability)},
+    {"KorvoEngine.iPhoneSettings::get_generation", reinterpret_cast<const void*>(&iPhoneSettings_get_generation)},
+};
+
+}  // namespace
+
+InternalCallTable GetiPhoneSettingsBindings() { return MakeInternalCallTable(kiPhoneSettingsCalls); }
