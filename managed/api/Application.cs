@@ -290,10 +290,10 @@ namespace KorvoEngine
 		}
 
 		[MethodImpl(MethodImplOptions.InternalCall)]
-		internal static extern int GetBuildKorvoVersion();
+		public static extern int GetBuildKorvoVersion();
 
 		[MethodImpl(MethodImplOptions.InternalCall)]
-		internal static extern int GetNumericKorvoVersion(string version);
+		public static extern int GetNumericKorvoVersion(string version);
 
 		public static extern bool webSecurityEnabled
 		{

@@ -1,19 +1,41 @@
-# cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N -P RunInPlayer.cmake
-# Runs the player on the test bundle and passes when it exits with status 0
-# and its log holds the runner's closing line "N passed, 0 failed" with at
-# least one pass. The whole log is shown on failure.
-execute_process(COMMAND ${PLAYER} ${BUNDLE} --fixed-fps 30 --frames ${FRAMES}
-  OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status TIMEOUT 300)
-string(REGEX MATCH "(^|\n)([0-9]+) passed, ([0-9]+) failed" closing "${out}")
-set(passed ${CMAKE_MATCH_2})
-set(failed ${CMAKE_MATCH_3})
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${out}\nthe player exited with ${status}")
+# cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DINPUT=FILE] [-DRUNS=N] [-DDATA_HOME=DIR]
+#       [-DLATER_RUNS_SHOW=REGEX] -P RunInPlayer.cmake
+# Runs the player on the test bundle (with the input script when given) and
+# passes when it exits with status 0 and its log holds the runner's closing
+# line "N passed, 0 failed" with at least one pass. With RUNS, the player is
+# run that many times over one fresh user data folder (DATA_HOME, emptied
+# first), so that later runs see what earlier ones stored; the log of every
+# run after the first must then match LATER_RUNS_SHOW. The whole log of a
+# failing run is shown.
+set(arguments ${BUNDLE} --fixed-fps 30 --frames ${FRAMES})
+if(INPUT)
+  list(APPEND arguments --input ${INPUT})
 endif()
-if(NOT closing)
-  message(FATAL_ERROR "${out}\nno \"N passed, N failed\" line: the tests did not finish within ${FRAMES} frames")
+if(NOT RUNS)
+  set(RUNS 1)
 endif()
-if(NOT failed EQUAL 0 OR passed LESS 1)
-  message(FATAL_ERROR "${out}\n${passed} passed, ${failed} failed")
+if(DATA_HOME)
+  file(REMOVE_RECURSE ${DATA_HOME})
+  file(MAKE_DIRECTORY ${DATA_HOME})
+  set(ENV{XDG_DATA_HOME} ${DATA_HOME})
 endif()
-message(STATUS "${passed} passed, ${failed} failed")
+foreach(run RANGE 1 ${RUNS})
+  execute_process(COMMAND ${PLAYER} ${arguments}
+    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status TIMEOUT 300)
+  string(REGEX MATCH "(^|\n)([0-9]+) passed, ([0-9]+) failed" closing "${out}")
+  set(passed ${CMAKE_MATCH_2})
+  set(failed ${CMAKE_MATCH_3})
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${out}\nrun ${run}: the player exited with ${status}")
+  endif()
+  if(NOT closing)
+    message(FATAL_ERROR "${out}\nrun ${run}: no \"N passed, N failed\" line: the tests did not finish within ${FRAMES} frames")
+  endif()
+  if(NOT failed EQUAL 0 OR passed LESS 1)
+    message(FATAL_ERROR "${out}\nrun ${run}: ${passed} passed, ${failed} failed")
+  endif()
+  if(LATER_RUNS_SHOW AND run GREATER 1 AND NOT out MATCHES "${LATER_RUNS_SHOW}")
+    message(FATAL_ERROR "${out}\nrun ${run}: the log does not show \"${LATER_RUNS_SHOW}\"")
+  endif()
+  message(STATUS "run ${run}: ${passed} passed, ${failed} failed")
+endforeach()
