@@ -1,0 +1,151 @@
+// The native side of the application, device and system bindings where a
+// managed test cannot set the stage: the device's capability record, the
+// device facts of the shell, screenshot requests that leave the Documents
+// folder, and script log callbacks called from threads the runtime does not
+// know.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Platform/Shell/DeterministicShell.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Mono/MonoTestEnvironment.h"
+#include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace {
+
+// The native function registered under a managed name.
+template <class Function>
+Function* Binding(const char* name) {
+  for (const InternalCallTable& table : GetBindingTables())
+    for (size_t i = 0; i < table.count; ++i)
+      if (std::strcmp(table.calls[i].name, name) == 0)
+        return reinterpret_cast<Function*>(const_cast<void*>(table.calls[i].function));
+  ADD_FAILURE() << name << " is not registered";
+  return nullptr;
+}
+
+MonoString* Text(const char* utf8) { return mono_string_new(mono_domain_get(), utf8); }
+
+// Restores the capability record a test changes.
+class CapsScope {
+ public:
+  CapsScope() : m_Saved(GetGraphicsCaps()) {}
+  ~CapsScope() { GetGraphicsCaps() = m_Saved; }
+
+ private:
+  GraphicsCaps m_Saved;
+};
+
+TEST(SystemInfoBindingTest, RenderTextureFormatsFollowTheCapabilityRecordWithinItsTable) {
+  CapsScope restore;
+  auto* supportsFormat = Binding<mono_bool(int)>("KorvoEngine.SystemInfo::SupportsRenderTextureFormat");
+  auto* supportsTextures = Binding<mono_bool()>("KorvoEngine.SystemInfo::get_supportsRenderTextures");
+  auto* supportsEffects = Binding<mono_bool()>("KorvoEngine.SystemInfo::get_supportsImageEffects");
+  ASSERT_TRUE(supportsFormat && supportsTextures && supportsEffects);
+  GraphicsCaps& caps = GetGraphicsCaps();
+  for (bool& flag : caps.supportsRenderTextureFormat) flag = true;
+  const struct {
+    bool renderToTexture;
+    int npot;
+    bool textures, effects;
+  } cases[] = {{false, 2, false, false}, {true, 0, true, false}, {true, 1, true, true}, {true, 2, true, true}};
+  for (const auto& c : cases) {
+    caps.hasRenderToTexture = c.renderToTexture;
+    caps.npotSupport = c.npot;
+    EXPECT_EQ(supportsTextures() != 0, c.textures) << c.renderToTexture;
+    EXPECT_EQ(supportsEffects() != 0, c.effects) << c.renderToTexture << " " << c.npot;
+    for (int format = 0; format < kRenderTextureFormatCount; ++format)
+      EXPECT_EQ(supportsFormat(format) != 0, c.renderToTexture) << format;
+  }
+  caps.hasRenderToTexture = true;
+  caps.supportsRenderTextureFormat[4] = false;
+  EXPECT_FALSE(supportsFormat(4));
+  // Values past the table are never read.
+  for (int format : {int(kRenderTextureFormatCount), 100000, -1, -100000}) EXPECT_FALSE(supportsFormat(format)) << format;
+}
+
+class DeviceBindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallPlatformShell(&m_Shell); }
+  void TearDown() override { InstallPlatformShell(nullptr); }
+
+  shell::DeterministicShell m_Shell;
+};
+
+TEST_F(DeviceBindingTest, TheGenerationComesFromTheMachineNameAndDimmingFromTheIdleTimer) {
+  auto* generation = Binding<int()>("KorvoEngine.iPhoneSettings::get_generation");
+  auto* canDarken = Binding<void(mono_bool)>("KorvoEngine.iPhoneSettings::set_screenCanDarken");
+  ASSERT_TRUE(generation && canDarken);
+  const struct {
+    const char* machine;
+    int generation;
+  } machines[] = {{"iPad2,2", 10}, {"iPhone3,2", 8}, {"iPod4,1", 9}, {"x86_64", 0}, {"", 0}};
+  for (const auto& m : machines) {
+    m_Shell.SetMachineName(m.machine);
+    ResetDeviceInfoCaches();
+    EXPECT_EQ(generation(), m.generation) << m.machine;
+  }
+  canDarken(false);
+  EXPECT_TRUE(m_Shell.IsIdleTimerDisabled());
+  canDarken(true);
+  EXPECT_FALSE(m_Shell.IsIdleTimerDisabled());
+}
+
+TEST_F(DeviceBindingTest, ScreenshotsStayInsideTheDocumentsFolder) {
+  EnsureMonoTestRuntime();
+  const std::string documents = TestTemporaryPath("documents");
+  ASSERT_EQ(mkdir(documents.c_str(), 0700) == 0 || errno == EEXIST, true);
+  m_Shell.SetDocumentsFolder(documents);
+  auto* capture = Binding<void(MonoString*)>("KorvoEngine.Application::CaptureScreenshot");
+  ASSERT_NE(capture, nullptr);
+  for (const char* refused : {"../outside.png", "/tmp/absolute.png", "shots/../../up.png", "..", ""}) {
+    ConsoleCapture console;
+    capture(Text(refused));
+    EXPECT_FALSE(HasQueuedScreenshot()) << refused;
+    EXPECT_EQ(console.Count("is not one of it"), 1) << refused;
+  }
+  for (const char* accepted : {"shot.png", "shots/frame..1.png"}) {
+    capture(Text(accepted));
+    EXPECT_TRUE(HasQueuedScreenshot()) << accepted;
+    ConsoleCapture console;
+    TakeQueuedScreenshot();  // no device here: reported, and forgotten
+    EXPECT_FALSE(HasQueuedScreenshot());
+  }
+}
+
+class ApplicationBindingTest : public ScriptBundleTest {};
+
+// The runtime's own crash handler ends a process that calls managed code
+// from an unknown thread with status 0, so the call runs in a child that
+// must reach its own exit status.
+TEST_F(ApplicationBindingTest, ALogCallbackFromAThreadTheRuntimeDoesNotKnowReachesOnlyTheConsole) {
+  ASSERT_EQ(LoadManagers(Build("logthread", "", {})), "");
+  auto* define = Binding<void(mono_bool, mono_bool)>("KorvoEngine.Application::SetLogCallbackDefined");
+  ASSERT_NE(define, nullptr);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        define(true, true);
+        std::thread logger([] { ReportLogMessage("from a foreign thread", 0, KORVO_FILE, __LINE__, kLog); });
+        logger.join();
+        define(false, false);
+        std::_Exit(7);
+      },
+      ::testing::ExitedWithCode(7), "from a foreign thread");
+}
+
+}  // namespace
