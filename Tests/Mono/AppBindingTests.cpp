@@ -19,6 +19,8 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
@@ -146,6 +148,26 @@ TEST_F(ApplicationBindingTest, ALogCallbackFromAThreadTheRuntimeDoesNotKnowReach
         std::_Exit(7);
       },
       ::testing::ExitedWithCode(7), "from a foreign thread");
+}
+
+TEST_F(ApplicationBindingTest, ATextAssetGivesItsTextOrNothingForBytesThatAreNoText) {
+  ASSERT_EQ(LoadManagers(Build("textasset", "", {})), "");
+  auto* getText = Binding<MonoString*(MonoObject*)>("KorvoEngine.TextAsset::get_text");
+  ASSERT_NE(getText, nullptr);
+  TextAsset* asset = static_cast<TextAsset*>(Object::CreateInstance(ClassID(TextAsset)));
+  ASSERT_NE(asset, nullptr);
+  MonoObject* wrapper = ObjectToScriptingObject(asset);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_EQ(mono_class_get_name(mono_object_get_class(wrapper)), std::string("TextAsset"));
+  for (const std::string& text : {std::string("line one\nline two \xC3\xA9 \xE2\x9C\x93"), std::string()}) {
+    asset->SetScriptUnchecked(text);
+    EXPECT_EQ(MonoStringToCpp(getText(wrapper)), text);
+  }
+  asset->SetScriptUnchecked("bad \xFF\xFE bytes");
+  MonoString* invalid = getText(wrapper);
+  ASSERT_NE(invalid, nullptr);
+  EXPECT_EQ(mono_string_length(invalid), 0);
+  DestroySingleObject(asset);
 }
 
 }  // namespace
