@@ -21,6 +21,9 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptRecordFields.h"
+#include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
@@ -168,6 +171,61 @@ TEST_F(ApplicationBindingTest, ATextAssetGivesItsTextOrNothingForBytesThatAreNoT
   ASSERT_NE(invalid, nullptr);
   EXPECT_EQ(mono_string_length(invalid), 0);
   DestroySingleObject(asset);
+}
+
+// The record a managed keyboard owns goes back through the main thread's
+// release queue once, however often the finaliser's call comes.
+TEST_F(ApplicationBindingTest, AKeyboardRecordIsQueuedForReleaseOnceAndNeutralAfterwards) {
+  ASSERT_EQ(LoadManagers(Build("keyboard", "", {})), "");
+  struct Arguments {
+    MonoString* text;
+    MonoString* placeholder;
+    uint32_t keyboardType, autocorrection, multiline, secure, alert;
+  };
+  auto* construct = Binding<void(MonoObject*, Arguments)>(
+      "KorvoEngine.iPhoneKeyboard::iPhoneKeyboard_InternalConstructorHelper");
+  auto* destroy = Binding<void(MonoObject*)>("KorvoEngine.iPhoneKeyboard::Destroy");
+  auto* getText = Binding<MonoString*(MonoObject*)>("KorvoEngine.iPhoneKeyboard::get_text");
+  auto* setText = Binding<void(MonoObject*, MonoString*)>("KorvoEngine.iPhoneKeyboard::set_text");
+  auto* done = Binding<mono_bool(MonoObject*)>("KorvoEngine.iPhoneKeyboard::get_done");
+  MonoClass* klass = GetMonoManager()->FindClassInImages("KorvoEngine", "iPhoneKeyboard");
+  ASSERT_TRUE(construct && destroy && getText && setText && done && klass);
+  MonoObject* keyboard = mono_object_new(mono_domain_get(), klass);
+  DrainMainThreadReleases();
+  construct(keyboard, Arguments{Text("hello"), Text("name"), 7, 1, 0, 1, 0});
+  // A second constructor call replaces the record at once (main thread).
+  construct(keyboard, Arguments{Text("again"), Text(""), 0, 0, 1, 0, 0});
+  ASSERT_NE(ReadFirstFieldPointer(keyboard, klass), nullptr);
+  EXPECT_EQ(MonoStringToCpp(getText(keyboard)), "again");
+  setText(keyboard, Text("typed"));
+  EXPECT_EQ(MonoStringToCpp(getText(keyboard)), "typed");
+  EXPECT_FALSE(done(keyboard));
+  const size_t queued = GetQueuedMainThreadReleaseCount();
+  destroy(keyboard);
+  destroy(keyboard);
+  EXPECT_EQ(ReadFirstFieldPointer(keyboard, klass), nullptr);
+  EXPECT_EQ(GetQueuedMainThreadReleaseCount(), queued + 1);
+  EXPECT_EQ(MonoStringToCpp(getText(keyboard)), "");
+  EXPECT_FALSE(done(keyboard));
+  setText(keyboard, Text("ignored"));
+  EXPECT_EQ(DrainMainThreadReleases(), queued + 1);
+}
+
+// A testing aid: mode 1 reports a fatal error and goes on, 0 and 2 end the
+// process abnormally, other modes do nothing.
+TEST(ApplicationCommitSuicideTest, OnlyTheEndingModesEndTheProcess) {
+  auto* commit = Binding<void(int)>("KorvoEngine.Application::CommitSuicide");
+  ASSERT_NE(commit, nullptr);
+  {
+    ConsoleCapture console;
+    commit(1);
+    commit(3);
+    commit(-1);
+    EXPECT_EQ(console.Count("Intentionally caused fatal error"), 1);
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(commit(2), "");
+  EXPECT_DEATH(commit(0), "CommitSuicide 0");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace KorvoEngineTests
 		public bool held;
 		public bool down;
 		public bool up;
+		public bool fire1;
+		public bool mouseKey;
 		public Vector3 mouse;
 		public Vector3 acceleration;
 		public bool keyboardDone;
@@ -45,6 +47,8 @@ namespace KorvoEngineTests
 			record.held = Input.GetMouseButton(0);
 			record.down = Input.GetMouseButtonDown(0);
 			record.up = Input.GetMouseButtonUp(0);
+			record.fire1 = Input.GetButton("Fire1");
+			record.mouseKey = Input.QueryKey("mouse 0");
 			record.mouse = Input.mousePosition;
 			record.acceleration = Input.acceleration;
 			if (s_Keyboard != null)

@@ -31,6 +31,8 @@ namespace KorvoEngineTests
 			Check.Equal(0, down.touch.touchId, "finger id");
 			Check.True(down.down && down.held && !down.up, "the first mouse button went down with the touch");
 			Check.Near(new Vector3(100, 280, 0), down.mouse, 0.001f, "mouse position");
+			Check.True(down.fire1 && down.mouseKey, "the touch holds the key \"mouse 0\" and so the axis Fire1");
+			Check.True(!InputProbe.Records[began - 1].fire1 && !InputProbe.Records[began - 1].mouseKey, "nothing held before");
 			InputRecord moved = InputProbe.Records[began + 1];
 			Check.Equal(TouchPhase.Moved, moved.touch.touchPhase, "next frame");
 			Check.Near(new Vector3(10, -20, 0), new Vector3(moved.touch.screenDelta.x, moved.touch.screenDelta.y, 0), 0.001f, "moved by");
