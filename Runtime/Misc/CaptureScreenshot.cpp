@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -10,8 +9,6 @@
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Utilities/ApplicationFolders.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -65,31 +62,6 @@ bool WriteRGBPng(const std::string& path, const std::vector<unsigned char>& pixe
 }  // namespace
 
 void QueueScreenshot(const std::string& path) { QueuedPath() = std::make_unique<std::string>(path); }
-
-namespace {
-
-// A relative name none of whose components is "..".
-bool StaysInsideFolder(const std::string& name) {
-  if (name.empty() || name[0] == '/') return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    const size_t end = std::min(name.find('/', start), name.size());
-    if (name.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-}  // namespace
-
-void RequestScreenshot(const std::string& fileName) {
-  if (!StaysInsideFolder(fileName)) {
-    ErrorString("Screenshots are written inside the Documents folder: the file name '" + fileName +
-                "' is not one of it");
-    return;
-  }
-  QueueScreenshot(AppendPathName(GetDocumentsDirectoryPath(), fileName));
-}
 
 bool HasQueuedScreenshot() { return QueuedPath() != nullptr; }
 

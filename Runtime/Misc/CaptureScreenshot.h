@@ -15,8 +15,3 @@ bool HasQueuedScreenshot();
 // read (no device, no window rectangle) and "Failed to store screen shot"
 // when the file cannot be written. Forgets the queued file in every case.
 void TakeQueuedScreenshot();
-
-// A script's request: the file name is taken inside the user's Documents
-// folder and queued. A name that is empty, absolute or climbs out of the
-// folder ("..") is reported and nothing is queued.
-void RequestScreenshot(const std::string& fileName);
