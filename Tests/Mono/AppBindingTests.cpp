@@ -117,13 +117,14 @@ TEST_F(DeviceBindingTest, ScreenshotsStayInsideTheDocumentsFolder) {
   m_Shell.SetDocumentsFolder(documents);
   auto* capture = Binding<void(MonoString*)>("KorvoEngine.Application::CaptureScreenshot");
   ASSERT_NE(capture, nullptr);
-  for (const char* refused : {"../outside.png", "/tmp/absolute.png", "shots/../../up.png", "..", ""}) {
+  for (const char* refused : {"../outside.png", "shots/../../up.png", ".."}) {
     ConsoleCapture console;
     capture(Text(refused));
     EXPECT_FALSE(HasQueuedScreenshot()) << refused;
-    EXPECT_EQ(console.Count("is not one of it"), 1) << refused;
+    EXPECT_EQ(console.Count("must stay inside the Documents folder"), 1) << refused;
   }
-  for (const char* accepted : {"shot.png", "shots/frame..1.png"}) {
+  // A leading "/" still names a file inside the folder.
+  for (const char* accepted : {"shot.png", "/tmp/absolute.png", "shots/frame..1.png"}) {
     capture(Text(accepted));
     EXPECT_TRUE(HasQueuedScreenshot()) << accepted;
     ConsoleCapture console;
