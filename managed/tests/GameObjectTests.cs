@@ -69,6 +69,21 @@ namespace KorvoEngineTests
 			made.Add(afterThrow);
 		}
 
+		public void TestAddingWhatIsNoComponentIsRefused()
+		{
+			GameObject gameObject = Make("refusals");
+			foreach (Type type in new[] { null, typeof(GameObject), typeof(string), typeof(Component), typeof(Behaviour),
+				typeof(MonoBehaviour), typeof(TestAsset), typeof(ScriptableObject), typeof(Object), typeof(int) })
+				Check.True(gameObject.AddComponent(type) == null, "adding " + (type == null ? "null" : type.Name));
+			foreach (string name in new[] { null, "", "GameObject", "Component", "MonoBehaviour", "TestAsset", "Object" })
+				Check.True(gameObject.AddComponent(name) == null, "adding \"" + name + "\"");
+			Check.Equal(1, gameObject.GetComponents(typeof(Component)).Length, "only the Transform is left");
+			GameObject gone = new GameObject("gone");
+			Object.DestroyImmediate(gone);
+			Check.Throws<NullReferenceException>(() => gone.AddComponent(typeof(FindProbe)), "adding to a destroyed object");
+			Check.Throws<NullReferenceException>(() => gone.GetComponent(typeof(Transform)), "searching a destroyed object");
+		}
+
 		public void TestFindByNameAndPathSeesOnlyActiveObjects()
 		{
 			GameObject root = Make("Find Root");
