@@ -58,3 +58,17 @@ namespace KorvoEngineTests
 	{
 	}
 }
+
+namespace KorvoEngineTests
+{
+	// Counts the frames it is updated in.
+	public class UpdateCounter : MonoBehaviour
+	{
+		public int updates;
+
+		void Update()
+		{
+			++updates;
+		}
+	}
+}
