@@ -73,11 +73,12 @@ namespace KorvoEngineTests
 			Check.Same(cloneChild, link.child, "a reference to the prefab's child goes to the clone's child");
 			Check.Same(clone, link.owner, "a reference to the prefab goes to the clone");
 			Check.Same(childLink, link.partner, "a script reference goes to the cloned script");
-			Check.Same(link, childLink.partner, "and back");
+			Check.True(childLink.partner == null, "an empty reference stays empty");
 			Check.Same(cloneChild.gameObject, childLink.owner, "the child's own reference");
 			Check.Same(other, link.other, "a reference outside the prefab stays");
 			PrefabLink prefabLink = prefab.GetComponent(typeof(PrefabLink)) as PrefabLink;
 			Check.Same(prefab.transform.GetChild(0), prefabLink.child, "the prefab itself is unchanged");
+			Check.Same(prefabLink.partner, prefab.transform.GetChild(0).GetComponent(typeof(PrefabLink)), "the child's script");
 			Check.Near(new Vector3(5, 0, 0), clone.transform.position, 0, "the prefab's position");
 		}
 
