@@ -11,6 +11,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/LevelKeepHost.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
@@ -145,7 +146,7 @@ void Application_Internal_ExternalCall(MonoString* script) {
 }
 
 void Application_DontDestroyOnLoad(MonoObject* target) {
-  if (Object* object = ScriptingObjectToObject(target)) GetApplicationHost().DontDestroyOnLoad(*object);
+  if (Object* object = ScriptingObjectToObject(target)) GetLevelKeepHost().DontDestroyOnLoad(*object);
 }
 
 // The engine log's entries to the managed dispatcher. A thread the runtime

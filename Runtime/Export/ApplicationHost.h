@@ -4,11 +4,9 @@
 // turned on, the level files a load needs, the objects kept across level
 // loads. The player installs its implementation at
 // start-up; until then the neutral one answers as a player without levels
-// (no level, nothing resolves, nothing kept) and only stores the frame rate.
+// (no level, nothing resolves) and only stores the frame rate.
 // Main thread.
 #include <string>
-
-class Object;
 
 class ApplicationHost {
  public:
@@ -29,8 +27,6 @@ class ApplicationHost {
     (void)levelName, (void)levelIndex, (void)levelPath, (void)assetsPath, (void)outLevelIndex;
     return false;
   }
-  // The object survives level replacements.
-  virtual void DontDestroyOnLoad(Object& object) { (void)object; }
 
  private:
   int m_TargetFrameRate = -1;

@@ -35,6 +35,8 @@ InternalCallTable GetTextAssetBindings();
 InternalCallTable GetApplicationBindings();
 InternalCallTable GetInputBindings();
 InternalCallTable GetTimeBindings();
+InternalCallTable GetAssetBundleCreateRequestBindings();
+InternalCallTable GetResourcesBindings();
 
 class AsyncOperation;
 struct MonoObject;

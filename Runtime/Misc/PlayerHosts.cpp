@@ -15,6 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
 #include "Runtime/Misc/EngineLifecycleHost.h"
+#include "Runtime/Misc/LevelKeepHost.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerHosts.h"
 #include "Runtime/Misc/PlayerState.h"
@@ -31,6 +32,11 @@ class PlayerPreloadHost : public PreloadManagerHost {
                            const std::vector<int>& levelManagerIDs) override {
     PlayerLoadLevelFromThread(levelIndex, levelPath, levelManagerIDs);
   }
+};
+
+class PlayerLevelKeepHost : public LevelKeepHost {
+ public:
+  void DontDestroyOnLoad(Object& object) override { ::DontDestroyOnLoad(object); }
 };
 
 // The platform layer pauses with 1 (resigned) or 2 (a movie); the player
@@ -102,7 +108,6 @@ class PlayerApplicationHost : public ApplicationHost {
                          int& outLevelIndex) override {
     return ::ResolveLevelPaths(levelName, levelIndex, levelPath, assetsPath, outLevelIndex);
   }
-  void DontDestroyOnLoad(Object& object) override { ::DontDestroyOnLoad(object); }
 };
 
 }  // namespace
@@ -112,11 +117,13 @@ void InstallPlayerHosts() {
   static PlayerLifecycleHost lifecycle;
   static PlayerPlatformPauseHost pause;
   static PlayerFrameHost frame;
+  static PlayerLevelKeepHost keep;
   static PlayerApplicationHost application;
   SetPreloadManagerHost(&preload);
   SetEngineLifecycleHost(&lifecycle);
   SetPlayerPauseHost(&pause);
   SetEngineFrameHost(&frame);
+  SetLevelKeepHost(&keep);
   SetApplicationHost(&application);
   SetCameraTimeSource(&TimeManagerFrameTime);
 }

@@ -66,6 +66,8 @@ namespace KorvoEngineTests
 				Check.True(probe.enabled, "enabled before Destroy");
 				Object.Destroy(probe, delay);
 				Check.True(!probe.enabled, "disabled at once with delay " + delay);
+				Object.Destroy(probe, delay);
+				Object.Destroy(null, delay);
 				Check.True(probe != null, "still alive in the frame of Destroy with delay " + delay);
 				yield return null;
 				yield return null;
@@ -75,13 +77,18 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestDestroyWithADelayWaitsForIt()
 		{
-			GameObject target = new GameObject("delayed");
+			GameObject target = new GameObject("delayed", typeof(UpdateCounter));
+			UpdateCounter counter = (UpdateCounter)target.GetComponent(typeof(UpdateCounter));
 			made = target;
+			yield return null;
 			Object.Destroy(target, 0.25f);
+			Check.True(counter.enabled, "a delay keeps the behaviours enabled");
+			int updates = counter.updates;
 			yield return null;
 			Check.True(target != null, "alive in the next frame");
 			yield return new WaitForSeconds(0.1f);
 			Check.True(target != null, "alive before the delay has passed");
+			Check.True(counter.updates > updates, "still updated during the delay");
 			yield return new WaitForSeconds(0.3f);
 			yield return null;
 			Check.True(target == null, "destroyed after the delay");

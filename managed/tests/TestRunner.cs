@@ -87,7 +87,9 @@ namespace KorvoEngineTests
 	// once a frame (or after what it yields, as a coroutine would wait) and
 	// catches what it throws; it fails when it has not ended after
 	// MaxStepsPerTest steps. A test may implement IDisposable: Dispose runs
-	// after it, passed or not, to destroy what it made.
+	// after it, passed or not, to destroy what it made. The environment
+	// variable KORVO_TEST_FILTER, when set, runs only the tests whose
+	// "Class.TestName" contains it.
 	public class TestRunner : MonoBehaviour
 	{
 		public const int MaxStepsPerTest = 600;
@@ -118,9 +120,11 @@ namespace KorvoEngineTests
 
 		IEnumerator RunAll()
 		{
+			string filter = Environment.GetEnvironmentVariable("KORVO_TEST_FILTER");
 			foreach (MethodInfo method in CollectTests())
 			{
 				string name = method.DeclaringType.Name + "." + method.Name;
+				if (!String.IsNullOrEmpty(filter) && name.IndexOf(filter, StringComparison.Ordinal) < 0) continue;
 				object fixture = null;
 				IEnumerator steps = null;
 				string failure = null;
