@@ -62,7 +62,8 @@ TEST(ApplicationBindingTest, ScriptsLoadLevelsKeepObjectsAndSetThePlayersState) 
     auto* setBackground = Binding<void(mono_bool)>("KorvoEngine.Application::set_runInBackground");
     auto* quit = Binding<void()>("KorvoEngine.Application::Quit");
     auto* cancelQuit = Binding<void()>("KorvoEngine.Application::CancelQuit");
-    if (!loadLevel || !keep || !loaded || !loadedName || !setRate || !getRate || !setBackground || !quit ||
+    auto* isLoading = Binding<mono_bool()>("KorvoEngine.Application::get_isLoadingLevel");
+    if (!isLoading || !loadLevel || !keep || !loaded || !loadedName || !setRate || !getRate || !setBackground || !quit ||
         !cancelQuit) {
       AddTrace("missing binding");
       return;
@@ -73,11 +74,13 @@ TEST(ApplicationBindingTest, ScriptsLoadLevelsKeepObjectsAndSetThePlayersState) 
     keep(nullptr);
     MonoObject* operation = loadLevel(nullptr, 1, false, false);
     AddTrace(operation ? "queued" : "refused");
+    AddTrace(isLoading() ? "loading" : "idle");
     int frames = 0;
     while (loaded() != 1 && frames < 100) {
       PlayerLoop();
       ++frames;
     }
+    AddTrace(isLoading() ? "loading" : "idle");
     AddTrace("|");
     AddTrace("level " + std::to_string(loaded()) + " " + Text(loadedName()));
     AddTrace(std::string(SceneObject("Keeper") ? "keeper" : "-") + (SceneObject("Scene") ? " scene" : " -") +
@@ -94,7 +97,8 @@ TEST(ApplicationBindingTest, ScriptsLoadLevelsKeepObjectsAndSetThePlayersState) 
   });
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(TraceOf(run.output),
-            "Keeper.enable Scene.enable | refused queued Keeper.disable Scene.disable Keeper.enable Keeper.loaded 1 | "
+            "Keeper.enable Scene.enable | refused queued loading Keeper.disable Scene.disable Keeper.enable "
+            "Keeper.loaded 1 idle | "
             "level 1 Level1 keeper - other rate 20 20 Keeper.pause true Keeper.pause false running quit stay")
       << run.output;
   EXPECT_NE(run.output.find("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build "
