@@ -16,6 +16,7 @@
 #include "Platform/Shell/DeterministicShell.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -108,6 +109,23 @@ TEST_F(DeviceBindingTest, TheGenerationComesFromTheMachineNameAndDimmingFromTheI
   EXPECT_TRUE(m_Shell.IsIdleTimerDisabled());
   canDarken(true);
   EXPECT_FALSE(m_Shell.IsIdleTimerDisabled());
+}
+
+TEST(KeyboardBindingTest, TheAutorotationPropertiesSetTheirOwnOrientationsFlag) {
+  const char* const setters[] = {"KorvoEngine.iPhoneKeyboard::set_autorotateToPortrait",
+                                 "KorvoEngine.iPhoneKeyboard::set_autorotateToPortraitUpsideDown",
+                                 "KorvoEngine.iPhoneKeyboard::set_autorotateToLandscapeLeft",
+                                 "KorvoEngine.iPhoneKeyboard::set_autorotateToLandscapeRight"};
+  for (int orientation = 1; orientation <= 4; ++orientation) {
+    auto* set = Binding<void(mono_bool)>(setters[orientation - 1]);
+    ASSERT_NE(set, nullptr);
+    for (const bool value : {true, false}) {
+      for (int other = 1; other <= 4; ++other) SetKeyboardAutorotation(other, !value);
+      set(value);
+      for (int other = 1; other <= 4; ++other)
+        EXPECT_EQ(GetKeyboardAutorotation(other), other == orientation ? value : !value) << orientation << other;
+    }
+  }
 }
 
 TEST_F(DeviceBindingTest, ScreenshotsStayInsideTheDocumentsFolder) {

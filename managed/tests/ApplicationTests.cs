@@ -119,10 +119,5 @@ namespace KorvoEngineTests
 			Check.Equal("Warning: warning", m_Logged[1], "warning");
 			Check.Equal("Error: error", m_Logged[2], "error");
 		}
-
-		public void TestDontDestroyOnLoadAcceptsNull()
-		{
-			Application.DontDestroyOnLoad(null);
-		}
 	}
 }

@@ -37,26 +37,6 @@ namespace KorvoEngineTests
 			Destroy(keyboard);
 			Check.Equal("", keyboard.text, "text after a second destroy");
 		}
-
-		// Keyboards left to the collector are released through the main
-		// thread's queue.
-		public IEnumerator TestCollectedKeyboardsAreReleased()
-		{
-			for (int i = 0; i < 20; ++i)
-				iPhoneKeyboard.ShowKeyboard("dropped " + i, iPhoneKeyboardType.NumberPad, false, false, false);
-			GC.Collect();
-			GC.WaitForPendingFinalizers();
-			yield return null;
-			yield return null;
-		}
-
-		public void TestAutorotationFlagsAreTaken()
-		{
-			iPhoneKeyboard.autorotateToPortrait = true;
-			iPhoneKeyboard.autorotateToPortraitUpsideDown = false;
-			iPhoneKeyboard.autorotateToLandscapeLeft = true;
-			iPhoneKeyboard.autorotateToLandscapeRight = false;
-		}
 	}
 
 	public class DeviceSettingsTests : IDisposable

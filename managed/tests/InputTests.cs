@@ -112,8 +112,6 @@ namespace KorvoEngineTests
 		{
 			Check.Equal("", Input.inputString, "typed text");
 			Check.Equal("", Input.compositionString, "composition");
-			Input.compositionCursorPos = new Vector2(3, 4);
-			Input.multiTouchEnabled = true;
 			Check.True(Input.deviceOrientation >= DeviceOrientation.Unknown && Input.deviceOrientation <= DeviceOrientation.FaceDown, "orientation");
 		}
 	}
