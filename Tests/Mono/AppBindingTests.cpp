@@ -18,7 +18,9 @@
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -82,6 +84,46 @@ TEST(SystemInfoBindingTest, RenderTextureFormatsFollowTheCapabilityRecordWithinI
   EXPECT_FALSE(supportsFormat(4));
   // Values past the table are never read.
   for (int format : {int(kRenderTextureFormatCount), 100000, -1, -100000}) EXPECT_FALSE(supportsFormat(format)) << format;
+}
+
+// Keys set on the input manager as the touch input and the window set them.
+TEST(InputBindingTest, KeysMouseAndCompositionReachTheInputManager) {
+  EnsureMonoTestRuntime();
+  auto* keyDown = Binding<mono_bool(int)>("KorvoEngine.Input::GetKeyDownInt");
+  auto* mouseHeld = Binding<mono_bool(int)>("KorvoEngine.Input::GetMouseButton");
+  auto* mouseUp = Binding<mono_bool(int)>("KorvoEngine.Input::GetMouseButtonUp");
+  auto* mousePosition = Binding<Vector3f()>("KorvoEngine.Input::get_mousePosition");
+  auto* setCursor = Binding<void(const Vector2f*)>("KorvoEngine.Input::INTERNAL_set_compositionCursorPos");
+  ASSERT_TRUE(keyDown && mouseHeld && mouseUp && mousePosition && setCursor);
+  // Without an input manager nothing is held.
+  EXPECT_FALSE(mouseHeld(0));
+  const Vector2f cursor(3.0f, 4.0f);
+  setCursor(&cursor);
+  Object* object = Object::CreateInstance(ClassID(InputManager));
+  ASSERT_NE(object, nullptr);
+  object->Reset();
+  SetManagerPtrInContext(ManagerContext::kInputManager, object);
+  InputManager& input = *static_cast<InputManager*>(object);
+  input.SetKeyState(32, true);
+  input.SetKeyState(kMouseButtonKeyCode + 2, true);
+  input.SetMousePosition(Vector2f(5.0f, 6.0f));
+  EXPECT_TRUE(keyDown(32));
+  EXPECT_FALSE(keyDown(33));
+  EXPECT_TRUE(mouseHeld(2));
+  EXPECT_FALSE(mouseHeld(0));
+  input.InputEndFrame();
+  input.SetKeyState(kMouseButtonKeyCode + 2, false);
+  EXPECT_TRUE(mouseUp(2));
+  EXPECT_FALSE(keyDown(32));
+  const Vector3f position = mousePosition();
+  EXPECT_EQ(position.x, 5.0f);
+  EXPECT_EQ(position.y, 6.0f);
+  EXPECT_EQ(position.z, 0.0f);
+  setCursor(&cursor);
+  EXPECT_EQ(input.GetCompositionCursorPos().x, 3.0f);
+  EXPECT_EQ(input.GetCompositionCursorPos().y, 4.0f);
+  DestroySingleObject(object);
+  EXPECT_EQ(GetManagerFromContext(ManagerContext::kInputManager), nullptr);
 }
 
 class DeviceBindingTest : public ::testing::Test {
