@@ -2,6 +2,7 @@
 // folders and settings, the level queries and asynchronous level loads,
 // quitting, URLs, screenshots and the script log callback. The player's own
 // state is reached through the application host it installs.
+#include <cstdint>
 #include <cstdlib>
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
@@ -16,12 +17,13 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoCommonClasses.h"
+#include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/ApplicationFolders.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -149,6 +151,16 @@ void Application_DontDestroyOnLoad(MonoObject* target) {
   if (Object* object = ScriptingObjectToObject(target)) GetLevelKeepHost().DontDestroyOnLoad(*object);
 }
 
+// An exception the script's log handler threw. The log takes no entries
+// while it calls the handler, so the exception is logged from the main
+// thread's queue, once the entry that caused it is written.
+void LogHandlerException(void* record) {
+  uint32_t* handle = static_cast<uint32_t*>(record);
+  if (MonoObject* exception = mono_gchandle_get_target(*handle)) LogMonoException(exception, 0);
+  mono_gchandle_free(*handle);
+  delete handle;
+}
+
 // The engine log's entries to the managed dispatcher. A thread the runtime
 // does not know (possible with the threaded flag) cannot call managed code,
 // so its entries reach the console only.
@@ -158,7 +170,9 @@ void KorvoLogCallback(const std::string& condition, const std::string& stackTrac
   MonoMethod* dispatcher = manager->GetCommonClasses().callLogCallback;
   if (!dispatcher) return;
   void* arguments[3] = {CreateMonoStringOrEmpty(condition), CreateMonoStringOrEmpty(stackTrace), &type};
-  CallStaticMonoMethod(dispatcher, arguments);
+  MonoObject* exception = nullptr;
+  mono_runtime_invoke(dispatcher, nullptr, arguments, &exception);
+  if (exception) QueueMainThreadRelease(&LogHandlerException, new uint32_t(mono_gchandle_new(exception, false)));
 }
 
 void Application_SetLogCallbackDefined(mono_bool defined, mono_bool threaded) {

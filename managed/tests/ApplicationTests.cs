@@ -107,6 +107,26 @@ namespace KorvoEngineTests
 			Check.Equal("Log: External Call: b();", m_Logged[4], "semicolon kept");
 		}
 
+		static void Throw(string condition, string stackTrace, LogType type)
+		{
+			throw new InvalidOperationException("the handler failed on " + condition);
+		}
+
+		// The log takes no entries while it calls the handler: the exception
+		// is logged in the next frame.
+		public IEnumerator TestAnExceptionOfTheLogHandlerIsLoggedAfterwards()
+		{
+			Application.SetLogHandler(Throw);
+			Debug.ReportInfo("trigger");
+			Application.SetLogHandler(Record);
+			Check.Equal(0, m_Logged.Count, "nothing logged at once");
+			yield return null;
+			yield return null;
+			Application.SetLogHandler(null);
+			Check.True(m_Logged.Contains("Exception: InvalidOperationException: the handler failed on trigger"),
+				"logged: " + String.Join(" | ", m_Logged.ToArray()));
+		}
+
 		public void TestTheLogHandlerHearsScriptLogsWithTheirTypes()
 		{
 			Application.SetLogHandler(Record);
