@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
@@ -154,10 +155,13 @@ void Application_DontDestroyOnLoad(MonoObject* target) {
 // An exception the script's log handler threw. The log takes no entries
 // while it calls the handler, so the exception is logged from the main
 // thread's queue, once the entry that caused it is written.
+// After the runtime's shutdown (the last drain) the handle is gone with it.
 void LogHandlerException(void* record) {
   uint32_t* handle = static_cast<uint32_t*>(record);
-  if (MonoObject* exception = mono_gchandle_get_target(*handle)) LogMonoException(exception, 0);
-  mono_gchandle_free(*handle);
+  if (IsMonoRuntimeRunning()) {
+    if (MonoObject* exception = mono_gchandle_get_target(*handle)) LogMonoException(exception, 0);
+    mono_gchandle_free(*handle);
+  }
   delete handle;
 }
 

@@ -12,6 +12,8 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Tests/Player/PlayerTestEnvironment.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -105,4 +107,31 @@ TEST(ApplicationBindingTest, ScriptsLoadLevelsKeepObjectsAndSetThePlayersState) 
                             "settings."),
             std::string::npos)
       << run.output;
+}
+
+// The exception is logged from the release queue, which the runtime's
+// shutdown drains once more after the runtime is gone.
+TEST(ApplicationBindingTest, AnExceptionOfTheLogHandlerIsLoggedInTheNextFrameOrDroppedAtShutdown) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle = WritePlayerBundle("loghandler", {""});
+  const ChildRun run = RunInChild([&] {
+    StartPlayerWithoutGraphics(bundle);
+    MonoClass* klass = GetMonoManager()->FindClassInImages("KorvoPlayerTests", "ThrowingLogHandler");
+    MonoMethod* install = klass ? mono_class_get_method_from_name(klass, "Install", 0) : nullptr;
+    if (!install) {
+      AddTrace("no handler");
+      return;
+    }
+    mono_runtime_invoke(install, nullptr, nullptr, nullptr);
+    ReportLogMessage("first entry", 0, "Tests/Player/ApplicationBindingTests", __LINE__, kLog);
+    PlayerLoop();
+    ReportLogMessage("second entry", 0, "Tests/Player/ApplicationBindingTests", __LINE__, kLog);
+    PlayerShutdown();
+    AddTrace("shut down");
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output), "shut down") << run.output;
+  EXPECT_NE(run.output.find("InvalidOperationException: handler failed on first entry"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("handler failed on second entry"), std::string::npos) << run.output;
 }

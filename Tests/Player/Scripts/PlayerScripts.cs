@@ -90,3 +90,18 @@ namespace KorvoPlayerTests
 		}
 	}
 }
+
+namespace KorvoPlayerTests
+{
+	// A log handler that throws for every entry.
+	public static class ThrowingLogHandler
+	{
+		public static void Install()
+		{
+			KorvoEngine.Application.SetLogHandler(delegate(string condition, string stackTrace, KorvoEngine.LogType type)
+			{
+				throw new System.InvalidOperationException("handler failed on " + condition);
+			});
+		}
+	}
+}
