@@ -55,9 +55,13 @@ namespace KorvoEngineTests
 			iPhoneSettings.screenCanDarken = false;
 		}
 
-		// The application turns the screen to the requested orientation.
+		// The application turns the screen to the requested orientation. A
+		// turn steps the player loop twice in one frame, so it waits until the
+		// input probe has recorded the frames the clock checks read.
 		public IEnumerator TestARequestedOrientationBecomesTheScreensOrientation()
 		{
+			while (InputProbe.Records.Count < InputTests.kRecordedFrames)
+				yield return null;
 			Check.Equal(iPhoneScreenOrientation.Portrait, iPhoneSettings.screenOrientation, "at start");
 			iPhoneSettings.screenOrientation = iPhoneScreenOrientation.LandscapeLeft;
 			for (int i = 0; i < 5 && iPhoneSettings.screenOrientation != iPhoneScreenOrientation.LandscapeLeft; ++i)

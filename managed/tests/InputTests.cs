@@ -6,7 +6,9 @@ namespace KorvoEngineTests
 {
 	public class InputTests
 	{
-		const int kRecordedFrames = 40;
+		// The frames the clock and input checks read; tests that disturb the
+		// frame sequence wait until they are recorded.
+		internal const int kRecordedFrames = 40;
 
 		static int FindPhase(TouchPhase phase)
 		{
