@@ -466,6 +466,36 @@ TEST_F(LightTest, SelectionRanksByImportanceAndKeepsEight) {
   EXPECT_EQ(MakeLight(point)->GetListIndex(), 0);
 }
 
+TEST_F(LightTest, TheLightListFollowsTheLight) {
+  LightDesc point;
+  point.position = Vector3f(3, 0, 0);
+  Light* light = MakeLight(point);
+  const int index = light->GetListIndex();
+  ASSERT_NE(index, -1);
+  EXPECT_EQ(Select(0, false), (std::vector<Light*>{light}));
+
+  // A moved light's entry moves with it.
+  light->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(50, 0, 0));
+  auto entry = [&] { return settings->GetLightManager().GetEntries()[index]; };
+  EXPECT_EQ(entry().center.x, 50.0f);
+  EXPECT_EQ(entry().extents.x, 10.0f);
+  EXPECT_TRUE(Select(0, false).empty());
+
+  // A light that joined another list (an earlier level's) and gives its old
+  // index back frees nothing of this list.
+  LightDesc other;
+  other.type = kLightDirectional;
+  Light* stranger = MakeLight(other);
+  settings->GetLightManager().RemoveLight(stranger, index);
+  settings->GetLightManager().UpdateLight(stranger, index);
+  EXPECT_EQ(entry().light, light);
+  EXPECT_EQ(entry().center.x, 50.0f);
+
+  light->SetEnabled(false);
+  EXPECT_EQ(light->GetListIndex(), -1);
+  EXPECT_EQ(entry().light, nullptr);
+}
+
 TEST_F(LightTest, RenderSettingsApplyFogAmbientAndTheHaloTexture) {
   struct FogCase {
     const char* fields;
