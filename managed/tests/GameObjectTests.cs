@@ -128,6 +128,10 @@ namespace KorvoEngineTests
 				() => first.CompareTag("No Such Tag") })
 				Check.Throws<KorvoException>(undefined, "Tag: No Such Tag is not defined!", "an undefined tag");
 			Check.Equal("Player", first.tag, "a refused tag leaves the tag");
+			GameObject gone = new GameObject("gone");
+			Object.DestroyImmediate(gone);
+			Check.Throws<KorvoException>(() => gone.CompareTag("No Such Tag"), "the tag is looked up before the object");
+			Check.Throws<NullReferenceException>(() => gone.CompareTag("Player"), "CompareTag on a destroyed object");
 		}
 
 		public void TestLayersOutsideTheRangeAreRefusedAndStaticIsAlwaysFalse()

@@ -73,7 +73,7 @@ namespace KorvoEngineTests
 			Check.Same(cloneChild, link.child, "a reference to the prefab's child goes to the clone's child");
 			Check.Same(clone, link.owner, "a reference to the prefab goes to the clone");
 			Check.Same(childLink, link.partner, "a script reference goes to the cloned script");
-			Check.True(childLink.partner == null, "an empty reference stays empty");
+			Check.Same(link, childLink.partner, "a reference back to the root's script goes to the cloned one");
 			Check.Same(cloneChild.gameObject, childLink.owner, "the child's own reference");
 			Check.Same(other, link.other, "a reference outside the prefab stays");
 			PrefabLink prefabLink = prefab.GetComponent(typeof(PrefabLink)) as PrefabLink;
