@@ -51,11 +51,21 @@ namespace KorvoEngineTests
 			Check.True(!Application.isLoadingLevel, "loading");
 		}
 
+		// The player's report shows what each overload asked for: a name with
+		// index -1, or an index without name.
 		public void TestALevelThatIsNotBuiltLoadsNothing()
 		{
+			Application.SetLogHandler(Record);
 			Check.Same(null, Application.LoadLevelAsync("No Such Level"), "by name");
 			Check.Same(null, Application.LoadLevelAdditiveInBackground(5), "by index");
+			Application.LoadLevel("Nowhere");
+			Application.LoadLevelAdditive(7);
+			Application.SetLogHandler(null);
 			Check.True(!Application.isLoadingLevel, "nothing queued");
+			string[] expected = { "'No Such Level' (-1)", "'' (5)", "'Nowhere' (-1)", "'' (7)" };
+			Check.Equal(expected.Length, m_Logged.Count, "reports");
+			for (int i = 0; i < expected.Length; ++i)
+				Check.True(m_Logged[i].StartsWith("Error: Level " + expected[i] + " couldn't be loaded"), m_Logged[i]);
 		}
 
 		public IEnumerator TestQuitTakenBackInTheSameFrameLeavesThePlayerRunning()
