@@ -102,7 +102,17 @@ namespace KorvoEngineTests
 		{
 			Application.SetLogHandler(Record);
 			Application.CallHostFunction("f");
-			Application.CallHostFunction("g", 1, "say \"hi\"\\\n", 2.5f, 'c', '"', null, new int[] { 1, 2 }, (short)-3, 0.25);
+			// Numbers are written for the page, whatever the device's culture.
+			System.Globalization.CultureInfo culture = System.Threading.Thread.CurrentThread.CurrentCulture;
+			System.Threading.Thread.CurrentThread.CurrentCulture = new System.Globalization.CultureInfo("de-DE");
+			try
+			{
+				Application.CallHostFunction("g", 1, "say \"hi\"\\\n", 2.5f, 'c', '"', null, new int[] { 1, 2 }, (short)-3, 0.25);
+			}
+			finally
+			{
+				System.Threading.Thread.CurrentThread.CurrentCulture = culture;
+			}
 			Application.EvaluateInHost("");
 			Application.EvaluateInHost("a()");
 			Application.EvaluateInHost("b();");
