@@ -1,11 +1,10 @@
 #pragma once
 // What the scripting API's Application class asks of the player: the level
-// it runs, the target frame rate, pausing when running in the background is
-// turned on, the level files a load needs, the objects kept across level
-// loads. The player installs its implementation at
+// it runs, the target frame rate, resuming when running in the background is
+// turned on, and the level files a load needs (objects kept across loads go
+// through the level-keep host). The player installs its implementation at
 // start-up; until then the neutral one answers as a player without levels
-// (no level, nothing resolves) and only stores the frame rate.
-// Main thread.
+// (no level, nothing resolves) and only stores the frame rate. Main thread.
 #include <string>
 
 class ApplicationHost {
