@@ -26,18 +26,23 @@ void WriteBits(std::vector<uint8_t>& data, uint64_t& bitPosition, uint32_t value
   }
 }
 
-uint32_t ReadBits(const std::vector<uint8_t>& data, uint64_t& bitPosition, uint32_t width) {
-  uint32_t value = 0;
-  for (uint32_t bit = 0; bit < width;) {
-    const uint64_t byte = bitPosition >> 3;
-    const uint32_t shift = static_cast<uint32_t>(bitPosition & 7);
-    const uint32_t take = std::min(8 - shift, width - bit);
-    const uint32_t chunk = (static_cast<uint32_t>(data[byte]) >> shift) & ((1u << take) - 1);
-    value |= chunk << bit;
-    bit += take;
-    bitPosition += take;
+inline uint32_t ReadBits(const std::vector<uint8_t>& data, uint64_t& bitPosition, uint32_t width) {
+  if (width == 0) return 0;
+  // The bytes the value touches (at most 5), least significant first.
+  const size_t byte = static_cast<size_t>(bitPosition >> 3);
+  const uint32_t shift = static_cast<uint32_t>(bitPosition & 7);
+  uint64_t word = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (byte + 8 <= data.size()) {
+    std::memcpy(&word, data.data() + byte, 8);
+  } else
+#endif
+  {
+    const size_t count = std::min<size_t>((shift + width + 7) / 8, data.size() - byte);
+    for (size_t i = 0; i < count; ++i) word |= static_cast<uint64_t>(data[byte + i]) << (8 * i);
   }
-  return value;
+  bitPosition += width;
+  return static_cast<uint32_t>((word >> shift) & ((1ull << width) - 1));
 }
 
 uint64_t MaxOfWidth(uint32_t width) { return width >= 64 ? ~0ull : (1ull << width) - 1; }
