@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Graphics/TriangleStripifier.h"
 #include "Runtime/Math/Matrix3x3.h"
 
 namespace {
@@ -39,6 +40,15 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::Optimize() {
   RecalculateBounds();
+  std::vector<uint32_t> triangles, strip;
+  for (uint32_t i = 0; i < GetSubMeshCount(); ++i) {
+    const SubMesh& submesh = m_SubMeshes[i];
+    if (submesh.isTriStrip || submesh.indexCount == 0) continue;
+    GetTriangles(i, triangles);
+    // A list the stripifier cannot turn into one strip stays a list.
+    if (StripifyTriangles(triangles.data(), static_cast<uint32_t>(triangles.size()), strip))
+      SetIndices(strip.data(), static_cast<uint32_t>(strip.size()), i, kIndicesAreStrip | kRebuildCollisionTriangles);
+  }
   SetChannelsDirty(false, true);
 }
 
