@@ -222,11 +222,12 @@ TEST_F(VertexBufferTest, VertexArrayCacheHitIssuesNoClientArrayCalls) {
 
   // A non-identity assignment bypasses the cache; new data empties it.
   ChannelBindingSet swapped;
-  swapped.Bind(kVertexChannelColor, kShaderChannelVertex);
+  swapped.Bind(kVertexChannelPosition, kShaderChannelVertex);
+  swapped.Bind(kVertexChannelPosition, kShaderChannelTexCoord0);
   recorder.Clear();
   vbo->DrawVBO(swapped, 0, 3, false, 1, 0, 3, kVertexMaskAll);
   EXPECT_EQ(recorder.Count("GenVertexArraysOES"), 0);
-  EXPECT_TRUE(recorder.Has("VertexPointer", {4, GL_UNSIGNED_BYTE, 16}));
+  EXPECT_TRUE(recorder.Has("TexCoordPointer", {3, GL_FLOAT, 16}));
   vbo->UpdateVertexData(triangle.Data(kVertexMaskPosition));
   EXPECT_EQ(vbo->GetCachedVertexArrayCount(), 0u);
 }
