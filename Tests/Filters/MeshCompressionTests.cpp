@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,24 @@ TEST(PackedBitVector, FloatWidthsAndTruncation) {
     adjusted.UnpackFloats(decoded);
     EXPECT_EQ(decoded[0], 5.0f);
   }
+}
+
+// Values read from a file may be anything: not-a-number values pack as the
+// start, and an infinite range is packed at the widest.
+TEST(PackedBitVector, NonFiniteValuesPack) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float withNaN[3] = {0.0f, nan, 1.0f};
+  PackedFloatVector vector;
+  vector.PackFloats(withNaN, 3, 8, true);
+  EXPECT_EQ(vector.m_BitSize, 8);
+  float out[3];
+  vector.UnpackFloats(out);
+  EXPECT_EQ(out[1], 0.0f);
+  EXPECT_EQ(out[2], 1.0f);
+  const float infinite[3] = {-inf, 0.0f, inf};
+  vector.PackFloats(infinite, 3, 16, true);
+  EXPECT_EQ(vector.m_BitSize, 32);
+  EXPECT_TRUE(vector.IsConsistent());
 }
 
 class MeshCompressionTest : public ::testing::Test {

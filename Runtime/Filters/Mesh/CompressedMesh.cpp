@@ -94,7 +94,7 @@ void PackedFloatVector::PackFloats(const float* values, uint32_t count, int widt
       width = 0;
     } else {
       const float bits = static_cast<float>(width) + std::ceil(std::log2(range));
-      width = bits > 0.0f ? static_cast<int>(bits) : 0;
+      width = bits > 32.0f ? 32 : bits > 0.0f ? static_cast<int>(bits) : 0;
     }
   }
   width = std::clamp(width, 0, 32);
@@ -105,7 +105,9 @@ void PackedFloatVector::PackFloats(const float* values, uint32_t count, int widt
   const uint64_t top = MaxOfWidth(static_cast<uint32_t>(width));
   uint64_t position = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const float t = std::clamp((values[i] - smallest) * scale, 0.0f, 1.0f);
+    // A value that is not a number (or an infinite range) packs as 0.
+    float t = (values[i] - smallest) * scale;
+    t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
     uint64_t q = static_cast<uint64_t>(static_cast<double>(top) * static_cast<double>(t));
     if (q > top) q = top;
     WriteBits(m_Data, position, static_cast<uint32_t>(q), static_cast<uint32_t>(width));
