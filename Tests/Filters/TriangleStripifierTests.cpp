@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/TriangleStripifier.h"
+#include "Runtime/Graphics/TriangleStrips.h"
 #include "Tests/Filters/MeshTestSupport.h"
 
 namespace {
@@ -112,6 +113,41 @@ TEST(TriangleStripifier, OptimizeTurnsAListIntoOneStrip) {
   for (size_t t = 0; t < after.size(); t += 3) ++got[Canonical(after[t], after[t + 1], after[t + 2])];
   EXPECT_EQ(got, expected);
   DestroySingleObject(mesh);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TriangleStrips, CountAndConvert) {
+  struct Case {
+    std::vector<uint16_t> strip;
+    int triangles;
+    std::vector<uint32_t> list;
+  } cases[] = {
+      {{0, 1, 2, 3}, 2, {0, 1, 2, 2, 1, 3}},
+      {{0, 1, 2, 2, 3, 3, 4, 5}, 2, {0, 1, 2, 4, 3, 5}},
+      {{0, 1}, 0, {}},
+      {{}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.strip.size());
+    EXPECT_EQ(CountStripTriangles(c.strip.data(), n), c.triangles);
+    const std::vector<uint32_t> wide(c.strip.begin(), c.strip.end());
+    EXPECT_EQ(CountStripTriangles32(wide.data(), n), c.triangles);
+    std::vector<uint32_t> list{9, 9, 9};  // what was there stays in front
+    StripToTriangles(c.strip.data(), n, list);
+    std::vector<uint32_t> expected{9, 9, 9};
+    expected.insert(expected.end(), c.list.begin(), c.list.end());
+    EXPECT_EQ(list, expected);
+  }
+  const uint32_t nonManifold[9] = {0, 1, 2, 1, 0, 3, 0, 1, 4};
+  std::vector<uint32_t> untouched{7};
+  EXPECT_FALSE(StripifyIndices(nonManifold, 9, untouched));
+  EXPECT_EQ(untouched, std::vector<uint32_t>{7});
+  const uint32_t two[6] = {0, 1, 2, 2, 1, 3};
+  EXPECT_TRUE(StripifyIndices(two, 6, untouched));
+  EXPECT_EQ(untouched, (std::vector<uint32_t>{3, 2, 1, 0}));
 }
 
 }  // namespace

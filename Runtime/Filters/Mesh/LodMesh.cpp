@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/TriangleStrips.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -268,9 +269,9 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t submeshIndex
   if (!strip) {
     submesh.triangleCount = count / 3;
   } else {
-    uint32_t triangles = 0;
-    for (uint32_t i = 0; i + 2 < count; ++i) triangles += DifferentTriple(source(i), source(i + 1), source(i + 2));
-    submesh.triangleCount = triangles;
+    submesh.triangleCount = static_cast<uint32_t>(
+        source16 ? CountStripTriangles(static_cast<const uint16_t*>(indices), static_cast<int>(count))
+                 : CountStripTriangles32(static_cast<const uint32_t*>(indices), static_cast<int>(count)));
   }
   UpdateSubMeshVertexRange(submeshIndex);
   RecalculateSubMeshBounds(submeshIndex);

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Graphics/TriangleStripifier.h"
+#include "Runtime/Graphics/TriangleStrips.h"
 #include "Runtime/Math/Matrix3x3.h"
 
 namespace {
@@ -46,7 +46,7 @@ void Mesh::Optimize() {
     if (submesh.isTriStrip || submesh.indexCount == 0) continue;
     GetTriangles(i, triangles);
     // A list the stripifier cannot turn into one strip stays a list.
-    if (StripifyTriangles(triangles.data(), static_cast<uint32_t>(triangles.size()), strip))
+    if (StripifyIndices(triangles.data(), static_cast<int>(triangles.size()), strip))
       SetIndices(strip.data(), static_cast<uint32_t>(strip.size()), i, kIndicesAreStrip | kRebuildCollisionTriangles);
   }
   SetChannelsDirty(false, true);
