@@ -126,7 +126,6 @@ void Shader::Parse(const char* text, size_t length) {
     built = g_ErrorShader;
   }
   m_Shader = built;
-  if (m_Shader && m_Shader != g_ErrorShader) m_Shader->ChooseSubShaders();
 }
 
 bool Shader::IsSupported() const { return m_Shader != g_ErrorShader; }
