@@ -108,6 +108,14 @@ class GfxDevice {
   // 2 trilinear; wrap 0 repeat, 1 clamp); binds it on unit 0. The
   // anisotropy is clamped to what the hardware offers.
   void SetTextureParams(unsigned int texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap);
+  // The unit's texture-coordinate generation (0 none, 1 sphere map, 2
+  // object linear, 3 eye linear, 4 and 5 cube modes) and texture matrix
+  // (identity when the flag is set); only cached here, loaded by
+  // ApplyTextureMatrices. Units 0..7.
+  void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const Matrix4x4f& matrix);
+  // Mip LOD bias of the active unit, sent only when it changes and the
+  // device has the capability.
+  void SetTextureBias(int unit, float bias);
   // glReadPixels of the bound framebuffer as RGBA bytes, bottom row first;
   // buffer holds width*height*4 bytes. True (this device cannot fail it).
   bool ReadPixels(int x, int y, int width, int height, unsigned char* buffer);

@@ -45,6 +45,11 @@ class GfxDeviceStats;
   X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                             \
   X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))           \
   X(GLboolean, IsTexture, (GLuint texture), (texture))                                                 \
+  X(void, DeleteTextures, (GLsizei count, const GLuint* textures), (count, textures))                   \
+  X(void, TexEnvi, (GLenum target, GLenum pname, GLint param), (target, pname, param))                 \
+  X(void, TexEnvf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param))               \
+  X(void, TexEnvfv, (GLenum target, GLenum pname, const GLfloat* params), (target, pname, params))     \
+  X(void, LoadIdentity, (), ())                                                                        \
   X(void, DisableClientState, (GLenum array), (array))                                                 \
   X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                 \
   X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices),               \
