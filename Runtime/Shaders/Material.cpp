@@ -1,12 +1,13 @@
 #include "Runtime/Shaders/Material.h"
 
 #include <cstring>
+#include <set>
 
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "External/pixwright/Library/IntShader.h"
-#include "External/pixwright/Library/PropertySheet.h"
+#include "External/pixwright/Library/properties.h"
 #include "External/pixwright/Library/ShaderTags.h"
-#include "External/pixwright/Library/TexEnv.h"
+#include "External/pixwright/Library/texenv.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -47,13 +48,20 @@ void KorvoPropertySheet::Clear() {
 }
 
 void KorvoPropertySheet::AddDefaultsFrom(const Pixwright::PropertySheet& defaults) {
-  for (const auto& entry : defaults.GetFloatsMap()) m_Floats.insert(std::make_pair(entry.first, entry.second));
-  for (const auto& entry : defaults.GetVectorMap()) {
-    if (defaults.IsTextureCompanionVector(entry.first)) continue;
+  for (const auto& entry : defaults.GetFloats()) m_Floats.insert(std::make_pair(entry.first, entry.second));
+  // The companions of the texture properties are derived, not saved.
+  std::set<int> companions;
+  for (const auto& entry : defaults.GetTextures()) {
+    const std::string name = FastPropertyName::GetName(entry.first);
+    companions.insert(GetPropertyNameID((name + "_ST").c_str()));
+    companions.insert(GetPropertyNameID((name + "_TexelSize").c_str()));
+  }
+  for (const auto& entry : defaults.GetVectors()) {
+    if (companions.count(entry.first)) continue;
     const Vector4f& v = entry.second;
     m_Colors.insert(std::make_pair(entry.first, ColorRGBA(v.x, v.y, v.z, v.w)));
   }
-  for (const auto& entry : defaults.GetTexEnvsMap()) {
+  for (const auto& entry : defaults.GetTextures()) {
     if (m_TexEnvs.count(entry.first)) continue;
     const Pixwright::TexEnv& env = *entry.second.texEnv;
     KorvoTexEnv saved;
@@ -64,19 +72,22 @@ void KorvoPropertySheet::AddDefaultsFrom(const Pixwright::PropertySheet& default
 }
 
 void KorvoPropertySheet::ApplyTo(Pixwright::PropertySheet& sheet) const {
-  for (const auto& entry : sheet.GetFloatsMap()) {
-    const auto saved = m_Floats.find(entry.first);
-    if (saved != m_Floats.end()) sheet.SetFloat(entry.first, saved->second);
+  std::vector<int> floatIDs;
+  for (const auto& entry : sheet.GetFloats()) floatIDs.push_back(entry.first);
+  for (int id : floatIDs) {
+    const auto saved = m_Floats.find(id);
+    if (saved != m_Floats.end()) sheet.SetFloat(id, saved->second);
   }
   // Setting a vector never adds one here: only ids the sheet already has.
   std::vector<int> vectorIDs;
-  for (const auto& entry : sheet.GetVectorMap()) vectorIDs.push_back(entry.first);
+  for (const auto& entry : sheet.GetVectors()) vectorIDs.push_back(entry.first);
   for (int id : vectorIDs) {
     const auto saved = m_Colors.find(id);
-    if (saved != m_Colors.end()) sheet.SetVector(id, saved->second.r, saved->second.g, saved->second.b, saved->second.a);
+    if (saved != m_Colors.end())
+      sheet.SetVector(id, Vector4f(saved->second.r, saved->second.g, saved->second.b, saved->second.a));
   }
   std::vector<int> textureIDs;
-  for (const auto& entry : sheet.GetTexEnvsMap()) textureIDs.push_back(entry.first);
+  for (const auto& entry : sheet.GetTextures()) textureIDs.push_back(entry.first);
   for (int id : textureIDs) {
     const auto saved = m_TexEnvs.find(id);
     if (saved == m_TexEnvs.end()) continue;
@@ -169,9 +180,8 @@ bool Material::HasProperty(int id) {
 
 float Material::GetFloat(int id) {
   EnsureProperties();
-  const auto& floats = m_Properties->GetFloatsMap();
-  const auto found = floats.find(id);
-  return found == floats.end() ? 0.0f : found->second;
+  const float* value = m_Properties->FindFloat(id);
+  return value ? *value : 0.0f;
 }
 
 void Material::SetFloat(int id, float value) {
@@ -183,17 +193,15 @@ void Material::SetFloat(int id, float value) {
 
 ColorRGBA Material::GetColor(int id) {
   EnsureProperties();
-  const auto& vectors = m_Properties->GetVectorMap();
-  const auto found = vectors.find(id);
-  if (found == vectors.end()) return ColorRGBA(0, 0, 0, 0);
-  return ColorRGBA(found->second.x, found->second.y, found->second.z, found->second.w);
+  const Vector4f* value = m_Properties->FindVector(id);
+  return value ? ColorRGBA(value->x, value->y, value->z, value->w) : ColorRGBA(0, 0, 0, 0);
 }
 
 void Material::SetColor(int id, const ColorRGBA& color) {
   EnsureProperties();
   auto saved = m_SavedProperties.m_Colors.find(id);
   if (saved != m_SavedProperties.m_Colors.end()) saved->second = color;
-  m_Properties->SetVector(id, color.r, color.g, color.b, color.a);
+  m_Properties->SetVector(id, Vector4f(color.r, color.g, color.b, color.a));
 }
 
 void Material::SetColorIndexed(int id, int component, float value) {
@@ -268,7 +276,7 @@ void Material::ApplyPropertyBlock(const void* data, size_t usedBytes) {
     if (kind == 0) {
       m_Properties->SetFloat(id, values[0]);
     } else if (kind == 1) {
-      m_Properties->SetVector(id, values[0], values[1], values[2], values[3]);
+      m_Properties->SetVector(id, Vector4f(values[0], values[1], values[2], values[3]));
     } else {
       Matrix4x4f matrix;
       std::memcpy(matrix.m_Data, values, sizeof(values));

@@ -4,7 +4,7 @@
 
 #include "External/pixwright/Library/DefaultShaderSource.h"
 #include "External/pixwright/Library/IntShader.h"
-#include "External/pixwright/Library/PropertySheet.h"
+#include "External/pixwright/Library/properties.h"
 #include "External/pixwright/Library/RunParser.h"
 #include "External/pixwright/Library/ShaderBuilder.h"
 #include "External/pixwright/Library/ShaderErrors.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "External/pixwright/Library/PropertySheet.h"
+#include "External/pixwright/Library/properties.h"
 #include "External/pixwright/Library/RunParser.h"
 #include "External/pixwright/Library/ShaderLookupHost.h"
 #include "External/pixwright/Library/ShaderPass.h"

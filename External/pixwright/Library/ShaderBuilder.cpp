@@ -2,7 +2,7 @@
 
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "External/pixwright/Library/IntShader.h"
-#include "External/pixwright/Library/PropertySheet.h"
+#include "External/pixwright/Library/properties.h"
 #include "External/pixwright/Library/RunParser.h"
 #include "External/pixwright/Library/ShaderErrors.h"
 #include "External/pixwright/Library/ShaderKeywords.h"
@@ -10,7 +10,7 @@
 #include "External/pixwright/Library/ShaderPass.h"
 #include "External/pixwright/Library/ShaderPlatform.h"
 #include "External/pixwright/Library/ShaderTags.h"
-#include "External/pixwright/Library/TexEnv.h"
+#include "External/pixwright/Library/texenv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -87,11 +87,13 @@ void Initialize() {
   if (g_Initialized) return;
   g_Initialized = true;
   SetGlobalMaximumLevel(2147483647);
-  InitializeGlobalProperties();
+  ResetDefaultTexEnvs();
+  GetGlobalProperties();
 }
 
 void Cleanup() {
   CleanupGlobalProperties();
+  ResetDefaultTexEnvs();
   PropertyNameRegistry::Destroy();
   ClearTagRegistry();
   ShaderKeywordTable::Destroy();
@@ -129,11 +131,12 @@ IntShader* CreateIntShader(const ParserShader& parsed, ShaderErrors& errors) {
         break;
       case kParserPropColor:
       case kParserPropVector:
-        properties->SetVector(id, property.defaultValue[0], property.defaultValue[1], property.defaultValue[2],
-                              property.defaultValue[3]);
+        properties->SetVector(id, Vector4f(property.defaultValue[0], property.defaultValue[1],
+                                           property.defaultValue[2], property.defaultValue[3]));
         break;
       case kParserPropTexture:
-        properties->AddTextureFromParser(id, property.texture);
+        // A second declaration of the name takes the entry over.
+        properties->GetOrCreateTexture(id).texEnv->InitFromParser(property.texture);
         break;
       default:
         break;

@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "External/pixwright/Library/FastPropertyName.h"
+#include "External/pixwright/Library/PassCombiners.h"
 #include "External/pixwright/Library/PassRenderHost.h"
-#include "External/pixwright/Library/PropertySheet.h"
+#include "External/pixwright/Library/properties.h"
 #include "External/pixwright/Library/ShaderKeywords.h"
 #include "External/pixwright/Library/ShaderTags.h"
-#include "External/pixwright/Library/TexEnv.h"
+#include "External/pixwright/Library/texenv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
