@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "External/pixwright/Library/FastPropertyName.h"
-#include "External/pixwright/Library/PassCombiners.h"
 #include "External/pixwright/Library/PassRenderHost.h"
 #include "External/pixwright/Library/properties.h"
 #include "External/pixwright/Library/ShaderKeywords.h"
@@ -128,7 +127,13 @@ bool ShaderState::IsSupported() const {
 Pass::Pass() = default;
 
 Pass::~Pass() {
-  if (combiners) DeletePassCombiners(combiners);
+  if (combiners) {
+    // The device only allocated the object; without one it is freed here.
+    if (IsGfxDevice())
+      GetGfxDevice().DeleteTextureCombiners(combiners);
+    else
+      delete combiners;
+  }
   for (ShaderProgramSet*& set : state.programs) {
     if (set) set->Release();
     set = nullptr;
@@ -172,7 +177,10 @@ bool Pass::IsSupported(PropertySheet* sheet) {
   if (!caps.hasFixedFunction && (!state.HasVertexProgram() || !state.HasFragmentProgram())) return false;
   if (!state.IsSupported()) return false;
   if (combiners) return true;
-  combiners = CreatePassCombiners(stageCount, stages.data(), sheet);
+  const bool varyingColor = state.lighting || state.HasVertexProgram() ||
+                            channels.source[kShaderChannelColor] != -1 || state.colorMaterial != 0;
+  combiners = GetGfxDevice().CreateTextureCombiners(stageCount, stages.data(), sheet, varyingColor,
+                                                    state.separateSpecular);
   return combiners != nullptr;
 }
 
@@ -235,7 +243,7 @@ const ChannelBindingSet* Pass::ApplyPass(PropertySheet* sheet) {
   device.SetBlendState(state.blendState, Evaluate(state.alphaRef, sheet));
   device.SetDepthState(state.depthState);
   device.SetRasterState(state.rasterState);
-  ApplyPassCombiners(combiners, sheet);
+  device.SetTextureCombiners(combiners, sheet);
   return &channels;
 }
 
