@@ -132,11 +132,6 @@ Shader* Material::GetShader() const {
   return Shader::GetDefault();
 }
 
-void Material::SetShader(Shader* shader) {
-  m_Shader = ShaderPPtr(shader ? shader->GetInstanceID() : 0);
-  PostLoad(kPostLoadCreated);
-}
-
 void Material::BuildProperties() {
   m_Properties.reset();
   Shader* shader = GetShader();

@@ -32,7 +32,6 @@ class Material : public NamedObject {
   const ShaderPPtr& GetShaderPPtr() const { return m_Shader; }
   // The shader, or the default shader when it has none that resolves.
   Shader* GetShader() const;
-  void SetShader(Shader* shader);
   int GetPassCount();
   // The tag's value, or defaultValue when the material's own shader does not
   // resolve or has no such tag.

@@ -11,6 +11,8 @@
 #include "External/pixwright/Library/ShaderPass.h"
 #include "External/pixwright/Library/ShaderTags.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Shaders/ShaderTestEnvironment.h"
@@ -280,6 +282,25 @@ TEST_F(RuntimeShaderTest, TextThatCannotBeUsedLeavesTheErrorShader) {
   EXPECT_NE(FindIntShader("Later", &id), nullptr);
   EXPECT_EQ(id, pending->GetInstanceID());
   EXPECT_FALSE(pending->IsParsePending());
+}
+
+// The shaders a shader builds on are among its references, so that they
+// are kept and loaded with it.
+TEST_F(RuntimeShaderTest, ReferencesReportTheShadersBuiltOn) {
+  Shader* base = MakeShader(ShaderText("RefBase", SubShaderText(0, PassText("", "Name \"P\""))));
+  Shader* used = MakeShader(ShaderText("RefUsed", SubShaderText(0, PassText("", "Name \"Q\""))));
+  Shader* shader = MakeShader(ShaderText("Refs", "SubShader { UsePass \"RefUsed/Q\" } Fallback \"RefBase\""));
+  struct Collect : GenerateIDFunctor {
+    int GenerateInstanceID(int instanceID, TransferMetaFlags) override {
+      ids.push_back(instanceID);
+      return instanceID;
+    }
+    std::vector<int> ids;
+  } collect;
+  PPtrRemapTransfer transfer(collect, false);
+  shader->TransferRemap(transfer);
+  // The used shaders, then the fallback found by name.
+  EXPECT_EQ(collect.ids, (std::vector<int>{used->GetInstanceID(), base->GetInstanceID(), base->GetInstanceID()}));
 }
 
 }  // namespace
