@@ -1,6 +1,6 @@
 #pragma once
 // The engine's side of the shader library's seams: shader lookups through
-// the script mapper and the scene's fog for passes that follow it.
+// the script mapper.
 
-// Installs both; once per process is enough, again is harmless.
+// Once per process is enough, again is harmless.
 void InstallShaderLibraryHosts();

@@ -11,6 +11,7 @@
 #include "External/pixwright/Library/IntShader.h"
 #include "External/pixwright/Library/PassRenderHost.h"
 #include "External/pixwright/Library/ShaderPass.h"
+#include "External/pixwright/Library/properties.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/DefaultTextureTable.h"
@@ -22,10 +23,9 @@
 
 namespace {
 
-// The scene's fog and a camera whose grabs are counted.
+// A camera whose grabs are counted.
 class FakeRenderHost : public Pixwright::PassRenderHost {
  public:
-  int GetSceneFogMode() override { return sceneFog; }
   bool GetGrabSize(int* width, int* height) override {
     *width = 64;
     *height = 32;
@@ -48,7 +48,6 @@ class FakeRenderHost : public Pixwright::PassRenderHost {
     return std::to_string(reinterpret_cast<const char*>(texture) - slots);
   }
 
-  int sceneFog = 0;
   bool hasCamera = true;
   char slots[8] = {};
   int taken = 0;
@@ -121,12 +120,13 @@ TEST_F(PassApplicationTest, FogFollowsTheSceneUnlessThePassSetsIt) {
   } cases[] = {{global, 0, 0}, {global, 3, 3}, {linear, 0, 1}, {linear, 2, 1}, {off, 3, 0}};
   GfxDevice& device = GetGfxDevice();
   for (const Case& c : cases) {
-    host.sceneFog = c.sceneFog;
+    Pixwright::SetGlobalFogMode(c.sceneFog);
     device.InvalidateState();
     c.material->SetPass(0);
     EXPECT_EQ(device.GetFogParams().mode, c.expected) << c.material->GetName() << " scene " << c.sceneFog;
   }
   device.DisableFog();
+  Pixwright::SetGlobalFogMode(0);
 }
 
 TEST_F(PassApplicationTest, AFrameRepeatingOneMaterialIssuesNoRedundantStateCalls) {

@@ -1,9 +1,8 @@
 #pragma once
-// What applying a pass asks of the render loop above the shader library:
-// the scene's fog mode (for passes that follow the scene) and the camera
-// and temporary render textures that grab passes copy the screen into. The
-// engine installs the real host; until then the scene has no fog and there
-// is no camera, so grab passes do nothing.
+// What a grab pass asks of the render loop above the shader library: the
+// camera and the temporary render textures it copies the screen into. The
+// engine installs the real host; until then there is no camera, so grab
+// passes do nothing.
 class Texture;
 
 namespace Pixwright {
@@ -11,8 +10,6 @@ namespace Pixwright {
 class PassRenderHost {
  public:
   virtual ~PassRenderHost() = default;
-  // The render settings' fog mode while fog is on, else 0.
-  virtual int GetSceneFogMode() { return 0; }
   // The size a grab copies (the active render texture's, else the current
   // camera's pixel rectangle); false when there is no current camera.
   virtual bool GetGrabSize(int* width, int* height) {

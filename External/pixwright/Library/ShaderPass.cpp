@@ -221,7 +221,7 @@ const ChannelBindingSet* Pass::ApplyPass(PropertySheet* sheet) {
   GfxDevice& device = GetGfxDevice();
 
   int fogMode = state.fogMode;
-  if (fogMode == kFogGlobal) fogMode = GetPassRenderHost().GetSceneFogMode();
+  if (fogMode == kFogGlobal) fogMode = GetGlobalFogMode();
   if (fogMode != kFogOff) {
     GfxFogParams fog;
     fog.mode = fogMode;

@@ -16,6 +16,8 @@ const char kSourceName[] = "External/pixwright/Library/properties";
 const Vector4f kDefaultScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
 const Vector4f kDefaultTexelSize(1.0f, 1.0f, 1.0f, 1.0f);
 
+int gGlobalFogMode = 0;
+
 std::unique_ptr<PropertySheet>& GlobalSheet() {
   static std::unique_ptr<PropertySheet> sheet;
   return sheet;
@@ -178,6 +180,10 @@ int PropertySheet::GetMemorySize() const {
   return static_cast<int>(m_Floats.size() * 8 + m_Vectors.size() * 20 + m_Matrices.size() * 68 +
                           m_Textures.size() * 16 + 96);
 }
+
+int GetGlobalFogMode() { return gGlobalFogMode; }
+
+void SetGlobalFogMode(int mode) { gGlobalFogMode = mode; }
 
 PropertySheet& GetGlobalProperties() {
   std::unique_ptr<PropertySheet>& sheet = GlobalSheet();

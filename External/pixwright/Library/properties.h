@@ -86,6 +86,11 @@ class PropertySheet {
   Textures m_Textures;
 };
 
+// The scene's fog mode (0 off, 1 linear, 2 exp, 3 exp2) that passes whose
+// fog mode is global use; the render settings write it when they load.
+int GetGlobalFogMode();
+void SetGlobalFogMode(int mode);
+
 // The process-wide sheet; made on first use, freed by CleanupGlobalProperties.
 PropertySheet& GetGlobalProperties();
 void CleanupGlobalProperties();
