@@ -217,6 +217,25 @@ TEST_F(MaterialTest, WithoutAShaderTheDefaultShaderAnswers) {
   EXPECT_TRUE(Shader::GetDefault()->GetMaterialUsers().empty());
 }
 
+TEST_F(MaterialTest, MaterialsFromShaderTextAndTheDefaultMaterial) {
+  Material* material = Track(Material::CreateMaterialFromShaderText(
+      "Shader \"FromText\" { Properties { _Glow (\"g\", Float) = 0.5 } SubShader { Pass { } } }", 0));
+  Shader* own = material->GetShader();
+  objects.insert(objects.begin(), own);
+  EXPECT_EQ(own->GetShaderName(), "FromText");
+  EXPECT_STREQ(material->GetName(), "FromText");
+  EXPECT_EQ(material->GetFloat(GetPropertyNameID("_Glow")), 0.5f);
+  EXPECT_EQ(own->GetMaterialUsers().Size(), 1u);
+
+  Material* fallback = Material::GetDefault();
+  EXPECT_EQ(Material::GetDefault(), fallback);
+  EXPECT_EQ(fallback->GetHideFlags(), 13);
+  EXPECT_EQ(fallback->GetShader(), Shader::GetDefault());
+  DestroySingleObject(fallback);
+  EXPECT_NE(Material::GetDefault(), nullptr);  // made again after its destruction
+  objects.push_back(Material::GetDefault());
+}
+
 TEST_F(MaterialTest, PropertyBlocksStopAtAnUnknownKind) {
   Material* material = NewMaterial();
   ByteBuilder block;

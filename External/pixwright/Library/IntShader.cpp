@@ -234,8 +234,6 @@ void IntShader::ResolveFallback() {
                   fallbackName.c_str());
     return;
   }
-  // A fallback that reaches this very shader has no subshaders of its own yet.
-  if (fallback == this) return;
   subShaders.reserve(subShaders.size() + fallback->subShaders.size());
   for (const auto& sub : fallback->subShaders) subShaders.push_back(std::make_unique<SubShader>(*sub));
   referencedShaders.push_back(instanceID);
