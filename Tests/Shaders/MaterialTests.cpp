@@ -231,7 +231,12 @@ TEST_F(MaterialTest, AShadersLevelOfDetailFreezesItsMaterialsQueues) {
   shader->SetScript("Shader \"Surface\" { SubShader { Tags { \"Queue\" = \"Overlay\" } Pass { } } }");
   material->PostLoad(kPostLoadDefault);
   EXPECT_EQ(material->GetRenderQueue(), 3000);
-  EXPECT_EQ(NewMaterial()->GetRenderQueue(), 4000);
+  Material* later = NewMaterial();
+  EXPECT_EQ(later->GetRenderQueue(), 4000);
+  // Another level freezes the new one and leaves the frozen one as it was.
+  shader->SetMaximumLOD(50);
+  EXPECT_EQ(unsigned(later->GetRawRenderQueue()), 0x80000000u | 4000u);
+  EXPECT_EQ(unsigned(material->GetRawRenderQueue()), 0x80000000u | 3000u);
 }
 
 TEST_F(MaterialTest, WithoutAShaderTheDefaultShaderAnswers) {
