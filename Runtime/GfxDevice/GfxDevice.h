@@ -14,6 +14,7 @@
 class Matrix4x4f;
 
 struct DeviceStateGLES;
+struct RenderSurfaceGLES;
 
 class GfxDevice {
  public:
@@ -118,6 +119,29 @@ class GfxDevice {
   void CopyScreenIntoTexture(unsigned int targetFramebuffer, unsigned int texture, int x, int y, int width,
                              int height);
 
+  // Render-texture surfaces (made, bound and destroyed by the OpenGL ES
+  // surface layer). Creation makes sure the shared framebuffer exists and
+  // adds the storage to the render-texture memory; null when the device
+  // cannot make the surface. The caller owns it until DestroyRenderSurface,
+  // which subtracts memory and nulls the pointer.
+  RenderSurfaceGLES* CreateRenderColorSurface(unsigned int textureID, int width, int height, int format,
+                                              bool powerOfTwo, bool cube, bool mipMaps, int* memory);
+  RenderSurfaceGLES* CreateRenderDepthSurface(unsigned int textureID, int width, int height, int depthFormat,
+                                              bool powerOfTwo, int* memory);
+  void DestroyRenderSurface(RenderSurfaceGLES*& surface, int memory);
+  // Binds the surfaces (null for the screen); false when nothing changed.
+  bool SetRenderTargets(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int face);
+  RenderSurfaceGLES* GetActiveRenderColorSurface() const;
+  RenderSurfaceGLES* GetActiveRenderDepthSurface() const;
+  void AfterRenderTargetChange() {}
+  // The current colour target's format when render textures support it, else 0.
+  int GetDefaultRTFormat() const;
+  // Copies a rectangle of the current target to the colour surface's origin.
+  void GrabIntoRenderTexture(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int x, int y, int width,
+                             int height);
+  // The one framebuffer object render textures are attached to (made on first use).
+  unsigned int EnsureSharedFramebuffer();
+
   // 7: OpenGL ES 1.x.
   int GetRenderer() const { return m_Renderer; }
   bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
@@ -126,8 +150,8 @@ class GfxDevice {
 
  private:
   void ApplyFrontFace();
-  // Whether the bound target has a colour buffer (the screen always has).
-  bool ActiveTargetHasColorBuffer() const { return true; }
+  // Whether the bound target has a colour buffer (not a depth-only render texture).
+  bool ActiveTargetHasColorBuffer() const;
 
   std::unique_ptr<DeviceStateGLES> m_State;
   BuiltinShaderParamValues m_BuiltinParamValues;
@@ -136,6 +160,7 @@ class GfxDevice {
   int m_Renderer = 7;
   bool m_UsesHalfTexelOffset = false;
   unsigned int m_MainFramebuffer = 0;
+  unsigned int m_SharedFramebuffer = 0;
 };
 
 // The one global device; GetGfxDevice must not be called without one.
