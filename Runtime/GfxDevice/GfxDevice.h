@@ -5,6 +5,7 @@
 // the window, the surface and the context first) and reached through
 // GetGfxDevice(). Main thread only, with the shell's context current,
 // except CreateTextureID.
+#include <cstdint>
 #include <memory>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Matrix4x4f;
+class ImageReference;
 
 struct DeviceStateGLES;
 struct RenderSurfaceGLES;
@@ -141,6 +143,22 @@ class GfxDevice {
                              int height);
   // The one framebuffer object render textures are attached to (made on first use).
   unsigned int EnsureSharedFramebuffer();
+
+  // Texture upload (TexturesGLES.cpp). data holds mipCount levels one
+  // after another in format; dimension must be 2. Top levels are skipped up
+  // to skipLimit and where they exceed the maximum texture size; a format
+  // that can be neither uploaded nor converted is reported and not uploaded.
+  void UploadTexture2D(unsigned int texture, int dimension, const uint8_t* data, int width, int height, int format,
+                       int mipCount, bool replace, int skipLimit);
+  // Replaces a rectangle of one level with tightly packed uncompressed data.
+  void UploadTextureSubData2D(unsigned int texture, const uint8_t* data, int mipLevel, int x, int y, int width,
+                              int height, int format);
+  // Reads a rectangle of the bound framebuffer into the image at the
+  // destination, clipped to the image; false when nothing could be read.
+  bool ReadbackIntoTexture(const ImageReference& image, int x, int y, int width, int height, int destinationX,
+                           int destinationY);
+  // glDeleteTextures, and the texture units forget it.
+  void DeleteTexture(unsigned int texture);
 
   // 7: OpenGL ES 1.x.
   int GetRenderer() const { return m_Renderer; }

@@ -4,8 +4,10 @@
 
 DECLARE_REGISTER_CLASS(LightmapSettings)
 DECLARE_REGISTER_CLASS(Texture)
+DECLARE_REGISTER_CLASS(Texture2D)
 
 void RegisterGraphicsClasses() {
   RegisterClass_LightmapSettings();
   RegisterClass_Texture();
+  RegisterClass_Texture2D();
 }

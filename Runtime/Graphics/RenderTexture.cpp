@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -17,7 +18,7 @@ bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 }  // namespace
 
-IMPLEMENT_CLASS(RenderTexture)
+IMPLEMENT_CLASS_HAS_INIT(RenderTexture)
 IMPLEMENT_OBJECT_SERIALIZE(RenderTexture)
 
 RenderTexture::RenderTexture(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -26,6 +27,12 @@ RenderTexture::RenderTexture(BaseAllocator* allocator, ObjectCreationMode mode)
       m_RenderTexturesNode(this) {
   m_TextureSettings.m_WrapMode = 1;
 }
+
+void RenderTexture::InitializeClass() {
+  Texture2D::SetRenderTextureActiveQuery([] { return gActiveRenderTexture != nullptr; });
+}
+
+void RenderTexture::CleanupClass() { Texture2D::SetRenderTextureActiveQuery(nullptr); }
 
 RenderTexture::~RenderTexture() {
   Release();

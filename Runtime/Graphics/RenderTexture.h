@@ -22,6 +22,9 @@ class RenderTexture : public Texture {
   RenderTexture(BaseAllocator* allocator, ObjectCreationMode mode);
   // Releases the surfaces and leaves the list of render textures.
   ~RenderTexture() override;
+  // Tells the textures' read-back whether a render texture is the target.
+  static void InitializeClass();
+  static void CleanupClass();
 
   void PostLoad(int mode) override;
 

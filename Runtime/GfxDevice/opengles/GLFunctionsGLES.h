@@ -50,9 +50,30 @@ class GfxDeviceStats;
   X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices),               \
     (mode, count, type, indices))
 
+// Texture upload, read-back and deletion, in the same table.
+#define KORVO_GL_TEXTURE_FUNCTIONS(X)                                                                  \
+  X(void, PixelStorei, (GLenum pname, GLint param), (pname, param))                                    \
+  X(void, TexImage2D,                                                                                  \
+    (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,    \
+     GLenum format, GLenum type, const GLvoid* pixels),                                                \
+    (target, level, internalFormat, width, height, border, format, type, pixels))                      \
+  X(void, CompressedTexImage2D,                                                                        \
+    (GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height, GLint border,   \
+     GLsizei imageSize, const GLvoid* data),                                                           \
+    (target, level, internalFormat, width, height, border, imageSize, data))                           \
+  X(void, TexSubImage2D,                                                                               \
+    (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,       \
+     GLenum type, const GLvoid* pixels),                                                               \
+    (target, level, x, y, width, height, format, type, pixels))                                        \
+  X(void, ReadPixels,                                                                                  \
+    (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels),     \
+    (x, y, width, height, format, type, pixels))                                                       \
+  X(void, DeleteTextures, (GLsizei count, const GLuint* textures), (count, textures))
+
 struct GLFunctions {
 #define KORVO_GL_TABLE_MEMBER(type, name, params, args) type(GL_APIENTRYP name) params;
   KORVO_GL_FUNCTIONS(KORVO_GL_TABLE_MEMBER)
+  KORVO_GL_TEXTURE_FUNCTIONS(KORVO_GL_TABLE_MEMBER)
 #undef KORVO_GL_TABLE_MEMBER
 };
 

@@ -124,8 +124,10 @@ void DestroyRenderSurfaceGLES(RenderSurfaceGLES*& surface) {
   if (surface->textureID != 0) {
     // The name stays the render texture's: the next creation gives it storage
     // again.
-    const GLuint texture = surface->textureID;
-    glDeleteTextures(1, &texture);
+    if (IsGfxDevice())
+      GetGfxDevice().DeleteTexture(surface->textureID);
+    else
+      glDeleteTextures(1, &surface->textureID);
   }
   if (surface == gActiveColor || surface == gActiveDepth) {
     ErrorString(
