@@ -14,8 +14,6 @@ namespace {
 
 RenderTexture* gActiveRenderTexture = nullptr;
 
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
-
 }  // namespace
 
 IMPLEMENT_CLASS_HAS_INIT(RenderTexture)
