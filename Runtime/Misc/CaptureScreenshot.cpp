@@ -9,6 +9,8 @@
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/ApplicationFolders.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -59,7 +61,28 @@ bool WriteRGBPng(const std::string& path, const std::vector<unsigned char>& pixe
   return encoded && closed;
 }
 
+// Whether one of the name's components climbs out of the folder it is joined to.
+bool LeavesFolder(const std::string& name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
+
+void RequestScreenshot(const std::string& fileName) {
+  const std::string documents = GetDocumentsDirectoryPath();
+  if (documents.empty() || LeavesFolder(fileName)) {
+    ErrorString("Screenshot not taken: the file name must stay inside the Documents folder: " + fileName);
+    return;
+  }
+  QueueScreenshot(AppendPathName(documents, fileName));
+}
 
 void QueueScreenshot(const std::string& path) { QueuedPath() = std::make_unique<std::string>(path); }
 

@@ -4,6 +4,11 @@
 // the drawing surface. Main thread only.
 #include <string>
 
+// Scripts' request: the file name is taken inside the user's Documents
+// folder. A name that would leave that folder (a ".." component), or a
+// request while no Documents folder is known, is reported and refused,
+// leaving any earlier request as it was.
+void RequestScreenshot(const std::string& fileName);
 // Remembers the file to write (a later request before the capture replaces
 // it: only the last file of a frame is written).
 void QueueScreenshot(const std::string& path);

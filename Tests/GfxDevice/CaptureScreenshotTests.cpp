@@ -18,6 +18,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Utilities/ApplicationFolders.h"
+#include "Runtime/Utilities/File.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/PngReader.h"
@@ -167,6 +169,63 @@ TEST_F(CaptureScreenshotTest, FailuresAreReportedAndForgetTheRequest) {
     EXPECT_FALSE(HasQueuedScreenshot());
     EXPECT_FALSE(std::filesystem::exists(path));
   }
+}
+
+class TestDocuments : public ApplicationFolderProvider {
+ public:
+  std::string DocumentsDirectoryPath() override { return folder; }
+  std::string folder;
+};
+
+TEST_F(CaptureScreenshotTest, RequestsNameFilesInsideTheDocumentsFolder) {
+  TestDocuments documents;
+  documents.folder = TestTemporaryPath("Documents");
+  ASSERT_TRUE(CreateDirectoryRecursive(documents.folder + "/shots"));
+  SetApplicationFolderProvider(&documents);
+  struct Case {
+    const char* name;
+    const char* written;  // below the Documents folder; null: refused
+  };
+  const Case cases[] = {
+      {"shot.png", "shot.png"},
+      {"shots/in-folder.png", "shots/in-folder.png"},
+      {"/rooted.png", "rooted.png"},
+      {"shots/./dot.png", "shots/dot.png"},
+      {"../escape.png", nullptr},
+      {"shots/../../escape.png", nullptr},
+      {"shots/..", nullptr},
+      {"..", nullptr},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture console;
+    RequestScreenshot(c.name);
+    EXPECT_EQ(IsScreenshotPending(), c.written != nullptr) << c.name;
+    EXPECT_EQ(console.Count("the file name must stay inside the Documents folder"), c.written ? 0 : 1)
+        << c.name << console.Text();
+    TakeQueuedScreenshot();
+    if (c.written) ExpectScreen(ReadPng(documents.folder + "/" + c.written), 0, 0, kWidth, kHeight);
+  }
+  EXPECT_FALSE(std::filesystem::exists(TestTemporaryPath("escape.png")));
+
+  // Two requests in one frame: the last is written. A refused one in
+  // between changes nothing.
+  RequestScreenshot("first.png");
+  RequestScreenshot("second.png");
+  {
+    ConsoleCapture console;
+    RequestScreenshot("../third.png");
+  }
+  TakeQueuedScreenshot();
+  EXPECT_FALSE(std::filesystem::exists(documents.folder + "/first.png"));
+  ExpectScreen(ReadPng(documents.folder + "/second.png"), 0, 0, kWidth, kHeight);
+
+  // No Documents folder known: nothing to write into.
+  documents.folder.clear();
+  ConsoleCapture console;
+  RequestScreenshot("shot.png");
+  EXPECT_FALSE(IsScreenshotPending());
+  EXPECT_EQ(console.Count("the file name must stay inside the Documents folder"), 1);
+  SetApplicationFolderProvider(nullptr);
 }
 
 bool AllocateFromTestLayer(const shell::GLLayer& layer) {
