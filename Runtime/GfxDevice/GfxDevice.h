@@ -159,6 +159,11 @@ class GfxDevice {
                            int destinationY);
   // glDeleteTextures, and the texture units forget it.
   void DeleteTexture(unsigned int texture);
+  // Cube and volume textures: this device has neither; both only report.
+  void UploadTextureCube(unsigned int texture, const uint8_t* data, int faceDataSize, int size, int format,
+                         int mipCount);
+  void UploadTexture3D(unsigned int texture, const uint8_t* data, int width, int height, int depth, int format,
+                       int mipCount);
 
   // 7: OpenGL ES 1.x.
   int GetRenderer() const { return m_Renderer; }

@@ -5,9 +5,11 @@
 DECLARE_REGISTER_CLASS(LightmapSettings)
 DECLARE_REGISTER_CLASS(Texture)
 DECLARE_REGISTER_CLASS(Texture2D)
+DECLARE_REGISTER_CLASS(Cubemap)
 
 void RegisterGraphicsClasses() {
   RegisterClass_LightmapSettings();
   RegisterClass_Texture();
   RegisterClass_Texture2D();
+  RegisterClass_Cubemap();
 }

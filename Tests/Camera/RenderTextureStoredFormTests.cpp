@@ -66,4 +66,19 @@ TEST_F(RenderTextureStoredFormTest, TheToolWritesRenderTexturesTheEngineChecks) 
   }
 }
 
+TEST_F(RenderTextureStoredFormTest, TheToolWritesCubeMapsWithTheLayoutOfTexture2D) {
+  ClassLayoutCache layouts;
+  std::string error;
+  const ClassLayout* cube = layouts.Get(ClassID(Cubemap), error);
+  const ClassLayout* plain = layouts.Get(ClassID(Texture2D), error);
+  ASSERT_TRUE(cube && plain) << error;
+  auto fields = [](const ClassLayout& layout) {
+    std::vector<std::string> out;
+    for (const TypeTree& child : layout.tree.m_Children) out.push_back(child.m_Name + " " + child.m_Type);
+    return out;
+  };
+  EXPECT_EQ(fields(*cube), fields(*plain));
+  EXPECT_EQ(cube->tree.m_Type, "Cubemap");
+}
+
 }  // namespace
