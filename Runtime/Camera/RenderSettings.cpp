@@ -1,10 +1,13 @@
 #include "Runtime/Camera/RenderSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 
-IMPLEMENT_CLASS(RenderSettings)
+IMPLEMENT_CLASS_HAS_INIT(RenderSettings)
 IMPLEMENT_OBJECT_SERIALIZE(RenderSettings)
+
+void RenderSettings::InitializeClass() { InitBuiltinTextures(); }
 
 void RenderSettings::Reset() {
   Super::Reset();

@@ -21,6 +21,9 @@ class RenderSettings : public LevelGameManager {
 
   RenderSettings(BaseAllocator* allocator, ObjectCreationMode mode) : LevelGameManager(allocator, mode) {}
   ~RenderSettings() override = default;
+  // Makes the built-in textures (the device exists by then).
+  static void InitializeClass();
+  static void CleanupClass() {}
 
   // The defaults of every stored field.
   void Reset() override;
