@@ -373,8 +373,19 @@ bool Texture2D::CopyCompressedLevelInto(uint8_t* target, int targetWidth, int ta
   }
   const int level = SourceLevelFor(targetWidth, targetHeight);
   const int width = std::max(m_Width >> level, 1), height = std::max(m_Height >> level, 1);
-  CopyCompressedBlockRows(m_TextureFormat, SourceLevelData(image, level), width, height, target, targetWidth,
-                          targetHeight, true);
+  const uint8_t* source = SourceLevelData(image, level);
+  // The block rows of a level whose sides are not multiples of the block
+  // can hold more bytes than the level stores: those read as zero.
+  const int64_t stored = CalculateImageSize(width, height, m_TextureFormat);
+  const int64_t blocks = static_cast<int64_t>((width + 3) / 4) * ((height + 3) / 4) *
+                         (IsBlockTextureFormat(m_TextureFormat) ? 32 : 16);
+  std::vector<uint8_t> padded;
+  if (blocks > stored) {
+    padded.assign(static_cast<size_t>(blocks), 0);
+    std::memcpy(padded.data(), source, static_cast<size_t>(stored));
+    source = padded.data();
+  }
+  CopyCompressedBlockRows(m_TextureFormat, source, width, height, target, targetWidth, targetHeight, true);
   return true;
 }
 

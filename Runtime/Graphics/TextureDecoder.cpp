@@ -311,8 +311,33 @@ size_t DecodedLevelBytes(int width, int height) {
   return static_cast<size_t>(std::max((width + 3) / 4 * 4, 4)) * std::max((height + 3) / 4 * 4, 4) * 4;
 }
 
+namespace {
+
+// Bytes the decoder of the format reads for a w x h level (0 when it has none).
+int64_t DecoderReadBytes(int format, int width, int height) {
+  if (format == kTexFormatETC_RGB4) return static_cast<int64_t>((width + 3) / 4) * ((height + 3) / 4) * 8;
+  if (format == kTexFormatPVRTC_RGB4 || format == kTexFormatPVRTC_RGBA4)
+    return static_cast<int64_t>(std::max(width / 4, 2)) * std::max(height / 4, 2) * 8;
+  if (format == kTexFormatPVRTC_RGB2 || format == kTexFormatPVRTC_RGBA2)
+    return static_cast<int64_t>(std::max(width / 8, 2)) * std::max(height / 4, 2) * 8;
+  return 0;
+}
+
+}  // namespace
+
 void DecodeCompressedLevel(int format, const uint8_t* source, int width, int height, uint8_t* destination) {
   const int roundedWidth = std::max((width + 3) / 4 * 4, 4), roundedHeight = std::max((height + 3) / 4 * 4, 4);
+  // A level's stored size can be smaller than the whole blocks its decoder
+  // reads (ETC levels whose sides are not multiples of 4): the missing
+  // bytes read as zero instead of past the level.
+  const int64_t stored = CalculateImageSize(width, height, format);
+  const int64_t read = DecoderReadBytes(format, width, height);
+  std::vector<uint8_t> padded;
+  if (read > stored) {
+    padded.assign(static_cast<size_t>(read), 0);
+    std::memcpy(padded.data(), source, static_cast<size_t>(stored));
+    source = padded.data();
+  }
   if (!DecodeCompressedImage(format, width, height, source, roundedWidth, roundedHeight, destination)) {
     std::memset(destination, 0xFF, static_cast<size_t>(width) * height * 4);
     return;
