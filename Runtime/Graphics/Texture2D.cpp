@@ -117,7 +117,8 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer) {
 IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
 Texture2D::Texture2D(BaseAllocator* allocator, ObjectCreationMode mode)
-    : Texture(allocator, mode), m_PaddedTexID(static_cast<unsigned int>(GetGfxDevice().CreateTextureID())) {}
+    : Texture(allocator, mode),
+      m_PaddedTexID(IsGfxDevice() ? static_cast<unsigned int>(GetGfxDevice().CreateTextureID()) : 0u) {}
 
 Texture2D::~Texture2D() {
   {
@@ -253,6 +254,7 @@ void Texture2D::UploadTexture(bool replace) {
     Report("No Texture memory available to upload", 474, GetInstanceID());
     return;
   }
+  if (!IsGfxDevice()) return;  // the tools: nothing to upload to
   UploadImage scaled, padded;
   PrepareUploadImages(scaled, padded);
   GfxDevice& device = GetGfxDevice();
