@@ -117,7 +117,8 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer) {
 IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
 Texture2D::Texture2D(BaseAllocator* allocator, ObjectCreationMode mode)
-    : Texture(allocator, mode), m_PaddedTexID(static_cast<unsigned int>(GetGfxDevice().CreateTextureID())) {}
+    : Texture(allocator, mode),
+      m_PaddedTexID(IsGfxDevice() ? static_cast<unsigned int>(GetGfxDevice().CreateTextureID()) : 0u) {}
 
 Texture2D::~Texture2D() {
   {
@@ -253,6 +254,7 @@ void Texture2D::UploadTexture(bool replace) {
     Report("No Texture memory available to upload", 474, GetInstanceID());
     return;
   }
+  if (!IsGfxDevice()) return;  // the tools: nothing to upload to
   UploadImage scaled, padded;
   PrepareUploadImages(scaled, padded);
   GfxDevice& device = GetGfxDevice();
@@ -373,8 +375,19 @@ bool Texture2D::CopyCompressedLevelInto(uint8_t* target, int targetWidth, int ta
   }
   const int level = SourceLevelFor(targetWidth, targetHeight);
   const int width = std::max(m_Width >> level, 1), height = std::max(m_Height >> level, 1);
-  CopyCompressedBlockRows(m_TextureFormat, SourceLevelData(image, level), width, height, target, targetWidth,
-                          targetHeight, true);
+  const uint8_t* source = SourceLevelData(image, level);
+  // The block rows of a level whose sides are not multiples of the block
+  // can hold more bytes than the level stores: those read as zero.
+  const int64_t stored = CalculateImageSize(width, height, m_TextureFormat);
+  const int64_t blocks = static_cast<int64_t>((width + 3) / 4) * ((height + 3) / 4) *
+                         (IsBlockTextureFormat(m_TextureFormat) ? 32 : 16);
+  std::vector<uint8_t> padded;
+  if (blocks > stored) {
+    padded.assign(static_cast<size_t>(blocks), 0);
+    std::memcpy(padded.data(), source, static_cast<size_t>(stored));
+    source = padded.data();
+  }
+  CopyCompressedBlockRows(m_TextureFormat, source, width, height, target, targetWidth, targetHeight, true);
   return true;
 }
 

@@ -198,46 +198,53 @@ bool DecodePVRTC(const uint8_t* source, int width, int height, uint8_t* destinat
   grid.gridWidth = std::max(width / grid.blockWidth, 2);
   grid.gridHeight = std::max(height / 4, 2);
   UnpackBlocks(source, twoBpp, grid);
-  const int areaWidth = grid.gridWidth * grid.blockWidth;
+  const int areaWidth = grid.gridWidth * grid.blockWidth, areaHeight = grid.gridHeight * grid.blockHeight;
   // Colours are interpolated at 2^shift times their precision: the block
   // area's width times height.
   const int shift = twoBpp ? 5 : 4;
-  const int halfWidth = grid.blockWidth / 2, halfHeight = grid.blockHeight / 2;
-  for (int y = 0; y < height; ++y) {
-    // The block rows whose centres lie above and below the pixel.
-    const int ry = y - halfHeight + grid.gridHeight * grid.blockHeight;
-    const int by0 = (ry / grid.blockHeight) % grid.gridHeight;
-    const int by1 = (by0 + 1) % grid.gridHeight;
-    const int fy = ry % grid.blockHeight;
-    for (int x = 0; x < width; ++x) {
-      const int rx = x - halfWidth + areaWidth;
-      const int bx0 = (rx / grid.blockWidth) % grid.gridWidth;
-      const int bx1 = (bx0 + 1) % grid.gridWidth;
-      const int fx = rx % grid.blockWidth;
-      const int w00 = (grid.blockWidth - fx) * (grid.blockHeight - fy), w10 = fx * (grid.blockHeight - fy);
-      const int w01 = (grid.blockWidth - fx) * fy, w11 = fx * fy;
-      const size_t p = static_cast<size_t>(by0) * grid.gridWidth + bx0, q = static_cast<size_t>(by0) * grid.gridWidth + bx1;
-      const size_t r = static_cast<size_t>(by1) * grid.gridWidth + bx0, s = static_cast<size_t>(by1) * grid.gridWidth + bx1;
-      auto blend = [&](const std::vector<PVRTCColour>& colours, int PVRTCColour::*channel) {
-        return (colours[p].*channel) * w00 + (colours[q].*channel) * w10 + (colours[r].*channel) * w01 +
-               (colours[s].*channel) * w11;
-      };
-      const size_t pixel = static_cast<size_t>(y) * areaWidth + x;
-      const int weight = grid.weight[pixel];
-      uint8_t* out = destination + (static_cast<size_t>(y) * width + x) * 4;
-      int PVRTCColour::*const channels[3] = {&PVRTCColour::r, &PVRTCColour::g, &PVRTCColour::b};
-      for (int c = 0; c < 3; ++c) {
-        const int va = blend(grid.a, channels[c]), vb = blend(grid.b, channels[c]);
-        const int ca = (va >> (shift + 2)) + (va >> (shift - 3));
-        const int cb = (vb >> (shift + 2)) + (vb >> (shift - 3));
-        out[c] = Clamp255((ca * 8 + weight * (cb - ca)) >> 3);
+  const int bw = grid.blockWidth, bh = grid.blockHeight;
+  // Pixels between the same four block centres share their colours: each
+  // quad of blocks is unpacked once for the bw x bh pixels it covers.
+  for (int by0 = 0; by0 < grid.gridHeight; ++by0)
+    for (int bx0 = 0; bx0 < grid.gridWidth; ++bx0) {
+      const int bx1 = (bx0 + 1) % grid.gridWidth, by1 = (by0 + 1) % grid.gridHeight;
+      const PVRTCColour* corners[2][4];
+      const size_t quad[4] = {static_cast<size_t>(by0) * grid.gridWidth + bx0, static_cast<size_t>(by0) * grid.gridWidth + bx1,
+                              static_cast<size_t>(by1) * grid.gridWidth + bx0, static_cast<size_t>(by1) * grid.gridWidth + bx1};
+      for (int k = 0; k < 4; ++k) {
+        corners[0][k] = &grid.a[quad[k]];
+        corners[1][k] = &grid.b[quad[k]];
       }
-      const int va = blend(grid.a, &PVRTCColour::a), vb = blend(grid.b, &PVRTCColour::a);
-      const int aa = (va >> shift) + (va >> (shift - 4));
-      const int ab = (vb >> shift) + (vb >> (shift - 4));
-      out[3] = grid.punch[pixel] ? 0 : Clamp255((aa * 8 + weight * (ab - aa)) >> 3);
+      int colours[2][4][4];  // [a or b][corner][r, g, b, a]
+      for (int ab = 0; ab < 2; ++ab)
+        for (int k = 0; k < 4; ++k) {
+          colours[ab][k][0] = corners[ab][k]->r;
+          colours[ab][k][1] = corners[ab][k]->g;
+          colours[ab][k][2] = corners[ab][k]->b;
+          colours[ab][k][3] = corners[ab][k]->a;
+        }
+      for (int fy = 0; fy < bh; ++fy) {
+        const int y = (by0 * bh + bh / 2 + fy) % areaHeight;
+        if (y >= height) continue;
+        for (int fx = 0; fx < bw; ++fx) {
+          const int x = (bx0 * bw + bw / 2 + fx) % areaWidth;
+          if (x >= width) continue;
+          const int w00 = (bw - fx) * (bh - fy), w10 = fx * (bh - fy), w01 = (bw - fx) * fy, w11 = fx * fy;
+          const size_t pixel = static_cast<size_t>(y) * areaWidth + x;
+          const int weight = grid.weight[pixel];
+          uint8_t* out = destination + (static_cast<size_t>(y) * width + x) * 4;
+          int blended[2][4];
+          for (int ab = 0; ab < 2; ++ab)
+            for (int c = 0; c < 4; ++c) {
+              const int v = colours[ab][0][c] * w00 + colours[ab][1][c] * w10 + colours[ab][2][c] * w01 +
+                            colours[ab][3][c] * w11;
+              blended[ab][c] = c < 3 ? (v >> (shift + 2)) + (v >> (shift - 3)) : (v >> shift) + (v >> (shift - 4));
+            }
+          for (int c = 0; c < 3; ++c) out[c] = Clamp255((blended[0][c] * 8 + weight * (blended[1][c] - blended[0][c])) >> 3);
+          out[3] = grid.punch[pixel] ? 0 : Clamp255((blended[0][3] * 8 + weight * (blended[1][3] - blended[0][3])) >> 3);
+        }
+      }
     }
-  }
   return true;
 }
 
@@ -311,8 +318,33 @@ size_t DecodedLevelBytes(int width, int height) {
   return static_cast<size_t>(std::max((width + 3) / 4 * 4, 4)) * std::max((height + 3) / 4 * 4, 4) * 4;
 }
 
+namespace {
+
+// Bytes the decoder of the format reads for a w x h level (0 when it has none).
+int64_t DecoderReadBytes(int format, int width, int height) {
+  if (format == kTexFormatETC_RGB4) return static_cast<int64_t>((width + 3) / 4) * ((height + 3) / 4) * 8;
+  if (format == kTexFormatPVRTC_RGB4 || format == kTexFormatPVRTC_RGBA4)
+    return static_cast<int64_t>(std::max(width / 4, 2)) * std::max(height / 4, 2) * 8;
+  if (format == kTexFormatPVRTC_RGB2 || format == kTexFormatPVRTC_RGBA2)
+    return static_cast<int64_t>(std::max(width / 8, 2)) * std::max(height / 4, 2) * 8;
+  return 0;
+}
+
+}  // namespace
+
 void DecodeCompressedLevel(int format, const uint8_t* source, int width, int height, uint8_t* destination) {
   const int roundedWidth = std::max((width + 3) / 4 * 4, 4), roundedHeight = std::max((height + 3) / 4 * 4, 4);
+  // A level's stored size can be smaller than the whole blocks its decoder
+  // reads (ETC levels whose sides are not multiples of 4): the missing
+  // bytes read as zero instead of past the level.
+  const int64_t stored = CalculateImageSize(width, height, format);
+  const int64_t read = DecoderReadBytes(format, width, height);
+  std::vector<uint8_t> padded;
+  if (read > stored) {
+    padded.assign(static_cast<size_t>(read), 0);
+    std::memcpy(padded.data(), source, static_cast<size_t>(stored));
+    source = padded.data();
+  }
   if (!DecodeCompressedImage(format, width, height, source, roundedWidth, roundedHeight, destination)) {
     std::memset(destination, 0xFF, static_cast<size_t>(width) * height * 4);
     return;

@@ -25,7 +25,8 @@ void DecodeETC1Block(uint32_t word1, uint32_t word2, uint8_t* destination, int r
 // Bytes a decode of a w x h level needs: whole 4x4 blocks (at least one) of RGBA32.
 size_t DecodedLevelBytes(int width, int height);
 // Decodes one compressed level into RGBA32 and leaves its own w x h pixels
-// packed at the start of destination (DecodedLevelBytes long). Formats
+// packed at the start of destination (DecodedLevelBytes long). source holds
+// the level's stored size (CalculateImageSize); nothing past it is read. Formats
 // without a decoder, and sizes a decoder refuses, come out opaque white
 // rather than undefined.
 void DecodeCompressedLevel(int format, const uint8_t* source, int width, int height, uint8_t* destination);

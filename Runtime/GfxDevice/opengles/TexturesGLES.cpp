@@ -167,7 +167,7 @@ void GfxDevice::UploadTexture2D(unsigned int texture, int dimension, const uint8
   // Levels too large for the device are dropped like skipped ones: GL level
   // 0 is the first level that fits, so the texture stays complete.
   int uploadedLevels = 0;
-  for (int j = skip, w = width, h = height; j < mipCount; ++j, w = std::max(w / 2, 1), h = std::max(h / 2, 1))
+  for (int j = 0, w = width, h = height; j < mipCount; ++j, w = std::max(w / 2, 1), h = std::max(h / 2, 1))
     if (j >= skip && w <= maxSize && h <= maxSize) ++uploadedLevels;
   if (caps.hasMipMaxLevel)
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE, std::max(uploadedLevels - 1, 0));
