@@ -9,6 +9,8 @@ IMPLEMENT_OBJECT_SERIALIZE(RenderSettings)
 
 void RenderSettings::InitializeClass() { InitBuiltinTextures(); }
 
+void RenderSettings::CleanupClass() { CleanupBuiltinTextures(); }
+
 void RenderSettings::Reset() {
   Super::Reset();
   m_AmbientLight = ColorRGBA(0.2f, 0.2f, 0.2f, 1.0f);

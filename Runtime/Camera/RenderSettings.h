@@ -21,9 +21,10 @@ class RenderSettings : public LevelGameManager {
 
   RenderSettings(BaseAllocator* allocator, ObjectCreationMode mode) : LevelGameManager(allocator, mode) {}
   ~RenderSettings() override = default;
-  // Makes the built-in textures (the device exists by then).
+  // Makes the built-in textures (the device exists by then); the clean-up
+  // destroys them.
   static void InitializeClass();
-  static void CleanupClass() {}
+  static void CleanupClass();
 
   // The defaults of every stored field.
   void Reset() override;

@@ -1,10 +1,13 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -17,6 +20,7 @@ namespace {
 constexpr int kHideFlagsBuiltin = 13;
 
 bool gInitialized = false;
+std::vector<int> gCreated;  // instance ids, for the clean-up
 Texture2D* gWhite = nullptr;
 Texture2D* gHalo = nullptr;
 Texture2D* gAttenuation = nullptr;
@@ -67,6 +71,7 @@ void Attenuation16(uint8_t* p, int x, int, int width, int) {
 // Construction, identity and pixels of every built-in texture.
 bool PrepareBuiltin(Texture2D* texture, int width, int height, int format, bool mipMaps, int imageCount) {
   Object::AllocateInstanceID(texture);
+  gCreated.push_back(texture->GetInstanceID());
   texture->Reset();
   texture->PostLoad(kPostLoadCreated);
   texture->SetHideFlags(kHideFlagsBuiltin);
@@ -137,7 +142,9 @@ Texture2D* CreateBuiltinTexture3D(int width, int height, int depth, int format, 
 }
 
 void InitBuiltinTextures() {
-  if (gInitialized) return;
+  // Without a device (tools, class start-up in tests) there is nothing to
+  // make them on: a later call with a device makes them.
+  if (gInitialized || !IsGfxDevice()) return;
   gInitialized = true;
   const GraphicsCaps& caps = GetGraphicsCaps();
 
@@ -167,6 +174,17 @@ void InitBuiltinTextures() {
   if (caps.hasCubeMaps) gDefaultIDs[4] = CreateBuiltinCubemap(1, kTexFormatRGBA32, &MidGreyCube)->GetTextureID();
   if (caps.has3DTextures)
     gDefaultIDs[3] = CreateBuiltinTexture3D(1, 1, 1, kTexFormatRGBA32, &MidGreyVolume)->GetTextureID();
+}
+
+void CleanupBuiltinTextures() {
+  for (int id : gCreated)
+    if (Object* texture = InstanceIDToObject(id)) DestroySingleObject(texture);
+  gCreated.clear();
+  gWhite = gHalo = gAttenuation = nullptr;
+  gBlackID = 0;
+  for (unsigned int& id : gDefaultIDs) id = 0;
+  for (Texture*& binding : gBindings) binding = nullptr;
+  gInitialized = false;
 }
 
 Texture2D* GetBuiltinWhiteTexture() { return gWhite; }

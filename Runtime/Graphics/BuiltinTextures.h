@@ -14,8 +14,11 @@ typedef void (*BuiltinPixelFunction2D)(uint8_t* pixel, int x, int y, int width, 
 typedef void (*BuiltinPixelFunctionCube)(uint8_t* pixel, float dirX, float dirY, float dirZ);
 typedef void (*BuiltinPixelFunction3D)(uint8_t* pixel, int x, int y, int z, int width, int height, int depth);
 
-// Makes every built-in texture; later calls do nothing.
+// Makes every built-in texture; later calls do nothing, and so does a call
+// while no device exists.
 void InitBuiltinTextures();
+// Destroys them (class clean-up); a later InitBuiltinTextures makes them again.
+void CleanupBuiltinTextures();
 
 // A texture with hide flags 13, filled pixel by pixel and uploaded. The
 // object table owns the result.

@@ -21,7 +21,7 @@ IMPLEMENT_OBJECT_SERIALIZE(RenderTexture)
 
 RenderTexture::RenderTexture(BaseAllocator* allocator, ObjectCreationMode mode)
     : Texture(allocator, mode),
-      m_SecondaryTexID(static_cast<unsigned int>(GetGfxDevice().CreateTextureID())),
+      m_SecondaryTexID(IsGfxDevice() ? static_cast<unsigned int>(GetGfxDevice().CreateTextureID()) : 0u),
       m_RenderTexturesNode(this) {
   m_TextureSettings.m_WrapMode = 1;
 }
