@@ -44,8 +44,8 @@ class LightmapTexturesTest : public RenderTargetTest {
 
 TEST_F(LightmapTexturesTest, PairsFollowTheListThroughEveryChange) {
   RenderTexture* notATexture2D = MakeRenderTexture(8, 8);
-  m_Settings->SetLightmaps({Entry(m_Textures[0], m_Textures[1]), Entry(nullptr, m_Textures[2]),
-                            Entry(notATexture2D, nullptr)});
+  m_Settings->SetLightmaps(
+      {Entry(m_Textures[0], m_Textures[1]), Entry(nullptr, m_Textures[2]), Entry(notATexture2D, nullptr)});
   EXPECT_EQ(m_Settings->GetLightmapTextures(0), Pair(ID(0), ID(1)));
   EXPECT_EQ(m_Settings->GetLightmapTextures(1), Pair(0u, ID(2)));
   EXPECT_EQ(m_Settings->GetLightmapTextures(2), Pair(0u, 0u));  // only 2D textures count

@@ -32,8 +32,8 @@ GLint Attachment(GLuint framebuffer, GLenum attachment) {
   glGetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_OES,
                                            &type);
   if (type != 0)
-    glGetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, attachment,
-                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_OES, &name);
+    glGetFramebufferAttachmentParameterivOES(GL_FRAMEBUFFER_OES, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_OES,
+                                             &name);
   glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previous));
   return name;
 }
@@ -107,9 +107,9 @@ TEST_F(RenderSurfaceTest, SurfacesTheDeviceCannotMakeAreRefused) {
   for (const Case& c : cases) {
     GetGraphicsCaps().npotSupport = c.npot;
     int memory = -1;
-    EXPECT_EQ(device.CreateRenderColorSurface(texture, c.width, c.height, c.format, c.powerOfTwo, c.cube, false,
-                                              &memory),
-              nullptr)
+    EXPECT_EQ(
+        device.CreateRenderColorSurface(texture, c.width, c.height, c.format, c.powerOfTwo, c.cube, false, &memory),
+        nullptr)
         << c.what;
     EXPECT_EQ(memory, 0) << c.what;
   }
@@ -138,7 +138,8 @@ TEST_F(RenderSurfaceTest, SwitchingAttachesDetachesAndSkipsRepeats) {
 
   // The same pair and face again: nothing reaches GL.
   gFramebufferCalls = 0;
-  void* previousBind = shell::ReplaceGLEntryPoint("glBindFramebufferOES", reinterpret_cast<void*>(&CountBindFramebuffer));
+  void* previousBind =
+      shell::ReplaceGLEntryPoint("glBindFramebufferOES", reinterpret_cast<void*>(&CountBindFramebuffer));
   void* previousAttach =
       shell::ReplaceGLEntryPoint("glFramebufferTexture2DOES", reinterpret_cast<void*>(&CountAttachTexture));
   EXPECT_FALSE(device.SetRenderTargets(colour, depth, -1));

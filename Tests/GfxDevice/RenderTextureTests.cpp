@@ -44,7 +44,8 @@ TEST_F(RenderTextureTest, CreationFollowsTheSizeAndFormatRules) {
       {64, 64, 4, false, nullptr, 64, 64},
       {2000, 2000, 0, false, "RenderTexture.Create failed: requested size is too large.", 0, 0},
       {0, 64, 0, false, "RenderTexture.Create failed: width & height must be larger than 0", 0, 0},
-      {256, 128, 0, true, "RenderTexture.Create failed: cube maps must be power of two and width must match height", 0, 0},
+      {256, 128, 0, true, "RenderTexture.Create failed: cube maps must be power of two and width must match height", 0,
+       0},
       // The device refuses cube colour surfaces: a cube is no target here.
       {256, 256, 0, true, "RenderTexture.Create failed: cube render textures are not supported.", 0, 0},
       {64, 64, 1, false, "RenderTexture.Create failed: format unsupported.", 0, 0},
@@ -96,8 +97,8 @@ TEST_F(RenderTextureTest, ActiveTargetSetsTheViewportOnlyOnAChange) {
   EXPECT_EQ(std::vector<int>(viewport, viewport + 4), (std::vector<int>{0, 0, 32, 16}));
 
   device.SetViewport(1, 2, 3, 4);
-  EXPECT_FALSE(RenderTexture::SetActiveSurfaces(texture->GetColorSurface(), texture->GetDepthSurface(), texture, 32, 16,
-                                                -1));
+  EXPECT_FALSE(
+      RenderTexture::SetActiveSurfaces(texture->GetColorSurface(), texture->GetDepthSurface(), texture, 32, 16, -1));
   device.GetViewport(viewport);
   EXPECT_EQ(std::vector<int>(viewport, viewport + 4), (std::vector<int>{1, 2, 3, 4}));
 
@@ -142,7 +143,8 @@ TEST_F(RenderTextureTest, ACreatedTextureRefusesNewSizesAndFormats) {
       {"Resizing of render texture that is loaded not supported!", [](RenderTexture& t) { t.SetWidth(32); }},
       {"Resizing of render texture that is loaded not supported!", [](RenderTexture& t) { t.SetHeight(32); }},
       {"Setting depth of render texture that is loaded not supported!", [](RenderTexture& t) { t.SetDepthFormat(2); }},
-      {"Changing format of render texture that is loaded not supported!", [](RenderTexture& t) { t.SetColorFormat(4); }},
+      {"Changing format of render texture that is loaded not supported!",
+       [](RenderTexture& t) { t.SetColorFormat(4); }},
       {"Setting cubemap mode of render texture that is loaded not supported!",
        [](RenderTexture& t) { t.SetIsCubemap(true); }},
   };
