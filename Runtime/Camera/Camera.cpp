@@ -182,6 +182,11 @@ RenderTexture* Camera::GetTargetTexture() const {
   return target && target->IsDerivedFrom(ClassID(RenderTexture)) ? static_cast<RenderTexture*>(target) : nullptr;
 }
 
+RenderTexture* Camera::GetCurrentTargetTexture() const {
+  Object* target = m_CurrentTargetTexture.Deref();
+  return target && target->IsDerivedFrom(ClassID(RenderTexture)) ? static_cast<RenderTexture*>(target) : nullptr;
+}
+
 void Camera::SetTargetTexture(RenderTexture* texture) {
   const int id = texture ? texture->GetInstanceID() : 0;
   if (m_TargetTexture.GetInstanceID() == id) return;

@@ -136,8 +136,9 @@ class Camera : public Behaviour {
   // A new target moves a registered camera between the on-screen and the
   // off-screen cameras.
   void SetTargetTexture(RenderTexture* texture);
-  // The render texture the last render set-up chose (null: the screen).
-  RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+  // The render texture the last render set-up chose (null: the screen, or
+  // a texture destroyed since).
+  RenderTexture* GetCurrentTargetTexture() const;
   // The culler, made on first use.
   Culler& GetCuller();
   // The slots of the renderers the last cull found visible.
@@ -171,7 +172,7 @@ class Camera : public Behaviour {
   bool m_ImplicitWorldToCamera = true, m_ImplicitProjection = true, m_ImplicitAspect = true;
   bool m_Orthographic = false;
   ClassIDPPtr<ClassID(RenderTexture)> m_TargetTexture;
-  RenderTexture* m_CurrentTargetTexture = nullptr;
+  ClassIDPPtr<ClassID(RenderTexture)> m_CurrentTargetTexture;
   // The face rendered into when the target is a cube map; nothing sets it yet.
   int m_TargetCubeFace = 0;
   Culler::VisibleList m_VisibleList;

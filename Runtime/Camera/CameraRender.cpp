@@ -109,11 +109,12 @@ void Camera::SetupRender(int flags) {
   const RectInt viewport = RoundRectToRectInt(GetPixelRect());
   RenderManager* manager = GetRenderManager();
   if (manager) manager->SetCurrentViewport(viewport);
-  m_CurrentTargetTexture = GetTargetTexture();
+  RenderTexture* const targetTexture = GetTargetTexture();
+  m_CurrentTargetTexture = ClassIDPPtr<ClassID(RenderTexture)>(targetTexture ? targetTexture->GetInstanceID() : 0);
   if (flags & kRenderFlagSetRenderTarget) {
     RectInt target = viewport;
-    if (m_CurrentTargetTexture) {
-      RenderTexture::SetActive(m_CurrentTargetTexture, m_CurrentTargetTexture->GetIsCubemap() ? m_TargetCubeFace : -1);
+    if (targetTexture) {
+      RenderTexture::SetActive(targetTexture, targetTexture->GetIsCubemap() ? m_TargetCubeFace : -1);
       target = RoundRectToRectInt(GetRenderTargetRect());
     } else {
       RenderTexture::SetActive(nullptr, -1);
