@@ -7,7 +7,6 @@ DECLARE_REGISTER_CLASS(RenderManager)
 DECLARE_REGISTER_CLASS(RenderSettings)
 DECLARE_REGISTER_CLASS(HaloManager)
 DECLARE_REGISTER_CLASS(Camera)
-DECLARE_REGISTER_CLASS(RenderTexture)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -15,5 +14,4 @@ void RegisterCameraClasses() {
   RegisterClass_RenderSettings();
   RegisterClass_HaloManager();
   RegisterClass_Camera();
-  RegisterClass_RenderTexture();
 }
