@@ -7,6 +7,7 @@ DECLARE_REGISTER_CLASS(RenderManager)
 DECLARE_REGISTER_CLASS(RenderSettings)
 DECLARE_REGISTER_CLASS(HaloManager)
 DECLARE_REGISTER_CLASS(Camera)
+DECLARE_REGISTER_CLASS(Light)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -14,4 +15,5 @@ void RegisterCameraClasses() {
   RegisterClass_RenderSettings();
   RegisterClass_HaloManager();
   RegisterClass_Camera();
+  RegisterClass_Light();
 }

@@ -4,6 +4,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
   // The scripting API's classes in their registration order; a class joins
   // at its place in this order when its bindings exist.
   static const std::vector<InternalCallTable> tables = {
+      GetAssetBundleCreateRequestBindings(),
+      GetResourcesBindings(),
       GetScriptableObjectBindings(), GetCoroutineBindings(),       GetLayerMaskBindings(),
       GetMatrix4x4Bindings(),        GetQuaternionBindings(),      GetVector3Bindings(),
       GetKorvoLogWriterBindings(),   GetAsyncOperationBindings(),  GetBehaviourBindings(),

@@ -5,11 +5,12 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
-#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/DefaultTextureTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -25,7 +26,6 @@ Texture2D* gWhite = nullptr;
 Texture2D* gHalo = nullptr;
 Texture2D* gAttenuation = nullptr;
 unsigned int gBlackID = 0;
-unsigned int gDefaultIDs[6] = {};
 Texture* gBindings[kBuiltinTextureParamCount] = {};
 
 void SetRGBA(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -170,10 +170,13 @@ void InitBuiltinTextures() {
                       : CreateBuiltinTexture2D(1024, 1, kTexFormatAlpha8, &Attenuation8, false);
   ClampAndApply(gAttenuation);
   Texture2D* default2D = CreateBuiltinTexture2D(16, 16, kTexFormatRGBA32, &MidGrey, false);
-  gDefaultIDs[2] = gDefaultIDs[5] = default2D->GetTextureID();
-  if (caps.hasCubeMaps) gDefaultIDs[4] = CreateBuiltinCubemap(1, kTexFormatRGBA32, &MidGreyCube)->GetTextureID();
+  SetDefaultTextureIDForDimension(2, default2D->GetTextureID());
+  SetDefaultTextureIDForDimension(5, default2D->GetTextureID());
+  if (caps.hasCubeMaps)
+    SetDefaultTextureIDForDimension(4, CreateBuiltinCubemap(1, kTexFormatRGBA32, &MidGreyCube)->GetTextureID());
   if (caps.has3DTextures)
-    gDefaultIDs[3] = CreateBuiltinTexture3D(1, 1, 1, kTexFormatRGBA32, &MidGreyVolume)->GetTextureID();
+    SetDefaultTextureIDForDimension(3,
+                                    CreateBuiltinTexture3D(1, 1, 1, kTexFormatRGBA32, &MidGreyVolume)->GetTextureID());
 }
 
 void CleanupBuiltinTextures() {
@@ -182,7 +185,7 @@ void CleanupBuiltinTextures() {
   gCreated.clear();
   gWhite = gHalo = gAttenuation = nullptr;
   gBlackID = 0;
-  for (unsigned int& id : gDefaultIDs) id = 0;
+  for (int dimension = 0; dimension < 6; ++dimension) SetDefaultTextureIDForDimension(dimension, 0);
   for (Texture*& binding : gBindings) binding = nullptr;
   gInitialized = false;
 }
@@ -191,10 +194,6 @@ Texture2D* GetBuiltinWhiteTexture() { return gWhite; }
 Texture2D* GetBuiltinHaloTexture() { return gHalo; }
 Texture2D* GetBuiltinAttenuationTexture() { return gAttenuation; }
 unsigned int GetBuiltinBlackTextureID() { return gBlackID; }
-
-unsigned int GetDefaultTextureIDForDimension(int dimension) {
-  return dimension >= 0 && dimension < 6 ? gDefaultIDs[dimension] : 0;
-}
 
 Texture* GetBuiltinTextureForName(int builtinTextureIndex) {
   return builtinTextureIndex >= 0 && builtinTextureIndex < kBuiltinTextureParamCount ? gBindings[builtinTextureIndex]

@@ -33,12 +33,10 @@ Texture2D* GetBuiltinWhiteTexture();
 Texture2D* GetBuiltinHaloTexture();
 Texture2D* GetBuiltinAttenuationTexture();
 unsigned int GetBuiltinBlackTextureID();
-// The texture id for texture properties without a texture, by dimension (2
-// and 5 the default 2D texture, 3 the default volume, 4 the default cube);
-// 0 where none was made or for other dimensions.
-unsigned int GetDefaultTextureIDForDimension(int dimension);
+// The defaults by dimension go into the default texture table
+// (GetDefaultTextureIDForDimension).
 // The texture bound to a built-in texture name (index of the built-in
 // texture names: "white" 0 ... "korvo_LightmapInd" 10); null outside the
-// table or before InitBuiltinTextures. The texture environments take the
-// built-in names' textures from here.
+// table or before InitBuiltinTextures. The render settings bind them into
+// the built-in texture environments.
 Texture* GetBuiltinTextureForName(int builtinTextureIndex);

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "Platform/Shell/GLES.h"
-#include "Runtime/Camera/LightAttenuation.h"
+#include "External/pixwright/Library/texenv.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/DefaultTextureTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/GfxDevice/RenderTargetTestEnvironment.h"
 
@@ -18,6 +21,7 @@ class BuiltinTexturesTest : public RenderTargetTest {
  protected:
   void TearDown() override {
     CleanupBuiltinTextures();
+    Pixwright::ResetDefaultTexEnvs();
     RenderTargetTest::TearDown();
   }
   static int CountTextures() { return Object::FindObjectsOfClass(ClassID(Texture2D), nullptr); }
@@ -31,7 +35,7 @@ class BuiltinTexturesTest : public RenderTargetTest {
 
 TEST_F(BuiltinTexturesTest, ContentsNamesAndDefaults) {
   const int before = CountTextures();
-  InitBuiltinTextures();
+  RenderSettings::InitializeClass();
   EXPECT_EQ(CountTextures() - before, 9);  // no cube or volume default on this device
   InitBuiltinTextures();
   EXPECT_EQ(CountTextures() - before, 9);
@@ -66,6 +70,11 @@ TEST_F(BuiltinTexturesTest, ContentsNamesAndDefaults) {
   EXPECT_EQ(GetBuiltinBlackTextureID(), Named(1)->GetTextureID());
   EXPECT_EQ(GetBuiltinWhiteTexture(), Named(0));
   EXPECT_EQ(Named(11), nullptr);
+  // The render settings bound each name's texture into its environment.
+  for (int name = 0; name < Pixwright::kBuiltinTexEnvCount; ++name) {
+    EXPECT_EQ(Pixwright::GetBuiltinTexEnv(name)->effectiveTextureName, Named(name)->GetTextureID()) << name;
+    EXPECT_EQ(Pixwright::GetBuiltinTexEnv(name)->dimension, 2) << name;
+  }
 
   // Red: three mip levels, all red.
   Texture2D* red = Named(2);

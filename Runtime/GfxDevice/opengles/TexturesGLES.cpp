@@ -309,11 +309,3 @@ bool GfxDevice::ReadbackIntoTexture(const ImageReference& image, int x, int y, i
   return true;
 }
 
-void GfxDevice::DeleteTexture(unsigned int texture) {
-  const GLuint name = texture;
-  GetGLFunctions().DeleteTextures(1, &name);
-  const int units = std::min(GetGraphicsCaps().maxTexUnits, static_cast<int>(DeviceStateGLES::kMaxTextureUnits));
-  for (int unit = 0; unit < units; ++unit)
-    if (m_State->textureUnits[unit].texID == static_cast<int>(texture))
-      m_State->textureUnits[unit] = TextureUnitStateGLES();
-}
