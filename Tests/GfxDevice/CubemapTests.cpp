@@ -13,6 +13,8 @@
 #include "Runtime/Utilities/KorvoDefaultAllocator.h"
 #include "Tests/GfxDevice/RenderTargetTestEnvironment.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Tools/BundleBuilder/CubemapAsset.h"
+#include "Tools/Shared/ClassLayout.h"
 
 namespace {
 
@@ -82,6 +84,55 @@ TEST_F(CubemapTest, AStoredCubeMapKeepsItsFacesAndNoDeviceTexture) {
   EXPECT_FALSE(cube->IsUploaded());
   EXPECT_FALSE(GetGfxDevice().IsTextureValid(cube->GetTextureID()));
   DestroySingleObject(cube);
+}
+
+OrderedJson SolidFace(int size, int value) {
+  return OrderedJson{{"generate", {{"pattern", "solid"}, {"width", size}, {"height", size},
+                                   {"colors", OrderedJson::array({OrderedJson::array({value, 0, 0, 255})})}}},
+                     {"format", "RGBA32"}};
+}
+
+TEST_F(CubemapTest, TheToolWritesSixFacesTheEngineReads) {
+  ClassLayoutCache layouts;
+  std::string error;
+  const ClassLayout* layout = layouts.Get(ClassID(Cubemap), error);
+  ASSERT_NE(layout, nullptr) << error;
+  OrderedJson entry = {{"faces", OrderedJson::array()}};
+  for (int face = 0; face < 6; ++face) entry["faces"].push_back(SolidFace(4, 10 * (face + 1)));
+  OrderedJson pixels = OrderedJson::object(), fields = layout->defaults;
+  ASSERT_TRUE(BuildCubemapFields(entry, pixels, error)) << error;
+  ASSERT_TRUE(OverlayFields(layout->tree, pixels, fields, error)) << error;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(EncodeObjectBytes(layout->tree, fields, bytes, error)) << error;
+  Cubemap* cube = static_cast<Cubemap*>(Object::CreateInstance(ClassID(Cubemap)));
+  ASSERT_TRUE(ReadObjectFromVector(cube, bytes));
+  cube->PostLoad(0);
+  EXPECT_EQ(cube->GetImageCount(), 6);
+  EXPECT_EQ(cube->GetDataWidth(), 4);
+  const int faceBytes = cube->GetCompleteImageSize();
+  for (int face = 0; face < 6; ++face) EXPECT_EQ(cube->GetRawImageData()[face * faceBytes], 10 * (face + 1)) << face;
+  EXPECT_FALSE(GetGfxDevice().IsTextureValid(cube->GetTextureID()));
+  DestroySingleObject(cube);
+
+  // Descriptions the tool refuses, with the reason.
+  OrderedJson five = {{"faces", OrderedJson::array()}};
+  for (int face = 0; face < 5; ++face) five["faces"].push_back(SolidFace(4, 1));
+  OrderedJson mixed = entry;
+  mixed["faces"][3] = SolidFace(8, 1);
+  struct Case {
+    OrderedJson entry;
+    const char* reason;
+  };
+  const Case cases[] = {{five, "six images"},
+                        {mixed, "face 3 differs from face 0 in m_Width"},
+                        {OrderedJson{{"image", SolidFace(6, 1)}}, "square powers of two"},
+                        {OrderedJson::object(), "either \"image\" or \"faces\""}};
+  for (const Case& c : cases) {
+    OrderedJson out = OrderedJson::object();
+    std::string reason;
+    EXPECT_FALSE(BuildCubemapFields(c.entry, out, reason)) << c.reason;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Tools/BundleBuilder/CubemapAsset.h"
 #include "Tools/BundleBuilder/TextureAsset.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -149,8 +150,15 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
     error = object + ": " + reason;
     return false;
   }
-  // A texture's pixels made from a PNG or a generator.
-  if (const auto image = entry.find("image"); image != entry.end()) {
+  // A cube map's six faces, each made as a texture's pixels.
+  if (classID == ClassID(Cubemap) && (entry.contains("image") || entry.contains("faces"))) {
+    OrderedJson pixels = OrderedJson::object();
+    if (!BuildCubemapFields(entry, pixels, reason) || !OverlayFields(layout->tree, pixels, fields, reason)) {
+      error = object + ": " + reason;
+      return false;
+    }
+  } else if (const auto image = entry.find("image"); image != entry.end()) {
+    // A texture's pixels made from a PNG or a generator.
     OrderedJson pixels = OrderedJson::object();
     if (classID != ClassID(Texture2D)) {
       error = object + ": \"image\" is only for Texture2D";
