@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 
@@ -174,9 +175,30 @@ void Camera::SetLayerCullDistances(const float* distances) {
   for (int i = 0; i < 32; ++i) m_LayerCullDistances[i] = distances[i];
 }
 
-bool Camera::HasTargetTexture() const {
+bool Camera::HasTargetTexture() const { return GetTargetTexture() != nullptr; }
+
+RenderTexture* Camera::GetTargetTexture() const {
   Object* target = m_TargetTexture.Deref();
-  return target && target->IsDerivedFrom(ClassID(RenderTexture));
+  return target && target->IsDerivedFrom(ClassID(RenderTexture)) ? static_cast<RenderTexture*>(target) : nullptr;
+}
+
+RenderTexture* Camera::GetCurrentTargetTexture() const {
+  Object* target = m_CurrentTargetTexture.Deref();
+  return target && target->IsDerivedFrom(ClassID(RenderTexture)) ? static_cast<RenderTexture*>(target) : nullptr;
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture) {
+  const int id = texture ? texture->GetInstanceID() : 0;
+  if (m_TargetTexture.GetInstanceID() == id) return;
+  RenderManager* manager = GetRenderManager();
+  const bool wasCurrent = manager && manager->GetCurrentCamera() == this;
+  const bool hadTarget = m_TargetTexture.GetInstanceID() != 0;
+  m_TargetTexture = ClassIDPPtr<ClassID(RenderTexture)>(id);
+  if (manager && IsAddedToManager()) {
+    manager->RemoveCamera(this);
+    manager->AddCamera(this);
+  }
+  if (wasCurrent && hadTarget && id != 0) manager->SetCurrentCamera(this);
 }
 
 Vector3f Camera::GetPosition() const {
@@ -186,10 +208,12 @@ Vector3f Camera::GetPosition() const {
 }
 
 Rectf Camera::GetPixelRect() const {
-  // Render textures bring their size with the texture layer; until then a
-  // target renders into the window's size.
+  // A target texture that no longer resolves renders into the window's size.
   float width = 128, height = 128;
-  if (RenderManager* manager = GetRenderManager()) {
+  if (const RenderTexture* target = GetTargetTexture()) {
+    width = static_cast<float>(target->GetWidth());
+    height = static_cast<float>(target->GetHeight());
+  } else if (RenderManager* manager = GetRenderManager()) {
     width = manager->GetWindowRect().width;
     height = manager->GetWindowRect().height;
   }

@@ -36,6 +36,8 @@ enum CameraRenderFlags {
 // The nesting of culling and rendering (0 outside both).
 int GetCameraRenderDepth();
 
+class RenderTexture;
+
 struct Ray {
   Vector3f origin;
   Vector3f direction;
@@ -129,6 +131,14 @@ class Camera : public Behaviour {
   int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
   // Whether the target resolves to a render texture (off-screen camera).
   bool HasTargetTexture() const;
+  // The target render texture, or null for the screen.
+  RenderTexture* GetTargetTexture() const;
+  // A new target moves a registered camera between the on-screen and the
+  // off-screen cameras.
+  void SetTargetTexture(RenderTexture* texture);
+  // The render texture the last render set-up chose (null: the screen, or
+  // a texture destroyed since).
+  RenderTexture* GetCurrentTargetTexture() const;
   // The culler, made on first use.
   Culler& GetCuller();
   // The slots of the renderers the last cull found visible.
@@ -162,6 +172,9 @@ class Camera : public Behaviour {
   bool m_ImplicitWorldToCamera = true, m_ImplicitProjection = true, m_ImplicitAspect = true;
   bool m_Orthographic = false;
   ClassIDPPtr<ClassID(RenderTexture)> m_TargetTexture;
+  ClassIDPPtr<ClassID(RenderTexture)> m_CurrentTargetTexture;
+  // The face rendered into when the target is a cube map; nothing sets it yet.
+  int m_TargetCubeFace = 0;
   Culler::VisibleList m_VisibleList;
   std::unique_ptr<Culler> m_Culler;
 };

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 
 namespace {
@@ -75,10 +76,12 @@ void Camera::RenderExplicit(int flags) {
   GfxDevice& device = GetGfxDevice();
   int viewport[4] = {0, 0, 0, 0};
   PPtr<Camera> savedCamera;
+  PPtr<Object> savedTarget;
   Matrix4x4f world, view, projection;
   if (restore) {
     device.GetViewport(viewport);
     savedCamera = PPtr<Camera>(manager ? manager->GetCurrentCamera() : nullptr);
+    savedTarget = PPtr<Object>(RenderTexture::GetActive());
     world = device.GetWorldMatrix();
     view = device.GetViewMatrix();
     projection = device.GetProjectionMatrix();
@@ -91,6 +94,10 @@ void Camera::RenderExplicit(int flags) {
   Camera* previous = savedCamera.Deref();
   if (manager) manager->SetCurrentCamera(previous);
   if (previous) previous->SetupRender(0);
+  Object* target = savedTarget.Deref();
+  RenderTexture::SetActive(target && target->IsDerivedFrom(ClassID(RenderTexture)) ? static_cast<RenderTexture*>(target)
+                                                                                    : nullptr,
+                           -1);
   device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   device.SetViewMatrix(view);
   device.SetWorldMatrix(world);
@@ -102,9 +109,19 @@ void Camera::SetupRender(int flags) {
   const RectInt viewport = RoundRectToRectInt(GetPixelRect());
   RenderManager* manager = GetRenderManager();
   if (manager) manager->SetCurrentViewport(viewport);
-  // Render textures as targets join with the render-texture layer: until
-  // then every camera renders to the screen.
-  if (flags & kRenderFlagSetRenderTarget) device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+  RenderTexture* const targetTexture = GetTargetTexture();
+  m_CurrentTargetTexture = ClassIDPPtr<ClassID(RenderTexture)>(targetTexture ? targetTexture->GetInstanceID() : 0);
+  if (flags & kRenderFlagSetRenderTarget) {
+    RectInt target = viewport;
+    if (targetTexture) {
+      RenderTexture::SetActive(targetTexture, targetTexture->GetIsCubemap() ? m_TargetCubeFace : -1);
+      target = RoundRectToRectInt(GetRenderTargetRect());
+    } else {
+      RenderTexture::SetActive(nullptr, -1);
+      if (manager) target = manager->GetCurrentViewport();
+    }
+    device.SetViewport(target.x, target.y, target.width, target.height);
+  }
   device.SetProjectionMatrix(GetProjectionMatrix());
   device.SetViewMatrix(GetWorldToCameraMatrix());
   SetupShaderParameters();

@@ -7,10 +7,13 @@
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "External/pixwright/Library/ShaderKeywords.h"
 #include "External/pixwright/Library/properties.h"
+#include "External/pixwright/Library/texenv.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 
@@ -23,14 +26,23 @@ int32_t gHaloFalloffID = -1;
 
 }  // namespace
 
-// The shadow keywords exist in the keyword table although nothing here
-// renders shadows.
+// The built-in textures are made and bound to their names here. The shadow keywords exist in the
+// keyword table although nothing here renders shadows.
 void RenderSettings::InitializeClass() {
   gHaloFalloffID = GetPropertyNameID("_HaloFalloff");
   for (const char* keyword : {"SHADOWS_OFF", "SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT",
                               "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE"})
     ShaderKeywordTable::GetOrCreate(keyword);
+  InitBuiltinTextures();
+  for (int index = 0; index < Pixwright::kBuiltinTexEnvCount; ++index) {
+    Texture* texture = GetBuiltinTextureForName(index);
+    Pixwright::TexEnv* environment = Pixwright::GetBuiltinTexEnv(index);
+    if (texture && environment)
+      environment->SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, Pixwright::VectorLocation());
+  }
 }
+
+void RenderSettings::CleanupClass() { CleanupBuiltinTextures(); }
 
 void RenderSettings::Reset() {
   Super::Reset();
@@ -73,12 +85,13 @@ void RenderSettings::ApplyFog() const {
   values.SetVectorParam(kShaderVecFogColor, Vector4f(m_FogColor.r, m_FogColor.g, m_FogColor.b, m_FogColor.a));
 }
 
-// Until the built-in textures exist there is no built-in halo texture to
-// fall back to: an unset halo texture leaves "_HaloFalloff" without one.
+// An unset halo texture falls back to the built-in halo falloff (none
+// before the built-in textures exist).
 void RenderSettings::ApplyHaloTexture() const {
   if (gHaloFalloffID == -1) gHaloFalloffID = GetPropertyNameID("_HaloFalloff");
   Object* halo = m_HaloTexture;
   Texture* texture = halo && halo->IsDerivedFrom(ClassID(Texture)) ? static_cast<Texture*>(halo) : nullptr;
+  if (!texture) texture = GetBuiltinHaloTexture();
   Pixwright::GetGlobalProperties().SetTexture(gHaloFalloffID, texture);
 }
 

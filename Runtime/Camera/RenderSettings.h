@@ -24,9 +24,10 @@ class RenderSettings : public LevelGameManager {
 
   RenderSettings(BaseAllocator* allocator, ObjectCreationMode mode) : LevelGameManager(allocator, mode) {}
   ~RenderSettings() override = default;
-  // Looks up "_HaloFalloff" and the shadow keywords once.
+  // Looks up "_HaloFalloff" and the shadow keywords once, and makes the
+  // built-in textures (the device exists by then); the clean-up destroys them.
   static void InitializeClass();
-  static void CleanupClass() {}
+  static void CleanupClass();
 
   // The defaults of every stored field.
   void Reset() override;

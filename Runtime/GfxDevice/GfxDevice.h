@@ -5,6 +5,7 @@
 // the window, the surface and the context first) and reached through
 // GetGfxDevice(). Main thread only, with the shell's context current,
 // except CreateTextureID.
+#include <cstdint>
 #include <memory>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -12,11 +13,13 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Matrix4x4f;
+class ImageReference;
 
 struct DeviceStateGLES;
 class VBO;
 class DynamicVBO;
 class DynamicGLESVBO;
+struct RenderSurfaceGLES;
 
 namespace Pixwright {
 class PropertySheet;
@@ -169,6 +172,48 @@ class GfxDevice {
   void CopyScreenIntoTexture(unsigned int targetFramebuffer, unsigned int texture, int x, int y, int width,
                              int height);
 
+  // Render-texture surfaces (made, bound and destroyed by the OpenGL ES
+  // surface layer). Creation makes sure the shared framebuffer exists and
+  // adds the storage to the render-texture memory; null when the device
+  // cannot make the surface. The caller owns it until DestroyRenderSurface,
+  // which subtracts memory and nulls the pointer.
+  RenderSurfaceGLES* CreateRenderColorSurface(unsigned int textureID, int width, int height, int format,
+                                              bool powerOfTwo, bool cube, bool mipMaps, int* memory);
+  RenderSurfaceGLES* CreateRenderDepthSurface(unsigned int textureID, int width, int height, int depthFormat,
+                                              bool powerOfTwo, int* memory);
+  void DestroyRenderSurface(RenderSurfaceGLES*& surface, int memory);
+  // Binds the surfaces (null for the screen); false when nothing changed.
+  bool SetRenderTargets(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int face);
+  RenderSurfaceGLES* GetActiveRenderColorSurface() const;
+  RenderSurfaceGLES* GetActiveRenderDepthSurface() const;
+  void AfterRenderTargetChange() {}
+  // The current colour target's format when render textures support it, else 0.
+  int GetDefaultRTFormat() const;
+  // Copies a rectangle of the current target to the colour surface's origin.
+  void GrabIntoRenderTexture(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int x, int y, int width,
+                             int height);
+  // The one framebuffer object render textures are attached to (made on first use).
+  unsigned int EnsureSharedFramebuffer();
+
+  // Texture upload (TexturesGLES.cpp). data holds mipCount levels one
+  // after another in format; dimension must be 2. Top levels are skipped up
+  // to skipLimit and where they exceed the maximum texture size; a format
+  // that can be neither uploaded nor converted is reported and not uploaded.
+  void UploadTexture2D(unsigned int texture, int dimension, const uint8_t* data, int width, int height, int format,
+                       int mipCount, bool replace, int skipLimit);
+  // Replaces a rectangle of one level with tightly packed uncompressed data.
+  void UploadTextureSubData2D(unsigned int texture, const uint8_t* data, int mipLevel, int x, int y, int width,
+                              int height, int format);
+  // Reads a rectangle of the bound framebuffer into the image at the
+  // destination, clipped to the image; false when nothing could be read.
+  bool ReadbackIntoTexture(const ImageReference& image, int x, int y, int width, int height, int destinationX,
+                           int destinationY);
+  // Cube and volume textures: this device has neither; both only report.
+  void UploadTextureCube(unsigned int texture, const uint8_t* data, int faceDataSize, int size, int format,
+                         int mipCount);
+  void UploadTexture3D(unsigned int texture, const uint8_t* data, int width, int height, int depth, int format,
+                       int mipCount);
+
   // 7: OpenGL ES 1.x.
   int GetRenderer() const { return m_Renderer; }
   bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
@@ -187,8 +232,8 @@ class GfxDevice {
 
  private:
   void ApplyFrontFace();
-  // Whether the bound target has a colour buffer (the screen always has).
-  bool ActiveTargetHasColorBuffer() const { return true; }
+  // Whether the bound target has a colour buffer (not a depth-only render texture).
+  bool ActiveTargetHasColorBuffer() const;
 
   std::unique_ptr<DeviceStateGLES> m_State;
   std::unique_ptr<DynamicGLESVBO> m_DynamicVBO;
@@ -198,6 +243,7 @@ class GfxDevice {
   int m_Renderer = 7;
   bool m_UsesHalfTexelOffset = false;
   unsigned int m_MainFramebuffer = 0;
+  unsigned int m_SharedFramebuffer = 0;
 };
 
 // The one global device; GetGfxDevice must not be called without one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -10,6 +11,11 @@
 namespace {
 
 constexpr int kMaxLightmaps = 254;
+
+unsigned int TextureIDOf(const LightmapData::TextureReference& reference) {
+  Object* object = reference.Deref();
+  return object && object->IsDerivedFrom(ClassID(Texture2D)) ? static_cast<Texture2D*>(object)->GetTextureID() : 0;
+}
 
 }  // namespace
 
@@ -34,4 +40,26 @@ void LightmapSettings::AppendLightmaps(const std::vector<LightmapData>& lightmap
   }
   m_Lightmaps.resize(current + added);
   std::copy(lightmaps.begin(), lightmaps.begin() + copied, m_Lightmaps.begin() + current);
+  RebuildLightmapTextures();
+}
+
+void LightmapSettings::PostLoad(int mode) {
+  Super::PostLoad(mode);
+  RebuildLightmapTextures();
+}
+
+void LightmapSettings::SetLightmaps(const std::vector<LightmapData>& lightmaps) {
+  m_Lightmaps = lightmaps;
+  RebuildLightmapTextures();
+}
+
+std::pair<unsigned int, unsigned int> LightmapSettings::GetLightmapTextures(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= m_LightmapTextures.size()) return {0u, 0u};
+  return m_LightmapTextures[static_cast<size_t>(index)];
+}
+
+void LightmapSettings::RebuildLightmapTextures() {
+  m_LightmapTextures.assign(m_Lightmaps.size(), {0u, 0u});
+  for (size_t i = 0; i < m_Lightmaps.size(); ++i)
+    m_LightmapTextures[i] = {TextureIDOf(m_Lightmaps[i].m_Lightmap), TextureIDOf(m_Lightmaps[i].m_IndirectLightmap)};
 }

@@ -14,8 +14,11 @@ int gMasterTextureLimit = 0;
 
 IMPLEMENT_CLASS(Texture)
 
+// Tools read and write textures without a device: their textures get no id
+// (0) and never reach one.
 Texture::Texture(BaseAllocator* allocator, ObjectCreationMode mode)
-    : NamedObject(allocator, mode), m_TexID(static_cast<unsigned int>(GetGfxDevice().CreateTextureID())) {}
+    : NamedObject(allocator, mode),
+      m_TexID(IsGfxDevice() ? static_cast<unsigned int>(GetGfxDevice().CreateTextureID()) : 0u) {}
 
 Texture::~Texture() { m_TexEnvUsers.Clear(); }
 

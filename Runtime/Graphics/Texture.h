@@ -16,7 +16,7 @@ class Texture : public NamedObject {
   REGISTER_DERIVED_ABSTRACT_CLASS(Texture, NamedObject)
 
  public:
-  // Takes a fresh id from the device (which must exist).
+  // Takes a fresh id from the device; 0 when there is none (the tools).
   Texture(BaseAllocator* allocator, ObjectCreationMode mode);
   // Unlinks the environments still using the texture; they keep its id.
   ~Texture() override;

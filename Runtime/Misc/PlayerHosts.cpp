@@ -11,7 +11,10 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Export/ApplicationHost.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
 #include "Runtime/Misc/EngineLifecycleHost.h"
@@ -54,10 +57,26 @@ class PlayerPlatformPauseHost : public PlayerPauseHost {
 
 void PlayerLifecycleHost::RegisterPlayerClasses() { registerPlayerClasses(); }
 
-// Of the engine singletons only the screen manager exists so far; the
-// render-buffer manager, the GUI manager and the GUI clip state come with
-// their subsystems.
-void PlayerLifecycleHost::CreateEngineSingletons() { CreateScreenManager(); }
+// Of the engine singletons the render-buffer manager and the screen manager
+// exist so far; the GUI manager and the GUI clip state come with their
+// subsystem.
+void PlayerLifecycleHost::CreateEngineSingletons() {
+  InitRenderBufferManager();
+  CreateScreenManager();
+}
+
+void PlayerLifecycleHost::DestroyRenderBufferAndGUIManagers() { CleanupRenderBufferManager(); }
+
+// A new level starts with the screen as the target and no render-texture surfaces.
+void PlayerLifecycleHost::ResetAfterLevelLoad() {
+  if (!IsGfxDevice()) return;
+  RenderTexture::ReleaseAll();
+  GetGfxDevice().InvalidateState();
+}
+
+void PlayerLifecycleHost::ReleaseRenderingObjects() {
+  if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->Cleanup();
+}
 
 void PlayerLifecycleHost::DestroyGUIClipAndScreenManager() { ReleaseScreenManager(); }
 
@@ -89,6 +108,9 @@ class PlayerFrameHost : public EngineFrameHost {
  public:
   void NotifyInvisible(int sceneFrame) override {
     if (Scene* scene = GetScene()) scene->ReleaseUnseenSlots(sceneFrame);
+  }
+  void GarbageCollectRenderBuffersAndTextMeshes() override {
+    if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->GarbageCollect();
   }
   void RenderOffscreenCameras() override {
     if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();

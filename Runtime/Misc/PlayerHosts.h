@@ -11,6 +11,9 @@ class PlayerLifecycleHost : public EngineLifecycleHost {
   void RegisterPlayerClasses() override;
   void CreateEngineSingletons() override;
   void DestroyGUIClipAndScreenManager() override;
+  void DestroyRenderBufferAndGUIManagers() override;
+  void ResetAfterLevelLoad() override;
+  void ReleaseRenderingObjects() override;
   int LightmapCount(Object* lightmapSettings) override;
   void AppendLightmaps(Object* from) override;
   void InitializeShaderGlobals() override;

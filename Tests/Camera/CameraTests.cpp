@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Tests/Camera/CameraScriptStandIn.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
@@ -370,6 +371,66 @@ TEST_F(CameraTest, AnExplicitRenderGivesTheCallersStateBack) {
   EXPECT_TRUE(CompareApproximately(device.GetViewMatrix(), view, 1e-6f));
   EXPECT_TRUE(CompareApproximately(device.GetWorldMatrix(), world, 1e-6f));
   EXPECT_TRUE(CompareApproximately(device.GetProjectionMatrix(), projection, 1e-6f));
+}
+
+TEST_F(CameraTest, ACameraWithATargetTextureDrawsIntoItAndTheNextDrawsToTheScreen) {
+  RenderTexture* target = static_cast<RenderTexture*>(Object::CreateInstance(ClassID(RenderTexture)));
+  target->Reset();
+  target->SetWidth(16);
+  target->SetHeight(8);
+  target->PostLoad(4);
+  Camera* offscreen = MakeCamera("offscreen", 0);
+  Camera* onscreen = MakeCamera("onscreen", 1);
+  for (Camera* camera : {offscreen, onscreen}) camera->SetClearFlags(kCameraClearSolidColor);
+  offscreen->SetBackgroundColor(ColorRGBA(0, 1, 0, 1));
+  onscreen->SetBackgroundColor(ColorRGBA(1, 0, 1, 1));
+  offscreen->SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+  offscreen->SetTargetTexture(target);
+  EXPECT_EQ(Order(manager->GetOffscreenCameras()), (std::vector<Camera*>{offscreen}));
+  EXPECT_EQ(Order(manager->GetOnscreenCameras()), (std::vector<Camera*>{onscreen}));
+  // The pixel rectangle is the texture's, not the window's.
+  const Rectf rect = offscreen->GetPixelRect();
+  EXPECT_EQ(rect.x, 8);
+  EXPECT_EQ(rect.width, 8);
+  EXPECT_EQ(rect.height, 8);
+
+  // The texture holds red first, so the camera's clear shows where it lands.
+  RenderTexture::SetActive(target);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  RenderTexture::SetActive(nullptr);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  manager->RenderOffscreenCameras();
+  EXPECT_EQ(RenderTexture::GetActive(), target);
+  EXPECT_EQ(offscreen->GetCurrentTargetTexture(), target);
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+  const std::vector<unsigned char> texels = ReadFramebufferRGBA(static_cast<unsigned>(bound), 16, 8);
+  EXPECT_EQ(TestFramebuffer::Pixel(texels, 16, 3, 4)[0], 255);   // left half untouched
+  EXPECT_EQ(TestFramebuffer::Pixel(texels, 16, 12, 4)[1], 255);  // right half cleared green
+  EXPECT_EQ(TestFramebuffer::Pixel(texels, 16, 12, 4)[0], 0);
+
+  manager->RenderCameras();
+  EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+  EXPECT_EQ(static_cast<unsigned>(bound), framebuffer->Name());
+  int viewport[4];
+  GetGfxDevice().GetViewport(viewport);
+  EXPECT_EQ(viewport[2], kWidth);
+  const std::vector<unsigned char> pixels = framebuffer->Read();
+  EXPECT_EQ(TestFramebuffer::Pixel(pixels, kWidth, kWidth - 1, 0)[0], 255);
+  EXPECT_EQ(TestFramebuffer::Pixel(pixels, kWidth, kWidth - 1, 0)[1], 0);
+
+  // An explicit render into the texture gives the screen back.
+  offscreen->RenderExplicit(kRenderFlagSetRenderTarget);
+  EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+  // Without its texture the camera is an on-screen camera of the window's size.
+  DestroySingleObject(target);
+  EXPECT_EQ(offscreen->GetPixelRect().width, kWidth / 2);
+  offscreen->SetTargetTexture(nullptr);
+  EXPECT_TRUE(manager->GetOffscreenCameras().empty());
 }
 
 // A drawable box at a world position, recording what the scene tells it.

@@ -45,6 +45,11 @@ void Add(std::vector<double>& out, GLuint*, Rest... rest) {
   Add(out, rest...);
 }
 
+template <class... Rest>
+void Add(std::vector<double>& out, GLvoid*, Rest... rest) {
+  Add(out, rest...);
+}
+
 template <class T, class... Rest>
 void Add(std::vector<double>& out, T value, Rest... rest) {
   out.push_back(static_cast<double>(value));
@@ -80,6 +85,50 @@ void GL_APIENTRY RecordLoadMatrixfWhole(const GLfloat* matrix) {
 }
 
 KORVO_GL_FUNCTIONS(KORVO_GL_RECORD)
+KORVO_GL_TEXTURE_FUNCTIONS(KORVO_GL_RECORD)
+
+// Bytes of a tightly packed w x h rectangle (unpack alignment 1).
+size_t PixelBytes(GLsizei width, GLsizei height, GLenum format, GLenum type) {
+  size_t perPixel = 4;
+  if (type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_6_5 || type == GL_UNSIGNED_SHORT_5_5_5_1)
+    perPixel = 2;
+  else if (format == GL_ALPHA || format == GL_LUMINANCE)
+    perPixel = 1;
+  else if (format == GL_RGB)
+    perPixel = 3;
+  else if (format == GL_LUMINANCE_ALPHA)
+    perPixel = 2;
+  return static_cast<size_t>(width) * height * perPixel;
+}
+
+void KeepData(const void* pixels, size_t bytes) {
+  if (!gSink || gSink->empty() || !pixels) return;
+  const unsigned char* p = static_cast<const unsigned char*>(pixels);
+  gSink->back().data.assign(p, p + bytes);
+}
+
+void GL_APIENTRY RecordTexImage2DWithData(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                                          GLsizei height, GLint border, GLenum format, GLenum type,
+                                          const GLvoid* pixels) {
+  Record("TexImage2D", target, level, internalFormat, width, height, border, format, type);
+  KeepData(pixels, PixelBytes(width, height, format, type));
+  GetRealGLFunctions().TexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+void GL_APIENTRY RecordCompressedTexImage2DWithData(GLenum target, GLint level, GLenum internalFormat, GLsizei width,
+                                                    GLsizei height, GLint border, GLsizei imageSize,
+                                                    const GLvoid* data) {
+  Record("CompressedTexImage2D", target, level, internalFormat, width, height, border, imageSize);
+  KeepData(data, static_cast<size_t>(imageSize));
+  GetRealGLFunctions().CompressedTexImage2D(target, level, internalFormat, width, height, border, imageSize, data);
+}
+
+void GL_APIENTRY RecordTexSubImage2DWithData(GLenum target, GLint level, GLint x, GLint y, GLsizei width,
+                                             GLsizei height, GLenum format, GLenum type, const GLvoid* pixels) {
+  Record("TexSubImage2D", target, level, x, y, width, height, format, type);
+  KeepData(pixels, PixelBytes(width, height, format, type));
+  GetRealGLFunctions().TexSubImage2D(target, level, x, y, width, height, format, type, pixels);
+}
 
 }  // namespace
 
@@ -89,8 +138,12 @@ GLCallRecorder::GLCallRecorder() {
   GLFunctions& table = GetGLFunctions();
 #define KORVO_GL_INSTALL(type, name, params, args) table.name = &Record##name;
   KORVO_GL_FUNCTIONS(KORVO_GL_INSTALL)
+  KORVO_GL_TEXTURE_FUNCTIONS(KORVO_GL_INSTALL)
 #undef KORVO_GL_INSTALL
   table.LoadMatrixf = &RecordLoadMatrixfWhole;
+  table.TexImage2D = &RecordTexImage2DWithData;
+  table.CompressedTexImage2D = &RecordCompressedTexImage2DWithData;
+  table.TexSubImage2D = &RecordTexSubImage2DWithData;
 }
 
 GLCallRecorder::~GLCallRecorder() {

@@ -3,12 +3,14 @@
 // while one is alive every call through the table is recorded (name and
 // arguments as numbers; float arrays by value) and then forwarded to the
 // driver. One at a time.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct GLCall {
   std::string name;          // without the gl prefix: "Enable", "LoadMatrixf", ...
   std::vector<double> args;  // scalars in order; a float array adds its 4 (16 for a matrix) values
+  std::vector<unsigned char> data;  // the pixels handed to TexImage2D, CompressedTexImage2D, TexSubImage2D
 };
 
 class GLCallRecorder {

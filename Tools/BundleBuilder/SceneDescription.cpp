@@ -8,6 +8,8 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Tools/BundleBuilder/MeshDescription.h"
+#include "Tools/BundleBuilder/CubemapAsset.h"
+#include "Tools/BundleBuilder/TextureAsset.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -101,7 +103,7 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
     error = where + ": expected an object";
     return false;
   }
-  if (!CheckKeys(entry, {"class", "pathID", "typeID", "fields", "mesh"}, where, error)) return false;
+  if (!CheckKeys(entry, {"class", "pathID", "typeID", "fields", "mesh", "image"}, where, error)) return false;
   const auto className = entry.find("class");
   if (className == entry.end() || !className->is_string()) {
     error = where + ": \"class\" must be a class name";
@@ -159,6 +161,25 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
   if (given != entry.end() && !OverlayFields(layout->tree, *given, fields, reason)) {
     error = object + ": " + reason;
     return false;
+  }
+  // A cube map's six faces, each made as a texture's pixels.
+  if (classID == ClassID(Cubemap) && (entry.contains("image") || entry.contains("faces"))) {
+    OrderedJson pixels = OrderedJson::object();
+    if (!BuildCubemapFields(entry, pixels, reason) || !OverlayFields(layout->tree, pixels, fields, reason)) {
+      error = object + ": " + reason;
+      return false;
+    }
+  } else if (const auto image = entry.find("image"); image != entry.end()) {
+    // A texture's pixels made from a PNG or a generator.
+    OrderedJson pixels = OrderedJson::object();
+    if (classID != ClassID(Texture2D)) {
+      error = object + ": \"image\" is only for Texture2D";
+      return false;
+    }
+    if (!BuildTextureFields(*image, pixels, reason) || !OverlayFields(layout->tree, pixels, fields, reason)) {
+      error = object + ": " + reason;
+      return false;
+    }
   }
   std::vector<uint8_t> bytes;
   if (!EncodeObjectBytes(layout->tree, fields, bytes, reason)) {

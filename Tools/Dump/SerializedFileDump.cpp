@@ -11,7 +11,9 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tools/Shared/ClassLayout.h"
+#include "Tools/Shared/TextureFormatNames.h"
 
 namespace {
 
@@ -171,6 +173,21 @@ void PrintValue(std::ostream& out, const std::string& label, const OrderedJson& 
   for (auto it = value.begin(); it != value.end(); ++it) PrintValue(out, it.key(), it.value(), depth + 1);
 }
 
+// A texture's pixels are summarised (size, format, levels, bytes) instead of
+// printed: the JSON form keeps them whole.
+void SummarizeTexture(OrderedJson& fields, std::ostream& out) {
+  const auto data = fields.find("image data");
+  if (data == fields.end() || !data->is_string()) return;
+  const size_t bytes = data->get_ref<const std::string&>().size() / 2;
+  const int width = fields.value("m_Width", 0), height = fields.value("m_Height", 0);
+  const int format = fields.value("m_TextureFormat", 0);
+  const bool mipMaps = fields.value("m_MipMap", false);
+  out << "  texture: " << width << "x" << height << " " << TextureFormatName(format) << " (" << format << "), "
+      << (mipMaps ? CalculateMipMapCount(width, height) : 1) << " levels, " << fields.value("m_ImageCount", 0)
+      << " images, " << bytes << " bytes of image data\n";
+  *data = std::to_string(bytes) + " bytes";
+}
+
 void PrintHeader(const std::string& path, const SerializedFile& file, std::ostream& out) {
   const SerializedFileHeaderInfo& header = file.GetHeaderInfo();
   out << "file: " << path << "\n";
@@ -226,6 +243,7 @@ bool PrintObjectFields(SerializedFile& file, const ObjectEntry& entry, ClassLayo
     reason = "its bytes could not be read";
   } else if (DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
                                ObjectStreamPosition(file, entry))) {
+    if (entry.classID == ClassID(Texture2D)) SummarizeTexture(fields, out);
     for (auto it = fields.begin(); it != fields.end(); ++it) PrintValue(out, it.key(), it.value(), 1);
     return true;
   }

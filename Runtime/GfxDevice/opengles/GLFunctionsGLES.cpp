@@ -8,6 +8,7 @@ GLFunctions MakeRealFunctions() {
   GLFunctions functions;
 #define KORVO_GL_TABLE_REAL(type, name, params, args) functions.name = &gl##name;
   KORVO_GL_FUNCTIONS(KORVO_GL_TABLE_REAL)
+  KORVO_GL_TEXTURE_FUNCTIONS(KORVO_GL_TABLE_REAL)
 #undef KORVO_GL_TABLE_REAL
   return functions;
 }

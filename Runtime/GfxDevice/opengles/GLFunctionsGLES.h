@@ -71,9 +71,29 @@ class GfxDeviceStats;
   X(void, GenVertexArraysOES, (GLsizei n, GLuint* arrays), (n, arrays))                                \
   X(void, DeleteVertexArraysOES, (GLsizei n, const GLuint* arrays), (n, arrays))
 
+// Texture upload and read-back, in the same table.
+#define KORVO_GL_TEXTURE_FUNCTIONS(X)                                                                  \
+  X(void, PixelStorei, (GLenum pname, GLint param), (pname, param))                                    \
+  X(void, TexImage2D,                                                                                  \
+    (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,    \
+     GLenum format, GLenum type, const GLvoid* pixels),                                                \
+    (target, level, internalFormat, width, height, border, format, type, pixels))                      \
+  X(void, CompressedTexImage2D,                                                                        \
+    (GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height, GLint border,   \
+     GLsizei imageSize, const GLvoid* data),                                                           \
+    (target, level, internalFormat, width, height, border, imageSize, data))                           \
+  X(void, TexSubImage2D,                                                                               \
+    (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,       \
+     GLenum type, const GLvoid* pixels),                                                               \
+    (target, level, x, y, width, height, format, type, pixels))                                        \
+  X(void, ReadPixels,                                                                                  \
+    (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels),     \
+    (x, y, width, height, format, type, pixels))
+
 struct GLFunctions {
 #define KORVO_GL_TABLE_MEMBER(type, name, params, args) type(GL_APIENTRYP name) params;
   KORVO_GL_FUNCTIONS(KORVO_GL_TABLE_MEMBER)
+  KORVO_GL_TEXTURE_FUNCTIONS(KORVO_GL_TABLE_MEMBER)
 #undef KORVO_GL_TABLE_MEMBER
 };
 

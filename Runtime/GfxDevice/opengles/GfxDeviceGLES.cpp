@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -59,9 +60,13 @@ GfxDevice::GfxDevice() : m_State(new DeviceStateGLES) {
   m_MainFramebuffer = static_cast<unsigned int>(framebuffer);
   InvalidateState();
   m_Stats.ResetFrame();
+  ResetRenderTargetsGLES();
 }
 
-GfxDevice::~GfxDevice() = default;
+GfxDevice::~GfxDevice() {
+  if (m_SharedFramebuffer != 0) glDeleteFramebuffersOES(1, &m_SharedFramebuffer);
+  ResetRenderTargetsGLES();
+}
 
 void GfxDevice::PresentFrame() { GetGfxDeviceHost().PresentFrame(); }
 

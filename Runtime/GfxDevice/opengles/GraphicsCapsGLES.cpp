@@ -98,9 +98,11 @@ void InitGraphicsCapsGLES() {
   caps.hasSeparateAlphaBlend = false;
   caps.hasMipMaxLevel = QueryGLExtension("GL_APPLE_texture_max_level");
 
-  // Uncompressed formats with a GL row of their own; the compressed ones by extension.
+  // Uncompressed formats with a GL row of their own; the compressed ones by
+  // extension. The float format has neither a GL row nor a conversion, so
+  // it is not reported as supported.
   for (bool& supported : caps.supportsTextureFormat) supported = false;
-  for (int format : {1, 2, 3, 4, 6, 7}) caps.supportsTextureFormat[format] = true;
+  for (int format : {1, 2, 3, 4, 7}) caps.supportsTextureFormat[format] = true;
   const bool s3tc = QueryGLExtension("GL_EXT_texture_compression_s3tc");
   caps.supportsTextureFormat[10] = s3tc || QueryGLExtension("GL_EXT_texture_compression_dxt1");
   caps.supportsTextureFormat[11] = s3tc;

@@ -1,0 +1,165 @@
+#include "Tools/BundleBuilder/TextureAsset.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Tools/BundleBuilder/ETC1Encoder.h"
+#include "Tools/Shared/TextureFormatNames.h"
+
+namespace {
+
+bool BuilderWrites(int format) {
+  return format == kTexFormatAlpha8 || format == kTexFormatARGB4444 || format == kTexFormatRGB24 ||
+         format == kTexFormatRGBA32 || format == kTexFormatARGB32 || format == kTexFormatRGB565 ||
+         format == kTexFormatETC_RGB4;
+}
+
+bool ReadColor(const OrderedJson& value, uint8_t out[4]) {
+  if (!value.is_array() || value.size() != 4) return false;
+  for (int c = 0; c < 4; ++c) {
+    if (!value[c].is_number_integer() || value[c].get<int64_t>() < 0 || value[c].get<int64_t>() > 255) return false;
+    out[c] = static_cast<uint8_t>(value[c].get<int>());
+  }
+  return true;
+}
+
+bool Generate(const OrderedJson& spec, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
+  const std::string pattern = spec.value("pattern", std::string());
+  width = spec.value("width", 0);
+  height = spec.value("height", 0);
+  const int cell = std::max(spec.value("cell", 1), 1);
+  uint8_t colors[2][4] = {{255, 255, 255, 255}, {0, 0, 0, 255}};
+  if (const auto list = spec.find("colors"); list != spec.end()) {
+    if (!list->is_array() || list->empty() || list->size() > 2) {
+      error = "\"colors\" must hold one or two [r, g, b, a] colours";
+      return false;
+    }
+    for (size_t i = 0; i < list->size(); ++i)
+      if (!ReadColor((*list)[i], colors[i])) {
+        error = "\"colors\" must hold one or two [r, g, b, a] colours of bytes";
+        return false;
+      }
+  }
+  if (width < 1 || height < 1 || width > 10000 || height > 10000) {
+    error = "\"width\" and \"height\" must be 1..10000";
+    return false;
+  }
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* out = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      if (pattern == "solid") {
+        std::memcpy(out, colors[0], 4);
+      } else if (pattern == "checker") {
+        std::memcpy(out, colors[((x / cell) + (y / cell)) % 2], 4);
+      } else if (pattern == "gradient") {
+        const int t = width > 1 ? x * 255 / (width - 1) : 0;
+        for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((colors[0][c] * (255 - t) + colors[1][c] * t) / 255);
+      } else {
+        error = "unknown \"pattern\" \"" + pattern + "\" (solid, checker, gradient)";
+        return false;
+      }
+    }
+  return true;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text(bytes.size() * 2, '0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    text[2 * i] = kDigits[bytes[i] >> 4];
+    text[2 * i + 1] = kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+}  // namespace
+
+bool ReadPngRGBA(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    error = "cannot read the PNG \"" + path + "\": " + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width < 1 || image.height < 1 || image.width > 10000 || image.height > 10000) {
+    png_image_free(&image);
+    error = "the PNG \"" + path + "\" is larger than 10000 pixels";
+    return false;
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  rgba.resize(PNG_IMAGE_SIZE(image));
+  // A negative row stride stores the PNG's bottom row first.
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), -static_cast<png_int_32>(width * 4), nullptr)) {
+    error = "cannot decode the PNG \"" + path + "\": " + image.message;
+    return false;
+  }
+  return true;
+}
+
+bool BuildTextureFields(const OrderedJson& image, OrderedJson& fields, std::string& error) {
+  if (!image.is_object()) {
+    error = "\"image\" must be an object";
+    return false;
+  }
+  int format = kTexFormatRGBA32;
+  if (const auto given = image.find("format"); given != image.end()) {
+    format = given->is_string() ? TextureFormatFromName(given->get<std::string>())
+                                : (given->is_number_integer() ? given->get<int>() : -1);
+    if (!BuilderWrites(format)) {
+      error = "\"format\" must be one of Alpha8, ARGB4444, RGB24, RGBA32, ARGB32, RGB565, ETC_RGB4";
+      return false;
+    }
+  }
+  const bool mipMaps = image.value("mipmap", false);
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  if (const auto png = image.find("png"); png != image.end()) {
+    if (!png->is_string() || !ReadPngRGBA(png->get<std::string>(), width, height, rgba, error)) {
+      if (error.empty()) error = "\"png\" must be a path";
+      return false;
+    }
+  } else if (const auto spec = image.find("generate"); spec != image.end() && spec->is_object()) {
+    if (!Generate(*spec, width, height, rgba, error)) return false;
+  } else {
+    error = "\"image\" needs \"png\" or \"generate\"";
+    return false;
+  }
+  // The RGBA chain, each level halved from the one above.
+  const int levels = mipMaps ? CalculateMipMapCount(width, height) : 1;
+  std::vector<uint8_t> chain(static_cast<size_t>(CalculateImageMipMapSize(width, height, kTexFormatRGBA32)) + 4);
+  std::memcpy(chain.data(), rgba.data(), rgba.size());
+  if (mipMaps) CreateMipMapChain(chain.data(), width, height, 1, 4, kTexFormatRGBA32);
+  std::vector<uint8_t> data;
+  for (int level = 0; level < levels; ++level) {
+    const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
+    uint8_t* source = chain.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level);
+    std::vector<uint8_t> bytes;
+    if (format == kTexFormatETC_RGB4) {
+      bytes = EncodeETC1Image(source, w, h);
+      // Levels below a block store one block.
+      bytes.resize(static_cast<size_t>(CalculateImageSize(w, h, format)));
+    } else {
+      bytes.resize(static_cast<size_t>(CalculateImageSize(w, h, format)) + 4);
+      ImageReference(w, h, GetRowBytes(w, format), format, bytes.data())
+          .BlitImage(ImageReference(w, h, w * 4, kTexFormatRGBA32, source));
+      bytes.resize(static_cast<size_t>(CalculateImageSize(w, h, format)));
+    }
+    data.insert(data.end(), bytes.begin(), bytes.end());
+  }
+  fields["m_Width"] = width;
+  fields["m_Height"] = height;
+  fields["m_TextureFormat"] = format;
+  fields["m_MipMap"] = mipMaps;
+  fields["m_CompleteImageSize"] = static_cast<int64_t>(data.size());
+  fields["m_ImageCount"] = 1;
+  fields["m_TextureDimension"] = 2;
+  fields["image data"] = Hex(data);
+  return true;
+}
