@@ -10,6 +10,7 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetDebugBindings(),            GetMonoBehaviourBindings(),   GetObjectBindings(),
       GetComponentBindings(),        GetGameObjectBindings(),      GetTransformBindings(),
       GetRandomBindings(),
+      GetTextureBindings(),          GetTexture2DBindings(),
   };
   return tables;
 }

@@ -27,6 +27,8 @@ InternalCallTable GetCoroutineBindings();
 InternalCallTable GetAsyncOperationBindings();
 InternalCallTable GetGameObjectBindings();
 InternalCallTable GetTransformBindings();
+InternalCallTable GetTextureBindings();
+InternalCallTable GetTexture2DBindings();
 
 class AsyncOperation;
 struct MonoObject;
