@@ -243,6 +243,8 @@ int Texture2D::GetPendingUploadCount() {
   return static_cast<int>(PendingUploads().size());
 }
 
+bool Texture2D::IsPendingUploadQueueLocked() { return PendingUploadMutex().IsLocked(); }
+
 void Texture2D::SetRenderTextureActiveQuery(RenderTextureActiveQuery query) {
   gRenderTextureActive = query ? query : &NoRenderTextureActive;
 }

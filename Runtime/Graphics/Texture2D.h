@@ -91,8 +91,10 @@ class Texture2D : public Texture {
 
   // Main thread: uploads what the loading thread queued.
   static void UploadPendingTextures();
-  // How many textures wait in the pending queue (tests).
+  // How many textures wait in the pending queue, and whether a thread other
+  // than the caller holds its lock (tests).
   static int GetPendingUploadCount();
+  static bool IsPendingUploadQueueLocked();
   // Whether a render texture is the current target (ReadPixels then reads
   // it without the window offset); installed by the render textures,
   // answers false until then.

@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureDecoder.h"
+#include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/GfxDevice/GLCallRecorder.h"
 #include "Tests/GfxDevice/TextureTestSupport.h"
@@ -316,6 +318,36 @@ TEST_F(Texture2DTest, PendingUploadsFromTheLoadingThread) {
   EXPECT_EQ(recorder.Count("TexImage2D"), 2);
   EXPECT_TRUE(first->IsUploaded());
   EXPECT_TRUE(second->IsUploaded());
+}
+
+// Whether the loading thread would wait at the queue while GL receives a level.
+bool gQueueLockedDuringUpload = false;
+void GL_APIENTRY TexImage2DCheckingTheQueue(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                                            GLsizei height, GLint border, GLenum format, GLenum type,
+                                            const GLvoid* pixels) {
+  std::thread loader([] { gQueueLockedDuringUpload = gQueueLockedDuringUpload || Texture2D::IsPendingUploadQueueLocked(); });
+  loader.join();
+  GetRealGLFunctions().TexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+TEST_F(Texture2DTest, LargePendingBatchesKeepTheQueueLockedWhileUploading) {
+  struct Case {
+    int extraBytes;  // beside 524288 bytes of RGBA32
+    bool locked;
+  };
+  const Case cases[] = {{0, false}, {1, true}};
+  for (const Case& c : cases) {
+    std::vector<Texture2D*> batch = {MakeFilled(256, 512, kTexFormatRGBA32, false, 1)};
+    if (c.extraBytes) batch.push_back(MakeFilled(1, 1, kTexFormatAlpha8, false, 2));
+    for (Texture2D* texture : batch) texture->PostLoadThreaded();
+    gQueueLockedDuringUpload = false;
+    GetGLFunctions().TexImage2D = &TexImage2DCheckingTheQueue;
+    Texture2D::UploadPendingTextures();
+    GetGLFunctions().TexImage2D = GetRealGLFunctions().TexImage2D;
+    EXPECT_EQ(gQueueLockedDuringUpload, c.locked) << 524288 + c.extraBytes << " bytes";
+    EXPECT_FALSE(Texture2D::IsPendingUploadQueueLocked());
+    for (Texture2D* texture : batch) EXPECT_TRUE(texture->IsUploaded());
+  }
 }
 
 TEST_F(Texture2DTest, ReadPixelsClipsTheSourceAndTheDestination) {
