@@ -320,7 +320,9 @@ void Texture2D::FreeUploadImages(UploadImage& scaled, UploadImage& padded) {
 }
 
 void Texture2D::FillUploadLevel(const UploadImage& destination, int image, int level, bool padded, bool scale) const {
-  if (destination.width == 0 || destination.height == 0 || !destination.data) return;
+  // An empty texture has no level to read from: its copies stay zero.
+  if (destination.width == 0 || destination.height == 0 || !destination.data || m_Width == 0 || m_Height == 0)
+    return;
   const int width = std::max(destination.width >> level, 1), height = std::max(destination.height >> level, 1);
   uint8_t* target = destination.data + image * destination.imageSize +
                     CalculateMipMapOffset(destination.width, destination.height, destination.format, level);

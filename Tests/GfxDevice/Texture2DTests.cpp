@@ -78,6 +78,19 @@ TEST_F(Texture2DTest, InitTextureChecksSizeAndFormatFirst) {
   }
 }
 
+TEST_F(Texture2DTest, EmptyTexturesUploadWithoutReadingPixels) {
+  for (int format : {kTexFormatRGBA32, kTexFormatDXT5, kTexFormatETC_RGB4, kTexFormatRGB24}) {
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->InitTexture(0, 0, format, 1, 1));
+    ConsoleCapture quiet;
+    texture->UploadTexture(false);
+    EXPECT_TRUE(texture->IsUploaded()) << format;
+    EXPECT_EQ(texture->GetPixel(0, 0, 0), ColorRGBA(1, 1, 1, 1));
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
 TEST_F(Texture2DTest, ARefusedRequestLeavesTheTextureAsItWas) {
   Texture2D* texture = MakeFilled(8, 4, kTexFormatRGBA32, true, 5);
   texture->UploadTexture(false);
