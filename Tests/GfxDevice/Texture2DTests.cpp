@@ -363,6 +363,22 @@ TEST_F(Texture2DTest, LargePendingBatchesKeepTheQueueLockedWhileUploading) {
   }
 }
 
+TEST_F(Texture2DTest, AMasterTextureLimitChangeReuploadsWithoutTheTopLevels) {
+  Texture2D* texture = MakeFilled(8, 8, kTexFormatRGBA32, true, 4);
+  texture->UploadTexture(false);
+  GLCallRecorder recorder;
+  Texture::SetMasterTextureLimit(2, true);
+  Texture::SetMasterTextureLimit(0, false);
+  EXPECT_TRUE(recorder.Has("DeleteTextures", {1, static_cast<double>(texture->GetTextureID())}));
+  const std::vector<GLCall> uploads = recorder.Named("TexImage2D");
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[0].args[3], 2);  // level 2 of the chain is GL level 0
+  EXPECT_EQ(uploads[1].args[3], 1);
+  ASSERT_NE(texture->GetRawImageData(), nullptr);
+  const uint8_t* level2 = texture->GetRawImageData() + CalculateMipMapOffset(8, 8, kTexFormatRGBA32, 2);
+  EXPECT_EQ(uploads[0].data, std::vector<uint8_t>(level2, level2 + 16));
+}
+
 TEST_F(Texture2DTest, ReadPixelsClipsTheSourceAndTheDestination) {
   TestFramebuffer framebuffer(32, 8);
   glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
