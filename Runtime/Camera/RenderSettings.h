@@ -1,10 +1,13 @@
 #pragma once
 // RenderSettings: the level manager (slot 18) with the scene-wide look: fog,
 // ambient light, the default skybox material, halo and flare strength, the
-// halo falloff texture and a default spot cookie.
+// halo falloff texture and a default spot cookie. It also holds the scene's
+// light list. Loading it pushes the fog into the device's built-in values
+// and the global fog mode, and the halo texture into the global sheet.
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/ClassIDPPtr.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
@@ -21,9 +24,30 @@ class RenderSettings : public LevelGameManager {
 
   RenderSettings(BaseAllocator* allocator, ObjectCreationMode mode) : LevelGameManager(allocator, mode) {}
   ~RenderSettings() override = default;
+  // Looks up "_HaloFalloff" and the shadow keywords once.
+  static void InitializeClass();
+  static void CleanupClass() {}
 
   // The defaults of every stored field.
   void Reset() override;
+  // Fog density and halo strength into 0..1.
+  void CheckConsistency() override;
+  // Applies fog and halo texture and turns every device light off; unless
+  // bit 0 of mode is set the lights refresh what they derive from these
+  // settings.
+  void PostLoad(int mode) override;
+
+  // The fog values into the device's built-in vectors, the fog mode (0
+  // while fog is off) into the global fog mode. Nothing without a device.
+  void ApplyFog() const;
+  // The halo texture (or none) as the global texture "_HaloFalloff".
+  void ApplyHaloTexture() const;
+  // Half the ambient light to the device, before each pass drawn.
+  void SetupAmbient() const;
+  // 1 - exp(-(density d)^2) with fog on (any mode), 0 with fog off.
+  float CalcFogFactor(float distance) const;
+
+  LightManager& GetLightManager() { return m_LightManager; }
 
   const ColorRGBA& GetAmbientLight() const { return m_AmbientLight; }
   float GetHaloStrength() const { return m_HaloStrength; }
@@ -51,6 +75,7 @@ class RenderSettings : public LevelGameManager {
   TextureReference m_SpotCookie;
   TextureReference m_HaloTexture;
   MaterialReference m_SkyboxMaterial;
+  LightManager m_LightManager;
 };
 
 // The manager of slot 18; null while no level is loaded.

@@ -27,6 +27,8 @@ InternalCallTable GetCoroutineBindings();
 InternalCallTable GetAsyncOperationBindings();
 InternalCallTable GetGameObjectBindings();
 InternalCallTable GetTransformBindings();
+InternalCallTable GetAssetBundleCreateRequestBindings();
+InternalCallTable GetResourcesBindings();
 InternalCallTable GetTextureBindings();
 InternalCallTable GetTexture2DBindings();
 

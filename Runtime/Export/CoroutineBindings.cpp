@@ -53,10 +53,12 @@ void AsyncOperation_InternalDestroy(MonoObject* self) {
   QueueMainThreadRelease(&ReleaseOperation, operation);
 }
 
+// A script may make an AsyncOperation with new: it has no operation to ask.
 mono_bool AsyncOperation_get_isDone(MonoObject* self) {
   if (!self) RaiseNullExceptionObject(self);
   AsyncOperation* operation = static_cast<AsyncOperation*>(ReadFirstFieldPointer(self, FirstFieldClass(self)));
-  return operation && operation->IsDone();
+  if (!operation) RaiseNullReferenceException("%s", "The AsyncOperation was not made by the engine.");
+  return operation->IsDone();
 }
 
 const InternalCall kCoroutineCalls[] = {

@@ -5,7 +5,6 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -19,22 +18,11 @@ void ReportAddFailure(const std::string& error, const Korvo::GameObject& gameObj
   ReportLogMessageString(error, 0, KORVO_FILE, __LINE__, kLog, gameObject.GetInstanceID());
 }
 
-// A class of the engine API itself, not a script deriving from one.
+}  // namespace
+
 bool IsNativeEngineClass(MonoClass* klass) {
   return std::strcmp(mono_class_get_namespace(klass), "KorvoEngine") == 0 && ManagedClassToClassID(klass) != -1;
 }
-
-void GameObject_Internal_CreateGameObject(MonoObject* self, MonoString* name) {
-  Korvo::GameObject* gameObject = CreateGameObjectFromScript(name);
-  if (gameObject && self) BindScriptingWrapper(self, gameObject);
-}
-
-const InternalCall kGameObjectCalls[] = {
-    {"KorvoEngine.GameObject::Internal_CreateGameObject",
-     reinterpret_cast<const void*>(&GameObject_Internal_CreateGameObject)},
-};
-
-}  // namespace
 
 Korvo::GameObject* CreateGameObjectFromScript(MonoString* name) {
   const std::string text = name ? MonoStringToCpp(name) : std::string("New Game Object");
@@ -89,5 +77,3 @@ MonoObject* GetScriptingComponent(Korvo::GameObject& gameObject, MonoObject* typ
   }
   return nullptr;
 }
-
-InternalCallTable GetGameObjectBindings() { return MakeInternalCallTable(kGameObjectCalls); }

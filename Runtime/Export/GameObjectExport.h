@@ -1,5 +1,6 @@
 #pragma once
 // Game objects and components made on behalf of scripts.
+struct MonoClass;
 struct MonoObject;
 struct MonoString;
 namespace Korvo {
@@ -21,3 +22,5 @@ MonoObject* AddComponentWithName(Korvo::GameObject& gameObject, const char* name
 // component whose class is it or derives from it. Null for a null type and
 // when nothing matches.
 MonoObject* GetScriptingComponent(Korvo::GameObject& gameObject, MonoObject* type);
+// A class of the engine API itself, not a script deriving from one.
+bool IsNativeEngineClass(MonoClass* klass);

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/CloneObject.h"
+#include "Runtime/Misc/LevelKeepHost.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -101,6 +102,10 @@ MonoObject* Object_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* source, 
   // The placed clone keeps the source's name.
   if (clone) clone->SetName(name.c_str());
   return ObjectToScriptingObject(clone);
+}
+
+void Object_DontDestroyOnLoad(MonoObject* target) {
+  if (Object* object = ScriptingObjectToObject(target)) GetLevelKeepHost().DontDestroyOnLoad(*object);
 }
 
 bool IsFoundByScripts(Object& object) {
@@ -208,6 +213,7 @@ const InternalCall kObjectCalls[] = {
     {"KorvoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
      reinterpret_cast<const void*>(&Object_INTERNAL_CALL_Internal_InstantiateSingle)},
     {"KorvoEngine.Object::FindObjectsOfType", reinterpret_cast<const void*>(&Object_FindObjectsOfType)},
+    {"KorvoEngine.Object::DontDestroyOnLoad", reinterpret_cast<const void*>(&Object_DontDestroyOnLoad)},
 };
 
 const InternalCall kComponentCalls[] = {

@@ -65,7 +65,9 @@ const char* BuiltinMatrixParamName(int index);
 const char* StateMatrixParamName(int index);
 
 // The current built-in values, written by cameras, lights and renderers.
-// The texture slots join with the texture environments.
+// The eleven built-in texture slots are texture environments and live with
+// them in the shader library (Pixwright::GetBuiltinTexEnv), which sits above
+// the device.
 class BuiltinShaderParamValues {
  public:
   BuiltinShaderParamValues() { Reset(); }

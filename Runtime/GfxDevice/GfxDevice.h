@@ -17,6 +17,22 @@ class ImageReference;
 
 struct DeviceStateGLES;
 
+namespace Pixwright {
+class PropertySheet;
+struct TextureStage;
+}  // namespace Pixwright
+
+// The texture stages of one pass as the device runs them: the pass owns the
+// stage array, the pass's combiners object only points at it.
+struct TextureCombiners {
+  int count;
+  const Pixwright::TextureStage* stages;
+};
+
+// Set by the render loop while it draws a run of objects: a repeat of the
+// last combiners with the last property sheet is then skipped whole.
+extern bool TextureCombinerCachingEnabled;
+
 class GfxDevice {
  public:
   // Prints "Creating OpenGLES1.x graphics device", resets the statistics
@@ -110,6 +126,38 @@ class GfxDevice {
   // 2 trilinear; wrap 0 repeat, 1 clamp); binds it on unit 0. The
   // anisotropy is clamped to what the hardware offers.
   void SetTextureParams(unsigned int texture, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap);
+  // The unit's texture-coordinate generation (0 none, 1 sphere map, 2
+  // object linear, 3 eye linear, 4 and 5 cube modes) and texture matrix
+  // (identity when the flag is set); only cached here, loaded by
+  // ApplyTextureMatrices. Units 0..7.
+  void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const Matrix4x4f& matrix);
+  // Mip LOD bias of the active unit, sent only when it changes and the
+  // device has the capability.
+  void SetTextureBias(int unit, float bias);
+  // Loads the texture matrices of the enabled units (with the model-view
+  // that eye-linear and sphere-map generation need); right before a draw.
+  void ApplyTextureMatrices();
+  // Whether some unit generates texture coordinates from positions or normals.
+  bool IsPositionTexGenActive() const;
+  bool IsNormalTexGenActive() const;
+  // glDeleteTextures, and units caching that name forget it.
+  void DeleteTexture(unsigned int texture);
+
+  // Validates a pass's stages once: null when there are more stages than
+  // texture units, a combiner word OpenGL ES cannot express, or a texture
+  // dimension the device lacks. The caller owns the result (free it with
+  // DeleteTextureCombiners); the two flags do not matter on this device.
+  TextureCombiners* CreateTextureCombiners(int count, const Pixwright::TextureStage* stages,
+                                           const Pixwright::PropertySheet* sheet, bool varyingPrimaryColor = false,
+                                           bool separateSpecular = false);
+  // Frees the object and nulls the pointer.
+  void DeleteTextureCombiners(TextureCombiners*& combiners);
+  // Binds every stage's texture through the sheet's environments and sets
+  // its combiners; units past the stages are disabled. Null combiners count
+  // as no stages.
+  void SetTextureCombiners(const TextureCombiners* combiners, const Pixwright::PropertySheet* sheet);
+  // Forgets the last combiners and sheet, so the next application is full.
+  void ResetTextureCombinerCache();
   // glReadPixels of the bound framebuffer as RGBA bytes, bottom row first;
   // buffer holds width*height*4 bytes. True (this device cannot fail it).
   bool ReadPixels(int x, int y, int width, int height, unsigned char* buffer);
@@ -133,8 +181,6 @@ class GfxDevice {
   // destination, clipped to the image; false when nothing could be read.
   bool ReadbackIntoTexture(const ImageReference& image, int x, int y, int width, int height, int destinationX,
                            int destinationY);
-  // glDeleteTextures, and the texture units forget it.
-  void DeleteTexture(unsigned int texture);
 
   // 7: OpenGL ES 1.x.
   int GetRenderer() const { return m_Renderer; }

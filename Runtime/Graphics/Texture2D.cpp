@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/TextureDecoder.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
@@ -30,8 +29,8 @@ std::vector<Texture2D*>& PendingUploads() {
   return pending;
 }
 
-bool NoRenderTextureActive() { return false; }
-Texture2D::RenderTextureActiveQuery gRenderTextureActive = &NoRenderTextureActive;
+void NoReadPixelsOrigin(float& x, float& y) { x = y = 0.0f; }
+Texture2D::ReadPixelsOriginQuery gReadPixelsOrigin = &NoReadPixelsOrigin;
 
 int Log2(int powerOfTwo) {
   int log = 0;
@@ -245,8 +244,8 @@ int Texture2D::GetPendingUploadCount() {
 
 bool Texture2D::IsPendingUploadQueueLocked() { return PendingUploadMutex().IsLocked(); }
 
-void Texture2D::SetRenderTextureActiveQuery(RenderTextureActiveQuery query) {
-  gRenderTextureActive = query ? query : &NoRenderTextureActive;
+void Texture2D::SetReadPixelsOriginQuery(ReadPixelsOriginQuery query) {
+  gReadPixelsOrigin = query ? query : &NoReadPixelsOrigin;
 }
 
 // ---- Upload
@@ -518,12 +517,10 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     Report("Unable to retrieve image reference", 1056, GetInstanceID());
     return;
   }
-  if (!gRenderTextureActive()) {
-    if (const RenderManager* manager = GetRenderManager()) {
-      x = static_cast<int>(x + manager->GetWindowRect().x);
-      y = static_cast<int>(y + manager->GetWindowRect().y);
-    }
-  }
+  float originX = 0.0f, originY = 0.0f;
+  gReadPixelsOrigin(originX, originY);
+  x = static_cast<int>(x + originX);
+  y = static_cast<int>(y + originY);
   if (x < 0) {
     width += x;
     x = 0;

@@ -14,6 +14,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
 #include "Runtime/Misc/EngineLifecycleHost.h"
+#include "Runtime/Misc/LevelKeepHost.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerHosts.h"
 #include "Runtime/Misc/PlayerState.h"
@@ -30,6 +31,11 @@ class PlayerPreloadHost : public PreloadManagerHost {
                            const std::vector<int>& levelManagerIDs) override {
     PlayerLoadLevelFromThread(levelIndex, levelPath, levelManagerIDs);
   }
+};
+
+class PlayerLevelKeepHost : public LevelKeepHost {
+ public:
+  void DontDestroyOnLoad(Object& object) override { ::DontDestroyOnLoad(object); }
 };
 
 // The platform layer pauses with 1 (resigned) or 2 (a movie); the player
@@ -97,9 +103,11 @@ void InstallPlayerHosts() {
   static PlayerLifecycleHost lifecycle;
   static PlayerPlatformPauseHost pause;
   static PlayerFrameHost frame;
+  static PlayerLevelKeepHost keep;
   SetPreloadManagerHost(&preload);
   SetEngineLifecycleHost(&lifecycle);
   SetPlayerPauseHost(&pause);
   SetEngineFrameHost(&frame);
+  SetLevelKeepHost(&keep);
   SetCameraTimeSource(&TimeManagerFrameTime);
 }

@@ -430,6 +430,14 @@ Object* PersistentManager::ReadIntoQueue(SerializedFile& file, int pathID, int i
   // nodes never move.
   Object* object = nullptr;
   bool didTypeTreeChange = false;
+  // The record holds the object before it is read: a reference that leads
+  // back to it while it is read (two scripts referring to each other) finds
+  // this object in the queue instead of reading a second copy.
+  if (file.IsObjectAvailable(pathID)) {
+    object = Object::CreateInstance(file.GetObjectClassID(pathID), instanceID, nullptr, kCreateObjectFromNonMainThread);
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    record->object = object;
+  }
   file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, &didTypeTreeChange, object);
   if (object) object->PostLoadThreaded();
   Mutex::AutoLock integration(m_IntegrationMutex);

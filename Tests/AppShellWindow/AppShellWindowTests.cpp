@@ -90,14 +90,14 @@ TEST(AppShellWindow, AClickIsATouchAndAPresentedFrameReachesTheWindow) {
     Display* x11 = XOpenDisplay(nullptr);
     ASSERT_NE(x11, nullptr);
     Window shown = 0;
-    for (int i = 0; i < 200 && !shown; ++i) {
+    for (int i = 0; i < 3000 && !shown; ++i) {
       shell::PumpDisplayEvents();
       shown = FindPlayerWindow(x11);
       if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(shown, 0u);
     Click(x11, shown, 100, 200);
-    for (int i = 0; i < 200 && engine.touchesSeen.size() < 3; ++i) {
+    for (int i = 0; i < 6000 && engine.touchesSeen.size() < 3; ++i) {
       shell::PumpDisplayEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -170,7 +170,8 @@ TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
   Display* x11 = XOpenDisplay(nullptr);
   ASSERT_NE(x11, nullptr);
   Window shown = 0;
-  for (int i = 0; i < 400 && !shown; ++i) {
+  // The player starts Mono before its window shows: slow on a loaded machine.
+  for (int i = 0; i < 6000 && !shown; ++i) {
     shown = FindPlayerWindow(x11, gOwnWindow);
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -22,6 +22,13 @@ void Add(std::vector<double>& out, const GLfloat* values, Rest... rest) {
   Add(out, rest...);
 }
 
+// Texture names: the first one.
+template <class... Rest>
+void Add(std::vector<double>& out, const GLuint* names, Rest... rest) {
+  out.push_back(names ? names[0] : 0.0);
+  Add(out, rest...);
+}
+
 template <class... Rest>
 void Add(std::vector<double>& out, const GLvoid*, Rest... rest) {
   Add(out, rest...);
@@ -29,12 +36,6 @@ void Add(std::vector<double>& out, const GLvoid*, Rest... rest) {
 
 template <class... Rest>
 void Add(std::vector<double>& out, GLvoid*, Rest... rest) {
-  Add(out, rest...);
-}
-
-template <class... Rest>
-void Add(std::vector<double>& out, const GLuint* names, Rest... rest) {
-  out.push_back(names ? static_cast<double>(names[0]) : 0.0);
   Add(out, rest...);
 }
 
@@ -55,10 +56,11 @@ void Record(const char* name, Args... args) {
 
 #define KORVO_GL_RECORD(type, name, params, args) \
   type GL_APIENTRY Record##name params {          \
-    Record(#name, KORVO_UNPACK args);             \
+    Record(#name KORVO_UNPACK args);              \
     return GetRealGLFunctions().name args;        \
   }
-#define KORVO_UNPACK(...) __VA_ARGS__
+// A leading comma before the arguments, none for a call without any.
+#define KORVO_UNPACK(...) __VA_OPT__(, ) __VA_ARGS__
 
 // glLoadMatrixf records the whole matrix.
 void GL_APIENTRY RecordLoadMatrixfWhole(const GLfloat* matrix) {

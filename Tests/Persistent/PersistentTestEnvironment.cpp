@@ -19,6 +19,8 @@
 IMPLEMENT_CLASS(PersistentLinkObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentLinkObject)
 bool PersistentLinkObject::derefTargetWhenReadThreaded = false;
+bool PersistentLinkObject::derefTargetWhenChecked = false;
+int PersistentLinkObject::produced = 0;
 IMPLEMENT_CLASS(PersistentProbeObject)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentProbeObject)
 

@@ -26,7 +26,7 @@ class PersistentLinkObject : public NamedObject {
   REGISTER_DERIVED_CLASS(PersistentLinkObject, NamedObject)
   DECLARE_OBJECT_SERIALIZE(PersistentLinkObject)
  public:
-  PersistentLinkObject(BaseAllocator* allocator, ObjectCreationMode mode) : NamedObject(allocator, mode) {}
+  PersistentLinkObject(BaseAllocator* allocator, ObjectCreationMode mode) : NamedObject(allocator, mode) { ++produced; }
   void PostLoad(int mode) override {
     lastPostLoadMode = mode;
     NamedObject::PostLoad(mode);
@@ -40,6 +40,7 @@ class PersistentLinkObject : public NamedObject {
   void CheckConsistency() override {
     consistencyCheckedOnMainThread = Thread::IsMainThread();
     consistencyCheckedBeforePostLoad = lastPostLoadMode == -1;
+    if (derefTargetWhenChecked) (void)m_Target.Deref();
     NamedObject::CheckConsistency();
   }
 
@@ -50,6 +51,8 @@ class PersistentLinkObject : public NamedObject {
   bool consistencyCheckedOnMainThread = false;
   bool consistencyCheckedBeforePostLoad = false;
   static bool derefTargetWhenReadThreaded;
+  static bool derefTargetWhenChecked;
+  static int produced;
 };
 
 template <class TransferFunction>

@@ -231,3 +231,32 @@ TEST_F(ThreadedLoadingTest, AnObjectReadWhileAnEarlierOneIsReadIsNotReadAgain) {
     DeleteAllObjects();
   }
 }
+
+TEST_F(ThreadedLoadingTest, AReferenceBackToAnObjectBeingReadFindsItInsteadOfACopy) {
+  // Link 1 is read on the loading thread and follows its reference to 2;
+  // reading 2 checks it, which follows 2's reference back to 1 while 1 is
+  // still being read (as two scripts referring to each other do).
+  SerializedFileWriter writer;
+  ASSERT_TRUE(writer.AddObject(1, CLASS_PersistentLinkObject, CLASS_PersistentLinkObject, LinkObjectBytes("a", 0, 2, 1)));
+  ASSERT_TRUE(writer.AddObject(2, CLASS_PersistentLinkObject, CLASS_PersistentLinkObject, LinkObjectBytes("b", 0, 1, 2)));
+  const std::string path = TestTemporaryPath("cycle.assets");
+  std::string error;
+  ASSERT_TRUE(writer.WriteToFile(path, &error)) << error;
+  std::vector<int> pathIDs, ids;
+  PersistentLinkObject::derefTargetWhenReadThreaded = true;
+  PersistentLinkObject::derefTargetWhenChecked = true;
+  const int producedBefore = PersistentLinkObject::produced;
+  OnLoadingThread([&] { m_Manager->LoadFileCompletelyThreaded(path, pathIDs, ids, -1, false); });
+  PersistentLinkObject::derefTargetWhenReadThreaded = false;
+  PersistentLinkObject::derefTargetWhenChecked = false;
+  m_Manager->IntegrateAllThreadedObjects();
+  ASSERT_EQ(ids.size(), 2u);
+  // One object per id: a second copy of 1 would be made and leak.
+  EXPECT_EQ(PersistentLinkObject::produced - producedBefore, 2);
+  EXPECT_EQ(Object::FindObjectsOfClass(CLASS_PersistentLinkObject, nullptr), 2);
+  ASSERT_NE(Link(ids[0]), nullptr);
+  ASSERT_NE(Link(ids[1]), nullptr);
+  EXPECT_EQ(Link(ids[0])->m_Target.Deref(), Link(ids[1]));
+  EXPECT_EQ(Link(ids[1])->m_Target.Deref(), Link(ids[0]));
+  EXPECT_EQ(Link(ids[0])->m_Value, 1);
+}

@@ -12,6 +12,8 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerHosts.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/Player/PlayerTestEnvironment.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -103,6 +105,33 @@ TEST(PlayerLevelTest, KeptObjectsSurviveAReplacementWithTheirFlagsAndActivityRes
             "Flagged.enable Keeper.loaded 1 Flagged.loaded 1 frames 1 | keeper 0 flagged 4 scene gone other 0 "
             "active level 1 Level1 of 2")
       << run.output;
+}
+
+TEST(PlayerLevelTest, AnObjectAScriptKeepsSurvivesAReplacement) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle = WritePlayerBundle(
+      "scriptkeep",
+      {GameObjectJSON(1000, "Keeper", {{4, 1001}}) + ", " + TransformJSON(1001, 1000) + ", " +
+           GameObjectJSON(1010, "Scene", {{4, 1011}}) + ", " + TransformJSON(1011, 1010),
+       GameObjectJSON(2000, "Other", {{4, 2001}}) + ", " + TransformJSON(2001, 2000)});
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock();
+    StartPlayerWithoutGraphics(bundle);
+    SetPlayerDeterministicLoading(true);
+    MonoClass* keep = GetMonoManager()->FindClassInImages("KorvoPlayerTests", "KeepFromScript");
+    MonoMethod* method = keep ? mono_class_get_method_from_name(keep, "Keep", 1) : nullptr;
+    if (!method) return;
+    void* arguments[1] = {mono_string_new(mono_domain_get(), "Keeper")};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, nullptr, arguments, &exception);
+    AddTrace(exception ? "raised" : "kept");
+    PlayerStep();
+    LoadThroughFrames(1, PreloadLevelOperation::kLoadLevel);
+    AddTrace(std::string("keeper ") + (SceneObject("Keeper") ? "stays" : "gone") + " scene " +
+             (SceneObject("Scene") ? "stays" : "gone") + " other " + (SceneObject("Other") ? "loaded" : "missing"));
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output), "kept keeper stays scene gone other loaded") << run.output;
 }
 
 TEST(PlayerLevelTest, LevelPathsResolveByNameOrIndexAndReportWhatIsMissing) {

@@ -85,7 +85,12 @@ TEST(StartupRegistrationTest, ScriptsCallThePlatformFunctionsWhichAnswerNeutrall
 TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   // The order of the classes that have bindings so far, as the generated
   // registration lists them.
-  const char* const order[] = {"ScriptableObject", "Coroutine",      "LayerMask",      "Matrix4x4", "Quaternion",
+  const char* const order[] = {"AssetBundleCreateRequest",
+                               "Resources",
+                               "ScriptableObject", "Coroutine",      "LayerMask",
+                               "Texture2D",
+                               "Texture",
+                               "Matrix4x4", "Quaternion",
                                "Vector3",          "KorvoLogWriter", "AsyncOperation", "Behaviour", "Debug",
                                "MonoBehaviour",    "Object",         "Component",      "GameObject", "Transform",
                                "Random"};

@@ -35,4 +35,41 @@ namespace KorvoEngine
 	public sealed class EditorExecutionAttribute : Attribute
 	{
 	}
+
+	// Names the one field a property drawer shows; nothing reads it in the player.
+	public sealed class SingleFieldAttribute : Attribute
+	{
+		public object m_Field;
+
+		public SingleFieldAttribute(object field)
+		{
+			m_Field = field;
+		}
+	}
+
+	// A label text, given or taken from an enumeration value's name.
+	public sealed class TextLabelAttribute : Attribute
+	{
+		private string m_Text;
+
+		public TextLabelAttribute(string text)
+		{
+			m_Text = text;
+		}
+
+		public TextLabelAttribute(Enum value)
+		{
+			m_Text = value.ToString();
+		}
+
+		public override string ToString()
+		{
+			return m_Text;
+		}
+	}
+
+	// A marker without data; nothing reads it in the player.
+	public sealed class PlainMarkerAttribute : Attribute
+	{
+	}
 }

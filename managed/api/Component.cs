@@ -38,6 +38,31 @@ namespace KorvoEngine
 			return GetComponent(typeof(T)) as T;
 		}
 
+		public Component GetComponent(string type)
+		{
+			return gameObject.GetComponent(type);
+		}
+
+		public Component GetComponentInSubtree(Type type)
+		{
+			return gameObject.GetComponentInSubtree(type);
+		}
+
+		public Component[] GetComponentsInSubtree(Type type, bool includeInactive)
+		{
+			return gameObject.GetComponentsInSubtree(type, includeInactive);
+		}
+
+		public T[] GetComponentsInSubtreeTyped<T>(bool includeInactive) where T : Component
+		{
+			return gameObject.GetComponentsInSubtreeTyped<T>(includeInactive);
+		}
+
+		public T[] GetComponentsInSubtreeTyped<T>() where T : Component
+		{
+			return GetComponentsInSubtreeTyped<T>(false);
+		}
+
 		// Calls the method of that name on every script of the game object;
 		// the options are accepted and have no effect.
 		[MethodImpl(MethodImplOptions.InternalCall)]
@@ -47,22 +72,6 @@ namespace KorvoEngine
 		{
 			SendMessage(methodName, value, 0);
 		}
-	}
-
-	public sealed class GameObject : Object
-	{
-		public GameObject(string name)
-		{
-			Internal_CreateGameObject(this, name);
-		}
-
-		public GameObject()
-		{
-			Internal_CreateGameObject(this, null);
-		}
-
-		[MethodImpl(MethodImplOptions.InternalCall)]
-		private static extern void Internal_CreateGameObject(GameObject self, string name);
 	}
 
 	public class Behaviour : Component

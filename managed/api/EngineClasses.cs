@@ -50,6 +50,7 @@ namespace KorvoEngine
 			InternalDestroy();
 		}
 
+		// Raises NullReferenceException for an object the engine did not make.
 		public extern bool isDone
 		{
 			[MethodImpl(MethodImplOptions.InternalCall)]
@@ -67,6 +68,12 @@ namespace KorvoEngine
 
 	public sealed class AssetBundleCreateRequest : AsyncOperation
 	{
+		// Null until the bundle exists.
+		public extern AssetBundle assetBundle
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
 	}
 
 	[StructLayout(LayoutKind.Sequential)]

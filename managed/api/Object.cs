@@ -121,6 +121,11 @@ namespace KorvoEngine
 		[MethodImpl(MethodImplOptions.InternalCall)]
 		public static extern Object[] FindObjectsOfType(Type type);
 
+		// The object survives the loading of other levels; null and destroyed
+		// objects are ignored.
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public static extern void DontDestroyOnLoad(Object target);
+
 		public static Object FindFirstObjectOfType(Type type)
 		{
 			Object[] found = FindObjectsOfType(type);

@@ -15,6 +15,8 @@
 namespace Pixwright {
 
 class ShaderErrors;
+class PropertySheet;
+class TexEnv;
 
 // Compare functions, blend factors, cull, fog, colour-material, texture
 // dimension and texture-generation codes as the device reads them.
@@ -114,6 +116,12 @@ struct TextureStage {
   uint32_t alphaCombiner = 0x01050004;  // texture alpha, replace, scale 1
   VectorRef constantColor;
   bool hasConstantColor = false;
+
+  // The TexEnv that feeds the stage from sheet (never null); the stage's
+  // matrix property, when it has one, is written into that TexEnv.
+  TexEnv& GetTexEnv(const PropertySheet* sheet) const;
+  // Volume and cube textures need the device's capability; the rest pass.
+  static bool IsDimensionSupported(int dimension);
 };
 
 struct ParserTextureProperty {

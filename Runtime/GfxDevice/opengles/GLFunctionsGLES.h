@@ -45,12 +45,17 @@ class GfxDeviceStats;
   X(void, BindTexture, (GLenum target, GLuint texture), (target, texture))                             \
   X(void, TexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))           \
   X(GLboolean, IsTexture, (GLuint texture), (texture))                                                 \
+  X(void, DeleteTextures, (GLsizei count, const GLuint* textures), (count, textures))                   \
+  X(void, TexEnvi, (GLenum target, GLenum pname, GLint param), (target, pname, param))                 \
+  X(void, TexEnvf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param))               \
+  X(void, TexEnvfv, (GLenum target, GLenum pname, const GLfloat* params), (target, pname, params))     \
+  X(void, LoadIdentity, (), ())                                                                        \
   X(void, DisableClientState, (GLenum array), (array))                                                 \
   X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                 \
   X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices),               \
     (mode, count, type, indices))
 
-// Texture upload, read-back and deletion, in the same table.
+// Texture upload and read-back, in the same table.
 #define KORVO_GL_TEXTURE_FUNCTIONS(X)                                                                  \
   X(void, PixelStorei, (GLenum pname, GLint param), (pname, param))                                    \
   X(void, TexImage2D,                                                                                  \
@@ -67,8 +72,7 @@ class GfxDeviceStats;
     (target, level, x, y, width, height, format, type, pixels))                                        \
   X(void, ReadPixels,                                                                                  \
     (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels),     \
-    (x, y, width, height, format, type, pixels))                                                       \
-  X(void, DeleteTextures, (GLsizei count, const GLuint* textures), (count, textures))
+    (x, y, width, height, format, type, pixels))
 
 struct GLFunctions {
 #define KORVO_GL_TABLE_MEMBER(type, name, params, args) type(GL_APIENTRYP name) params;

@@ -39,6 +39,7 @@ void DeviceStateGLES::Reset() {
   texGenFromPosition = texGenFromNormal = 0;
   for (LightState& light : lights) light = LightState();
   for (TextureUnitStateGLES& unit : textureUnits) unit = TextureUnitStateGLES();
+  lastTextureCombiners = lastTextureSheet = nullptr;
   for (int i = 0; i < 4; ++i) viewport[i] = scissorRect[i] = 0;
   viewMatrix = worldMatrix = projectionMatrix = Matrix4x4f::identity;
   // Raw GL work leaves GL where the device no longer knows it: no state

@@ -10,7 +10,6 @@
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 #include "Runtime/Graphics/Image.h"
@@ -307,13 +306,4 @@ bool GfxDevice::ReadbackIntoTexture(const ImageReference& image, int x, int y, i
   ImageReference target(width, height, image.GetRowBytes(), format, destination);
   target.BlitImage(from, kImageBlitConvert);
   return true;
-}
-
-void GfxDevice::DeleteTexture(unsigned int texture) {
-  const GLuint name = texture;
-  GetGLFunctions().DeleteTextures(1, &name);
-  const int units = std::min(GetGraphicsCaps().maxTexUnits, static_cast<int>(DeviceStateGLES::kMaxTextureUnits));
-  for (int unit = 0; unit < units; ++unit)
-    if (m_State->textureUnits[unit].texID == static_cast<int>(texture))
-      m_State->textureUnits[unit] = TextureUnitStateGLES();
 }

@@ -66,7 +66,7 @@ namespace KorvoTests
 				B(c.GetComponent(typeof(Transform)) == c.transform) + B(c.transform != null) +
 				B(c.GetComponent(typeof(Camera)) == null) + B(c.camera == null) +
 				B(c.GetComponentTyped<ProbeChild>() == probe) + B(c.GetComponent(typeof(Unused)) == null) +
-				B(c.GetComponent(null) == null) + " " + c.tag;
+				B(c.GetComponent((System.Type)null) == null) + " " + c.tag;
 		}
 
 		public static string Detached(Component c)

@@ -73,3 +73,20 @@ namespace KorvoPlayerTests
 		}
 	}
 }
+
+namespace KorvoPlayerTests
+{
+	// Keeps the named game object through level loads, as a script does;
+	// null and destroyed objects are passed too and must be ignored.
+	public static class KeepFromScript
+	{
+		public static void Keep(string name)
+		{
+			KorvoEngine.Object.DontDestroyOnLoad(KorvoEngine.GameObject.Find(name));
+			KorvoEngine.Object.DontDestroyOnLoad(null);
+			KorvoEngine.GameObject gone = new KorvoEngine.GameObject("gone");
+			KorvoEngine.Object.DestroyImmediate(gone);
+			KorvoEngine.Object.DontDestroyOnLoad(gone);
+		}
+	}
+}

@@ -1,0 +1,76 @@
+// Internal calls of KorvoEngine.Resources and
+// KorvoEngine.AssetBundleCreateRequest: assets by path, the background unload
+// of unused assets, and the bundle that a creation request made.
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Misc/AssetBundleCreateOperation.h"
+#include "Runtime/Misc/CloneObject.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptRecordFields.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+
+namespace {
+
+// The first object of the range that is of the class, or the class's
+// component of a game object of the range.
+MonoObject* FindResourceOfType(const ResourceManager::Range& range, MonoObject* type, MonoClass* klass) {
+  for (ResourceManager::Container::const_iterator it = range.first; it != range.second; ++it) {
+    Object* object = it->second.Deref();
+    if (!object) continue;
+    MonoObject* wrapper = ObjectToScriptingObject(object);
+    if (wrapper && mono_object_isinst(wrapper, klass)) return wrapper;
+    if (Korvo::GameObject* gameObject = ToGameObject(object))
+      if (MonoObject* component = GetScriptingComponent(*gameObject, type)) return component;
+  }
+  return nullptr;
+}
+
+MonoObject* Resources_Load(MonoString* path, MonoObject* type) {
+  MonoClass* klass = GetClassFromTypeObject(type);
+  if (!klass) RaiseNullReferenceException("%s", "");
+  const ResourceManager* resources = GetResourceManager();
+  if (!resources) return nullptr;
+  // The manager lower-cases the path: paths are matched ignoring case.
+  const ResourceManager::Range range = resources->GetPathRange(MonoStringToCpp(path));
+  return FindResourceOfType(range, type, klass);
+}
+
+MonoObject* Resources_UnloadUnusedAssets() {
+  UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::Start();
+  if (!operation) return nullptr;
+  MonoObject* wrapper = CreateScriptingAsyncOperation(operation);
+  // The wrapper holds its own share; the preload manager keeps the queued one.
+  operation->Release();
+  return wrapper;
+}
+
+MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self) {
+  if (!self) RaiseNullExceptionObject(self);
+  MonoManager* manager = GetMonoManager();
+  MonoClass* declaring = manager ? manager->GetCommonClasses().asyncOperation : nullptr;
+  void* record = ReadFirstFieldPointer(self, declaring);
+  // A request that a script made with new has no operation behind it.
+  if (!record) RaiseNullReferenceException("%s", "The AssetBundleCreateRequest was not made by the engine.");
+  const int instanceID = static_cast<AssetBundleCreateOperation*>(record)->GetAssetBundleInstanceID();
+  return instanceID == 0 ? nullptr : ObjectToScriptingObject(InstanceIDToObject(instanceID));
+}
+
+const InternalCall kResourcesCalls[] = {
+    {"KorvoEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_Load)},
+    {"KorvoEngine.Resources::UnloadUnusedAssets", reinterpret_cast<const void*>(&Resources_UnloadUnusedAssets)},
+};
+
+const InternalCall kAssetBundleCreateRequestCalls[] = {
+    {"KorvoEngine.AssetBundleCreateRequest::get_assetBundle",
+     reinterpret_cast<const void*>(&AssetBundleCreateRequest_get_assetBundle)},
+};
+
+}  // namespace
+
+InternalCallTable GetResourcesBindings() { return MakeInternalCallTable(kResourcesCalls); }
+InternalCallTable GetAssetBundleCreateRequestBindings() { return MakeInternalCallTable(kAssetBundleCreateRequestCalls); }
