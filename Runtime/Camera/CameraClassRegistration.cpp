@@ -1,6 +1,20 @@
 #include "Runtime/Camera/CameraClassRegistration.h"
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+
+namespace {
+
+// Texture reads from the screen start at the window rectangle's origin.
+// Render-texture targets (none yet) start at (0, 0).
+void WindowReadPixelsOrigin(float& x, float& y) {
+  const RenderManager* manager = GetRenderManager();
+  x = manager ? manager->GetWindowRect().x : 0.0f;
+  y = manager ? manager->GetWindowRect().y : 0.0f;
+}
+
+}  // namespace
 
 DECLARE_REGISTER_CLASS(Scene)
 DECLARE_REGISTER_CLASS(RenderManager)
@@ -16,4 +30,5 @@ void RegisterCameraClasses() {
   RegisterClass_HaloManager();
   RegisterClass_Camera();
   RegisterClass_Light();
+  Texture2D::SetReadPixelsOriginQuery(&WindowReadPixelsOrigin);
 }

@@ -11,6 +11,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetSystemInfoBindings(),
       GetPlayerPrefsBindings(),
       GetLayerMaskBindings(),
+      GetTexture2DBindings(),
+      GetTextureBindings(),
       GetiPhoneKeyboardBindings(),
       GetiPhoneSettingsBindings(),
       GetMatrix4x4Bindings(),

@@ -37,6 +37,8 @@ InternalCallTable GetInputBindings();
 InternalCallTable GetTimeBindings();
 InternalCallTable GetAssetBundleCreateRequestBindings();
 InternalCallTable GetResourcesBindings();
+InternalCallTable GetTextureBindings();
+InternalCallTable GetTexture2DBindings();
 
 class AsyncOperation;
 struct MonoObject;

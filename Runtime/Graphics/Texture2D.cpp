@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/TextureDecoder.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
@@ -30,8 +29,8 @@ std::vector<Texture2D*>& PendingUploads() {
   return pending;
 }
 
-bool NoRenderTextureActive() { return false; }
-Texture2D::RenderTextureActiveQuery gRenderTextureActive = &NoRenderTextureActive;
+void NoReadPixelsOrigin(float& x, float& y) { x = y = 0.0f; }
+Texture2D::ReadPixelsOriginQuery gReadPixelsOrigin = &NoReadPixelsOrigin;
 
 int Log2(int powerOfTwo) {
   int log = 0;
@@ -243,8 +242,10 @@ int Texture2D::GetPendingUploadCount() {
   return static_cast<int>(PendingUploads().size());
 }
 
-void Texture2D::SetRenderTextureActiveQuery(RenderTextureActiveQuery query) {
-  gRenderTextureActive = query ? query : &NoRenderTextureActive;
+bool Texture2D::IsPendingUploadQueueLocked() { return PendingUploadMutex().IsLocked(); }
+
+void Texture2D::SetReadPixelsOriginQuery(ReadPixelsOriginQuery query) {
+  gReadPixelsOrigin = query ? query : &NoReadPixelsOrigin;
 }
 
 // ---- Upload
@@ -318,7 +319,9 @@ void Texture2D::FreeUploadImages(UploadImage& scaled, UploadImage& padded) {
 }
 
 void Texture2D::FillUploadLevel(const UploadImage& destination, int image, int level, bool padded, bool scale) const {
-  if (destination.width == 0 || destination.height == 0 || !destination.data) return;
+  // An empty texture has no level to read from: its copies stay zero.
+  if (destination.width == 0 || destination.height == 0 || !destination.data || m_Width == 0 || m_Height == 0)
+    return;
   const int width = std::max(destination.width >> level, 1), height = std::max(destination.height >> level, 1);
   uint8_t* target = destination.data + image * destination.imageSize +
                     CalculateMipMapOffset(destination.width, destination.height, destination.format, level);
@@ -514,12 +517,10 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     Report("Unable to retrieve image reference", 1056, GetInstanceID());
     return;
   }
-  if (!gRenderTextureActive()) {
-    if (const RenderManager* manager = GetRenderManager()) {
-      x = static_cast<int>(x + manager->GetWindowRect().x);
-      y = static_cast<int>(y + manager->GetWindowRect().y);
-    }
-  }
+  float originX = 0.0f, originY = 0.0f;
+  gReadPixelsOrigin(originX, originY);
+  x = static_cast<int>(x + originX);
+  y = static_cast<int>(y + originY);
   if (x < 0) {
     width += x;
     x = 0;

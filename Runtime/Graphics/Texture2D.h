@@ -91,13 +91,16 @@ class Texture2D : public Texture {
 
   // Main thread: uploads what the loading thread queued.
   static void UploadPendingTextures();
-  // How many textures wait in the pending queue (tests).
+  // How many textures wait in the pending queue, and whether a thread other
+  // than the caller holds its lock (tests).
   static int GetPendingUploadCount();
-  // Whether a render texture is the current target (ReadPixels then reads
-  // it without the window offset); installed by the render textures,
-  // answers false until then.
-  typedef bool (*RenderTextureActiveQuery)();
-  static void SetRenderTextureActiveQuery(RenderTextureActiveQuery query);
+  static bool IsPendingUploadQueueLocked();
+  // Where ReadPixels' source position starts in the bound framebuffer: the
+  // origin of the window rectangle while the screen is the target, (0, 0)
+  // for a render texture. Installed with the cameras' render manager;
+  // (0, 0) until then. Null restores that.
+  typedef void (*ReadPixelsOriginQuery)(float& x, float& y);
+  static void SetReadPixelsOriginQuery(ReadPixelsOriginQuery query);
 
   int GetTextureFormat() const { return m_TextureFormat; }
   int GetImageCount() const { return m_ImageCount; }

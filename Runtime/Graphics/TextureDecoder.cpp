@@ -111,7 +111,7 @@ void UnpackBlocks(const uint8_t* source, bool twoBpp, PVRTCGrid& grid) {
   grid.weight.assign(blocks * grid.blockWidth * grid.blockHeight, 0);
   grid.punch.assign(grid.weight.size(), 0);
   // 2 bpp interpolated modes: 0 none, 1 both directions, 2 horizontal, 3 vertical.
-  std::vector<uint8_t> stored(grid.weight.size(), 0), mode(grid.weight.size(), 0);
+  std::vector<uint8_t> stored(twoBpp ? grid.weight.size() : 0, 0), mode(twoBpp ? grid.weight.size() : 0, 0);
   for (int by = 0; by < grid.gridHeight; ++by)
     for (int bx = 0; bx < grid.gridWidth; ++bx) {
       const uint8_t* block = source + static_cast<size_t>(TwiddleBlockAddress(grid.gridWidth, grid.gridHeight, bx, by)) * 8;
@@ -224,10 +224,12 @@ bool DecodePVRTC(const uint8_t* source, int width, int height, uint8_t* destinat
           colours[ab][k][3] = corners[ab][k]->a;
         }
       for (int fy = 0; fy < bh; ++fy) {
-        const int y = (by0 * bh + bh / 2 + fy) % areaHeight;
+        int y = by0 * bh + bh / 2 + fy;
+        if (y >= areaHeight) y -= areaHeight;
         if (y >= height) continue;
         for (int fx = 0; fx < bw; ++fx) {
-          const int x = (bx0 * bw + bw / 2 + fx) % areaWidth;
+          int x = bx0 * bw + bw / 2 + fx;
+          if (x >= areaWidth) x -= areaWidth;
           if (x >= width) continue;
           const int w00 = (bw - fx) * (bh - fy), w10 = fx * (bh - fy), w01 = (bw - fx) * fy, w11 = fx * fy;
           const size_t pixel = static_cast<size_t>(y) * areaWidth + x;

@@ -8,8 +8,10 @@
 
 #include "Platform/Blit/PixelBlit.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Utilities/File.h"
 #include "Tests/GfxDevice/TextureTestSupport.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace {
 
@@ -232,6 +234,27 @@ TEST(Image, EncodesPngsWithTheLastRowOnTop) {
           EXPECT_EQ(decoded.rgba[(y * c.width + x) * 4 + ch], want) << c.format << " " << x << "," << y;
         }
   }
+}
+
+TEST(Image, ReformatsOwnedImagesAndWritesPngFiles) {
+  ImageBuffer buffer(2, 1, kTexFormatRGB24);
+  const uint8_t pixels[6] = {10, 20, 30, 200, 100, 50};
+  std::memcpy(buffer.GetImageData(), pixels, 6);
+  buffer.ReformatImage(4, 2, kTexFormatRGBA32, kImageBlitResample);  // nearest pixel: the format changes
+  ASSERT_EQ(buffer.GetRowBytes(), 16);
+  const uint8_t want[4][4] = {{10, 20, 30, 255}, {10, 20, 30, 255}, {200, 100, 50, 255}, {200, 100, 50, 255}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(std::memcmp(buffer.GetRowPtr(y) + x * 4, want[x], 4), 0) << x << "," << y;
+  const std::string path = TestTemporaryPath("image.png");
+  ASSERT_TRUE(EncodeImagePNGToFile(buffer, path));
+  std::string text;
+  ASSERT_TRUE(ReadStringFromFile(&text, path));
+  const DecodedPng png = DecodePngBytes(std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 4);
+  EXPECT_EQ(png.rgba[2 * 4], 200);
+  EXPECT_FALSE(EncodeImagePNGToFile(buffer, "/nonexistent-folder/image.png"));
 }
 
 TEST(Image, BlitKitNarrowsAndWidensChannels) {

@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureDecoder.h"
+#include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/GfxDevice/GLCallRecorder.h"
 #include "Tests/GfxDevice/TextureTestSupport.h"
@@ -73,6 +75,19 @@ TEST_F(Texture2DTest, InitTextureChecksSizeAndFormatFirst) {
     if (!c.ok) {
       EXPECT_EQ(texture->GetRawImageData(), nullptr);
     }
+  }
+}
+
+TEST_F(Texture2DTest, EmptyTexturesUploadWithoutReadingPixels) {
+  for (int format : {kTexFormatRGBA32, kTexFormatDXT5, kTexFormatETC_RGB4, kTexFormatRGB24}) {
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->InitTexture(0, 0, format, 1, 1));
+    ConsoleCapture quiet;
+    texture->UploadTexture(false);
+    EXPECT_TRUE(texture->IsUploaded()) << format;
+    EXPECT_EQ(texture->GetPixel(0, 0, 0), ColorRGBA(1, 1, 1, 1));
+  }
+  while (glGetError() != GL_NO_ERROR) {
   }
 }
 
@@ -316,6 +331,52 @@ TEST_F(Texture2DTest, PendingUploadsFromTheLoadingThread) {
   EXPECT_EQ(recorder.Count("TexImage2D"), 2);
   EXPECT_TRUE(first->IsUploaded());
   EXPECT_TRUE(second->IsUploaded());
+}
+
+// Whether the loading thread would wait at the queue while GL receives a level.
+bool gQueueLockedDuringUpload = false;
+void GL_APIENTRY TexImage2DCheckingTheQueue(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                                            GLsizei height, GLint border, GLenum format, GLenum type,
+                                            const GLvoid* pixels) {
+  std::thread loader([] { gQueueLockedDuringUpload = gQueueLockedDuringUpload || Texture2D::IsPendingUploadQueueLocked(); });
+  loader.join();
+  GetRealGLFunctions().TexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
+}
+
+TEST_F(Texture2DTest, LargePendingBatchesKeepTheQueueLockedWhileUploading) {
+  struct Case {
+    int extraBytes;  // beside 524288 bytes of RGBA32
+    bool locked;
+  };
+  const Case cases[] = {{0, false}, {1, true}};
+  for (const Case& c : cases) {
+    std::vector<Texture2D*> batch = {MakeFilled(256, 512, kTexFormatRGBA32, false, 1)};
+    if (c.extraBytes) batch.push_back(MakeFilled(1, 1, kTexFormatAlpha8, false, 2));
+    for (Texture2D* texture : batch) texture->PostLoadThreaded();
+    gQueueLockedDuringUpload = false;
+    GetGLFunctions().TexImage2D = &TexImage2DCheckingTheQueue;
+    Texture2D::UploadPendingTextures();
+    GetGLFunctions().TexImage2D = GetRealGLFunctions().TexImage2D;
+    EXPECT_EQ(gQueueLockedDuringUpload, c.locked) << 524288 + c.extraBytes << " bytes";
+    EXPECT_FALSE(Texture2D::IsPendingUploadQueueLocked());
+    for (Texture2D* texture : batch) EXPECT_TRUE(texture->IsUploaded());
+  }
+}
+
+TEST_F(Texture2DTest, AMasterTextureLimitChangeReuploadsWithoutTheTopLevels) {
+  Texture2D* texture = MakeFilled(8, 8, kTexFormatRGBA32, true, 4);
+  texture->UploadTexture(false);
+  GLCallRecorder recorder;
+  Texture::SetMasterTextureLimit(2, true);
+  Texture::SetMasterTextureLimit(0, false);
+  EXPECT_TRUE(recorder.Has("DeleteTextures", {1, static_cast<double>(texture->GetTextureID())}));
+  const std::vector<GLCall> uploads = recorder.Named("TexImage2D");
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[0].args[3], 2);  // level 2 of the chain is GL level 0
+  EXPECT_EQ(uploads[1].args[3], 1);
+  ASSERT_NE(texture->GetRawImageData(), nullptr);
+  const uint8_t* level2 = texture->GetRawImageData() + CalculateMipMapOffset(8, 8, kTexFormatRGBA32, 2);
+  EXPECT_EQ(uploads[0].data, std::vector<uint8_t>(level2, level2 + 16));
 }
 
 TEST_F(Texture2DTest, ReadPixelsClipsTheSourceAndTheDestination) {

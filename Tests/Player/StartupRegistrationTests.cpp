@@ -87,7 +87,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   // registration lists them.
   const char* const order[] = {
       "AssetBundleCreateRequest", "Resources",      "ScriptableObject", "Coroutine",     "SystemInfo",
-      "PlayerPrefs",              "LayerMask",      "iPhoneKeyboard",   "iPhoneSettings", "Matrix4x4",
+      "PlayerPrefs",              "LayerMask",      "Texture2D",        "Texture",        "iPhoneKeyboard",   "iPhoneSettings", "Matrix4x4",
       "Quaternion",               "Vector3",        "TextAsset",        "KorvoLogWriter", "AsyncOperation",
       "Application",              "Behaviour",      "Debug",            "MonoBehaviour",  "Input",
       "Object",                   "Component",      "GameObject",       "Transform",      "Time",

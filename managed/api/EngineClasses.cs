@@ -10,7 +10,7 @@ namespace KorvoEngine
 	{
 	}
 
-	public class Texture : Object
+	public partial class Texture : Object
 	{
 	}
 

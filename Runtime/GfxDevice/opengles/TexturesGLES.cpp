@@ -10,7 +10,6 @@
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 #include "Runtime/Graphics/Image.h"
