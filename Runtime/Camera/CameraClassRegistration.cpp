@@ -2,14 +2,15 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 namespace {
 
-// Texture reads from the screen start at the window rectangle's origin.
-// Render-texture targets (none yet) start at (0, 0).
+// Texture reads from the screen start at the window rectangle's origin,
+// reads from a render texture at (0, 0).
 void WindowReadPixelsOrigin(float& x, float& y) {
-  const RenderManager* manager = GetRenderManager();
+  const RenderManager* manager = RenderTexture::GetActive() ? nullptr : GetRenderManager();
   x = manager ? manager->GetWindowRect().x : 0.0f;
   y = manager ? manager->GetWindowRect().y : 0.0f;
 }

@@ -16,7 +16,7 @@ RenderTexture* gActiveRenderTexture = nullptr;
 
 }  // namespace
 
-IMPLEMENT_CLASS_HAS_INIT(RenderTexture)
+IMPLEMENT_CLASS(RenderTexture)
 IMPLEMENT_OBJECT_SERIALIZE(RenderTexture)
 
 RenderTexture::RenderTexture(BaseAllocator* allocator, ObjectCreationMode mode)
@@ -25,12 +25,6 @@ RenderTexture::RenderTexture(BaseAllocator* allocator, ObjectCreationMode mode)
       m_RenderTexturesNode(this) {
   m_TextureSettings.m_WrapMode = 1;
 }
-
-void RenderTexture::InitializeClass() {
-  Texture2D::SetRenderTextureActiveQuery([] { return gActiveRenderTexture != nullptr; });
-}
-
-void RenderTexture::CleanupClass() { Texture2D::SetRenderTextureActiveQuery(nullptr); }
 
 RenderTexture::~RenderTexture() {
   Release();

@@ -23,8 +23,6 @@ class RenderTexture : public Texture {
   // Releases the surfaces and leaves the list of render textures.
   ~RenderTexture() override;
   // Tells the textures' read-back whether a render texture is the target.
-  static void InitializeClass();
-  static void CleanupClass();
 
   void PostLoad(int mode) override;
 

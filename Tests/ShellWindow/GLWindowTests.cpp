@@ -7,7 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Platform/Shell/GLContext.h"
@@ -80,7 +82,13 @@ TEST(GLWindow, APresentShowsTheRenderbufferAndPointerEventsArriveInPoints) {
   // top left of the frame (red), its bottom left the green corner.
   Display* x11 = XOpenDisplay(nullptr);
   ASSERT_NE(x11, nullptr);
-  const Window window = FindShellWindow(x11);
+  // Mapping is asynchronous: on a loaded machine the window shows a moment later.
+  Window window = 0;
+  for (int tries = 0; tries < 2000 && !window; ++tries) {
+    XSync(x11, False);
+    window = FindShellWindow(x11);
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ASSERT_NE(window, 0u);
   XImage* image = XGetImage(x11, window, 0, 0, kPointsWide * kScale, kPointsHigh * kScale, AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
@@ -129,7 +137,10 @@ TEST(GLWindow, APresentShowsTheRenderbufferAndPointerEventsArriveInPoints) {
   send(ButtonRelease, 31, 41, Button1, Button1Mask);
   send(ButtonPress, 2, 2, 4, 0);  // a wheel step is no touch
   XSync(x11, False);
-  for (int tries = 0; tries < 100 && events.size() < 3; ++tries) shell::PumpDisplayEvents();
+  for (int tries = 0; tries < 2000 && events.size() < 3; ++tries) {
+    shell::PumpDisplayEvents();
+    if (events.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   shell::PumpDisplayEvents();
   shell::SetPointerCallback(nullptr);
   ASSERT_EQ(events.size(), 3u);
