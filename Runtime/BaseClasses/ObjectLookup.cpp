@@ -84,9 +84,13 @@ void Object::RemoveFromInstanceIDMap(Object* object) {
 
 void Object::FilterLoadedInstanceIDs(int* instanceIDs, int count) {
   const ObjectTable& table = GetObjectTable();
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
+    if (i + kPrefetchIDsAhead < count) table.map.PrefetchBucket(instanceIDs[i + kPrefetchIDsAhead]);
     if (table.map.find(instanceIDs[i]) != table.map.end()) instanceIDs[i] = 0;
+  }
 }
+
+void Object::PrefetchInstanceID(int instanceID) { GetObjectTable().map.PrefetchBucket(instanceID); }
 
 Object* Object::CreateInstance(int classID, int instanceID, BaseAllocator* allocator, ObjectCreationMode mode) {
   const RTTI* rtti = GetRTTI(classID);
