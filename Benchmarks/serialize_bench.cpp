@@ -2,7 +2,8 @@
 // about 150 bytes), in MB/s and objects/s, against reading the same bytes
 // with plain read() in 16 KB pieces, and the read path without object
 // creation. The file is written with the tool writer when the benchmark
-// starts and removed when it ends.
+// starts and removed when it ends. The last line puts the objects created
+// per second beside the plain read of the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/SameRunRatio.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -134,4 +136,13 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatio(argc, argv, [](const TimeKeepingReporter& times) {
+    double created = 0, plain = 0;
+    if (!times.Time("BM_ReadSerializedFile", created) || !times.Time("BM_PlainRead", plain) || created <= 0.0) return;
+    // The times are per iteration in the benchmarks' unit (ms): objects/s from the file's object count.
+    const double objects = double(GetBenchFile().objects);
+    std::printf("created objects/s: %.2f M against %.2f M objects/s of plain read() of the same bytes (%.1f%%)\n",
+                objects / created / 1000.0, objects / plain / 1000.0, 100.0 * plain / created);
+  });
+}

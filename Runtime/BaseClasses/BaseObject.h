@@ -154,6 +154,10 @@ class Object {
   static void UnlockObjectMap();
   // Sets to 0 every id that is in the map. The caller holds the object mutex.
   static void FilterLoadedInstanceIDs(int* instanceIDs, int count);
+  // Starts fetching the map's memory for an id about to be entered or looked
+  // up, so that entering a batch of objects need not wait for each one;
+  // changes nothing. The caller holds the object mutex.
+  static void PrefetchInstanceID(int instanceID);
 
   // Runs the destructor and returns the memory to the object's allocator;
   // nothing for null. The caller holds the object mutex.

@@ -21,6 +21,18 @@ struct ObjectTable {
   int counter = kFirstRuntimeCounter;
 };
 
+// How many ids ahead of the one entered the map fetches the bucket of: a
+// bucket costs a trip to memory (ids are spread over a table of megabytes),
+// and the creation of one object alone is too short to hide it, so the
+// fetch is started several creations ahead.
+constexpr int kPrefetchIDsAhead = 8;
+
+// The id steps ids of 2 away from id, wrapping instead of overflowing (the
+// ids prefetched need not exist).
+int IDStepsAway(int id, int steps) {
+  return static_cast<int>(static_cast<uint32_t>(id) + static_cast<uint32_t>(steps) * 2u);
+}
+
 // Never destroyed: objects may be deleted by other static destructors.
 ObjectTable& GetObjectTable() {
   static ObjectTable* table = new ObjectTable;
@@ -39,6 +51,9 @@ Object* Object::AllocateInstanceIDNoLock(Object* object) {
   table.counter -= 2;
   object->m_InstanceID = table.counter;
   table.map[object->m_InstanceID] = object;
+  // The coming ids are known already; their buckets are ready by the time
+  // they are entered when objects are created one after another.
+  table.map.PrefetchBucket(IDStepsAway(table.counter, -kPrefetchIDsAhead));
   return object;
 }
 
@@ -69,9 +84,13 @@ void Object::RemoveFromInstanceIDMap(Object* object) {
 
 void Object::FilterLoadedInstanceIDs(int* instanceIDs, int count) {
   const ObjectTable& table = GetObjectTable();
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
+    if (i + kPrefetchIDsAhead < count) table.map.PrefetchBucket(instanceIDs[i + kPrefetchIDsAhead]);
     if (table.map.find(instanceIDs[i]) != table.map.end()) instanceIDs[i] = 0;
+  }
 }
+
+void Object::PrefetchInstanceID(int instanceID) { GetObjectTable().map.PrefetchBucket(instanceID); }
 
 Object* Object::CreateInstance(int classID, int instanceID, BaseAllocator* allocator, ObjectCreationMode mode) {
   const RTTI* rtti = GetRTTI(classID);
@@ -82,11 +101,14 @@ Object* Object::CreateInstance(int classID, int instanceID, BaseAllocator* alloc
   ObjectTable& table = GetObjectTable();
   if (instanceID != 0) {
     object->m_InstanceID = instanceID;
+    // Loaders hand out the ids of a file's objects two apart, in order.
     if (mode == kCreateObjectDefault) {
       Mutex::AutoLock lock(table.mutex);
       table.map[instanceID] = object;
+      table.map.PrefetchBucket(IDStepsAway(instanceID, kPrefetchIDsAhead));
     } else if (mode == kCreateObjectDefaultNoLock) {
       table.map[instanceID] = object;
+      table.map.PrefetchBucket(IDStepsAway(instanceID, kPrefetchIDsAhead));
     }
   } else if (mode == kCreateObjectDefaultNoLock) {
     AllocateInstanceIDNoLock(object);

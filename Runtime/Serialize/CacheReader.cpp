@@ -20,6 +20,9 @@ void CacheReader::Init(CacheBase& cache, size_t start, size_t size, size_t align
   m_AlignOrigin = alignOrigin;
   m_Cache = &cache;
   m_BlockSize = cache.GetBlockSize();
+  // A reader covers data that is complete: the length stays as it is while
+  // the reader is in use.
+  m_StreamLength = cache.GetStreamLength();
   m_Lowest = start;
   m_Highest = start + size;
   m_OutOfBounds = false;
@@ -40,14 +43,12 @@ bool CacheReader::CheckBounds(size_t position, uint64_t size) {
   if (m_OutOfBounds) return false;
   const uint64_t end = static_cast<uint64_t>(position) + size;
   // One report per reader, for whichever limit is crossed first.
-  if (end < size || m_Cache->GetStreamLength() < end || m_Highest < end || position < m_Lowest) {
+  if (end < size || m_StreamLength < end || m_Highest < end || position < m_Lowest) {
     ReportCorruption("[Position out of bounds!]");
     return false;
   }
   return true;
 }
-
-bool CacheReader::CheckReadable(uint64_t size) { return CheckBounds(m_Position, size); }
 
 void CacheReader::ReportNegativeCount() {
   if (!m_OutOfBounds) ReportCorruption("[Position out of bounds!]");
@@ -145,7 +146,7 @@ void CacheReader::ReadLarge(void* destination, size_t size) {
     remaining -= piece;
   }
   // Whole blocks go straight from the cache's source into the destination.
-  const size_t limit = std::min(m_Position + remaining, m_Cache->GetStreamLength());
+  const size_t limit = std::min(m_Position + remaining, m_StreamLength);
   const size_t wholeBlocks = limit > m_Position ? (limit - m_Position) / m_BlockSize : 0;
   if (wholeBlocks > 0 && !m_OutOfBounds) {
     const size_t bytes = wholeBlocks * m_BlockSize;

@@ -63,7 +63,12 @@ class CacheReader {
   // True when size more bytes lie inside the permitted range at the cursor.
   // Otherwise reports the corruption (once) and answers false; callers use it
   // before allocating from a count read out of the data.
-  bool CheckReadable(uint64_t size);
+  bool CheckReadable(uint64_t size) {
+    // Within the pinned block's readable part, which never passes the
+    // permitted range or the stream, and is empty once out of bounds.
+    if (m_BlockLimit >= m_Position && m_BlockLimit - m_Position >= size) return true;
+    return CheckBounds(m_Position, size);
+  }
   // A count read from the data is negative: reports the corruption (once).
   void ReportNegativeCount();
   // The address of [offset, offset + size) inside the image, which must lie
@@ -95,5 +100,6 @@ class CacheReader {
   size_t m_Lowest = 0;
   size_t m_Highest = 0;     // exclusive
   size_t m_AlignOrigin = 0;
+  size_t m_StreamLength = 0;  // the cache's length when the reader was initialised
   bool m_OutOfBounds = false;
 };

@@ -18,6 +18,11 @@ namespace {
 
 PersistentManager* gPersistentManager = nullptr;
 
+// How far ahead of the record being integrated the id map's memory is
+// fetched: far enough for the fetch to have arrived when the record's turn
+// comes.
+constexpr int kPrefetchRecordsAhead = 8;
+
 // The reporter name and lines under which the reload failures are known.
 const char kPersistentManagerSource[] = "Runtime/Serialize/PersistentManager";
 
@@ -610,9 +615,16 @@ void PersistentManager::IntegrateAllThreadedObjects() {
     Mutex::AutoLock integration(m_IntegrationMutex);
     Mutex::AutoLock objects(GetObjectMutex());
     queue.Reserve(m_ThreadedAwake.size());
+    // The map's memory for the records a few places further on is fetched
+    // while the current one is entered (ids of a level are spread over the
+    // map's buckets).
+    ThreadedAwakeList::const_iterator ahead = m_ThreadedAwake.begin();
+    for (int i = 0; i < kPrefetchRecordsAhead && ahead != m_ThreadedAwake.end(); ++i, ++ahead)
+      Object::PrefetchInstanceID(ahead->instanceID);
     // A record still being read (the loading thread writes into it) stays:
     // its object is not complete, and the reader holds its node.
     while (!m_ThreadedAwake.empty() && m_ThreadedAwake.front().threadAwakeCompleted) {
+      if (ahead != m_ThreadedAwake.end()) Object::PrefetchInstanceID((ahead++)->instanceID);
       const ThreadedAwakeData& record = m_ThreadedAwake.front();
       if (record.object) {
         Object::RegisterInstanceIDNoLock(record.object);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the readers take stored values in the engine's byte order");
 
 namespace {
 
@@ -31,23 +34,28 @@ class MetadataCursor {
 
   size_t Left() const { return static_cast<size_t>(m_End - m_Cursor); }
 
+  // The values are stored in the file's byte order; the engine's own is
+  // little-endian (the object readers copy values as they lie), so only a
+  // big-endian file is swapped. A large file's object table has hundreds of
+  // thousands of rows, hence single loads rather than byte loops.
   bool Read16(uint16_t& value) {
     if (Left() < 2) return false;
-    value = m_Swap ? uint16_t((m_Cursor[0] << 8) | m_Cursor[1]) : uint16_t(m_Cursor[0] | (m_Cursor[1] << 8));
+    std::memcpy(&value, m_Cursor, 2);
+    if (m_Swap) value = __builtin_bswap16(value);
     m_Cursor += 2;
     return true;
   }
   bool Read32(uint32_t& value) {
     if (Left() < 4) return false;
-    value = 0;
-    for (int i = 0; i < 4; ++i) value |= uint32_t(m_Cursor[m_Swap ? 3 - i : i]) << (8 * i);
+    std::memcpy(&value, m_Cursor, 4);
+    if (m_Swap) value = __builtin_bswap32(value);
     m_Cursor += 4;
     return true;
   }
   bool Read64(uint64_t& value) {
     if (Left() < 8) return false;
-    value = 0;
-    for (int i = 0; i < 8; ++i) value |= uint64_t(m_Cursor[m_Swap ? 7 - i : i]) << (8 * i);
+    std::memcpy(&value, m_Cursor, 8);
+    if (m_Swap) value = __builtin_bswap64(value);
     m_Cursor += 8;
     return true;
   }
@@ -226,11 +234,13 @@ bool SerializedFile::ReadHeader() {
 
   const size_t metadataLength = version == kFormatVersion ? metadataSize : metadataSize - 1;
   // Bounded by the container's real length (checked above), never by a count.
-  std::vector<uint8_t> metadata(metadataLength);
-  if (metadataLength != 0 &&
-      !ReadThroughBlocks(*m_Cache, metadata.data(), m_BaseOffset + metadataStart, metadataLength))
+  // Read in one piece past the block cache, into storage that is not cleared
+  // first: the metadata of a large file (its object table) runs to megabytes
+  // and is read once.
+  std::unique_ptr<uint8_t[]> metadata(new uint8_t[metadataLength != 0 ? metadataLength : 1]);
+  if (metadataLength != 0 && !m_Cache->ReadDirect(metadata.get(), m_BaseOffset + metadataStart, metadataLength))
     return FailOpen("metadata could not be read");
-  return ReadMetadata(version, dataOffset, metadata.data(), metadata.size(), objectLimit);
+  return ReadMetadata(version, dataOffset, metadata.get(), metadataLength, objectLimit);
 }
 
 bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* data, size_t size,

@@ -39,4 +39,17 @@ class InstanceIDMap : public google::dense_hash_map<int, T*, InstanceIDHash, std
     typename Base::const_iterator it = this->find(instanceID);
     return it == this->end() ? nullptr : it->second;
   }
+
+  // Starts fetching the bucket where the search for instanceID begins (its
+  // hash masked by the bucket count) into the cache, for an id about to be
+  // entered or looked up; changes nothing. The ids are spread over a table
+  // of megabytes, so an entry otherwise waits for memory. The bucket's
+  // local iterator only points at it: nothing is read here. Always inlined:
+  // the compiler takes a function that only prefetches for one without
+  // effect and drops calls to it.
+  __attribute__((always_inline)) void PrefetchBucket(int instanceID) const {
+    const size_t bucket = InstanceIDHash()(instanceID) & (this->bucket_count() - 1);
+    // A read prefetch: an entry reads its bucket before writing it.
+    __builtin_prefetch(&*this->begin(bucket), 0, 3);
+  }
 };

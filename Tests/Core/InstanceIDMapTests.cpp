@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/HashTableStorage.h"
@@ -39,6 +40,27 @@ TEST(InstanceIDMap, InsertFindEraseWithReservedKeys) {
   EXPECT_EQ(map.size(), 1u);
   map[-12] = &a;  // a deleted bucket is reusable
   EXPECT_EQ(map.Lookup(-12), &a);
+}
+
+// Prefetching is a hint only: a map filled with prefetches ahead of every
+// entry (also of ids never entered, and across growth) has the same buckets
+// in the same order as one filled without.
+TEST(InstanceIDMap, PrefetchingLeavesTheBucketsAsTheyWouldBe) {
+  static int dummy;
+  InstanceIDMap<int> plain(kInstanceIDMapInitialBuckets);
+  InstanceIDMap<int> prefetched(kInstanceIDMapInitialBuckets);
+  for (int i = 0; i < 70000; ++i) {
+    const int id = 2 + 2 * i;
+    plain[id] = &dummy;
+    prefetched.PrefetchBucket(id + 16);
+    prefetched.PrefetchBucket(kInstanceIDMapEmptyKey);
+    prefetched[id] = &dummy;
+  }
+  ASSERT_EQ(prefetched.bucket_count(), plain.bucket_count());
+  std::vector<int> plainOrder, prefetchedOrder;
+  for (const auto& entry : plain) plainOrder.push_back(entry.first);
+  for (const auto& entry : prefetched) prefetchedOrder.push_back(entry.first);
+  EXPECT_EQ(prefetchedOrder, plainOrder);
 }
 
 // Emptying the map shrinks it to its smallest size on the next insert; growing
