@@ -118,6 +118,19 @@ class GfxDevice {
   void CopyScreenIntoTexture(unsigned int targetFramebuffer, unsigned int texture, int x, int y, int width,
                              int height);
 
+  // Immediate mode: vertices collected with the current colour, normal and
+  // texture coordinates (which persist from vertex to vertex and across
+  // primitives) and drawn with client arrays at ImmediateEnd. Long batches
+  // are drawn early; a strip drawn in pieces keeps all its triangles.
+  void ImmediateBegin(ImmediatePrimitive primitive);
+  void ImmediateVertex(float x, float y, float z);
+  void ImmediateTexCoordAll(float s, float t);
+  // A unit above 7 reports "Invalid unit for texcoord" and changes nothing.
+  void ImmediateTexCoord(int unit, float s, float t);
+  // Components clamped to 0..1.
+  void ImmediateColor(float r, float g, float b, float a);
+  void ImmediateEnd();
+
   // 7: OpenGL ES 1.x.
   int GetRenderer() const { return m_Renderer; }
   bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }

@@ -48,7 +48,16 @@ class GfxDeviceStats;
   X(void, DisableClientState, (GLenum array), (array))                                                 \
   X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                 \
   X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices),               \
-    (mode, count, type, indices))
+    (mode, count, type, indices))                                                                     \
+  X(void, EnableClientState, (GLenum array), (array))                                                  \
+  X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                \
+  X(void, VertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),            \
+    (size, type, stride, pointer))                                                                     \
+  X(void, NormalPointer, (GLenum type, GLsizei stride, const GLvoid* pointer), (type, stride, pointer)) \
+  X(void, ColorPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),             \
+    (size, type, stride, pointer))                                                                     \
+  X(void, TexCoordPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),          \
+    (size, type, stride, pointer))
 
 struct GLFunctions {
 #define KORVO_GL_TABLE_MEMBER(type, name, params, args) type(GL_APIENTRYP name) params;
