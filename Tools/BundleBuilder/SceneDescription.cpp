@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Tools/BundleBuilder/PVSEncoder.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -94,6 +95,22 @@ std::map<int64_t, OrderedJson> CollectScripts(const OrderedJson& objects) {
   return scripts;
 }
 
+// A Scene's precomputed visibility may be described rather than given as bytes.
+bool EncodeGivenPVS(OrderedJson& fields, std::string& error) {
+  const auto pvs = fields.find("m_PVSData");
+  if (!fields.is_object() || pvs == fields.end() || !pvs->is_object()) return true;
+  std::vector<uint8_t> bytes;
+  if (!EncodePVSDescription(*pvs, bytes, error)) return false;
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : bytes) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  *pvs = hex;
+  return true;
+}
+
 bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCache& layouts,
                const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer, std::string& error) {
   if (!entry.is_object()) {
@@ -144,7 +161,12 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
     return false;
   }
   OrderedJson fields = layout->defaults;
-  if (given != entry.end() && !OverlayFields(layout->tree, *given, fields, reason)) {
+  OrderedJson givenFields = given != entry.end() ? *given : OrderedJson();
+  if (classID == ClassID(Scene) && !EncodeGivenPVS(givenFields, reason)) {
+    error = object + ": " + reason;
+    return false;
+  }
+  if (given != entry.end() && !OverlayFields(layout->tree, givenFields, fields, reason)) {
     error = object + ": " + reason;
     return false;
   }
