@@ -7,6 +7,8 @@ DECLARE_REGISTER_CLASS(RenderManager)
 DECLARE_REGISTER_CLASS(RenderSettings)
 DECLARE_REGISTER_CLASS(HaloManager)
 DECLARE_REGISTER_CLASS(Camera)
+DECLARE_REGISTER_CLASS(GUIElement)
+DECLARE_REGISTER_CLASS(GUILayer)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -14,4 +16,6 @@ void RegisterCameraClasses() {
   RegisterClass_RenderSettings();
   RegisterClass_HaloManager();
   RegisterClass_Camera();
+  RegisterClass_GUIElement();
+  RegisterClass_GUILayer();
 }
