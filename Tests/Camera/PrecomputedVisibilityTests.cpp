@@ -3,6 +3,7 @@
 // when malformed, and used by the scene's culling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TestStartUp.h"
 #include "Tools/BundleBuilder/PVSEncoder.h"
+#include "Tools/BundleBuilder/SceneDescription.h"
+#include "Tools/Shared/ClassLayout.h"
 
 // A renderer object that the scene's covered-renderer references can name
 // (registered only in these tests, id 189).
@@ -234,6 +237,28 @@ TEST(PrecomputedVisibility, MalformedDataIsRefusedWithOneMessage) {
     EXPECT_FALSE(DecodePVS(good.data(), size, pvs)) << size;
     EXPECT_EQ(capture.Count(kCorrupt), 1) << size;
   }
+}
+
+TEST(PrecomputedVisibility, TheBundleToolWritesADescribedSceneStream) {
+  EnsureGfxTestClassesRegistered();
+  OrderedJson file;
+  file["objects"] = OrderedJson::array();
+  file["objects"].push_back({{"class", "Scene"}, {"pathID", 1}, {"fields", {{"m_PVSData", SampleDescription()}}}});
+  ClassLayoutCache layouts;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(BuildSerializedFileFromText(file.dump(), layouts, bytes, error)) << error;
+  // The stream is stored as a byte array: its length, then the bytes.
+  const std::vector<uint8_t> stream = Encode(SampleDescription());
+  std::vector<uint8_t> stored(4);
+  const uint32_t length = static_cast<uint32_t>(stream.size());
+  for (int i = 0; i < 4; ++i) stored[i] = static_cast<uint8_t>(length >> (8 * i));
+  stored.insert(stored.end(), stream.begin(), stream.end());
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end()), bytes.end());
+  // A description the encoder cannot read names the key.
+  file["objects"][0]["fields"]["m_PVSData"].erase("cellMap");
+  EXPECT_FALSE(BuildSerializedFileFromText(file.dump(), layouts, bytes, error));
+  EXPECT_NE(error.find("\"cellMap\" is missing"), std::string::npos) << error;
 }
 
 // ---- The scene's culling
