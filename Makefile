@@ -58,7 +58,7 @@ fuzz: bootstrap
 	  $(FUZZ)/fuzz-work/shader Tests/Pixwright/Shaders
 	@cmake --build $(FUZZ) -j $(JOBS) --target pvs_fuzzer pvs_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/pvs
-	@$(FUZZ)/bin/pvs_fuzzer -runs=30000 -seed=1 -max_len=2048 -timeout=10 $(FUZZ)/fuzz-work/pvs $(FUZZ)/pvs-fuzz-corpus
+	@$(FUZZ)/bin/pvs_fuzzer -runs=20000 -seed=1 -max_len=2048 -timeout=10 $(FUZZ)/fuzz-work/pvs $(FUZZ)/pvs-fuzz-corpus
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/PrecomputedVisibility.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -187,13 +188,24 @@ class MatrixDecoder {
  private:
   void Set(uint64_t x, uint64_t y) {
     if (x >= m_Width || y >= m_Height) return;
-    const uint64_t bit = x + y * m_Width;
-    m_Matrix[bit >> 3] |= static_cast<uint8_t>(1u << (bit & 7));
+    SetBit(x + y * m_Width);
   }
   void Fill(uint64_t x, uint64_t y, uint64_t size) {
-    for (uint64_t row = y; row < y + size && row < m_Height; ++row)
-      for (uint64_t column = x; column < x + size && column < m_Width; ++column) Set(column, row);
+    if (x >= m_Width || y >= m_Height) return;  // a quadrant wholly outside the matrix
+    const uint64_t end = std::min<uint64_t>(x + size, m_Width);
+    for (uint64_t row = y; row < y + size && row < m_Height; ++row) SetRange(x + row * m_Width, end + row * m_Width);
   }
+  // Bits [begin, end) of the matrix, whole bytes at once.
+  void SetRange(uint64_t begin, uint64_t end) {
+    if (begin >= end) return;
+    while (begin < end && (begin & 7)) SetBit(begin++);
+    if (end - begin >= 8) {
+      std::memset(m_Matrix + (begin >> 3), 0xFF, static_cast<size_t>((end - begin) >> 3));
+      begin += (end - begin) & ~uint64_t(7);
+    }
+    while (begin < end) SetBit(begin++);
+  }
+  void SetBit(uint64_t bit) { m_Matrix[bit >> 3] |= static_cast<uint8_t>(1u << (bit & 7)); }
 
   BitReader& m_Bits;
   const SymbolTree* m_Trees;
@@ -289,6 +301,12 @@ bool DecodePVS(const uint8_t* data, size_t size, DecodedPVS& out) {
   if (!ReadHeader(bits, h, versionOK)) return versionOK ? Corrupt(out) : false;
   Layout layout;
   if (!ComputeLayout(h, layout)) return Corrupt(out);
+  // Counts the rest of the stream cannot hold are refused before anything
+  // is allocated: map entries take a bit each, tree nodes at least 33, the
+  // widths and bounds 208.
+  const uint64_t leastBits = uint64_t(h.cellMapLength) + h.objectMapLength +
+                             33 * (uint64_t(h.cellTreeNodeCount) + h.objectTreeNodeCount) + 5 + 5 + 6 + 192;
+  if (bits.BitsLeft() < leastBits) return Corrupt(out);
   out.storage.reset(new uint8_t[layout.total + 1]());
   uint8_t* base = out.storage.get();
   int32_t* cellMap = reinterpret_cast<int32_t*>(base + layout.cellMap);
