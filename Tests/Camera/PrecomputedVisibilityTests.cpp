@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,48 @@ TEST(PrecomputedVisibility, LargerMatricesKeepEveryBit) {
                                                                          << c << "," << r;
     EXPECT_EQ(pvs.objectIds[size.width - 1], (size.width - 1) * 3);
   }
+}
+
+// Bits least significant first, for streams the encoder would not write.
+class TestBitWriter {
+ public:
+  TestBitWriter& Put(uint32_t value, int count) {
+    for (int i = 0; i < count; ++i, ++m_Bit) {
+      if ((m_Bit & 7) == 0) bytes.push_back(0);
+      if ((value >> i) & 1) bytes.back() |= static_cast<uint8_t>(1u << (m_Bit & 7));
+    }
+    return *this;
+  }
+  TestBitWriter& PutFloat(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return Put(bits, 32);
+  }
+  std::vector<uint8_t> bytes;
+
+ private:
+  int m_Bit = 0;
+};
+
+TEST(PrecomputedVisibility, FullQuadrantsOutsideTheMatrixSetNothing) {
+  // A 3 x 5 matrix (quadtree side 8) whose one symbol marks all four
+  // quadrants full: the right ones start beyond the last column.
+  TestBitWriter w;
+  w.Put(0, 32).Put(5, 16).Put(3, 5).Put(3, 3).Put(5, 3).Put(3, 3).Put(1, 3);
+  w.Put(3, 32).Put(1, 32).Put(0, 32).Put(0, 32);
+  w.Put(0, 5).Put(1, 1);                                                    // cell map: cell 0 -> row 0
+  w.Put(2, 5).Put(1, 1).Put(0, 2).Put(1, 1).Put(1, 2).Put(1, 1).Put(2, 2);  // object map
+  w.Put(2, 6).Put(0, 2).Put(1, 2).Put(2, 2);                                // object ids
+  w.Put(0, 1).Put(0, 1).Put(1, 1).Put(0, 1).Put(1 + 3 + 9 + 27, 8);         // one leaf in the large tree
+  for (float v : {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f}) w.PutFloat(v);
+  w.Put(1, 1).Put(0, 32);  // the cell tree: one leaf, cell 0
+  DecodedPVS pvs;
+  ASSERT_TRUE(DecodePVS(w.bytes.data(), w.bytes.size(), pvs));
+  EXPECT_EQ(PVSFindCell(pvs, Vector3f(0, 0, 0)), 0);
+  for (int object = 0; object < 3; ++object) EXPECT_TRUE(PVSIsVisible(pvs, object, 0)) << object;
+  // The fifteen bits of the matrix, no more.
+  EXPECT_EQ(pvs.matrix[0], 0xFF);
+  EXPECT_EQ(pvs.matrix[1], 0x7F);
 }
 
 TEST(PrecomputedVisibility, OtherVersionsAreRefusedQuietly) {
