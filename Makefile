@@ -39,7 +39,8 @@ test: test-normal test-asan fuzz
 
 # libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader and of
 # whole level loads over the seed corpus that korvo-bundle writes, of the
-# web-stream decoder, and of the shader parser over the tests' shader texts;
+# web-stream decoder, of the shader parser over the tests' shader texts, and
+# of the precomputed-visibility reader over streams the bundle tool encodes;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_FUZZ=ON \
@@ -58,6 +59,9 @@ fuzz: bootstrap
 	@mkdir -p $(FUZZ)/fuzz-work/shader
 	@$(FUZZ)/bin/shader_parser_fuzzer -runs=50000 -seed=1 -max_len=4096 -timeout=10 -dict=Tests/Fuzz/shader.dict \
 	  $(FUZZ)/fuzz-work/shader Tests/Pixwright/Shaders
+	@cmake --build $(FUZZ) -j $(JOBS) --target pvs_fuzzer pvs_fuzzer_corpus
+	@mkdir -p $(FUZZ)/fuzz-work/pvs
+	@$(FUZZ)/bin/pvs_fuzzer -runs=20000 -seed=1 -max_len=2048 -timeout=10 $(FUZZ)/fuzz-work/pvs $(FUZZ)/pvs-fuzz-corpus
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

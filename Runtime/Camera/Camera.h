@@ -99,6 +99,8 @@ class Camera : public Behaviour {
   void SetupRender(int flags);
   void SetupShaderParameters();
   void DoRender();
+  // The GUILayer of the game object, when there is one and it is enabled.
+  void RenderGUILayer();
   void Clear();
 
   // Fields.

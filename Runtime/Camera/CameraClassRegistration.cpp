@@ -23,6 +23,8 @@ DECLARE_REGISTER_CLASS(RenderSettings)
 DECLARE_REGISTER_CLASS(HaloManager)
 DECLARE_REGISTER_CLASS(Camera)
 DECLARE_REGISTER_CLASS(Light)
+DECLARE_REGISTER_CLASS(GUIElement)
+DECLARE_REGISTER_CLASS(GUILayer)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -32,4 +34,6 @@ void RegisterCameraClasses() {
   RegisterClass_Camera();
   RegisterClass_Light();
   Texture2D::SetReadPixelsOriginQuery(&WindowReadPixelsOrigin);
+  RegisterClass_GUIElement();
+  RegisterClass_GUILayer();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/CameraTimeSource.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -65,8 +66,9 @@ void Camera::Render(int flags) {
     if (RenderManager* manager = GetRenderManager()) manager->SetCurrentCamera(this);
     SetupRender(flags | kRenderFlagPrepareImageFilters);
     DoRender();
-    // Lens flares, "OnRenderObject", image filters and the GUI layer run
-    // here for explicit renders and cameras still enabled, once they exist.
+    // Lens flares, "OnRenderObject" and image filters join here for
+    // explicit renders and cameras still enabled, once they exist.
+    if ((flags & kRenderFlagExplicit) || GetEnabled()) RenderGUILayer();
   }
 }
 
@@ -187,4 +189,9 @@ void Camera::Clear() {
   device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
   device.Clear(bits, m_BackGroundColor, 1.0f, 0);
   device.DisableScissor();
+}
+
+void Camera::RenderGUILayer() {
+  Korvo::Component* layer = QueryComponentByClassID(GetGameObject(), ClassID(GUILayer));
+  if (layer && static_cast<GUILayer*>(layer)->GetEnabled()) static_cast<GUILayer*>(layer)->Render();
 }

@@ -28,8 +28,8 @@ Culler::~Culler() {
   Cullers().erase(this);
 }
 
-void Culler::Cull(const Vector3f& /*position*/, const Matrix4x4f& worldToClip, uint32_t cullingMask,
-                  const float* layerDistances, int frame) {
+void Culler::Cull(const Vector3f& position, const Matrix4x4f& worldToClip, uint32_t cullingMask,
+                  const float* layerDistances, int frame, bool usePVS) {
   if (m_IsCulling) {
     ErrorString("Recursive culling with the same camera is not possible");
     return;
@@ -43,7 +43,7 @@ void Culler::Cull(const Vector3f& /*position*/, const Matrix4x4f& worldToClip, u
     ExtractProjectionPlanes(worldToClip, planes);
     float layerFar[32];
     for (int layer = 0; layer < 32; ++layer) layerFar[layer] = planes[5].distance + layerDistances[layer];
-    scene->Cull(planes, cullingMask, layerFar, &Culler::CullCallback, this, frame);
+    scene->Cull(position, planes, cullingMask, layerFar, &Culler::CullCallback, this, frame, usePVS);
   }
   // Scripts run from here on: an entry whose renderer they remove is nulled.
   for (size_t i = 0; i < willRender.size(); ++i)

@@ -24,8 +24,9 @@ class Culler {
   Culler& operator=(const Culler&) = delete;
 
   // layerDistances: per layer, added to the far plane's distance (0 keeps it).
+  // usePVS: narrowed by the level's precomputed visibility from the position.
   void Cull(const Vector3f& position, const Matrix4x4f& worldToClip, uint32_t cullingMask,
-            const float* layerDistances, int frame);
+            const float* layerDistances, int frame, bool usePVS = true);
   // Empties the visible list; reported when rendering is under way.
   void Flush();
   static void FlushAll();

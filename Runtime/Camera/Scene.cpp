@@ -15,6 +15,7 @@ Scene::Scene(BaseAllocator* allocator, ObjectCreationMode mode)
     : LevelGameManager(allocator, mode), m_SlotPool(true, "SceneSlot", sizeof(SceneSlot), 64 * 1024) {}
 
 Scene::~Scene() {
+  CleanupPVS();
   // Renderers outlive a level only as far as their links: release slots
   // silently and unlink every node.
   for (List<SceneNode>* nodes : {&m_StaticNodes, &m_DynamicNodes}) {
@@ -39,6 +40,8 @@ void Scene::RemoveRenderer(SceneNode& node) {
     node.slot->flags |= kSceneSlotRemoved;
     ReleaseSceneSlot(node);
   }
+  if (node.staticIndex >= 0 && static_cast<size_t>(node.staticIndex) < m_StaticObjectTable.size())
+    m_StaticObjectTable[node.staticIndex] = nullptr;
   node.link.RemoveFromList();
   node.staticIndex = -1;
 }
@@ -83,27 +86,112 @@ void Scene::ReleaseSceneSlot(SceneNode& node) {
 }
 
 void Scene::CullNodeList(List<SceneNode>& nodes, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
-                         CullCallback callback, void* userData, int frame) {
+                         CullCallback callback, void* userData, int frame, int cell) {
   for (auto it = nodes.begin(); it != nodes.end();) {
     SceneNode& node = *it;
     ++it;  // the callback may take the node out of the scene
     if ((cullingMask & (1u << (node.layer & 31))) == 0) continue;
     planes[5].distance = layerFarDistances[node.layer & 31];
     if (!IntersectAABBFrustum(node.bounds, planes)) continue;
+    if (!PassesPVS(node, cell)) continue;
     callback(userData, node, planes, frame, false);
   }
 }
 
-void Scene::Cull(const Plane* inPlanes, uint32_t cullingMask, const float* layerFarDistances, CullCallback callback,
-                 void* userData, int frame) {
+void Scene::Cull(const Vector3f& position, const Plane* inPlanes, uint32_t cullingMask,
+                 const float* layerFarDistances, CullCallback callback, void* userData, int frame, bool usePVS) {
   ++m_CullDepth;
+  if (m_StaticTableDirty) {
+    m_StaticTableDirty = false;
+    RebuildStaticObjectTable();
+  }
   Plane planes[6];
   for (int i = 0; i < 6; ++i) planes[i] = inPlanes[i];
-  // Precomputed visibility narrows the static pass once it is decoded; the
-  // static nodes are culled like the dynamic ones meanwhile.
-  CullNodeList(m_StaticNodes, planes, cullingMask, layerFarDistances, callback, userData, frame);
-  CullNodeList(m_DynamicNodes, planes, cullingMask, layerFarDistances, callback, userData, frame);
+  const int cell = usePVS ? FindPVSCell(position) : -1;
+  if (cell >= 0)
+    CullStaticFromPVS(cell, planes, cullingMask, layerFarDistances, callback, userData, frame);
+  else
+    CullNodeList(m_StaticNodes, planes, cullingMask, layerFarDistances, callback, userData, frame, -1);
+  CullNodeList(m_DynamicNodes, planes, cullingMask, layerFarDistances, callback, userData, frame, cell);
   --m_CullDepth;
+}
+
+bool Scene::PassesPVS(const SceneNode& node, int cell) const {
+  if (cell < 0 || !m_DecodedPVS) return true;
+  const Vector3f& c = node.bounds.GetCenter();
+  const Vector3f& e = node.bounds.GetExtent();
+  return PVSIsBoxVisible(*m_DecodedPVS, cell, Vector3f(c.x - e.x, c.y - e.y, c.z - e.z),
+                         Vector3f(c.x + e.x, c.y + e.y, c.z + e.z));
+}
+
+void Scene::CullStaticFromPVS(int cell, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
+                              CullCallback callback, void* userData, int frame) {
+  const DecodedPVS& pvs = *m_DecodedPVS;
+  const int count = PVSCountVisible(pvs, cell);
+  if (count <= 0) return;
+  uint32_t stackBuffer[2000 / sizeof(uint32_t)];
+  std::unique_ptr<uint32_t[]> heapBuffer;
+  uint32_t* ids = stackBuffer;
+  if (static_cast<size_t>(count) * sizeof(uint32_t) >= sizeof(stackBuffer)) {
+    heapBuffer.reset(new uint32_t[count]);
+    ids = heapBuffer.get();
+  }
+  PVSListVisible(pvs, cell, ids);
+  for (int i = 0; i < count; ++i) {
+    // Ids come from the level's data: only those inside the table name a node.
+    if (ids[i] >= m_StaticObjectTable.size()) continue;
+    SceneNode* node = m_StaticObjectTable[ids[i]];
+    if (!node) continue;
+    if ((cullingMask & (1u << (node->layer & 31))) == 0) continue;
+    planes[5].distance = layerFarDistances[node->layer & 31];
+    if (!IntersectAABBFrustum(node->bounds, planes)) continue;
+    callback(userData, *node, planes, frame, false);
+  }
+}
+
+void Scene::PostLoad(int mode) {
+  Super::PostLoad(mode);
+  CleanupPVS();
+  if (!m_PVSData.empty()) {
+    m_DecodedPVS.reset(new DecodedPVS);
+    DecodePVS(m_PVSData.data(), m_PVSData.size(), *m_DecodedPVS);
+  }
+  m_StaticTableDirty = true;
+}
+
+void Scene::CleanupPVS() {
+  m_DecodedPVS.reset();
+  while (!m_StaticNodes.empty()) {
+    SceneNode& node = *m_StaticNodes.front().GetData();
+    node.staticIndex = -1;
+    m_DynamicNodes.PushBack(node.link);
+  }
+  m_StaticObjectTable.clear();
+}
+
+void Scene::RebuildStaticObjectTable() {
+  // Nodes that were static and are no longer covered go back to the dynamic list.
+  while (!m_StaticNodes.empty()) {
+    SceneNode& node = *m_StaticNodes.front().GetData();
+    node.staticIndex = -1;
+    m_DynamicNodes.PushBack(node.link);
+  }
+  m_StaticObjectTable.assign(m_PVSObjectsArray.size(), nullptr);
+  for (size_t i = 0; i < m_PVSObjectsArray.size(); ++i) {
+    // Every renderer component carries the scene's view of it.
+    BaseRenderer* renderer = dynamic_cast<BaseRenderer*>(m_PVSObjectsArray[i].Deref());
+    if (!renderer) continue;
+    SceneNode& node = renderer->GetSceneNode();
+    // Only a renderer in the scene, and each once.
+    if (!node.link.IsInList() || node.staticIndex != -1) continue;
+    m_StaticNodes.PushBack(node.link);
+    node.staticIndex = static_cast<int>(i);
+    m_StaticObjectTable[i] = &node;
+  }
+}
+
+int Scene::FindPVSCell(const Vector3f& position) const {
+  return m_DecodedPVS ? PVSFindCell(*m_DecodedPVS, position) : -1;
 }
 
 void Scene::ReleaseUnseenIn(List<SceneNode>& nodes, int frame) {

@@ -3,10 +3,12 @@
 // for culling. It stores the level's encoded precomputed visibility and the
 // renderers that data covers.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Camera/PrecomputedVisibility.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Math/Plane.h"
 #include "Runtime/Serialize/ClassIDPPtr.h"
@@ -33,8 +35,10 @@ class Scene : public LevelGameManager {
   void UpdateRendererLayer(SceneNode& node);
   // Every node whose layer is in the mask and whose bounds meet the six
   // planes, with each layer's far plane moved to layerFarDistances[layer].
-  void Cull(const Plane* planes, uint32_t cullingMask, const float* layerFarDistances, CullCallback callback,
-            void* userData, int frame);
+  // With usePVS and the position inside a view cell, only what the cell sees
+  // (static nodes through the cell's list, every node by its box).
+  void Cull(const Vector3f& position, const Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
+            CullCallback callback, void* userData, int frame, bool usePVS = true);
   // Start of a frame, with the counter of the frame just finished: the
   // renderers no camera saw in it lose their slot ("became invisible").
   void ReleaseUnseenSlots(int frame);
@@ -45,19 +49,42 @@ class Scene : public LevelGameManager {
   void ReleaseSceneSlot(SceneNode& node);
   int GetNodeCount() const { return static_cast<int>(m_DynamicNodes.Size() + m_StaticNodes.Size()); }
 
+  // After loading: decodes the precomputed visibility (a wrong version or
+  // refused data leaves none usable) and marks the static table for rebuild.
+  void PostLoad(int mode) override;
+  // Forgets the decoded data; every static node becomes dynamic again.
+  void CleanupPVS();
+  // The covered renderers that are in the scene become its static nodes.
+  void RebuildStaticObjectTable();
+  // The view cell of a position; -1 without decoded data.
+  int FindPVSCell(const Vector3f& position) const;
+  const DecodedPVS* GetDecodedPVS() const { return m_DecodedPVS.get(); }
+  int GetStaticNodeCount() const { return static_cast<int>(m_StaticNodes.Size()); }
+  // Tests and tools: new encoded data (decode with PostLoad).
+  void SetPVSData(const std::vector<uint8_t>& data, const std::vector<RendererReference>& objects) {
+    m_PVSData = data;
+    m_PVSObjectsArray = objects;
+  }
+
   const std::vector<uint8_t>& GetPVSData() const { return m_PVSData; }
   const std::vector<RendererReference>& GetPVSObjectsArray() const { return m_PVSObjectsArray; }
 
  private:
   void CullNodeList(List<SceneNode>& nodes, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
-                    CullCallback callback, void* userData, int frame);
+                    CullCallback callback, void* userData, int frame, int cell);
   void ReleaseUnseenIn(List<SceneNode>& nodes, int frame);
+  void CullStaticFromPVS(int cell, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
+                         CullCallback callback, void* userData, int frame);
+  bool PassesPVS(const SceneNode& node, int cell) const;
 
+  std::vector<SceneNode*> m_StaticObjectTable;
   std::vector<RendererReference> m_PVSObjectsArray;
   List<SceneNode> m_DynamicNodes;
   List<SceneNode> m_StaticNodes;
   std::vector<uint8_t> m_PVSData;
+  std::unique_ptr<DecodedPVS> m_DecodedPVS;
   int m_CullDepth = 0;
+  bool m_StaticTableDirty = false;
   MemoryPool m_SlotPool;
 };
 

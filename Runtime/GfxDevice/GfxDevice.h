@@ -213,6 +213,18 @@ class GfxDevice {
                          int mipCount);
   void UploadTexture3D(unsigned int texture, const uint8_t* data, int width, int height, int depth, int format,
                        int mipCount);
+  // Immediate mode: vertices collected with the current colour, normal and
+  // texture coordinates (which persist from vertex to vertex and across
+  // primitives) and drawn with client arrays at ImmediateEnd. Long batches
+  // are drawn early; a strip drawn in pieces keeps all its triangles.
+  void ImmediateBegin(ImmediatePrimitive primitive);
+  void ImmediateVertex(float x, float y, float z);
+  void ImmediateTexCoordAll(float s, float t);
+  // A unit above 7 reports "Invalid unit for texcoord" and changes nothing.
+  void ImmediateTexCoord(int unit, float s, float t);
+  // Components clamped to 0..1.
+  void ImmediateColor(float r, float g, float b, float a);
+  void ImmediateEnd();
 
   // 7: OpenGL ES 1.x.
   int GetRenderer() const { return m_Renderer; }

@@ -39,6 +39,9 @@ enum ColorMaterialMode { kColorMatDisabled = 0, kColorMatEmission = 1, kColorMat
 
 enum NormalizationMode { kNormalizationDisabled = 0, kNormalize = 1, kRescaleNormals = 2 };
 
+// Immediate-mode primitives (GL.Begin modes 4, 5, 7 and 1).
+enum ImmediatePrimitive { kImmediateTriangles = 0, kImmediateTriangleStrip = 1, kImmediateQuads = 2, kImmediateLines = 3 };
+
 enum ClearFlags { kGfxClearColor = 1, kGfxClearDepth = 2, kGfxClearStencil = 4, kGfxClearAll = 7 };
 
 // Colour write mask bits: red 8, green 4, blue 2, alpha 1.

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
+#include "Runtime/Graphics/MatrixStack.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerShellHost.h"
 #include "Runtime/Misc/PlayerState.h"
@@ -35,6 +36,7 @@ GfxDevice* CreateMainWindowAndDevice() {
 bool PlayerInitializeGfxDevice() {
   static PlayerGfxDeviceHost host;
   SetGfxDeviceHost(&host);
+  ResetMatrixStacks();
   return InitializeGfxDevice();
 }
 

@@ -10,6 +10,7 @@
 #include "Tools/BundleBuilder/MeshDescription.h"
 #include "Tools/BundleBuilder/CubemapAsset.h"
 #include "Tools/BundleBuilder/TextureAsset.h"
+#include "Tools/BundleBuilder/PVSEncoder.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -97,6 +98,22 @@ std::map<int64_t, OrderedJson> CollectScripts(const OrderedJson& objects) {
   return scripts;
 }
 
+// A Scene's precomputed visibility may be described rather than given as bytes.
+bool EncodeGivenPVS(OrderedJson& fields, std::string& error) {
+  const auto pvs = fields.find("m_PVSData");
+  if (!fields.is_object() || pvs == fields.end() || !pvs->is_object()) return true;
+  std::vector<uint8_t> bytes;
+  if (!EncodePVSDescription(*pvs, bytes, error)) return false;
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : bytes) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  *pvs = hex;
+  return true;
+}
+
 bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCache& layouts,
                const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer, std::string& error) {
   if (!entry.is_object()) {
@@ -158,7 +175,12 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
       return false;
     }
   }
-  if (given != entry.end() && !OverlayFields(layout->tree, *given, fields, reason)) {
+  OrderedJson givenFields = given != entry.end() ? *given : OrderedJson();
+  if (classID == ClassID(Scene) && !EncodeGivenPVS(givenFields, reason)) {
+    error = object + ": " + reason;
+    return false;
+  }
+  if (given != entry.end() && !OverlayFields(layout->tree, givenFields, fields, reason)) {
     error = object + ": " + reason;
     return false;
   }

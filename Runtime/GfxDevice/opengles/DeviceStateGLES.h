@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/opengles/ImmediateModeGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 struct BlendStateDescLess {
@@ -99,6 +100,9 @@ struct DeviceStateGLES {
   Matrix4x4f viewMatrix = Matrix4x4f::identity;
   Matrix4x4f worldMatrix = Matrix4x4f::identity;
   Matrix4x4f projectionMatrix = Matrix4x4f::identity;
+
+  // Kept by Reset: collected vertices and the current vertex survive.
+  ImmediateModeGLES immediate;
 
   // Writes every sentinel (the counter and the state maps are kept).
   void Reset();

@@ -207,6 +207,7 @@ void GfxDevice::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, 
 }
 
 void GfxDevice::SetColor(const ColorRGBA& color) {
+  ImmediateColor(color.r, color.g, color.b, color.a);
   if (SameColor(m_State->color, color)) return;
   GetGLFunctions().Color4f(color.r, color.g, color.b, color.a);
   StoreColor(m_State->color, color);

@@ -1,0 +1,93 @@
+#include "Runtime/Camera/GUILayer.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Utilities/BlockArena.h"
+#include "Runtime/Utilities/MemPoolAllocator.h"
+
+IMPLEMENT_CLASS_HAS_INIT(GUILayer)
+IMPLEMENT_OBJECT_SERIALIZE(GUILayer)
+IMPLEMENT_CLASS(GUIElement)
+
+namespace {
+
+struct GUIElementSet {
+  MemPoolIntSet registered;
+  std::vector<std::pair<uint8_t, int>> pending;  // (1 add / 0 remove, instance id), in order
+
+  void ApplyPending() {
+    for (const auto& change : pending) {
+      if (change.first)
+        registered.insert(change.second);
+      else
+        registered.erase(change.second);
+    }
+    pending.clear();
+  }
+};
+
+GUIElementSet* gElements = nullptr;
+
+float LocalZ(const GUIElement& element) {
+  const Transform* transform = element.GetGameObject().QueryComponent<Transform>();
+  return transform ? transform->GetLocalPosition().z : 0.0f;
+}
+
+}  // namespace
+
+void GUILayer::InitializeClass() { gElements = new GUIElementSet; }
+
+void GUILayer::CleanupClass() {
+  delete gElements;
+  gElements = nullptr;
+}
+
+void GUILayer::AddElement(int instanceID) {
+  if (gElements) gElements->pending.emplace_back(1, instanceID);
+}
+
+void GUILayer::RemoveElement(int instanceID) {
+  if (gElements) gElements->pending.emplace_back(0, instanceID);
+}
+
+std::vector<int> GUILayer::GetRegisteredElementsForTests() {
+  if (!gElements) return {};
+  gElements->ApplyPending();
+  return std::vector<int>(gElements->registered.begin(), gElements->registered.end());
+}
+
+void GUILayer::Render() {
+  if (!gElements) return;
+  gElements->ApplyPending();
+  if (gElements->registered.empty()) return;
+  Camera* camera = GetGameObject().QueryComponent<Camera>();
+  if (!camera) return;
+
+  // The frame's scratch memory holds the sorted elements for this call.
+  GUIElement** elements = static_cast<GUIElement**>(
+      GetFrameArena().Allocate(gElements->registered.size() * sizeof(GUIElement*), alignof(GUIElement*)));
+  size_t count = 0;
+  for (int id : gElements->registered) {
+    Object* object = PPtr<Object>(id).Deref();
+    if (object && object->IsDerivedFrom(ClassID(GUIElement))) elements[count++] = static_cast<GUIElement*>(object);
+  }
+  std::sort(elements, elements + count,
+            [](const GUIElement* a, const GUIElement* b) { return LocalZ(*a) < LocalZ(*b); });
+
+  const uint32_t cullingMask = camera->GetCullingMask();
+  const Rectf pixelRect = camera->GetPixelRect();
+  for (size_t i = 0; i < count; ++i) {
+    GUIElement& element = *elements[i];
+    if (cullingMask & (1u << (element.GetGameObject().GetLayer() & 31))) element.RenderGUIElement(pixelRect);
+  }
+}
+
+void GUIElement::AddToManager() { GUILayer::AddElement(GetInstanceID()); }
+
+void GUIElement::RemoveFromManager() { GUILayer::RemoveElement(GetInstanceID()); }
