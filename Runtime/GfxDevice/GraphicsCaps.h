@@ -37,6 +37,8 @@ struct GraphicsCaps {
   bool hasVertexArrayObjects = false;
   bool hasDepth24 = false;
   bool isPowerVR = false;
+  // Fixed-function rendering (always on OpenGL ES 1.1).
+  bool hasFixedFunction = true;
 };
 
 GraphicsCaps& GetGraphicsCaps();

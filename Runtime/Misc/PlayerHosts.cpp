@@ -20,6 +20,9 @@
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadManagerHost.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderHosts.h"
+#include "External/pixwright/Library/ShaderBuilder.h"
 
 namespace {
 
@@ -56,6 +59,15 @@ void PlayerLifecycleHost::RegisterPlayerClasses() { registerPlayerClasses(); }
 void PlayerLifecycleHost::CreateEngineSingletons() { CreateScreenManager(); }
 
 void PlayerLifecycleHost::DestroyGUIClipAndScreenManager() { ReleaseScreenManager(); }
+
+void PlayerLifecycleHost::InitializeShaderGlobals() {
+  Pixwright::Initialize();
+  InstallShaderLibraryHosts();
+}
+
+void PlayerLifecycleHost::LoadDefaultShader() { Shader::GetDefault(); }
+
+void PlayerLifecycleHost::CleanupShaderGlobals() { Shader::CleanupErrorShader(); }
 
 int PlayerLifecycleHost::LightmapCount(Object* settings) {
   LightmapSettings* lightmaps = settings ? dynamic_korvo_cast<LightmapSettings>(settings) : GetLightmapSettings();

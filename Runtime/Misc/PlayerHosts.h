@@ -13,4 +13,7 @@ class PlayerLifecycleHost : public EngineLifecycleHost {
   void DestroyGUIClipAndScreenManager() override;
   int LightmapCount(Object* lightmapSettings) override;
   void AppendLightmaps(Object* from) override;
+  void InitializeShaderGlobals() override;
+  void LoadDefaultShader() override;
+  void CleanupShaderGlobals() override;
 };

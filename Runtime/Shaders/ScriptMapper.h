@@ -9,6 +9,8 @@
 #include "Runtime/Serialize/ClassIDPPtr.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
 
+class Shader;
+
 typedef ClassIDPPtr<ClassID(Shader)> ShaderReference;
 
 // Shaders by reference (at most one name each) and by name (several may
@@ -22,6 +24,11 @@ class NameToObjectMap {
 
   const ObjectToName& GetObjectToName() const { return m_ObjectToName; }
   const NameToObject& GetNameToObject() const { return m_NameToObject; }
+  // What reading does per stored element: a shader already present keeps
+  // its name. False when it was present.
+  bool Add(const ShaderReference& shader, const std::string& name);
+  // Removes every entry of the shader; false when it had none.
+  bool Remove(int shaderInstanceID);
 
  private:
   // Equal names stay side by side in the map's order.
@@ -49,6 +56,15 @@ class ScriptMapper : public GlobalGameManager {
   bool SkipDependencyTracking() const override { return true; }
 
   const NameToObjectMap& GetShaders() const { return m_Shaders; }
+  NameToObjectMap& GetShaders() { return m_Shaders; }
+
+  // The shader of that name: among shaders of one name the last one wins,
+  // and one hidden from the scene (hide flags 13) only while nothing else
+  // was found; old names of built-in shaders are translated once. Null when
+  // nothing matches.
+  Shader* FindShader(const std::string& name);
+  // Forgets every entry of the shader; false when it was not registered.
+  bool RemoveShader(Shader* shader);
 
  private:
   NameToObjectMap m_Shaders;
@@ -56,6 +72,18 @@ class ScriptMapper : public GlobalGameManager {
 
 // The manager of slot 4; null before the global managers are loaded.
 ScriptMapper* GetScriptMapper();
+
+namespace Pixwright {
+class IntShader;
+}
+// The runtime shader of the named shader, parsed now when its parse is
+// still pending; null when no shader has the name or while the shader is
+// being parsed itself (a UsePass or fallback cycle). instanceID receives the
+// shader's instance id, 0 when none was found. The name of the shader being
+// parsed is kept across the nested parse.
+Pixwright::IntShader* FindIntShader(const std::string& name, int* instanceID);
+// Lets the shader builder find shaders through the script mapper.
+void InstallShaderLookup();
 
 template <class TransferFunction>
 void ScriptMapper::Transfer(TransferFunction& transfer) {

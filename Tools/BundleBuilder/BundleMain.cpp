@@ -11,10 +11,31 @@
 #include "Tools/BundleBuilder/BundleWriter.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
+#include "Tools/BundleBuilder/ShaderSources.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
+
+// The description with its shader files read in (paths relative to its
+// folder); false after printing why.
+bool PrepareDescription(const char* descriptionPath, const std::string& text, std::string& prepared) {
+  OrderedJson description = OrderedJson::parse(text, nullptr, false);
+  if (description.is_discarded()) {
+    prepared = text;  // the writer reports the JSON error itself
+    return true;
+  }
+  std::string folder(descriptionPath);
+  const size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  std::string error;
+  if (!ResolveShaderSources(description, folder, error)) {
+    std::fprintf(stderr, "korvo-bundle: %s: %s\n", descriptionPath, error.c_str());
+    return false;
+  }
+  prepared = description.dump();
+  return true;
+}
 
 int WriteBundle(const char* descriptionPath, const char* folder) {
   std::ifstream input(descriptionPath, std::ios::binary);
@@ -24,10 +45,12 @@ int WriteBundle(const char* descriptionPath, const char* folder) {
   }
   std::stringstream text;
   text << input.rdbuf();
+  std::string prepared;
+  if (!PrepareDescription(descriptionPath, text.str(), prepared)) return 1;
   InitializeEngineClasses();
   ClassLayoutCache layouts;
   std::string error;
-  if (!WriteBundleFolderFromText(text.str(), layouts, folder, error)) {
+  if (!WriteBundleFolderFromText(prepared, layouts, folder, error)) {
     std::fprintf(stderr, "korvo-bundle: %s: %s\n", descriptionPath, error.c_str());
     return 1;
   }
@@ -50,11 +73,13 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << input.rdbuf();
 
+  std::string prepared;
+  if (!PrepareDescription(argv[1], text.str(), prepared)) return 1;
   InitializeEngineClasses();
   ClassLayoutCache layouts;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!BuildSerializedFileFromText(text.str(), layouts, bytes, error)) {
+  if (!BuildSerializedFileFromText(prepared, layouts, bytes, error)) {
     std::fprintf(stderr, "korvo-bundle: %s: %s\n", argv[1], error.c_str());
     return 1;
   }

@@ -195,10 +195,12 @@ void GfxDevice::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, 
     cache.matShininess = shininess;
     gl.Materialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(std::max(shininess, 0.0f), 1.0f) * 128.0f);
   }
-  // What colour tracking overwrites in GL is not known to the cache.
+  // What colour tracking overwrites in GL is not known to the cache. With
+  // tracking off GL keeps what was sent (turning tracking off forgets the
+  // two values itself), so a repeated material sends nothing.
   if (cache.colorMaterial == kColorMatEmission) {
     Forget(cache.matEmissive);
-  } else if (cache.colorMaterial == kColorMatDisabled || cache.colorMaterial == kColorMatAmbientAndDiffuse) {
+  } else if (cache.colorMaterial == kColorMatAmbientAndDiffuse) {
     Forget(cache.matAmbient);
     Forget(cache.matDiffuse);
   }

@@ -1,0 +1,5 @@
+#include "Runtime/Shaders/ShaderHosts.h"
+
+#include "Runtime/Shaders/ScriptMapper.h"
+
+void InstallShaderLibraryHosts() { InstallShaderLookup(); }
