@@ -18,6 +18,8 @@ const char* RequiredExtension(const std::string& name) {
   if (name == "glRenderbufferStorageMultisampleAPPLE" || name == "glResolveMultisampleFramebufferAPPLE")
     return "GL_APPLE_framebuffer_multisample";
   if (name == "glDiscardFramebufferEXT") return "GL_EXT_discard_framebuffer";
+  if (name == "glBindVertexArrayOES" || name == "glGenVertexArraysOES" || name == "glDeleteVertexArraysOES")
+    return "GL_OES_vertex_array_object";
   return nullptr;
 }
 
@@ -120,3 +122,6 @@ KORVO_GL_FORWARD_VOID(glRenderbufferStorageMultisampleAPPLE,
                       (GLenum target, GLsizei samples, GLenum format, GLsizei width, GLsizei height),
                       (target, samples, format, width, height))
 KORVO_GL_FORWARD_VOID(glResolveMultisampleFramebufferAPPLE, (void), ())
+KORVO_GL_FORWARD_VOID(glBindVertexArrayOES, (GLuint array), (array))
+KORVO_GL_FORWARD_VOID(glGenVertexArraysOES, (GLsizei n, GLuint* arrays), (n, arrays))
+KORVO_GL_FORWARD_VOID(glDeleteVertexArraysOES, (GLsizei n, const GLuint* arrays), (n, arrays))

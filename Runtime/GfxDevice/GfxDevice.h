@@ -14,6 +14,9 @@
 class Matrix4x4f;
 
 struct DeviceStateGLES;
+class VBO;
+class DynamicVBO;
+class DynamicGLESVBO;
 
 namespace Pixwright {
 class PropertySheet;
@@ -172,12 +175,23 @@ class GfxDevice {
   // Render targets are never upside down on this device.
   bool GetInvertProjectionMatrix() const { return false; }
 
+  // Vertex buffers. CreateVBO: a new static buffer the caller owns (delete
+  // with DeleteVBO, which takes null). The dynamic buffer is the device's,
+  // made on first use and again after InvalidateState.
+  VBO* CreateVBO();
+  void DeleteVBO(VBO* vbo);
+  DynamicVBO& GetDynamicVBO();
+  // Units generating texture coordinates from positions and normals (bits).
+  unsigned GetTexGenFromPositionMask() const;
+  unsigned GetTexGenFromNormalMask() const;
+
  private:
   void ApplyFrontFace();
   // Whether the bound target has a colour buffer (the screen always has).
   bool ActiveTargetHasColorBuffer() const { return true; }
 
   std::unique_ptr<DeviceStateGLES> m_State;
+  std::unique_ptr<DynamicGLESVBO> m_DynamicVBO;
   BuiltinShaderParamValues m_BuiltinParamValues;
   GfxFogParams m_FogParams;
   GfxDeviceStats m_Stats;

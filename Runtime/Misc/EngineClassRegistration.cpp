@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/CameraClassRegistration.h"
 #include "Runtime/Dynamics/DynamicsClassRegistration.h"
+#include "Runtime/Filters/FiltersClassRegistration.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Input/InputClassRegistration.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
@@ -23,6 +24,7 @@ void RegisterEngineClasses() {
   RegisterGraphicsClasses();
   RegisterShadersClasses();
   RegisterCameraClasses();
+  RegisterFiltersClasses();
   RegisterDynamicsClasses();
   RegisterAnimationClasses();
   RegisterAudioClasses();

@@ -14,6 +14,12 @@ void Add(std::vector<double>&) {}
 template <class T, class... Rest>
 void Add(std::vector<double>& out, T value, Rest... rest);
 
+// Name arrays (generated or deleted buffers and vertex arrays) record no value.
+template <class... Rest>
+void Add(std::vector<double>& out, GLuint*, Rest... rest);
+template <class... Rest>
+void Add(std::vector<double>& out, const GLuint*, Rest... rest);
+
 template <class... Rest>
 void Add(std::vector<double>& out, const GLfloat* values, Rest... rest) {
   // Matrices are the only 16-float arrays the device sends; they are
@@ -31,6 +37,16 @@ void Add(std::vector<double>& out, const GLuint* names, Rest... rest) {
 
 template <class... Rest>
 void Add(std::vector<double>& out, const GLvoid*, Rest... rest) {
+  Add(out, rest...);
+}
+
+template <class... Rest>
+void Add(std::vector<double>& out, GLuint*, Rest... rest) {
+  Add(out, rest...);
+}
+
+template <class... Rest>
+void Add(std::vector<double>& out, const GLuint*, Rest... rest) {
   Add(out, rest...);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Tools/BundleBuilder/MeshDescription.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -100,7 +101,7 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
     error = where + ": expected an object";
     return false;
   }
-  if (!CheckKeys(entry, {"class", "pathID", "typeID", "fields"}, where, error)) return false;
+  if (!CheckKeys(entry, {"class", "pathID", "typeID", "fields", "mesh"}, where, error)) return false;
   const auto className = entry.find("class");
   if (className == entry.end() || !className->is_string()) {
     error = where + ": \"class\" must be a class name";
@@ -144,6 +145,17 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
     return false;
   }
   OrderedJson fields = layout->defaults;
+  // A described mesh is built and stored through the mesh itself.
+  if (const auto mesh = entry.find("mesh"); mesh != entry.end()) {
+    if (classID != ClassID(Mesh)) {
+      error = object + ": \"mesh\" describes only objects of class Mesh";
+      return false;
+    }
+    if (!BuildMeshFields(*mesh, *layout, fields, reason)) {
+      error = object + ": " + reason;
+      return false;
+    }
+  }
   if (given != entry.end() && !OverlayFields(layout->tree, *given, fields, reason)) {
     error = object + ": " + reason;
     return false;

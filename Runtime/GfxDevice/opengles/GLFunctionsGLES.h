@@ -53,7 +53,23 @@ class GfxDeviceStats;
   X(void, DisableClientState, (GLenum array), (array))                                                 \
   X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                 \
   X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices),               \
-    (mode, count, type, indices))
+    (mode, count, type, indices))                                                                      \
+  X(void, EnableClientState, (GLenum array), (array))                                                  \
+  X(void, VertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),             \
+    (size, type, stride, pointer))                                                                     \
+  X(void, ColorPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),              \
+    (size, type, stride, pointer))                                                                     \
+  X(void, NormalPointer, (GLenum type, GLsizei stride, const GLvoid* pointer), (type, stride, pointer)) \
+  X(void, TexCoordPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),           \
+    (size, type, stride, pointer))                                                                     \
+  X(void, GenBuffers, (GLsizei n, GLuint* buffers), (n, buffers))                                      \
+  X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers), (n, buffers))                             \
+  X(void, BindBuffer, (GLenum target, GLuint buffer), (target, buffer))                                \
+  X(void, BufferData, (GLenum target, GLsizeiptr size, const GLvoid* data, GLenum usage),              \
+    (target, size, data, usage))                                                                       \
+  X(void, BindVertexArrayOES, (GLuint array), (array))                                                 \
+  X(void, GenVertexArraysOES, (GLsizei n, GLuint* arrays), (n, arrays))                                \
+  X(void, DeleteVertexArraysOES, (GLsizei n, const GLuint* arrays), (n, arrays))
 
 struct GLFunctions {
 #define KORVO_GL_TABLE_MEMBER(type, name, params, args) type(GL_APIENTRYP name) params;

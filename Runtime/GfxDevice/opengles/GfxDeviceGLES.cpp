@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexBufferGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -72,6 +73,7 @@ void GfxDevice::InvalidateState() {
   m_FogParams.color = ColorRGBA(-1, -1, -1, -1);
   m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
   m_State->Reset();
+  m_DynamicVBO.reset();
 
   int units = GetGraphicsCaps().maxTexUnits;
   if (units > 8) units = 8;
@@ -97,6 +99,7 @@ void GfxDevice::InvalidateState() {
     gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
   gl.ClientActiveTexture(GL_TEXTURE0);
+  ResetEnabledClientArraysGLES();
   gl.Fogf(GL_FOG_DENSITY, 0);
   gl.Disable(GL_FOG);
   m_FogParams.mode = kGfxFogDisabled;

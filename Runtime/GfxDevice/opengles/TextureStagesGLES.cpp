@@ -67,3 +67,6 @@ void GfxDevice::SetTextureParams(unsigned int texture, int dimension, int filter
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
 }
+
+unsigned GfxDevice::GetTexGenFromPositionMask() const { return m_State->texGenFromPosition; }
+unsigned GfxDevice::GetTexGenFromNormalMask() const { return m_State->texGenFromNormal; }

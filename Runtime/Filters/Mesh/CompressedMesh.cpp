@@ -1,0 +1,423 @@
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace {
+
+// No stored vector may describe more values than this: a vector of width 0
+// holds no data bytes, so its count alone would size the arrays.
+constexpr uint32_t kMaxPackedItems = 1u << 24;
+
+void WriteBits(std::vector<uint8_t>& data, uint64_t& bitPosition, uint32_t value, uint32_t width) {
+  for (uint32_t bit = 0; bit < width;) {
+    const uint64_t byte = bitPosition >> 3;
+    const uint32_t shift = static_cast<uint32_t>(bitPosition & 7);
+    const uint32_t take = std::min(8 - shift, width - bit);
+    const uint32_t chunk = (value >> bit) & ((1u << take) - 1);
+    data[byte] = static_cast<uint8_t>(data[byte] | (chunk << shift));
+    bit += take;
+    bitPosition += take;
+  }
+}
+
+inline uint32_t ReadBits(const std::vector<uint8_t>& data, uint64_t& bitPosition, uint32_t width) {
+  if (width == 0) return 0;
+  // The bytes the value touches (at most 5), least significant first.
+  const size_t byte = static_cast<size_t>(bitPosition >> 3);
+  const uint32_t shift = static_cast<uint32_t>(bitPosition & 7);
+  uint64_t word = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (byte + 8 <= data.size()) {
+    std::memcpy(&word, data.data() + byte, 8);
+  } else
+#endif
+  {
+    const size_t count = std::min<size_t>((shift + width + 7) / 8, data.size() - byte);
+    for (size_t i = 0; i < count; ++i) word |= static_cast<uint64_t>(data[byte + i]) << (8 * i);
+  }
+  bitPosition += width;
+  return static_cast<uint32_t>((word >> shift) & ((1ull << width) - 1));
+}
+
+uint64_t MaxOfWidth(uint32_t width) { return width >= 64 ? ~0ull : (1ull << width) - 1; }
+
+bool VectorConsistent(uint32_t items, uint32_t width, size_t bytes) {
+  return width <= 32 && items <= kMaxPackedItems && PackedBitVectorBytes(items, width) == bytes;
+}
+
+template <class T>
+void PackIntValues(PackedIntVector& vector, const T* values, uint32_t count) {
+  uint32_t largest = 0;
+  for (uint32_t i = 0; i < count; ++i) largest = std::max<uint32_t>(largest, values[i]);
+  const uint32_t width = BitsToHold(largest);
+  vector.m_NumItems = count;
+  vector.m_BitSize = static_cast<uint8_t>(width);
+  vector.m_Data.assign(static_cast<size_t>(PackedBitVectorBytes(count, width)), 0);
+  uint64_t position = 0;
+  for (uint32_t i = 0; i < count; ++i) WriteBits(vector.m_Data, position, values[i], width);
+}
+
+}  // namespace
+
+uint64_t PackedBitVectorBytes(uint64_t items, uint32_t width) { return (items * width + 7) / 8; }
+
+uint32_t BitsToHold(uint32_t largest) {
+  uint32_t bits = 0;
+  while (bits < 32 && (static_cast<uint64_t>(largest) >> bits) != 0) ++bits;
+  return bits;
+}
+
+void PackedFloatVector::PackFloats(const float* values, uint32_t count, int width, bool adjust) {
+  *this = PackedFloatVector();
+  // Nothing to pack keeps the empty vector's zeros.
+  if (count == 0) return;
+  float largest = -std::numeric_limits<float>::infinity();
+  float smallest = std::numeric_limits<float>::infinity();
+  for (uint32_t i = 0; i < count; ++i) {
+    largest = std::max(largest, values[i]);
+    smallest = std::min(smallest, values[i]);
+  }
+  const float range = largest - smallest;
+  m_Range = range;
+  m_Start = smallest;
+  m_NumItems = count;
+  if (adjust) {
+    // A range of 0 needs no bits at all; a range below a few ulps of 1 would
+    // make the width negative, and there is nothing to resolve either.
+    if (!(range > 0.0f)) {
+      width = 0;
+    } else {
+      const float bits = static_cast<float>(width) + std::ceil(std::log2(range));
+      width = bits > 32.0f ? 32 : bits > 0.0f ? static_cast<int>(bits) : 0;
+    }
+  }
+  width = std::clamp(width, 0, 32);
+  m_BitSize = static_cast<uint8_t>(width);
+  m_Data.assign(static_cast<size_t>(PackedBitVectorBytes(count, static_cast<uint32_t>(width))), 0);
+  if (width == 0) return;
+  const float scale = range > 0.0f ? 1.0f / range : 0.0f;
+  const uint64_t top = MaxOfWidth(static_cast<uint32_t>(width));
+  uint64_t position = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    // A value that is not a number (or an infinite range) packs as 0.
+    float t = (values[i] - smallest) * scale;
+    t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+    uint64_t q = static_cast<uint64_t>(static_cast<double>(top) * static_cast<double>(t));
+    if (q > top) q = top;
+    WriteBits(m_Data, position, static_cast<uint32_t>(q), static_cast<uint32_t>(width));
+  }
+}
+
+void PackedFloatVector::UnpackFloats(float* out, uint32_t first, uint32_t count) const {
+  const uint32_t width = m_BitSize;
+  if (width == 0 || m_Range == 0.0f) {
+    for (uint32_t i = 0; i < count; ++i) out[i] = m_Start;
+    return;
+  }
+  const float divisor = static_cast<float>(MaxOfWidth(width)) * (1.0f / m_Range);
+  uint64_t position = static_cast<uint64_t>(first) * width;
+  for (uint32_t i = 0; i < count; ++i)
+    out[i] = static_cast<float>(ReadBits(m_Data, position, width)) / divisor + m_Start;
+}
+
+bool PackedFloatVector::IsConsistent() const { return VectorConsistent(m_NumItems, m_BitSize, m_Data.size()); }
+
+void PackedIntVector::PackInts(const uint32_t* values, uint32_t count) { PackIntValues(*this, values, count); }
+void PackedIntVector::PackInts(const uint16_t* values, uint32_t count) { PackIntValues(*this, values, count); }
+
+void PackedIntVector::UnpackInts(uint32_t* out) const {
+  uint64_t position = 0;
+  for (uint32_t i = 0; i < m_NumItems; ++i) out[i] = ReadBits(m_Data, position, m_BitSize);
+}
+
+void PackedIntVector::UnpackInts(uint16_t* out) const {
+  uint64_t position = 0;
+  for (uint32_t i = 0; i < m_NumItems; ++i) out[i] = static_cast<uint16_t>(ReadBits(m_Data, position, m_BitSize));
+}
+
+uint32_t PackedIntVector::Get(uint32_t item) const {
+  uint64_t position = static_cast<uint64_t>(item) * m_BitSize;
+  return ReadBits(m_Data, position, m_BitSize);
+}
+
+bool PackedIntVector::IsConsistent() const { return VectorConsistent(m_NumItems, m_BitSize, m_Data.size()); }
+
+void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, int level) {
+  const bool fullWidths = level >= 1 && level <= 3;
+  const int positionBits = fullWidths ? 20 : 0;
+  const int uvBits = fullWidths ? 16 : 0;
+  const int directionBits = fullWidths ? 8 : 0;
+  const uint32_t n = static_cast<uint32_t>(mesh.GetVertexCount());
+
+  compressed.m_Vertices.PackFloats(reinterpret_cast<const float*>(mesh.GetVertices().data()), n * 3, positionBits,
+                                   false);
+
+  const std::vector<uint8_t>& indexBuffer = mesh.GetIndexBuffer();
+  if (mesh.Uses16BitIndices()) {
+    std::vector<uint16_t> indices(indexBuffer.size() / 2);
+    if (!indices.empty()) std::memcpy(indices.data(), indexBuffer.data(), indices.size() * 2);
+    compressed.m_Triangles.PackInts(indices.data(), static_cast<uint32_t>(indices.size()));
+  } else {
+    std::vector<uint32_t> indices(indexBuffer.size() / 4);
+    if (!indices.empty()) std::memcpy(indices.data(), indexBuffer.data(), indices.size() * 4);
+    compressed.m_Triangles.PackInts(indices.data(), static_cast<uint32_t>(indices.size()));
+  }
+
+  const std::vector<Vector2f>& uv = mesh.GetUV();
+  const std::vector<Vector2f>& uv1 = mesh.GetUV1();
+  if (!uv.empty()) {
+    std::vector<float> values(reinterpret_cast<const float*>(uv.data()),
+                              reinterpret_cast<const float*>(uv.data()) + 2 * n);
+    if (!uv1.empty())
+      values.insert(values.end(), reinterpret_cast<const float*>(uv1.data()),
+                    reinterpret_cast<const float*>(uv1.data()) + 2 * n);
+    compressed.m_UV.PackFloats(values.data(), static_cast<uint32_t>(values.size()), uvBits, true);
+  } else if (!uv1.empty()) {
+    ErrorString(
+        "Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be "
+        "dropped.");
+  }
+
+  const std::vector<Vector3f>& normals = mesh.GetNormals();
+  if (!normals.empty()) {
+    std::vector<float> xy(2 * n);
+    std::vector<uint32_t> signs(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      xy[2 * i] = normals[i].x;
+      xy[2 * i + 1] = normals[i].y;
+      signs[i] = normals[i].z > 0 ? 1 : 0;
+    }
+    compressed.m_Normals.PackFloats(xy.data(), 2 * n, directionBits, false);
+    compressed.m_NormalSigns.PackInts(signs.data(), n);
+  }
+
+  const std::vector<Vector4f>& tangents = mesh.GetTangents();
+  if (!tangents.empty()) {
+    std::vector<float> xy(2 * n);
+    std::vector<uint32_t> signs(2 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      xy[2 * i] = tangents[i].x;
+      xy[2 * i + 1] = tangents[i].y;
+      signs[2 * i] = tangents[i].z > 0 ? 1 : 0;
+      signs[2 * i + 1] = tangents[i].w > 0 ? 1 : 0;
+    }
+    compressed.m_Tangents.PackFloats(xy.data(), 2 * n, directionBits, false);
+    compressed.m_TangentSigns.PackInts(signs.data(), 2 * n);
+  }
+
+  const std::vector<BoneInfluence>& skin = mesh.GetSkin();
+  if (!skin.empty()) {
+    std::vector<uint32_t> weights, bones;
+    for (const BoneInfluence& influence : skin) {
+      const float* w = influence.weight;
+      const int last = w[3] != 0 ? 3 : w[2] != 0 ? 2 : w[1] != 0 ? 1 : 0;
+      uint32_t sum = 0;
+      int appended = 0;
+      for (int f = 0; f <= 2 && f <= last && sum <= 30; ++f) {
+        const uint32_t value = static_cast<uint32_t>(std::clamp(w[f], 0.0f, 1.0f) * 31.0f);
+        weights.push_back(value);
+        bones.push_back(static_cast<uint32_t>(influence.boneIndex[f]));
+        sum += value;
+        ++appended;
+      }
+      if (appended == 3 && sum <= 30) {
+        bones.push_back(static_cast<uint32_t>(influence.boneIndex[3]));
+      } else if (appended < 3 && sum <= 30) {
+        weights.back() += 31 - sum;
+      }
+    }
+    compressed.m_Weights.PackInts(weights.data(), static_cast<uint32_t>(weights.size()));
+    compressed.m_BoneIndices.PackInts(bones.data(), static_cast<uint32_t>(bones.size()));
+  }
+}
+
+namespace {
+
+// Walks the packed skin as decoding does, without writing: how many bone
+// indices it takes and whether it stays within the vertices.
+bool CheckSkin(const CompressedMesh& compressed, uint32_t vertexCount, std::string& error) {
+  uint32_t vertex = 0, slot = 0, sum = 0, bone = 0;
+  const uint32_t boneCount = compressed.m_BoneIndices.m_NumItems;
+  for (uint32_t i = 0; i < compressed.m_Weights.m_NumItems; ++i) {
+    if (vertex >= vertexCount) {
+      error = "the skin weights run past the last vertex";
+      return false;
+    }
+    if (bone >= boneCount) {
+      error = "the skin has fewer bone indices than weights";
+      return false;
+    }
+    ++bone;
+    sum += compressed.m_Weights.Get(i);
+    ++slot;
+    if (sum >= 31) {
+      ++vertex, slot = 0, sum = 0;
+    } else if (slot == 3) {
+      if (bone >= boneCount) {
+        error = "the skin has fewer bone indices than weights";
+        return false;
+      }
+      ++bone;
+      ++vertex, slot = 0, sum = 0;
+    }
+  }
+  return true;
+}
+
+bool CheckCompressed(const CompressedMesh& compressed, bool use16Bit, std::string& error) {
+  const struct {
+    const char* name;
+    bool consistent;
+  } vectors[] = {{"m_Vertices", compressed.m_Vertices.IsConsistent()},
+                 {"m_UV", compressed.m_UV.IsConsistent()},
+                 {"m_BindPoses", compressed.m_BindPoses.IsConsistent()},
+                 {"m_Normals", compressed.m_Normals.IsConsistent()},
+                 {"m_Tangents", compressed.m_Tangents.IsConsistent()},
+                 {"m_Weights", compressed.m_Weights.IsConsistent()},
+                 {"m_NormalSigns", compressed.m_NormalSigns.IsConsistent()},
+                 {"m_TangentSigns", compressed.m_TangentSigns.IsConsistent()},
+                 {"m_BoneIndices", compressed.m_BoneIndices.IsConsistent()},
+                 {"m_Triangles", compressed.m_Triangles.IsConsistent()}};
+  for (const auto& vector : vectors) {
+    if (!vector.consistent) {
+      error = std::string("the packed vector ") + vector.name + " does not hold what its count and bit size need";
+      return false;
+    }
+  }
+  (void)use16Bit;
+  const uint32_t positions = compressed.m_Vertices.m_NumItems;
+  if (positions % 3 != 0) {
+    error = "the packed positions are not whole vectors";
+    return false;
+  }
+  const uint32_t n = positions / 3;
+  const uint32_t uv = compressed.m_UV.m_NumItems;
+  if (uv != 0 && uv != 2 * n && uv != 4 * n) {
+    error = "the packed texture coordinates do not match the vertex count";
+    return false;
+  }
+  if (compressed.m_BindPoses.m_NumItems % 16 != 0) {
+    error = "the packed bind poses are not whole matrices";
+    return false;
+  }
+  if (compressed.m_Normals.m_NumItems != 0 &&
+      (compressed.m_Normals.m_NumItems != 2 * n || compressed.m_NormalSigns.m_NumItems != n)) {
+    error = "the packed normals do not match the vertex count";
+    return false;
+  }
+  if (compressed.m_Tangents.m_NumItems != 0 &&
+      (compressed.m_Tangents.m_NumItems != 2 * n || compressed.m_TangentSigns.m_NumItems != 2 * n)) {
+    error = "the packed tangents do not match the vertex count";
+    return false;
+  }
+  return CheckSkin(compressed, n, error);
+}
+
+}  // namespace
+
+bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh, std::string& error) {
+  if (!CheckCompressed(compressed, mesh.Uses16BitIndices(), error)) return false;
+  const uint32_t triangles = compressed.m_Triangles.m_NumItems;
+  std::vector<uint8_t>& indexBuffer = mesh.IndexBufferForWriting();
+  if (mesh.Uses16BitIndices()) {
+    std::vector<uint16_t> indices(triangles);
+    compressed.m_Triangles.UnpackInts(indices.data());
+    indexBuffer.resize(static_cast<size_t>(triangles) * 2);
+    if (triangles) std::memcpy(indexBuffer.data(), indices.data(), indexBuffer.size());
+  } else {
+    std::vector<uint32_t> indices(triangles);
+    compressed.m_Triangles.UnpackInts(indices.data());
+    indexBuffer.resize(static_cast<size_t>(triangles) * 4);
+    if (triangles) std::memcpy(indexBuffer.data(), indices.data(), indexBuffer.size());
+  }
+
+  const uint32_t n = compressed.m_Vertices.m_NumItems / 3;
+  std::vector<Vector3f>& positions = mesh.VerticesForWriting();
+  positions.resize(n);
+  if (n) compressed.m_Vertices.UnpackFloats(reinterpret_cast<float*>(positions.data()));
+
+  std::vector<Vector2f>& uv = mesh.UVForWriting();
+  std::vector<Vector2f>& uv1 = mesh.UV1ForWriting();
+  uv.clear();
+  uv1.clear();
+  if (compressed.m_UV.m_NumItems != 0) {
+    uv.resize(n);
+    compressed.m_UV.UnpackFloats(reinterpret_cast<float*>(uv.data()), 0, 2 * n);
+    if (compressed.m_UV.m_NumItems == 4 * n) {
+      uv1.resize(n);
+      compressed.m_UV.UnpackFloats(reinterpret_cast<float*>(uv1.data()), 2 * n, 2 * n);
+    }
+  }
+
+  if (compressed.m_BindPoses.m_NumItems != 0) {
+    std::vector<Matrix4x4f>& bindposes = mesh.BindposesForWriting();
+    bindposes.resize(compressed.m_BindPoses.m_NumItems / 16);
+    compressed.m_BindPoses.UnpackFloats(bindposes.front().GetPtr());
+  }
+
+  // A direction from its x and y: z from the unit length (a pair outside
+  // the unit disc becomes a unit vector in the x-y plane), its sign stored.
+  auto decodeDirection = [](float x, float y, bool positive) {
+    const float zz = 1.0f - x * x - y * y;
+    Vector3f v(x, y, 0.0f);
+    if (zz >= 0.0f) {
+      v.z = std::sqrt(zz);
+    } else {
+      const float length = std::sqrt(x * x + y * y);
+      if (length > 0.0f) v = Vector3f(x / length, y / length, 0.0f);
+    }
+    if (!positive) v.z = -v.z;
+    return v;
+  };
+
+  std::vector<Vector3f>& normals = mesh.NormalsForWriting();
+  normals.clear();
+  if (compressed.m_Normals.m_NumItems != 0) {
+    std::vector<float> xy(2 * n);
+    compressed.m_Normals.UnpackFloats(xy.data());
+    normals.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+      normals[i] = decodeDirection(xy[2 * i], xy[2 * i + 1], compressed.m_NormalSigns.Get(i) != 0);
+  }
+
+  std::vector<Vector4f>& tangents = mesh.TangentsForWriting();
+  tangents.clear();
+  if (compressed.m_Tangents.m_NumItems != 0) {
+    std::vector<float> xy(2 * n);
+    compressed.m_Tangents.UnpackFloats(xy.data());
+    tangents.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const Vector3f v = decodeDirection(xy[2 * i], xy[2 * i + 1], compressed.m_TangentSigns.Get(2 * i) != 0);
+      tangents[i] = Vector4f(v.x, v.y, v.z, compressed.m_TangentSigns.Get(2 * i + 1) != 0 ? 1.0f : -1.0f);
+    }
+  }
+
+  std::vector<BoneInfluence>& skin = mesh.SkinForWriting();
+  skin.clear();
+  if (compressed.m_Weights.m_NumItems != 0) {
+    skin.assign(n, BoneInfluence());
+    uint32_t vertex = 0, slot = 0, sum = 0, bone = 0;
+    for (uint32_t i = 0; i < compressed.m_Weights.m_NumItems; ++i) {
+      const uint32_t value = compressed.m_Weights.Get(i);
+      BoneInfluence& influence = skin[vertex];
+      influence.weight[slot] = static_cast<float>(value) / 31.0f;
+      influence.boneIndex[slot] = static_cast<int32_t>(compressed.m_BoneIndices.Get(bone++));
+      ++slot;
+      sum += value;
+      if (sum >= 31) {
+        ++vertex, slot = 0, sum = 0;
+      } else if (slot == 3) {
+        influence.weight[3] = static_cast<float>(31 - sum) / 31.0f;
+        influence.boneIndex[3] = static_cast<int32_t>(compressed.m_BoneIndices.Get(bone++));
+        ++vertex, slot = 0, sum = 0;
+      }
+    }
+  }
+  return true;
+}

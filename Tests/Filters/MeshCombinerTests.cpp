@@ -1,0 +1,156 @@
+// Combining meshes: strips joined with their windings kept, lists, channel
+// defaults for inputs that lack a channel, matrices, skin offsets, and the
+// combinations refused with the output left as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
+#include "Tests/Filters/MeshTestSupport.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Tests/Support/ConsoleCapture.h"
+
+namespace {
+
+class MeshCombinerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureMeshTestClassesRegistered(); }
+  void TearDown() override {
+    for (Mesh* mesh : meshes) DestroySingleObject(mesh);
+  }
+  Mesh* Make(int vertices, const std::vector<uint32_t>& indices, bool strip) {
+    meshes.push_back(NewTestMesh());
+    Mesh* mesh = meshes.back();
+    std::vector<Vector3f> positions;
+    for (int i = 0; i < vertices; ++i) positions.push_back(Vector3f(static_cast<float>(i), static_cast<float>(i % 2), 0));
+    EXPECT_TRUE(mesh->SetVertices(positions.data(), vertices));
+    EXPECT_TRUE(mesh->SetTriangles(indices.data(), static_cast<uint32_t>(indices.size()), 0, strip));
+    return mesh;
+  }
+  static std::vector<uint16_t> Indices(const Mesh& mesh) {
+    std::vector<uint16_t> out(mesh.GetIndexBuffer().size() / 2);
+    if (!out.empty()) std::memcpy(out.data(), mesh.GetIndexBuffer().data(), out.size() * 2);
+    return out;
+  }
+  std::vector<Mesh*> meshes;
+};
+
+TEST_F(MeshCombinerTest, StripsAndListsJoined) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> first;
+    bool firstStrip;
+    std::vector<uint32_t> second;
+    bool secondStrip;
+    std::vector<uint16_t> merged;
+    int strip;
+    uint32_t triangles;
+    int secondVertices;
+  } cases[] = {
+      // 4 + 2 joins + 3: the last index of the first, the first of the second (+4).
+      {"strips of 4 and 3", {0, 1, 2, 3}, true, {0, 1, 2}, true, {0, 1, 2, 3, 3, 4, 4, 5, 6}, 1, 3, 3},
+      // 3 (odd) + 3 joins + 4: the second's first index twice.
+      {"strips of 3 and 4", {0, 1, 2}, true, {0, 1, 2, 3}, true, {0, 1, 2, 2, 4, 4, 4, 5, 6, 7}, 1, 3, 4},
+      // A list among strips: everything becomes a list, degenerate triples dropped.
+      {"strip and list", {0, 1, 2, 2, 3}, true, {0, 1, 2}, false, {0, 1, 2, 4, 5, 6}, 0, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh* a = Make(4, c.first, c.firstStrip);
+    Mesh* b = Make(c.secondVertices, c.second, c.secondStrip);
+    Mesh* out = Make(0, {}, false);
+    CombineMeshes({{a, 0, Matrix4x4f::identity}, {b, 0, Matrix4x4f::identity}}, *out, true, false);
+    EXPECT_EQ(Indices(*out), c.merged);
+    ASSERT_EQ(out->GetSubMeshCount(), 1u);
+    EXPECT_EQ(out->GetSubMesh(0).isTriStrip, c.strip);
+    EXPECT_EQ(out->GetSubMesh(0).triangleCount, c.triangles);
+    EXPECT_EQ(out->GetSubMesh(0).vertexCount, 4u + c.secondVertices);
+    EXPECT_EQ(out->GetVertexCount(), 4 + c.secondVertices);
+
+    // Not merged: one submesh per input, each over its own range.
+    CombineMeshes({{a, 0, Matrix4x4f::identity}, {b, 0, Matrix4x4f::identity}}, *out, false, false);
+    ASSERT_EQ(out->GetSubMeshCount(), 2u);
+    EXPECT_EQ(out->GetSubMesh(1).firstVertex, 4u);
+    EXPECT_EQ(out->GetSubMesh(1).vertexCount, static_cast<uint32_t>(c.secondVertices));
+    const SubMesh& second = out->GetSubMesh(1);
+    EXPECT_EQ(second.firstByte + second.indexCount * 2, out->GetIndexBuffer().size());
+  }
+}
+
+TEST_F(MeshCombinerTest, ChannelsMatricesAndSkin) {
+  Mesh* a = Make(3, {0, 1, 2}, false);
+  Mesh* b = Make(3, {0, 1, 2}, false);
+  const Vector3f normals[3] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(1, 0, 0)};
+  ASSERT_TRUE(b->SetNormals(normals, 3));
+  const Vector2f uv[3] = {Vector2f(0.5f, 0.5f), Vector2f(1, 0), Vector2f(0, 1)};
+  ASSERT_TRUE(a->SetUV(uv, 3));
+  BoneInfluence skin[3];
+  for (BoneInfluence& influence : skin) influence.weight[0] = 1, influence.boneIndex[0] = 1;
+  Matrix4x4f poses[3];
+  ASSERT_TRUE(a->SetBoneWeights(skin, 3));
+  a->SetBindposes(poses, 2);
+  ASSERT_TRUE(b->SetBoneWeights(skin, 3));
+  b->SetBindposes(poses, 3);
+  Matrix4x4f scale;
+  scale.SetScale(Vector3f(2, 2, 2));
+  Mesh* out = Make(0, {}, false);
+  CombineMeshes({{a, 0, Matrix4x4f::identity}, {nullptr, 0, Matrix4x4f::identity}, {b, 0, scale}}, *out, false,
+                true);
+  ASSERT_EQ(out->GetVertexCount(), 6);
+  EXPECT_EQ(out->GetSubMeshCount(), 2u);  // the instance without a mesh has none
+  EXPECT_EQ(out->GetVertices()[4], Vector3f(2, 2, 0));
+  EXPECT_EQ(out->GetNormals()[0], Vector3f(0, 1, 0));  // a's default
+  EXPECT_EQ(out->GetNormals()[5], Vector3f(1, 0, 0));  // b's, unit length despite the scale
+  EXPECT_EQ(out->GetUV()[0].x, 0.5f);
+  EXPECT_EQ(out->GetUV()[3].x, 0.0f);
+  EXPECT_EQ(out->GetBindposes().size(), 5u);
+  EXPECT_EQ(out->GetSkin()[0].boneIndex[0], 1);
+  EXPECT_EQ(out->GetSkin()[3].boneIndex[0], 3);  // b's bones follow a's two bind poses
+  EXPECT_EQ(out->GetCollisionTriangles(), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+
+  // No instances: no submesh unless merged.
+  CombineMeshes({}, *out, false, false);
+  EXPECT_EQ(out->GetSubMeshCount(), 0u);
+  CombineMeshes({}, *out, true, false);
+  EXPECT_EQ(out->GetSubMeshCount(), 1u);
+}
+
+TEST_F(MeshCombinerTest, RefusedCombinationsLeaveTheOutput) {
+  Mesh* small = Make(3, {0, 1, 2}, false);
+  Mesh* large = Make(40000, {0, 1, 2}, false);
+  Mesh* out = Make(3, {2, 1, 0}, false);
+  // A mesh with 32-bit indices, as only a file can hold one: the 16-bit
+  // values 0 0 1 0 2 0 read as the 32-bit 0 1 2.
+  Mesh* wide = Make(3, {0, 0, 1, 0, 2, 0}, false);
+  std::vector<uint8_t> bytes;
+  WriteObjectToVector(*wide, &bytes);
+  bytes[4] = 0;   // m_Use16BitIndices
+  bytes[16] = 3;  // the submesh's index count
+  ASSERT_TRUE(ReadObjectFromVector(wide, bytes));
+  ASSERT_FALSE(wide->Uses16BitIndices());
+  ASSERT_EQ(wide->GetIndexCount(), 3u);
+  struct Case {
+    std::vector<CombineInstance> instances;
+    const char* message;
+  } cases[] = {
+      {{{small, 0, Matrix4x4f::identity}, {out, 0, Matrix4x4f::identity}},
+       "Output mesh can't be the same as one of the input meshes!"},
+      {{{small, 1, Matrix4x4f::identity}}, "Submesh index out of range: 1!"},
+      {{{large, 0, Matrix4x4f::identity}, {large, 0, Matrix4x4f::identity}},
+       "Combining these meshes would give 80000 vertices; a mesh may not have more than 65535."},
+      {{{small, 0, Matrix4x4f::identity}, {wide, 0, Matrix4x4f::identity}},
+       "Meshes with 32-bit indices can't be combined: the combined mesh has 16-bit indices."},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture console;
+    CombineMeshes(c.instances, *out, true, false);
+    EXPECT_EQ(console.Count(c.message), 1) << console.Text();
+    EXPECT_EQ(out->GetVertexCount(), 3);
+    EXPECT_EQ(Indices(*out), (std::vector<uint16_t>{2, 1, 0}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// libFuzzer target: the fuzz input is opened as a serialized file, every
+// mesh in its table is read, and what was read goes through the mesh's own
+// operations (triangles, bounds, normals, skin caches, collision triangles,
+// compression and back, a transformed copy). A mesh whose stored counts do
+// not fit together must be refused on reading, so that none of these reads
+// outside its arrays. Any crash, sanitizer report or leak fails.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Misc/EngineClassRegistration.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace {
+
+void DiscardConsole(const char*) {}
+
+void EnsureStarted() {
+  static const bool started = [] {
+    SetConsoleSink(&DiscardConsole);
+    InitializeEngineClasses();
+    return true;
+  }();
+  (void)started;
+}
+
+void Exercise(Mesh& mesh) {
+  std::vector<uint32_t> triangles;
+  mesh.GetAllTriangles(triangles);
+  for (uint32_t i = 0; i < mesh.GetSubMeshCount(); ++i) mesh.GetTriangleStrip(i, triangles);
+  mesh.RecalculateBounds();
+  mesh.GetBoneInfluences(1);
+  mesh.GetBoneInfluences(2);
+  mesh.GetMaxBoneIndex();
+  uint32_t missing = 0;
+  VertexBufferData data;
+  mesh.FillVertexBufferData(kVertexMaskAll, data, missing);
+  CompressedMesh compressed;
+  CompressMesh(compressed, mesh, 1);
+  Mesh* copy = static_cast<Mesh*>(Object::CreateInstance(ClassID(Mesh)));
+  std::string error;
+  DecompressMesh(compressed, *copy, error);
+  mesh.CopyTransformed(Matrix4x4f::identity, *copy);
+  DestroySingleObject(copy);
+  mesh.RebuildCollisionTriangles();
+  mesh.RecalculateNormals();
+  const std::vector<Vector3f> positions = mesh.GetVertices();
+  mesh.SetVertices(positions.data(), static_cast<int>(positions.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnsureStarted();
+  const size_t blockSize = MemoryCacherReadBlocks::kBlockSize;
+  std::vector<std::unique_ptr<uint8_t[]>> storage;
+  std::vector<uint8_t*> blocks;
+  for (size_t at = 0; at < size || blocks.empty(); at += blockSize) {
+    storage.emplace_back(new uint8_t[blockSize]());
+    if (at < size) std::memcpy(storage.back().get(), data + at, std::min(blockSize, size - at));
+    blocks.push_back(storage.back().get());
+  }
+  SerializedFile file;
+  if (!file.InitializeFromMemory("fuzz", blocks.data(), size, 0, 0)) return 0;
+  for (const ObjectEntry& entry : file.GetObjects()) {
+    if (entry.classID != ClassID(Mesh)) continue;
+    Object* object = nullptr;
+    file.ReadObject(entry.pathID, 0, kCreateObjectDefault, false, nullptr, object);
+    if (object && object->GetClassID() == ClassID(Mesh)) Exercise(*static_cast<Mesh*>(object));
+    DestroySingleObject(object);
+  }
+  return 0;
+}

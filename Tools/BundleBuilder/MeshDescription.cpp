@@ -1,0 +1,204 @@
+#include "Tools/BundleBuilder/MeshDescription.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tools/BundleBuilder/PrimitiveMeshes.h"
+#include "Tools/Shared/ClassLayout.h"
+
+namespace {
+
+struct MeshDeleter {
+  void operator()(Mesh* mesh) const { DestroySingleObject(mesh); }
+};
+
+// A list of fixed-length number tuples ([[x, y, z], ...]).
+bool ReadTuples(const OrderedJson& list, size_t width, std::vector<float>& out, const std::string& key,
+                std::string& error) {
+  if (!list.is_array()) {
+    error = "\"" + key + "\" must be a list";
+    return false;
+  }
+  out.clear();
+  for (const OrderedJson& tuple : list) {
+    if (!tuple.is_array() || tuple.size() != width) {
+      error = "\"" + key + "\" must hold lists of " + std::to_string(width) + " numbers";
+      return false;
+    }
+    for (const OrderedJson& value : tuple) {
+      if (!value.is_number()) {
+        error = "\"" + key + "\" must hold numbers";
+        return false;
+      }
+      out.push_back(value.get<float>());
+    }
+  }
+  return true;
+}
+
+bool ReadIndices(const OrderedJson& list, std::vector<uint32_t>& out, std::string& error) {
+  out.clear();
+  if (!list.is_array()) {
+    error = "submesh indices must be a list";
+    return false;
+  }
+  for (const OrderedJson& value : list) {
+    if (!value.is_number_unsigned() || value.get<uint64_t>() > 0xFFFFFFFFu) {
+      error = "submesh indices must be unsigned 32-bit integers";
+      return false;
+    }
+    out.push_back(value.get<uint32_t>());
+  }
+  return true;
+}
+
+// Runs a Mesh setter; its report stays on the console, the error names it.
+template <class Set>
+bool Checked(const char* what, std::string& error, Set set) {
+  if (set()) return true;
+  error = std::string("the mesh refuses its ") + what;
+  return false;
+}
+
+bool FillFromChannels(const OrderedJson& description, Mesh& mesh, std::string& error) {
+  std::vector<float> values;
+  const auto vertices = description.find("vertices");
+  if (vertices != description.end()) {
+    if (!ReadTuples(*vertices, 3, values, "vertices", error)) return false;
+    const int n = static_cast<int>(values.size() / 3);
+    if (!Checked("vertices", error, [&] { return mesh.SetVertices(reinterpret_cast<Vector3f*>(values.data()), n); }))
+      return false;
+  }
+  const int n = mesh.GetVertexCount();
+  struct Channel {
+    const char* key;
+    size_t width;
+    std::function<bool(const float*, int)> set;
+  };
+  const Channel channels[] = {
+      {"normals", 3, [&](const float* v, int c) { return mesh.SetNormals(reinterpret_cast<const Vector3f*>(v), c); }},
+      {"uv", 2, [&](const float* v, int c) { return mesh.SetUV(reinterpret_cast<const Vector2f*>(v), c); }},
+      {"uv2", 2, [&](const float* v, int c) { return mesh.SetUV1(reinterpret_cast<const Vector2f*>(v), c); }},
+      {"tangents", 4,
+       [&](const float* v, int c) { return mesh.SetTangents(reinterpret_cast<const Vector4f*>(v), c); }},
+  };
+  for (const Channel& channel : channels) {
+    const auto found = description.find(channel.key);
+    if (found == description.end()) continue;
+    if (!ReadTuples(*found, channel.width, values, channel.key, error)) return false;
+    const int count = static_cast<int>(values.size() / channel.width);
+    if (count != n) {
+      error = std::string("\"") + channel.key + "\" must have one entry per vertex";
+      return false;
+    }
+    if (!channel.set(values.data(), count)) {
+      error = std::string("the mesh refuses its ") + channel.key;
+      return false;
+    }
+  }
+  if (const auto colors = description.find("colors"); colors != description.end()) {
+    if (!ReadTuples(*colors, 4, values, "colors", error)) return false;
+    std::vector<ColorRGBA32> bytes;
+    for (size_t i = 0; i + 3 < values.size(); i += 4) {
+      for (size_t j = 0; j < 4; ++j) {
+        if (values[i + j] < 0 || values[i + j] > 255) {
+          error = "\"colors\" must hold bytes";
+          return false;
+        }
+      }
+      bytes.push_back(ColorRGBA32(static_cast<uint8_t>(values[i]), static_cast<uint8_t>(values[i + 1]),
+                                  static_cast<uint8_t>(values[i + 2]), static_cast<uint8_t>(values[i + 3])));
+    }
+    if (static_cast<int>(bytes.size()) != n || !mesh.SetColors(bytes.data(), n)) {
+      error = "\"colors\" must have one entry per vertex";
+      return false;
+    }
+  }
+  if (const auto submeshes = description.find("submeshes"); submeshes != description.end()) {
+    if (!submeshes->is_array()) {
+      error = "\"submeshes\" must be a list";
+      return false;
+    }
+    mesh.SetSubMeshCount(static_cast<uint32_t>(std::max<size_t>(submeshes->size(), 1)));
+    std::vector<uint32_t> indices;
+    uint32_t index = 0;
+    for (const OrderedJson& submesh : *submeshes) {
+      const auto list = submesh.find("triangles");
+      const auto strip = submesh.find("strip");
+      if (!submesh.is_object() || submesh.size() != 1 || (list == submesh.end() && strip == submesh.end())) {
+        error = "a submesh is {\"triangles\": [...]} or {\"strip\": [...]}";
+        return false;
+      }
+      const bool isStrip = strip != submesh.end();
+      if (!ReadIndices(isStrip ? *strip : *list, indices, error)) return false;
+      if (!mesh.SetTriangles(indices.data(), static_cast<uint32_t>(indices.size()), index, isStrip)) {
+        error = "the mesh refuses the indices of submesh " + std::to_string(index);
+        return false;
+      }
+      ++index;
+    }
+  }
+  if (const auto normals = description.find("recalculateNormals"); normals != description.end()) {
+    if (!normals->is_boolean()) {
+      error = "\"recalculateNormals\" must be true or false";
+      return false;
+    }
+    if (normals->get<bool>()) mesh.RecalculateNormals();
+  }
+  mesh.RecalculateBounds();
+  return true;
+}
+
+}  // namespace
+
+bool BuildMeshFields(const OrderedJson& description, const ClassLayout& layout, OrderedJson& fields,
+                     std::string& error) {
+  if (!description.is_object()) {
+    error = "\"mesh\" must be an object";
+    return false;
+  }
+  static const char* const kKeys[] = {"primitive", "vertices", "normals", "uv", "uv2", "tangents", "colors",
+                                      "submeshes", "recalculateNormals", "compression"};
+  for (const auto& item : description.items()) {
+    bool known = false;
+    for (const char* key : kKeys) known = known || item.key() == key;
+    if (!known) {
+      error = "\"mesh\" has an unknown key \"" + item.key() + "\"";
+      return false;
+    }
+  }
+  std::unique_ptr<Mesh, MeshDeleter> mesh(static_cast<Mesh*>(Object::CreateInstance(ClassID(Mesh))));
+  if (!mesh) {
+    error = "no Mesh class is registered";
+    return false;
+  }
+  mesh->Reset();
+  if (const auto primitive = description.find("primitive"); primitive != description.end()) {
+    if (!primitive->is_string() || !FillPrimitiveMesh(primitive->get<std::string>(), *mesh)) {
+      error = "\"primitive\" must be one of \"sphere\", \"capsule\", \"cylinder\", \"cube\", \"plane\"";
+      return false;
+    }
+    if (description.size() > 1 + description.count("compression")) {
+      error = "a primitive mesh takes no channels";
+      return false;
+    }
+  } else if (!FillFromChannels(description, *mesh, error)) {
+    return false;
+  }
+  if (const auto compression = description.find("compression"); compression != description.end()) {
+    if (!compression->is_number_unsigned() || compression->get<uint64_t>() > 255) {
+      error = "\"compression\" must be a level from 0 to 255";
+      return false;
+    }
+    mesh->SetMeshCompression(compression->get<int>());
+  }
+  std::vector<uint8_t> bytes;
+  WriteObjectToVector(*mesh, &bytes);
+  return DecodeObjectBytes(layout.tree, bytes.data(), bytes.size(), fields, error);
+}
