@@ -376,7 +376,8 @@ TEST_F(CameraTest, AnExplicitRenderGivesTheCallersStateBack) {
 class TestRenderer : public BaseRenderer {
  public:
   TestRenderer(const Vector3f& position, int layer = 0) : BaseRenderer(kRendererMesh), position(position), layer(layer) {}
-  void Render(int) override {}
+  void Render(int, const ChannelBindingSet&) override {}
+  PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
   void GetPositionAndRotation(Vector3f& p, Quaternionf& r) const override {
     p = position;
     r = Quaternionf(0, 0, 0, 1);
