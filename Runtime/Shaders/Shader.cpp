@@ -138,6 +138,8 @@ void Shader::FindShadowPasses() {
 }
 
 const ChannelBindingSet* Shader::SetPass(int subShaderIndex, int passIndex, Pixwright::PropertySheet* sheet) {
+  // A shader whose parse is still pending has nothing to apply yet.
+  if (!m_Shader) return nullptr;
   return m_Shader->GetSubShader(subShaderIndex).passes[size_t(passIndex)]->ApplyPass(sheet);
 }
 
@@ -150,7 +152,8 @@ Pixwright::PropertySheet* Shader::CreatePropertySheetCopy() const {
 void Shader::SetMaximumLOD(int level) {
   if (!m_Shader || level == m_Shader->GetMaximumLevel()) return;
   m_Shader->SetMaximumLevel(level);
-  for (Material& material : m_Users) material.FreezeRenderQueue(m_Shader->queue);
+  for (Material& material : m_Users)
+    if (!(unsigned(material.GetRawRenderQueue()) & 0x80000000u)) material.FreezeRenderQueue(m_Shader->queue);
 }
 
 int Shader::GetMaximumLOD() const { return m_Shader ? m_Shader->GetMaximumLevel() : -1; }

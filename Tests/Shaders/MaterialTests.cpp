@@ -14,6 +14,8 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Shaders/ShaderTestEnvironment.h"
@@ -135,6 +137,31 @@ TEST_F(MaterialTest, SavedPropertiesRoundTripByName) {
   EXPECT_EQ(copy->GetColor(ID("_Color")).b, 0.25f);
 }
 
+// "type name" per node, depth-first, with the version where it is not 1.
+void DescribeTree(const TypeTree& node, std::string& out) {
+  out += node.m_Type + " " + node.m_Name;
+  if (node.m_Version != 1) out += " v" + std::to_string(node.m_Version);
+  out += "; ";
+  for (const TypeTree& child : node.m_Children) DescribeTree(child, out);
+}
+
+TEST_F(MaterialTest, TheStoredFormNamesPropertiesInPairs) {
+  TypeTree tree;
+  GenerateTypeTree(*NewMaterial(), &tree);
+  std::string text;
+  DescribeTree(tree, text);
+  EXPECT_EQ(text,
+            "Material Base v3; string m_Name; Array Array; SInt32 size; char data; PPtr<Shader> m_Shader; "
+            "SInt32 m_FileID; SInt32 m_PathID; KorvoPropertySheet m_SavedProperties v2; "
+            "map m_TexEnvs; Array Array; SInt32 size; pair data; FastPropertyName first; string name; Array Array; "
+            "SInt32 size; char data; KorvoTexEnv second; PPtr<Texture> m_Texture; SInt32 m_FileID; SInt32 m_PathID; "
+            "Vector2f m_Scale; float x; float y; Vector2f m_Offset; float x; float y; "
+            "map m_Floats; Array Array; SInt32 size; pair data; FastPropertyName first; string name; Array Array; "
+            "SInt32 size; char data; float second; "
+            "map m_Colors; Array Array; SInt32 size; pair data; FastPropertyName first; string name; Array Array; "
+            "SInt32 size; char data; ColorRGBA second; float r; float g; float b; float a; ");
+}
+
 TEST_F(MaterialTest, TheFirstOfTwoEqualNamesWinsAndUndeclaredNamesStayStored) {
   ByteBuilder bytes;
   bytes.String("Loaded").Int32(shader->GetInstanceID()).Int32(0);
@@ -204,7 +231,12 @@ TEST_F(MaterialTest, AShadersLevelOfDetailFreezesItsMaterialsQueues) {
   shader->SetScript("Shader \"Surface\" { SubShader { Tags { \"Queue\" = \"Overlay\" } Pass { } } }");
   material->PostLoad(kPostLoadDefault);
   EXPECT_EQ(material->GetRenderQueue(), 3000);
-  EXPECT_EQ(NewMaterial()->GetRenderQueue(), 4000);
+  Material* later = NewMaterial();
+  EXPECT_EQ(later->GetRenderQueue(), 4000);
+  // Another level freezes the new one and leaves the frozen one as it was.
+  shader->SetMaximumLOD(50);
+  EXPECT_EQ(unsigned(later->GetRawRenderQueue()), 0x80000000u | 4000u);
+  EXPECT_EQ(unsigned(material->GetRawRenderQueue()), 0x80000000u | 3000u);
 }
 
 TEST_F(MaterialTest, WithoutAShaderTheDefaultShaderAnswers) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +154,41 @@ TEST_F(ShaderBuildTest, DependenciesAreReferencedOrReported) {
   ASSERT_TRUE(shader->IsSupported());
   EXPECT_EQ(shader->GetIntShader()->referencedShaders, std::vector<int>{helper->GetInstanceID()});
   EXPECT_EQ(console.Count("Shader 'WithDeps': dependency 'Add' shader 'Gone' not found\n"), 1) << console.Text();
+}
+
+// The parser's fixtures through the whole build: the shaders find each
+// other through the script mapper in any order of loading.
+TEST_F(ShaderBuildTest, TheParserFixturesBuild) {
+  struct Case {
+    const char* file;
+    const char* name;
+    bool supported;
+  } cases[] = {{"Unlit", "Korvo/Unlit", true},         {"VertexLit", "Korvo/VertexLit", true},
+               {"Transparent", "Korvo/Transparent Cutout", true}, {"Default", "Default", true},
+               {"Programs", "Korvo/Programs", true}};
+  std::vector<Shader*> shaders;
+  ConsoleCapture console;
+  for (const Case& c : cases) {
+    std::ifstream in(std::string(KORVO_SHADER_FIXTURES) + "/" + c.file + ".shader", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << c.file;
+    shaders.push_back(MakePendingShader(text, c.name));
+  }
+  for (size_t i = shaders.size(); i-- > 0;)
+    if (shaders[i]->IsParsePending()) shaders[i]->PostLoad(0);
+  for (size_t i = 0; i < shaders.size(); ++i) {
+    EXPECT_EQ(shaders[i]->GetShaderName(), cases[i].name);
+    EXPECT_EQ(shaders[i]->IsSupported(), cases[i].supported) << cases[i].file << console.Text();
+  }
+  // The vertex-lit shader carries its fallback's subshaders after its own.
+  const Pixwright::IntShader* vertexLit = shaders[1]->GetIntShader();
+  EXPECT_EQ(vertexLit->referencedShaders, std::vector<int>{shaders[0]->GetInstanceID()});
+  EXPECT_EQ(vertexLit->GetSubShaderCount(), 1 + shaders[0]->GetIntShader()->GetSubShaderCount());
+  // The program shader's own subshader cannot run here: what is left is its
+  // fallback's, sharing the passes.
+  const Pixwright::IntShader* programs = shaders[4]->GetIntShader();
+  ASSERT_EQ(programs->GetSubShaderCount(), vertexLit->GetSubShaderCount());
+  EXPECT_EQ(programs->GetSubShader(0).passes[0], vertexLit->GetSubShader(0).passes[0]);
 }
 
 }  // namespace
