@@ -235,6 +235,8 @@ TEST_F(MeshCompressionTest, SkinWeightQuantisation) {
       // Three weights below 31 in all: the fourth bone gets the rest.
       {{0.6f, 0.3f, 0.1f, 0}, {18, 9, 3}, {10, 11, 12, 13}, {18 / 31.0f, 9 / 31.0f, 3 / 31.0f, 1 / 31.0f}},
       {{0, 0, 0, 0}, {31}, {10}, {1, 0, 0, 0}},
+      // A weight read from a file that is not a number counts as 0.
+      {{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0}, {31}, {10}, {1, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     Mesh* mesh = Make();

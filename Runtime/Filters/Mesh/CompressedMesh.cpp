@@ -220,7 +220,9 @@ void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, int level) {
       uint32_t sum = 0;
       int appended = 0;
       for (int f = 0; f <= 2 && f <= last && sum <= 30; ++f) {
-        const uint32_t value = static_cast<uint32_t>(std::clamp(w[f], 0.0f, 1.0f) * 31.0f);
+        // A weight that is not a number counts as 0.
+        const float weight = w[f] > 0.0f ? (w[f] < 1.0f ? w[f] : 1.0f) : 0.0f;
+        const uint32_t value = static_cast<uint32_t>(weight * 31.0f);
         weights.push_back(value);
         bones.push_back(static_cast<uint32_t>(influence.boneIndex[f]));
         sum += value;

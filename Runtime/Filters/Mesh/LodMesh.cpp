@@ -22,7 +22,9 @@ namespace {
 
 ColorRGBA32 ToColorRGBA32(const ColorRGBA& color) {
   auto channel = [](float value) {
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    // Not a number counts as 0.
+    const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
   };
   return ColorRGBA32(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
 }

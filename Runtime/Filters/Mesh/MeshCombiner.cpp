@@ -108,6 +108,7 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
   std::vector<uint32_t> collision;
   std::vector<SubMesh> submeshes(merge ? 1 : inputs);
   indices.reserve(allStrips ? stripTotal : listTotal);
+  bindposes.reserve(hasSkin ? bindPoseTotal : 0);
   positions.reserve(vertexTotal);
 
   uint32_t offset = 0, boneOffset = 0, collisionCount = 0;
