@@ -45,11 +45,6 @@ void Add(std::vector<double>& out, GLuint*, Rest... rest) {
   Add(out, rest...);
 }
 
-template <class... Rest>
-void Add(std::vector<double>& out, const GLuint*, Rest... rest) {
-  Add(out, rest...);
-}
-
 template <class T, class... Rest>
 void Add(std::vector<double>& out, T value, Rest... rest) {
   out.push_back(static_cast<double>(value));
