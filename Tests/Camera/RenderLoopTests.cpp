@@ -22,6 +22,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderable.h"
@@ -300,6 +301,36 @@ TEST_F(RenderLoopTest, OpaqueDrawsFrontToBackAndTransparentBackToFront) {
   EXPECT_EQ(Join(RenderFrame()), "m m m");
   EXPECT_EQ(camera->GetRenderLoop().opaqueObjects.size(), 2u);
   EXPECT_EQ(camera->GetRenderLoop().opaqueObjects[1].material, Material::GetDefault());
+  renderers.back()->RemoveFromScene();
+  renderers.clear();
+  // Without a lightmap the "Vertex" and "Always" passes draw, "VertexLM" does not.
+  Add("v", Vector3f(0, 0, 10),
+      {MaterialOf("Shader \"Modes\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Cull Off }"
+                  " Pass { Tags { \"LightMode\" = \"VertexLM\" } Cull Off }"
+                  " Pass { Tags { \"LightMode\" = \"Always\" } Cull Off } } }")});
+  EXPECT_EQ(Join(RenderFrame()), "v v");
+}
+
+TEST(VertexLitPasses, LightModeLightmapsAndRequirementsChooseThePasses) {
+  enum { kAlways = 0, kVertex = 1, kVertexLM = 2, kVertexLMRGBM = 3, kForwardBase = 4 };
+  struct Case {
+    uint32_t available, required;
+    int lightMode;
+    bool lightmapped, rgbm, usable;
+  };
+  const Case cases[] = {
+      {0, 0, kAlways, false, false, true},        {0, 0, kAlways, true, false, true},
+      {0, 0, kVertex, false, false, true},        {0, 0, kVertex, true, false, false},
+      {0, 0, kVertexLM, true, false, true},       {0, 0, kVertexLM, false, false, false},
+      {0, 0, kVertexLM, true, true, false},       {0, 0, kVertexLMRGBM, true, false, false},
+      {0, 0, kVertexLMRGBM, true, true, true},    {0, 0, kForwardBase, false, false, false},
+      // Soft vegetation (bit 0) only when the quality level offers it.
+      {0, 1, kAlways, false, false, false},       {1, 1, kAlways, false, false, true},
+      {1, 0, kVertex, false, false, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsPassUsableInVertexLit(c.available, c.required, c.lightMode, c.lightmapped, c.rgbm), c.usable)
+        << c.available << " " << c.required << " " << c.lightMode << " " << c.lightmapped << " " << c.rgbm;
 }
 
 // The skybox: box scaled to ten times the far plane around the camera, its
