@@ -384,7 +384,8 @@ class TestRenderer : public BaseRenderer {
   }
   void GetLocalAABB(AABB& out) const override { out = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
   int GetLayer() const override { return layer; }
-  int GetMaterialCount() const override { return 1; }
+  // Culling fixtures: nothing to draw.
+  int GetMaterialCount() const override { return 0; }
   Matrix4x4f GetTransformWorldMatrix() const override {
     Matrix4x4f m;
     m.SetTranslate(position);
