@@ -33,6 +33,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderHosts.h"
@@ -398,6 +399,17 @@ TEST_F(RenderLoopTest, SkyboxMaterialComesFromTheComponentThenTheSettings) {
   EXPECT_EQ(camera->GetSkyboxMaterial(), own);
   skybox->SetEnabled(false);
   EXPECT_EQ(camera->GetSkyboxMaterial(), scenes);
+
+  // The stored form: the behaviour's fields, then the custom material.
+  ClassLayoutCache layouts;
+  std::string error;
+  const ClassLayout* layout = layouts.Get(ClassID(Skybox), error);
+  ASSERT_NE(layout, nullptr) << error;
+  const TypeTree* custom = FindTypeTreeNodeByPath(layout->tree, "m_CustomSkybox");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->m_Type, "PPtr<Material>");
+  EXPECT_EQ(custom->m_MetaFlag & 0x800, 0x800u);
+  EXPECT_EQ(layout->tree.m_Children.back().m_Name, "m_CustomSkybox");
 }
 
 // Colour arithmetic of the fixed-function pipeline, evaluated here.
