@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "External/pixwright/Library/ShaderBuilder.h"
+#include "External/pixwright/Library/ShaderKeywords.h"
 #include "External/pixwright/Library/properties.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderHosts.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShadersClassRegistration.h"
 #include "Tests/GfxDevice/GLCallRecorder.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
@@ -279,6 +281,8 @@ TEST_F(RenderLoopTest, OpaqueDrawsFrontToBackAndTransparentBackToFront) {
     Material* material;
     std::vector<float> depths;  // of "a", "b", "c"
     const char* expected;
+    bool ortho = false;
+    float spread = 0;  // x of "a" and "c": -spread and +spread
   };
   const Case cases[] = {
       {opaque, {20, 5, 10}, "b c a"},
@@ -289,15 +293,22 @@ TEST_F(RenderLoopTest, OpaqueDrawsFrontToBackAndTransparentBackToFront) {
       {opaque, {10, 10, 10}, "a b c"},
       // Two passes: every first pass (front to back), then every second pass.
       {twoPass, {20, 5, 10}, "b c a b c a"},
+      // Perspective sorts by distance from the camera, orthographic by view depth alone.
+      {opaque, {10, 10.5f, 10}, "b a c", false, 4},
+      {opaque, {10, 10.5f, 10}, "a c b", true, 4},
+      {transparent, {10, 10.5f, 10}, "b a c", true, 4},
   };
   for (const Case& c : cases) {
+    camera->SetOrthographic(c.ortho);
+    camera->SetOrthographicSize(10);
     const char* names[] = {"a", "b", "c"};
-    for (int i = 0; i < 3; ++i) Add(names[i], Vector3f(0, 0, c.depths[size_t(i)]), {c.material});
-    EXPECT_EQ(Join(RenderFrame()), c.expected);
+    for (int i = 0; i < 3; ++i) Add(names[i], Vector3f(float(i - 1) * c.spread, 0, c.depths[size_t(i)]), {c.material});
+    EXPECT_EQ(Join(RenderFrame()), c.expected) << "ortho " << c.ortho;
     for (auto& renderer : renderers) renderer->RemoveFromScene();
     renderers.clear();
   }
-  // One renderer with two materials: one render object per material.
+  camera->SetOrthographic(false);
+  // One renderer with three materials: one render object per material.
   Add("m", Vector3f(0, 0, 10), {opaque, nullptr, transparent});
   EXPECT_EQ(Join(RenderFrame()), "m m m");
   EXPECT_EQ(camera->GetRenderLoop().opaqueObjects.size(), 2u);
@@ -310,6 +321,10 @@ TEST_F(RenderLoopTest, OpaqueDrawsFrontToBackAndTransparentBackToFront) {
                   " Pass { Tags { \"LightMode\" = \"VertexLM\" } Cull Off }"
                   " Pass { Tags { \"LightMode\" = \"Always\" } Cull Off } } }")});
   EXPECT_EQ(Join(RenderFrame()), "v v");
+  // No lightmap anywhere: the lightmap-off variant is selected.
+  const uint32_t keywords = GlobalShaderKeywords();
+  EXPECT_NE(keywords & (1u << ShaderKeywordTable::GetOrCreate("LIGHTMAP_OFF")), 0u);
+  EXPECT_EQ(keywords & (1u << ShaderKeywordTable::GetOrCreate("LIGHTMAP_ON")), 0u);
 }
 
 TEST(VertexLitPasses, LightModeLightmapsAndRequirementsChooseThePasses) {
