@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tests/Support/TestStartUp.h"
 
@@ -140,7 +141,10 @@ void BM_SetChannelsAndDraw(benchmark::State& state) {
   }
   static DeviceHost host;
   SetGfxDeviceHost(&host);
+  // The device's capability lines would repeat for every run of the benchmark.
+  const ConsoleSink previous = SetConsoleSink([](const char*) {});
   InitializeGfxDevice();
+  SetConsoleSink(previous);
   TestFramebuffer framebuffer(64, 64);
   Mesh* mesh = NewMesh();
   FillGrid(*mesh, kDrawVertices);
