@@ -321,6 +321,16 @@ TEST_F(RenderLoopTest, OpaqueDrawsFrontToBackAndTransparentBackToFront) {
                   " Pass { Tags { \"LightMode\" = \"VertexLM\" } Cull Off }"
                   " Pass { Tags { \"LightMode\" = \"Always\" } Cull Off } } }")});
   EXPECT_EQ(Join(RenderFrame()), "v v");
+  // A pass that needs soft vegetation is skipped while no quality level offers it.
+  Material* vegetation = MaterialOf(
+      "Shader \"Grass\" { SubShader { Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } Cull Off }"
+      " Pass { Cull Off } } }");
+  EXPECT_FALSE(IsPassAllowedByQuality(0, *vegetation));
+  EXPECT_TRUE(IsPassAllowedByQuality(1, *vegetation));
+  renderers.back()->RemoveFromScene();
+  renderers.clear();
+  Add("g", Vector3f(0, 0, 10), {vegetation});
+  EXPECT_EQ(Join(RenderFrame()), "g");
   // No lightmap anywhere: the lightmap-off variant is selected.
   const uint32_t keywords = GlobalShaderKeywords();
   EXPECT_NE(keywords & (1u << ShaderKeywordTable::GetOrCreate("LIGHTMAP_OFF")), 0u);
