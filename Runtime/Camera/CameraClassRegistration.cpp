@@ -25,6 +25,7 @@ DECLARE_REGISTER_CLASS(Camera)
 DECLARE_REGISTER_CLASS(Light)
 DECLARE_REGISTER_CLASS(GUIElement)
 DECLARE_REGISTER_CLASS(GUILayer)
+DECLARE_REGISTER_CLASS(Skybox)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -36,4 +37,5 @@ void RegisterCameraClasses() {
   Texture2D::SetReadPixelsOriginQuery(&WindowReadPixelsOrigin);
   RegisterClass_GUIElement();
   RegisterClass_GUILayer();
+  RegisterClass_Skybox();
 }

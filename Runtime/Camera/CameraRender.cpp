@@ -10,8 +10,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/CameraTimeSource.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -70,6 +73,7 @@ void Camera::Render(int flags) {
     // explicit renders and cameras still enabled, once they exist.
     if ((flags & kRenderFlagExplicit) || GetEnabled()) RenderGUILayer();
   }
+  m_RenderLoop->ReleaseTemporaryBuffers();
 }
 
 void Camera::RenderExplicit(int flags) {
@@ -164,16 +168,14 @@ void Camera::DoRender() {
   if (!IsValidToRender()) return;
   SendToGameObject(*this, kPreRender);
   Clear();
-  // The render loop draws the visible list here (and the skybox after the
-  // opaque queues) once it exists.
+  DoRenderLoop(*this, *m_RenderLoop, 0, m_VisibleList);
   GetGfxDevice().SetNormalizationBackface(kNormalizationDisabled, false);
   SendToGameObject(*this, kPostRender);
 }
 
 void Camera::Clear() {
   unsigned bits = 0;
-  const RenderSettings* settings = GetRenderSettings();
-  const bool skybox = settings && settings->GetSkyboxMaterial().Deref() != nullptr;
+  const bool skybox = GetSkyboxMaterial() != nullptr;
   switch (m_ClearFlags) {
     case kCameraClearDontClear:
       return;
@@ -194,4 +196,38 @@ void Camera::Clear() {
 void Camera::RenderGUILayer() {
   Korvo::Component* layer = QueryComponentByClassID(GetGameObject(), ClassID(GUILayer));
   if (layer && static_cast<GUILayer*>(layer)->GetEnabled()) static_cast<GUILayer*>(layer)->Render();
+}
+
+Material* Camera::GetSkyboxMaterial() const {
+  if (Korvo::GameObject* gameObject = GetGameObjectPtr()) {
+    const Skybox* skybox = gameObject->QueryComponent<Skybox>();
+    if (skybox && skybox->GetEnabled())
+      if (Material* material = skybox->GetMaterial()) return material;
+  }
+  const RenderSettings* settings = GetRenderSettings();
+  if (!settings) return nullptr;
+  Object* object = settings->GetSkyboxMaterial().Deref();
+  return object && object->IsDerivedFrom(ClassID(Material)) ? static_cast<Material*>(object) : nullptr;
+}
+
+Matrix4x4f Camera::GetSkyboxProjectionMatrix(float nearPlane) const {
+  Matrix4x4f projection;
+  projection.SetPerspective(m_FieldOfView, m_Aspect, nearPlane, m_FarClip);
+  return projection;
+}
+
+void Camera::RenderSkybox() {
+  if (m_ClearFlags != kCameraClearSkybox) return;
+  if (Material* material = GetSkyboxMaterial()) DrawSkybox(material, *this);
+}
+
+void Camera::ClearWithSkybox(bool clearDepth, Camera* camera) {
+  if (!camera) return;
+  Material* material = camera->GetSkyboxMaterial();
+  if (!material) return;
+  GfxDevice& device = GetGfxDevice();
+  device.SetProjectionMatrix(camera->GetProjectionMatrix());
+  device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+  if (clearDepth) device.Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+  DrawSkybox(material, *camera);
 }
