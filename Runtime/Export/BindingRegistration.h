@@ -37,6 +37,10 @@ InternalCallTable GetInputBindings();
 InternalCallTable GetTimeBindings();
 InternalCallTable GetAssetBundleCreateRequestBindings();
 InternalCallTable GetResourcesBindings();
+InternalCallTable GetCameraBindings();
+InternalCallTable GetMaterialBindings();
+InternalCallTable GetShaderBindings();
+InternalCallTable GetMeshBindings();
 
 class AsyncOperation;
 struct MonoObject;
