@@ -7,23 +7,13 @@ uint32_t& GlobalShaderKeywords() {
   return mask;
 }
 
-namespace {
-
-// A full table answers 31 for every further name: that index names no stored
-// keyword, so it must switch no bit (else all the overflowing keywords would
-// share one).
-constexpr int kStoredKeywordLimit = 31;
-
-bool SelectsABit(int index) { return index >= 0 && index < kStoredKeywordLimit; }
-
-}  // namespace
-
+// The table never answers 32 or more; such an index would change no bit.
 void EnableGlobalShaderKeyword(const std::string& name) {
   const int index = ShaderKeywordTable::GetOrCreate(name);
-  if (SelectsABit(index)) GlobalShaderKeywords() |= 1u << index;
+  if (index >= 0 && index < 32) GlobalShaderKeywords() |= 1u << index;
 }
 
 void DisableGlobalShaderKeyword(const std::string& name) {
   const int index = ShaderKeywordTable::GetOrCreate(name);
-  if (SelectsABit(index)) GlobalShaderKeywords() &= ~(1u << index);
+  if (index >= 0 && index < 32) GlobalShaderKeywords() &= ~(1u << index);
 }

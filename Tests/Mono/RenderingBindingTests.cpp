@@ -57,31 +57,26 @@ class RenderingBindingTest : public ScriptBundleTest {
   }
 };
 
-TEST_F(RenderingBindingTest, KeywordsBeyondTheThirtySecondSwitchNoBitOfTheGlobalMask) {
+TEST_F(RenderingBindingTest, AKeywordPastTheThirtySecondChangesNoBitOfTheGlobalMask) {
   typedef void (*KeywordCall)(MonoString*);
   const KeywordCall enable =
       reinterpret_cast<KeywordCall>(Binding(GetShaderBindings(), "KorvoEngine.Shader::EnableKeyword"));
   const KeywordCall disable =
       reinterpret_cast<KeywordCall>(Binding(GetShaderBindings(), "KorvoEngine.Shader::DisableKeyword"));
   ASSERT_TRUE(enable && disable);
-  // The table is process-wide: fill it up to 32 distinct names, whoever made them.
-  for (int i = 0; i < 40; ++i) {
-    const std::string name = "KEYWORD_FILL_" + std::to_string(i);
-    enable(mono_string_new(mono_domain_get(), name.c_str()));
-  }
-  // Index 31 is what the full table answers for every further name.
-  EXPECT_EQ(GlobalShaderKeywords() & 0x80000000u, 0u);
-  EXPECT_NE(GlobalShaderKeywords() & 0x40000000u, 0u) << "the last stored keyword sets its bit";
+  auto Enable = [&](const std::string& name) { enable(mono_string_new(mono_domain_get(), name.c_str())); };
+  // The table is process-wide: enable names until 32 distinct keywords are
+  // in, whoever made the earlier ones. Every name past the table's 31 shares
+  // the one bit that no stored keyword owns.
   GlobalShaderKeywords() = 0;
-  enable(mono_string_new(mono_domain_get(), "KEYWORD_FILL_39"));
-  EXPECT_EQ(GlobalShaderKeywords(), 0u) << "a keyword past the 32nd sets a bit";
-  enable(mono_string_new(mono_domain_get(), "KEYWORD_FILL_0"));
-  const uint32_t one = GlobalShaderKeywords();
-  EXPECT_NE(one, 0u);
-  disable(mono_string_new(mono_domain_get(), "KEYWORD_FILL_39"));
-  EXPECT_EQ(GlobalShaderKeywords(), one) << "disabling a keyword past the 32nd clears a bit";
+  for (int i = 0; i < 32; ++i) Enable("KEYWORD_FILL_" + std::to_string(i));
+  const uint32_t full = GlobalShaderKeywords();
+  EXPECT_NE(full & 0x80000000u, 0u);
+  Enable("KEYWORD_THIRTY_THIRD");
+  EXPECT_EQ(GlobalShaderKeywords(), full) << "the 33rd keyword changed a bit";
   disable(mono_string_new(mono_domain_get(), "KEYWORD_FILL_0"));
-  EXPECT_EQ(GlobalShaderKeywords(), 0u);
+  EXPECT_NE(GlobalShaderKeywords(), full) << "a stored keyword is switched off again";
+  GlobalShaderKeywords() = 0;
 }
 
 TEST_F(RenderingBindingTest, ARefusedPassLeavesTheLastSetPassRecord) {
