@@ -117,9 +117,12 @@ void Mesh_set_subMeshCount(MonoObject* self, int count) {
 // Negative submesh indexes become out-of-bounds ones, which the mesh reports.
 uint32_t SubMeshIndex(int submesh) { return submesh < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(submesh); }
 
+// The mesh is resolved before any local with a destructor exists: a null
+// mesh raises straight out of this frame.
 MonoArray* Mesh_get_triangles(MonoObject* self) {
+  const Mesh& mesh = Self(self);
   std::vector<uint32_t> indices;
-  Self(self).GetAllTriangles(indices);
+  mesh.GetAllTriangles(indices);
   return IndicesToArray(indices);
 }
 void Mesh_set_triangles(MonoObject* self, MonoArray* triangles) {
@@ -128,13 +131,15 @@ void Mesh_set_triangles(MonoObject* self, MonoArray* triangles) {
   mesh.SetTriangles(ArrayData<uint32_t>(triangles), static_cast<uint32_t>(ArrayLength(triangles)), 0, false);
 }
 MonoArray* Mesh_GetTriangles(MonoObject* self, int submesh) {
+  const Mesh& mesh = Self(self);
   std::vector<uint32_t> indices;
-  Self(self).GetTriangles(SubMeshIndex(submesh), indices);
+  mesh.GetTriangles(SubMeshIndex(submesh), indices);
   return IndicesToArray(indices);
 }
 MonoArray* Mesh_GetTriangleStrip(MonoObject* self, int submesh) {
+  const Mesh& mesh = Self(self);
   std::vector<uint32_t> indices;
-  Self(self).GetTriangleStrip(SubMeshIndex(submesh), indices);
+  mesh.GetTriangleStrip(SubMeshIndex(submesh), indices);
   return IndicesToArray(indices);
 }
 void Mesh_SetTriangles(MonoObject* self, MonoArray* triangles, int submesh) {
