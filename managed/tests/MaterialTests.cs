@@ -98,11 +98,23 @@ namespace KorvoEngineTests
 			Check.True(material.SetPass(0), "the pass is still usable");
 		}
 
-		public void TestShaderFindAnswersNullForAnUnknownName()
+		public void TestShaderFindLooksShadersUpByName()
 		{
+			Shader diffuse = Shader.Find("Diffuse");
+			Check.True(diffuse != null, "the scene's Diffuse shader");
+			Check.True(diffuse.isSupported, "Diffuse is supported");
+			Check.Same(diffuse, Shader.Find("Diffuse"), "one wrapper per shader");
+			Material made = new Material(diffuse);
+			try
+			{
+				Check.True(made.HasProperty("_MainTex"), "a material of the found shader has its properties");
+				Check.Equal(1, made.passCount, "its pass");
+			}
+			finally
+			{
+				Object.DestroyImmediate(made);
+			}
 			Check.True(Shader.Find("No Such Shader") == null, "an unknown shader");
-			Shader.EnableKeyword("TESTS_KEYWORD");
-			Shader.DisableKeyword("TESTS_KEYWORD");
 		}
 	}
 }
