@@ -134,6 +134,10 @@ class Camera : public Behaviour {
   bool GetOrthographic() const { return m_Orthographic; }
   float GetOrthographicSize() const { return m_OrthographicSize; }
   int GetRenderingPathField() const { return m_RenderingPath; }
+  void SetRenderingPathField(int value) { m_RenderingPath = value; }
+  // Set by scripts only; not part of the stored camera.
+  int GetDepthTextureMode() const { return m_DepthTextureMode; }
+  void SetDepthTextureMode(int value) { m_DepthTextureMode = value; }
   void SetNear(float value) { m_NearClip = value; DirtyProjection(); }
   void SetFar(float value) { m_FarClip = value; DirtyProjection(); }
   void SetFov(float value) { m_FieldOfView = value; DirtyProjection(); }
@@ -178,6 +182,7 @@ class Camera : public Behaviour {
   float m_NearClip = 0.3f;
   float m_FarClip = 1000;
   int32_t m_RenderingPath = -1;
+  int m_DepthTextureMode = 0;
   float m_LayerCullDistances[32] = {};
   float m_Aspect = 1;
   Matrix4x4f m_WorldToCamera = Matrix4x4f::identity;

@@ -32,10 +32,14 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetTransformBindings(),
       GetTimeBindings(),
       GetRandomBindings(),
+      GetCameraBindings(),
+      GetMaterialBindings(),
+      GetShaderBindings(),
+      GetMeshBindings(),
   };
   return tables;
 }
 
 void registerBindingCalls() {
-  for (const InternalCallTable& table : GetBindingTables()) RegisterInternalCallTable(table);
+  RegisterInternalCallTables(GetBindingTables());
 }

@@ -39,6 +39,10 @@ InternalCallTable GetAssetBundleCreateRequestBindings();
 InternalCallTable GetResourcesBindings();
 InternalCallTable GetTextureBindings();
 InternalCallTable GetTexture2DBindings();
+InternalCallTable GetCameraBindings();
+InternalCallTable GetMaterialBindings();
+InternalCallTable GetShaderBindings();
+InternalCallTable GetMeshBindings();
 
 class AsyncOperation;
 struct MonoObject;

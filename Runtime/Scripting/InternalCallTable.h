@@ -4,6 +4,7 @@
 // the runtime by name ("KorvoEngine.Class::member"). A test walks every
 // extern method of the engine API against the tables.
 #include <cstddef>
+#include <vector>
 
 struct InternalCall {
   const char* name;
@@ -22,3 +23,9 @@ constexpr InternalCallTable MakeInternalCallTable(const InternalCall (&calls)[N]
 
 // Registers every entry with the runtime (whose root domain exists).
 void RegisterInternalCallTable(const InternalCallTable& table);
+
+// The calls of the tables in order, each name once: a name that comes again
+// is refused with an error and the first function stays.
+std::vector<InternalCall> CollectInternalCalls(const std::vector<InternalCallTable>& tables);
+// Registers what CollectInternalCalls keeps.
+void RegisterInternalCallTables(const std::vector<InternalCallTable>& tables);

@@ -91,7 +91,8 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Quaternion",               "Vector3",        "TextAsset",        "KorvoLogWriter", "AsyncOperation",
       "Application",              "Behaviour",      "Debug",            "MonoBehaviour",  "Input",
       "Object",                   "Component",      "GameObject",       "Transform",      "Time",
-      "Random"};
+      "Random",
+      "Camera",                   "Material",       "Shader",           "Mesh"};
   const std::vector<InternalCallTable>& tables = GetBindingTables();
   ASSERT_EQ(tables.size(), sizeof(order) / sizeof(order[0]));
   for (size_t i = 0; i < tables.size(); ++i) {

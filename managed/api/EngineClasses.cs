@@ -6,10 +6,6 @@ namespace KorvoEngine
 {
 	// Wrappers of engine classes whose members come with their bindings; the
 	// scripting host maps engine class ids to them by name.
-	public class Camera : Behaviour
-	{
-	}
-
 	public partial class Texture : Object
 	{
 	}

@@ -1,0 +1,6 @@
+#include "Runtime/Export/LastSetPass.h"
+
+LastSetPassRecord& GetLastSetPass() {
+  static LastSetPassRecord record;
+  return record;
+}
