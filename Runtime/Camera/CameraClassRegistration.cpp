@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraClassRegistration.h"
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Camera/CameraGrabHost.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -35,6 +36,7 @@ void RegisterCameraClasses() {
   RegisterClass_Camera();
   RegisterClass_Light();
   Texture2D::SetReadPixelsOriginQuery(&WindowReadPixelsOrigin);
+  InstallCameraGrabHost();
   RegisterClass_GUIElement();
   RegisterClass_GUILayer();
   RegisterClass_Skybox();

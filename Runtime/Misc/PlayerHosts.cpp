@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderHosts.h"
 #include "External/pixwright/Library/ShaderBuilder.h"
+#include "External/pixwright/Library/ShaderPass.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ void PlayerLifecycleHost::ResetAfterLevelLoad() {
 
 void PlayerLifecycleHost::ReleaseRenderingObjects() {
   if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->Cleanup();
+  // The pool has just destroyed every temporary texture, grab textures included.
+  Pixwright::ResetGrabTextures();
 }
 
 void PlayerLifecycleHost::DestroyGUIClipAndScreenManager() { ReleaseScreenManager(); }

@@ -14,7 +14,11 @@
 
 #include "External/pixwright/Library/ShaderBuilder.h"
 #include "External/pixwright/Library/ShaderKeywords.h"
+#include "External/pixwright/Library/ShaderPass.h"
+#include "External/pixwright/Library/FastPropertyName.h"
 #include "External/pixwright/Library/properties.h"
+#include "External/pixwright/Library/texenv.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -553,3 +557,43 @@ TEST_F(RenderLoopTest, AFrameMatchesTheLightingFogAndBlendEquations) {
 }
 
 }  // namespace
+
+TEST_F(RenderLoopTest, AGrabPassCopiesTheCameraImageIntoTheGlobalGrabTexture) {
+  InitRenderBufferManager();
+  camera->SetBackgroundColor(ColorRGBA(0, 0, 1, 1));
+  Add("red", Vector3f(0, 0, 5), {MaterialOf("Shader \"R\" { SubShader { Pass { Cull Off Color (1, 0, 0, 1) } } }")},
+      true);
+  Add("grab", Vector3f(0, 0, 4),
+      {MaterialOf("Shader \"G\" { SubShader { Tags { \"Queue\" = \"Transparent\" } GrabPass { } } }")}, true);
+  RenderFrame();
+  const std::vector<unsigned char> frame = framebuffer->Read();
+
+  const Pixwright::TexEnv* env = Pixwright::GetGlobalProperties().GetTexEnv(GetPropertyNameID("_GrabTexture"));
+  ASSERT_NE(env, nullptr);
+  ASSERT_NE(env->textureName, 0u);
+  EXPECT_EQ(env->texGenMode, 3);
+  // Read the grabbed texture through a framebuffer of our own.
+  GLuint readBack = 0;
+  glGenFramebuffersOES(1, &readBack);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, readBack);
+  glFramebufferTexture2DOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, env->textureName, 0);
+  ASSERT_EQ(glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES));
+  const std::vector<unsigned char> grabbed = ReadFramebufferRGBA(readBack, kWidth, kHeight);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer->Name());
+  glDeleteFramebuffersOES(1, &readBack);
+
+  struct Probe {
+    int x, y;
+    unsigned char r, g, b;
+  };
+  // The centre shows the red quad, a corner the background.
+  for (const Probe& probe : {Probe{kWidth / 2, kHeight / 2, 255, 0, 0}, Probe{1, 1, 0, 0, 255}}) {
+    const unsigned char* seen = TestFramebuffer::Pixel(frame, kWidth, probe.x, probe.y);
+    const unsigned char* copy = TestFramebuffer::Pixel(grabbed, kWidth, probe.x, probe.y);
+    EXPECT_EQ(int(seen[0]), probe.r);
+    EXPECT_EQ(int(seen[2]), probe.b);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(int(copy[c]), int(seen[c])) << probe.x << "," << probe.y << " channel " << c;
+  }
+  CleanupRenderBufferManager();
+  Pixwright::ResetGrabTextures();
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Connects the shader library's grab passes to the cameras and the
+// temporary render-texture pool. Installed with the camera classes.
+void InstallCameraGrabHost();
