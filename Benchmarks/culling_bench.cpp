@@ -33,7 +33,8 @@ const char* const kBareName = "BM_BareAABBFrustumLoop100kTwoFrustums";
 class BoxRenderer : public BaseRenderer {
  public:
   explicit BoxRenderer(const Vector3f& position) : BaseRenderer(kRendererMesh), m_Position(position) {}
-  void Render(int) override {}
+  void Render(int, const ChannelBindingSet&) override {}
+  PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
   void GetPositionAndRotation(Vector3f& p, Quaternionf& r) const override {
     p = m_Position;
     r = Quaternionf(0, 0, 0, 1);

@@ -5,12 +5,14 @@
 // transform, bounds, layer and materials.
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
-class ChannelAssigns;
+struct ChannelBindingSet;
+class Material;
 
 enum RendererKind : uint8_t { kRendererMesh = 1, kRendererSkinnedMesh = 2, kRendererParticle = 4 };
 
@@ -22,8 +24,9 @@ class BaseRenderer {
   BaseRenderer(const BaseRenderer&) = delete;
   BaseRenderer& operator=(const BaseRenderer&) = delete;
 
-  // Draws one submesh; the world matrix and normalization are already set.
-  virtual void Render(int subsetIndex) = 0;
+  // Draws one submesh with the channel bindings the pass set-up returned;
+  // the world matrix and normalization are already set.
+  virtual void Render(int subsetIndex, const ChannelBindingSet& channels) = 0;
   // Writes a property block into the material at the index; false when none.
   virtual bool ApplyCustomProperties(int materialIndex);
   virtual void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const = 0;
@@ -41,6 +44,7 @@ class BaseRenderer {
   virtual void BecameInvisible() {}
   virtual int GetLayer() const = 0;
   virtual int GetMaterialCount() const = 0;
+  virtual PPtr<Material> GetMaterial(int index) const = 0;
   virtual int GetSubmeshIndex(int materialIndex) const { return materialIndex; }
   virtual int GetStaticBatchKey() const { return 0; }
   // "OnWillRenderObject" to the renderer's game object.

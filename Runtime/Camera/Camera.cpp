@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
@@ -13,6 +14,7 @@ IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 Camera::Camera(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allocator, mode) {
   m_VisibleList.reserve(200);
+  m_RenderLoop.reset(new RenderLoop());
   Reset();
 }
 

@@ -36,6 +36,9 @@ enum CameraRenderFlags {
 // The nesting of culling and rendering (0 outside both).
 int GetCameraRenderDepth();
 
+class Material;
+class RenderLoop;
+
 struct Ray {
   Vector3f origin;
   Vector3f direction;
@@ -98,6 +101,17 @@ class Camera : public Behaviour {
   void SetupShaderParameters();
   void DoRender();
   void Clear();
+  // The skybox drawn when the clear flags are 1 (skybox); the render loop
+  // calls it between the opaque and the transparent queues.
+  void RenderSkybox();
+  // An enabled Skybox component's material on the game object, else the
+  // render settings' skybox; null for none.
+  Material* GetSkyboxMaterial() const;
+  // The perspective with the near plane moved (same field of view, aspect and far plane).
+  Matrix4x4f GetSkyboxProjectionMatrix(float nearPlane) const;
+  // GL.ClearWithSkybox: the camera's matrices, a depth clear when asked, the skybox.
+  static void ClearWithSkybox(bool clearDepth, Camera* camera);
+  RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
 
   // Fields.
   uint32_t GetClearFlags() const { return m_ClearFlags; }
@@ -164,6 +178,7 @@ class Camera : public Behaviour {
   ClassIDPPtr<ClassID(RenderTexture)> m_TargetTexture;
   Culler::VisibleList m_VisibleList;
   std::unique_ptr<Culler> m_Culler;
+  std::unique_ptr<RenderLoop> m_RenderLoop;
 };
 
 template <class TransferFunction>

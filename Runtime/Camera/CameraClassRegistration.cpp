@@ -8,6 +8,7 @@ DECLARE_REGISTER_CLASS(RenderSettings)
 DECLARE_REGISTER_CLASS(HaloManager)
 DECLARE_REGISTER_CLASS(Camera)
 DECLARE_REGISTER_CLASS(Light)
+DECLARE_REGISTER_CLASS(Skybox)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -16,4 +17,5 @@ void RegisterCameraClasses() {
   RegisterClass_HaloManager();
   RegisterClass_Camera();
   RegisterClass_Light();
+  RegisterClass_Skybox();
 }

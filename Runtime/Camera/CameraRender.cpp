@@ -9,8 +9,11 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraTimeSource.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
 
@@ -67,6 +70,7 @@ void Camera::Render(int flags) {
     // Lens flares, "OnRenderObject", image filters and the GUI layer run
     // here for explicit renders and cameras still enabled, once they exist.
   }
+  m_RenderLoop->ReleaseTemporaryBuffers();
 }
 
 void Camera::RenderExplicit(int flags) {
@@ -145,16 +149,14 @@ void Camera::DoRender() {
   if (!IsValidToRender()) return;
   SendToGameObject(*this, kPreRender);
   Clear();
-  // The render loop draws the visible list here (and the skybox after the
-  // opaque queues) once it exists.
+  DoRenderLoop(*this, *m_RenderLoop, 0, m_VisibleList);
   GetGfxDevice().SetNormalizationBackface(kNormalizationDisabled, false);
   SendToGameObject(*this, kPostRender);
 }
 
 void Camera::Clear() {
   unsigned bits = 0;
-  const RenderSettings* settings = GetRenderSettings();
-  const bool skybox = settings && settings->GetSkyboxMaterial().Deref() != nullptr;
+  const bool skybox = GetSkyboxMaterial() != nullptr;
   switch (m_ClearFlags) {
     case kCameraClearDontClear:
       return;
@@ -170,4 +172,38 @@ void Camera::Clear() {
   device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
   device.Clear(bits, m_BackGroundColor, 1.0f, 0);
   device.DisableScissor();
+}
+
+Material* Camera::GetSkyboxMaterial() const {
+  if (Korvo::GameObject* gameObject = GetGameObjectPtr()) {
+    const Skybox* skybox = gameObject->QueryComponent<Skybox>();
+    if (skybox && skybox->GetEnabled())
+      if (Material* material = skybox->GetMaterial()) return material;
+  }
+  const RenderSettings* settings = GetRenderSettings();
+  if (!settings) return nullptr;
+  Object* object = settings->GetSkyboxMaterial().Deref();
+  return object && object->IsDerivedFrom(ClassID(Material)) ? static_cast<Material*>(object) : nullptr;
+}
+
+Matrix4x4f Camera::GetSkyboxProjectionMatrix(float nearPlane) const {
+  Matrix4x4f projection;
+  projection.SetPerspective(m_FieldOfView, m_Aspect, nearPlane, m_FarClip);
+  return projection;
+}
+
+void Camera::RenderSkybox() {
+  if (m_ClearFlags != kCameraClearSkybox) return;
+  if (Material* material = GetSkyboxMaterial()) DrawSkybox(material, *this);
+}
+
+void Camera::ClearWithSkybox(bool clearDepth, Camera* camera) {
+  if (!camera) return;
+  Material* material = camera->GetSkyboxMaterial();
+  if (!material) return;
+  GfxDevice& device = GetGfxDevice();
+  device.SetProjectionMatrix(camera->GetProjectionMatrix());
+  device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+  if (clearDepth) device.Clear(kGfxClearDepth | kGfxClearStencil, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+  DrawSkybox(material, *camera);
 }

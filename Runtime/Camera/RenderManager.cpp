@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderManager.h"
 
+#include <iterator>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
@@ -12,6 +14,11 @@ RenderManager* GetRenderManager() {
 }
 
 RenderManager::RenderManager(BaseAllocator* allocator, ObjectCreationMode mode) : GlobalGameManager(allocator, mode) {}
+
+void RenderManager::RemoveRenderable(Renderable* renderable) {
+  for (Renderables::iterator it = m_Renderables.begin(); it != m_Renderables.end();)
+    it = it->second == renderable ? m_Renderables.erase(it) : std::next(it);
+}
 
 void RenderManager::SetWindowRect(const Rectf& rect) { SetWindowRect(rect, rect); }
 

@@ -7,6 +7,7 @@
 // into and the viewport of the camera set up last. No stored fields of its
 // own. Main thread only.
 #include <list>
+#include <map>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Math/Rect.h"
 
 class Camera;
+class Renderable;
 
 class RenderManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(RenderManager, GlobalGameManager)
@@ -51,6 +53,14 @@ class RenderManager : public GlobalGameManager {
   const CameraContainer& GetOffscreenCameras() const { return m_OffScreenCameras; }
   bool IsInsideRenderOrCull() const { return m_InsideRenderOrCull; }
 
+  // Objects the render loop draws at their queue, ascending; equal queues
+  // keep their insertion order.
+  typedef std::multimap<int, Renderable*> Renderables;
+  void AddRenderable(Renderable* renderable, int queue) { m_Renderables.emplace(queue, renderable); }
+  // Every entry holding the pointer.
+  void RemoveRenderable(Renderable* renderable);
+  const Renderables& GetRenderables() const { return m_Renderables; }
+
  private:
   void RenderCameraList(CameraContainer& cameras);
 
@@ -63,6 +73,7 @@ class RenderManager : public GlobalGameManager {
   Rectf m_WindowRect{0, 0, 128, 128};
   Rectf m_SecondaryWindowRect{0, 0, 128, 128};
   RectInt m_CurrentViewport{0, 0, 128, 128};
+  Renderables m_Renderables;
 };
 
 // The manager of slot 6; null before "mainData" has been preloaded.

@@ -61,6 +61,7 @@ class RenderSettings : public LevelGameManager {
   const TextureReference& GetSpotCookie() const { return m_SpotCookie; }
   const TextureReference& GetHaloTexture() const { return m_HaloTexture; }
   const MaterialReference& GetSkyboxMaterial() const { return m_SkyboxMaterial; }
+  void SetSkyboxMaterial(const MaterialReference& material) { m_SkyboxMaterial = material; }
 
  private:
   ColorRGBA m_AmbientLight;

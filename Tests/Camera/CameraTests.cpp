@@ -376,14 +376,16 @@ TEST_F(CameraTest, AnExplicitRenderGivesTheCallersStateBack) {
 class TestRenderer : public BaseRenderer {
  public:
   TestRenderer(const Vector3f& position, int layer = 0) : BaseRenderer(kRendererMesh), position(position), layer(layer) {}
-  void Render(int) override {}
+  void Render(int, const ChannelBindingSet&) override {}
+  PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
   void GetPositionAndRotation(Vector3f& p, Quaternionf& r) const override {
     p = position;
     r = Quaternionf(0, 0, 0, 1);
   }
   void GetLocalAABB(AABB& out) const override { out = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
   int GetLayer() const override { return layer; }
-  int GetMaterialCount() const override { return 1; }
+  // Culling fixtures: nothing to draw.
+  int GetMaterialCount() const override { return 0; }
   Matrix4x4f GetTransformWorldMatrix() const override {
     Matrix4x4f m;
     m.SetTranslate(position);
