@@ -284,3 +284,61 @@ TEST_F(RendererTest, BoundsHelpersUseDisabledRendererAndFallBackToFilter) {
 }
 
 }  // namespace
+
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Tools/Shared/ClassLayout.h"
+#include "Tools/Shared/TypeTreeValueCodec.h"
+
+namespace {
+
+struct FieldFlags {
+  const char* name;
+  uint32_t metaFlags;
+};
+
+// The stored forms the bundle tool writes come from the classes' own
+// transfer: field order and meta flags are part of the file format.
+TEST_F(RendererTest, StoredFormsOfFilterAndRenderer) {
+  ClassLayoutCache layouts;
+  std::string error;
+  const ClassLayout* renderer = layouts.Get(ClassID(MeshRenderer), error);
+  ASSERT_NE(renderer, nullptr) << error;
+  const FieldFlags expected[] = {{"m_GameObject", 0}, {"m_Enabled", 1}, {"m_CastShadows", 0},
+                                 {"m_ReceiveShadows", 0}, {"m_LightmapIndex", 1}, {"m_LightmapTilingOffset", 1},
+                                 {"m_Materials", 2}, {"m_SubsetIndices", 1}, {"m_StaticBatchRoot", 1}};
+  ASSERT_EQ(renderer->tree.m_Children.size(), sizeof(expected) / sizeof(expected[0]));
+  size_t i = 0;
+  for (const TypeTree& child : renderer->tree.m_Children) {
+    EXPECT_EQ(child.m_Name, expected[i].name);
+    if (i > 0) {
+      EXPECT_EQ(child.m_MetaFlag & 0xFFF, expected[i].metaFlags) << child.m_Name;
+    }
+    ++i;
+  }
+  const ClassLayout* filter = layouts.Get(ClassID(MeshFilter), error);
+  ASSERT_NE(filter, nullptr) << error;
+  ASSERT_EQ(filter->tree.m_Children.size(), 2u);
+  EXPECT_EQ(filter->tree.m_Children.back().m_Name, "m_Mesh");
+  EXPECT_EQ(filter->tree.m_Children.back().m_Type, "PPtr<Mesh>");
+  EXPECT_EQ(filter->tree.m_Children.back().m_MetaFlag & 0xFFFF, 2050u);
+
+  // Values written through the layout read back into a renderer.
+  OrderedJson values = renderer->defaults;
+  ASSERT_TRUE(OverlayFields(renderer->tree,
+                            OrderedJson::parse(R"({"m_Enabled": false, "m_LightmapIndex": 3,
+                                                   "m_LightmapTilingOffset": {"x": 2, "y": 2, "z": 0.5, "w": 0},
+                                                   "m_SubsetIndices": [1, 0]})"),
+                            values, error))
+      << error;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(EncodeObjectBytes(renderer->tree, values, bytes, error)) << error;
+  MeshRenderer* loaded = static_cast<MeshRenderer*>(Object::CreateInstance(ClassID(MeshRenderer)));
+  ASSERT_TRUE(ReadObjectFromVector(loaded, bytes));
+  EXPECT_FALSE(loaded->GetEnabled());
+  EXPECT_EQ(loaded->GetLightmapIndexInt(), 3);
+  EXPECT_EQ(loaded->m_LightmapTilingOffset.z, 0.5f);
+  EXPECT_EQ(loaded->GetSubsetIndices(), (std::vector<uint32_t>{1, 0}));
+  DestroySingleObject(loaded);
+}
+
+}  // namespace
