@@ -50,8 +50,8 @@ Renderer::~Renderer() {
   // BaseRenderer's destructor unlinks the scene node without messages.
 }
 
-void Renderer::Reset() {
-  Korvo::Component::Reset();
+void Renderer::ContextualReset() {
+  Korvo::Component::ContextualReset();
   SetMaterialCount(1);
 }
 

@@ -32,7 +32,8 @@ class Renderer : public Korvo::Component, public BaseRenderer {
 
   void PostLoad(int mode) override;
   void CheckConsistency() override;
-  void Reset() override;
+  // A renderer added to a game object starts with one empty material slot.
+  void ContextualReset() override;
   // Deactivation of the game object: out of the scene at once.
   void Deactivate(int operation) override;
   void SupportedMessagesDidChange(uint32_t mask) override;
