@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Export/ApplicationHost.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
@@ -90,6 +91,8 @@ class PlayerFrameHost : public EngineFrameHost {
   void NotifyInvisible(int sceneFrame) override {
     if (Scene* scene = GetScene()) scene->ReleaseUnseenSlots(sceneFrame);
   }
+  void CreateIdentityRendererTransform() override { GetIdentityTransform(); }
+  void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
   void RenderOffscreenCameras() override {
     if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();
   }
