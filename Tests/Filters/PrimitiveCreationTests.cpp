@@ -3,6 +3,7 @@
 // outside the table.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,13 @@
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Filters/PrimitiveCreation.h"
 #include "Tests/Filters/MeshTestSupport.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
 
@@ -52,6 +59,63 @@ TEST(PrimitiveCreationTest, UnknownKindsGiveNothing) {
     EXPECT_EQ(CreatePrimitive(type), nullptr);
     EXPECT_EQ(console.Count(""), 0);
   }
+}
+
+// A built-in resources file holding the cube mesh and the default material
+// at their path ids, written by the project's serialized-file writer.
+TEST(PrimitiveCreationTest, CubeGetsTheBuiltinMeshAndMaterial) {
+  EnsureMeshTestClassesRegistered();
+  std::unique_ptr<PathNamePersistentManager> persistent(new PathNamePersistentManager(2));
+  SerializedFileWriter writer;
+  {
+    Mesh* mesh = NewTestMesh();
+    FillQuad(*mesh, -1, -1, 1, 1);
+    mesh->SetName("Cube");
+    std::vector<uint8_t> bytes;
+    WriteObjectToVector(*mesh, &bytes, kReadWriteFromSerializedFile);
+    DestroySingleObject(mesh);
+    ASSERT_TRUE(writer.AddObject(10202, ClassID(Mesh), ClassID(Mesh), bytes));
+    Material* material = Material::CreateMaterial(nullptr, 0);
+    material->SetName("Default-Diffuse");
+    bytes.clear();
+    WriteObjectToVector(*material, &bytes, kReadWriteFromSerializedFile);
+    DestroySingleObject(material);
+    ASSERT_TRUE(writer.AddObject(10302, ClassID(Material), ClassID(Material), bytes));
+  }
+  const std::string path = TestTemporaryPath("korvo default resources");
+  ASSERT_TRUE(writer.WriteToFile(path));
+  persistent->SetPathRemap("library/korvo default resources", path);
+  ResourceManager::InitializeBuiltinResources();
+
+  Korvo::GameObject* cube = CreatePrimitive(kPrimitiveCube);
+  ASSERT_NE(cube, nullptr);
+  MeshRenderer* renderer = cube->QueryComponent<MeshRenderer>();
+  Mesh* mesh = cube->QueryComponent<MeshFilter>()->GetSharedMesh().Deref();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(std::string(mesh->GetName()), "Cube");
+  EXPECT_EQ(mesh->GetVertexCount(), 4);
+  EXPECT_EQ(renderer->GetCachedMesh(), mesh);
+  ASSERT_EQ(renderer->GetMaterialCount(), 1);
+  Material* shared = renderer->GetMaterial(0).Deref();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(std::string(shared->GetName()), "Default-Diffuse");
+
+  // An empty slot's owned copy is made from the same default material.
+  renderer->SetMaterial(PPtr<Material>(), 0);
+  Material* copy = renderer->GetInstantiatedMaterial(1, true);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::string(copy->GetName()), "Default-Diffuse (Instance)");
+  EXPECT_EQ(renderer->GetMaterialCount(), 2);
+  EXPECT_EQ(renderer->GetMaterial(1).Deref(), copy);
+  EXPECT_TRUE(renderer->GetMaterial(0).IsNull());
+
+  DestroyGameObjectHierarchy(*cube);
+  UpdateDirtyRenderers();
+  DestroySingleObject(copy);
+  GetBuiltinResourceManager().Clear();
+  DestroySingleObject(mesh);
+  DestroySingleObject(shared);
+  persistent.reset();
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Graphics/Transform.h"
 
 IMPLEMENT_CLASS_HAS_INIT(MeshFilter)
 IMPLEMENT_OBJECT_SERIALIZE(MeshFilter)

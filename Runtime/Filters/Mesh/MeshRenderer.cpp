@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -21,7 +21,6 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS_HAS_INIT(MeshRenderer)
