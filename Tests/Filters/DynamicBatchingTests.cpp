@@ -126,6 +126,25 @@ TEST_F(BatchingTest, RunLimitsAndCuts) {
   }
 }
 
+TEST_F(BatchingTest, RunStopsBeforeItsVerticesOutgrowSixteenBitIndices) {
+  // 900 vertices and one triangle each: 73 of them would need vertex 65699.
+  const ChannelBindingSet channels = Channels(kVertexMaskPosition);
+  Mesh* mesh = MakeMesh();
+  std::vector<Vector3f> positions(900, Vector3f(0, 0, 0));
+  ASSERT_TRUE(mesh->SetVertices(positions.data(), 900));
+  const uint32_t triangle[3] = {0, 450, 899};
+  ASSERT_TRUE(mesh->SetTriangles(triangle, 3, 0, false));
+  MeshRenderer* renderer = Renderer(mesh);
+  std::vector<BatchInstance> instances(73, BatchInstance{Matrix4x4f::identity, renderer, 0, 1});
+  PrepareDevice();
+  MeshRenderer::RenderMultiple(instances.data(), 73, channels);
+  const GfxDeviceStats::DrawStats& stats = GetGfxDevice().GetFrameStats().GetDraw();
+  EXPECT_EQ(stats.batches, 1);
+  EXPECT_EQ(stats.batchedObjects, 72);
+  EXPECT_EQ(stats.batchedVertices, 72 * 900);
+  EXPECT_EQ(stats.calls, 2);
+}
+
 TEST_F(BatchingTest, StaticallyBatchedRenderersAreNotMergedDynamically) {
   const ChannelBindingSet channels = Channels(kVertexMaskPosition | kVertexMaskNormal);
   PrepareDevice();

@@ -431,13 +431,18 @@ void MeshRenderer::RenderMultiple(const BatchInstance* instances, int count, con
                  int(head.submesh->indexCount) + 1 <= kDynamicBatchMaxIndices) {
         int end = i + 1;
         int running = int(head.submesh->indexCount) + 1;
+        int vertices = int(head.submesh->vertexCount);
         while (end < count) {
           const RunEntry& n = e[end];
           if (!n.renderer || !n.mesh || !n.vbo || n.staticKey != 0) break;
           if (channelCount * int(n.submesh->vertexCount) > kDynamicBatchMaxChannelVertices) break;
           if (running + int(n.submesh->indexCount) + 3 > kDynamicBatchMaxIndices) break;
+          // The chunk's indices are 16-bit: a run of many vertices with few
+          // indices would wrap them.
+          if (vertices + int(n.submesh->vertexCount) > kDynamicBatchMaxVertices) break;
           if (n.strip != head.strip || n.transformType != head.transformType || n.missing != head.missing) break;
           running += int(n.submesh->indexCount) + 3;
+          vertices += int(n.submesh->vertexCount);
           ++end;
         }
         if (end - i >= 2 && DrawDynamicRun(instances, e, i, end, channels)) next = end;

@@ -62,8 +62,8 @@ class MeshRenderer : public Renderer {
 };
 
 // What dynamic batching accepts: at most this many channel-vertices per
-// mesh and indices per run.
-enum { kDynamicBatchMaxChannelVertices = 900, kDynamicBatchMaxIndices = 32000 };
+// mesh, and indices and vertices (the chunk's indices are 16-bit) per run.
+enum { kDynamicBatchMaxChannelVertices = 900, kDynamicBatchMaxIndices = 32000, kDynamicBatchMaxVertices = 65535 };
 
 // Writes one submesh into a chunk of the dynamic buffer: indices rebased to
 // vertexBase (strips joined by two repeated indices, odd strips padded),
