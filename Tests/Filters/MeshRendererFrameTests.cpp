@@ -186,4 +186,29 @@ TEST_F(MeshRendererFrameTest, TwoSubmeshesThreeMaterialsBatchedPerPass) {
   }
 }
 
+TEST_F(MeshRendererFrameTest, MultiPassObjectsAreDrawnOneByOne) {
+  Material* twoPass = MaterialOf(
+      "Shader \"Two\" { SubShader { Pass { Cull Off Color (1, 0, 0, 1) }"
+      " Pass { Cull Off ZTest LEqual Blend SrcAlpha OneMinusSrcAlpha Color (0, 0, 1, 0.25) } } }");
+  Mesh* mesh = TwoPartCube();
+  Cube(mesh, Vector3f(-1, 0, 6), {twoPass});
+  Cube(mesh, Vector3f(1, 0, 6), {twoPass});
+  UpdateDirtyRenderers();
+  GetGfxDevice().GetFrameStats().ResetFrame();
+  camera->Cull();
+  camera->Render(kRenderFlagSetRenderTarget);
+  const GfxDeviceStats::DrawStats& stats = GetGfxDevice().GetFrameStats().GetDraw();
+  EXPECT_EQ(stats.batches, 0);
+  // Two cubes, two passes each, one draw per pass.
+  EXPECT_EQ(stats.calls, 4);
+  const std::vector<unsigned char> pixels = framebuffer->Read();
+  // The second pass blends a quarter of blue over the first's red.
+  const float expected[3] = {0.75f, 0, 0.25f};
+  for (const Vector3f& at : {Vector3f(-1.25f, 0, 5.5f), Vector3f(1.25f, 0, 5.5f)}) {
+    const Vector3f screen = camera->WorldToScreenPoint(at);
+    const unsigned char* p = TestFramebuffer::Pixel(pixels, kWidth, int(screen.x), int(screen.y));
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c] / 255.0f, expected[c], 3.0f / 255) << c;
+  }
+}
+
 }  // namespace

@@ -149,16 +149,10 @@ TEST_F(RendererTest, InstantiatedMaterialIsOneOwnedCopy) {
   EXPECT_EQ(renderer->GetMaterial(0).Deref(), copy);
   EXPECT_EQ(renderer->GetInstantiatedMaterial(0, false), copy);
   EXPECT_EQ(renderer->GetMaterialCount(), 1);
-  // A slot past the end grows the list to hold the copy.
-  Material* second = renderer->GetInstantiatedMaterial(2, false);
-  if (second) {
-    materials.push_back(second);
-    EXPECT_EQ(renderer->GetMaterialCount(), 3);
-    EXPECT_TRUE(renderer->GetMaterial(1).IsNull());
-  } else {
-    // Without built-in resources there is no default to copy: nothing grows.
-    EXPECT_EQ(renderer->GetMaterialCount(), 1);
-  }
+  // Without built-in resources an empty slot has no default to copy: the
+  // list does not grow (the built-in case is in the primitive tests).
+  EXPECT_EQ(renderer->GetInstantiatedMaterial(2, false), nullptr);
+  EXPECT_EQ(renderer->GetMaterialCount(), 1);
 }
 
 TEST_F(RendererTest, MaterialCountKeepsSubsetIndicesInStep) {
