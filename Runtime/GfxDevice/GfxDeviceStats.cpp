@@ -21,6 +21,14 @@ void GfxDeviceStats::AddDrawCall(int triangles, int vertices, int64_t ticks, int
   m_Draw.batchedTriangles += batched > 0 ? batched : triangles;
 }
 
+void GfxDeviceStats::AddBatch(int objects, int primitives, int vertices, int64_t ticks) {
+  ++m_Draw.batches;
+  m_Draw.batchedObjects += objects;
+  m_Draw.batchedPrimitives += primitives;
+  m_Draw.batchedVertices += vertices;
+  m_Draw.batchTicks += ticks;
+}
+
 void GfxDeviceStats::AddTextureBind(bool redundant) {
   ++m_Draw.textureBinds;
   if (redundant) ++m_Draw.redundantTextureBinds;

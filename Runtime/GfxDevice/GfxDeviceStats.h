@@ -13,6 +13,10 @@ class GfxDeviceStats {
     int vertices = 0;
     int batchedTriangles = 0;
     int64_t drawTicks = 0;  // absolute-clock ticks spent drawing
+    int batches = 0;         // merged runs of objects drawn in one call
+    int batchedObjects = 0;  // objects those runs held
+    int batchedPrimitives = 0, batchedVertices = 0;
+    int64_t batchTicks = 0;
   };
   struct ScreenStats {
     int width = 0, height = 0, samples = 0;
@@ -24,6 +28,8 @@ class GfxDeviceStats {
   // One more draw call; batched <= 0 counts the triangles as batched.
   void AddDrawCall(int triangles, int vertices, int64_t ticks, int batched);
   void AddTextureBind(bool redundant);
+  // One merged run of objects (its draw call is counted by the draw itself).
+  void AddBatch(int objects, int primitives, int vertices, int64_t ticks);
   // Clears the per-frame counters (draws; the timing accumulator).
   void ResetFrame();
   // Stores the size and samples and estimates the screen memory as

@@ -12,6 +12,7 @@
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Export/ApplicationHost.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -115,6 +116,8 @@ class PlayerFrameHost : public EngineFrameHost {
   void GarbageCollectRenderBuffersAndTextMeshes() override {
     if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->GarbageCollect();
   }
+  void CreateIdentityRendererTransform() override { GetIdentityTransform(); }
+  void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
   void RenderOffscreenCameras() override {
     if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();
   }

@@ -10,6 +10,7 @@
 #include "External/pixwright/Library/texenv.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/MeshBatcher.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderable.h"
@@ -283,6 +284,7 @@ void VertexLitRenderLoop::DrawPassList() {
     const ObjectRecord& record = m_Records[size_t(entry.objectIndex)];
     BaseRenderer& renderer = *object.slot->node->renderer;
     if (object.queue > currentQueue) {
+      m_Batcher.Flush();
       TextureCombinerCachingEnabled = false;
       for (; r != renderables.end() && r->first <= object.queue; ++r)
         if (r->first >= loop.queueStart) {
@@ -315,6 +317,8 @@ void VertexLitRenderLoop::DrawPassList() {
     device.SetWorldMatrix(Matrix4x4f::identity);
     if (settings) settings->SetupAmbient();
     bool setUp = runLength == 0;
+    // Queued submeshes are drawn with the pass that is applied now.
+    if (setUp || renderer.m_RendererKind != kRendererMesh) m_Batcher.Flush();
     if (renderer.ApplyCustomProperties(object.materialIndex)) {
       cache.material = nullptr;
       runLength = 0;
@@ -326,10 +330,11 @@ void VertexLitRenderLoop::DrawPassList() {
       lastChannels = object.material->SetPassWithShader(entry.passIndex, object.shader, record.subShaderIndex);
     }
     if (lastChannels) {
-      SetupObjectMatrix(object.slot->worldMatrix, object.slot->transformType);
-      renderer.Render(object.submeshIndex, *lastChannels);
+      m_Batcher.Add(renderer, object.submeshIndex, *lastChannels, object.slot->worldMatrix,
+                    object.slot->transformType);
     }
   }
+  m_Batcher.Flush();
   TextureCombinerCachingEnabled = false;
   device.SetViewMatrix(loop.viewMatrix);
   for (; r != renderables.end(); ++r) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderLoops/MeshBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -43,6 +44,7 @@ class VertexLitRenderLoop {
   LightBuffer m_LightBuffer;
   std::vector<LightCandidate> m_Candidates;
   std::vector<RenderPassEntry> m_Passes;
+  MeshBatcher m_Batcher;
 };
 
 // Builds, sorts and draws the pass list of one object list.
