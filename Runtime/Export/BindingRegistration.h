@@ -32,6 +32,7 @@ InternalCallTable GetPlayerPrefsBindings();
 InternalCallTable GetiPhoneKeyboardBindings();
 InternalCallTable GetiPhoneSettingsBindings();
 InternalCallTable GetTextAssetBindings();
+InternalCallTable GetLightBindings();
 InternalCallTable GetApplicationBindings();
 InternalCallTable GetInputBindings();
 InternalCallTable GetTimeBindings();

@@ -86,13 +86,13 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   // The order of the classes that have bindings so far, as the generated
   // registration lists them.
   const char* const order[] = {
-      "AssetBundleCreateRequest", "Resources",      "ScriptableObject", "Coroutine",     "SystemInfo",
-      "PlayerPrefs",              "LayerMask",      "Texture2D",        "Texture",        "iPhoneKeyboard",   "iPhoneSettings", "Matrix4x4",
-      "Quaternion",               "Vector3",        "TextAsset",        "KorvoLogWriter", "AsyncOperation",
-      "Application",              "Behaviour",      "Debug",            "MonoBehaviour",  "Input",
-      "Object",                   "Component",      "GameObject",       "Transform",      "Time",
-      "Random",
-      "Camera",                   "Material",       "Shader",           "Mesh"};
+      "AssetBundleCreateRequest", "Resources", "ScriptableObject", "Coroutine", "SystemInfo",
+      "PlayerPrefs", "LayerMask", "Material", "Mesh", "Texture2D",
+      "Texture", "Shader", "iPhoneKeyboard", "iPhoneSettings", "Matrix4x4",
+      "Quaternion", "Vector3", "TextAsset", "KorvoLogWriter", "AsyncOperation",
+      "Application", "Behaviour", "Camera", "Debug", "MonoBehaviour",
+      "Input", "Object", "Component", "Light", "GameObject",
+      "Transform", "Time", "Random"};
   const std::vector<InternalCallTable>& tables = GetBindingTables();
   ASSERT_EQ(tables.size(), sizeof(order) / sizeof(order[0]));
   for (size_t i = 0; i < tables.size(); ++i) {
