@@ -41,7 +41,11 @@ float LocalZ(const GUIElement& element) {
 
 }  // namespace
 
-void GUILayer::InitializeClass() { gElements = new GUIElementSet; }
+// A second engine start in one process starts from an empty set again.
+void GUILayer::InitializeClass() {
+  delete gElements;
+  gElements = new GUIElementSet;
+}
 
 void GUILayer::CleanupClass() {
   delete gElements;
