@@ -1,14 +1,12 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
-#include <png.h>
-
-#include <csetjmp>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/ApplicationFolders.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -21,44 +19,13 @@ std::unique_ptr<std::string>& QueuedPath() {
   return path;
 }
 
-// libpng reports errors by longjmp: nothing with a destructor may live in
-// this frame. rows point at the RGB rows in file order.
-bool EncodeRows(FILE* file, png_bytep* rows, int width, int height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 // pixels: RGBA, bottom row first (as read back); the file shows the screen upright.
 bool WriteRGBPng(const std::string& path, const std::vector<unsigned char>& pixels, int width, int height) {
   std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i)
     for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = pixels[i * 4 + c];
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (int row = 0; row < height; ++row)
-    rows[static_cast<size_t>(row)] = &rgb[static_cast<size_t>(height - 1 - row) * width * 3];
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool encoded = EncodeRows(file, rows.data(), width, height);
-  const bool closed = std::fclose(file) == 0;
-  return encoded && closed;
+  // The image's last row becomes the file's top row.
+  return EncodeImagePNGToFile(ImageReference(width, height, width * 3, kTexFormatRGB24, rgb.data()), path);
 }
 
 // Whether one of the name's components climbs out of the folder it is joined to.
