@@ -44,6 +44,7 @@
 #include "Runtime/Shaders/ShaderHosts.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShadersClassRegistration.h"
+#include "Tests/GfxDevice/CameraFrameRig.h"
 #include "Tests/GfxDevice/GLCallRecorder.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -140,53 +141,16 @@ class LogRenderable : public Renderable {
 class RenderLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(EnsureTestGLContext());
     EnsureGfxTestClassesRegistered();
-    manager = static_cast<RenderManager*>(MakeTestManager(ClassID(RenderManager), ManagerContext::kRenderManager));
-    settings = static_cast<RenderSettings*>(MakeTestManager(ClassID(RenderSettings), ManagerContext::kRenderSettings));
-    scene = static_cast<Scene*>(MakeTestManager(ClassID(Scene), ManagerContext::kScene));
-    framebuffer.reset(new TestFramebuffer(kWidth, kHeight));
-    {
-      ConsoleCapture quiet;
-      SetGfxDeviceHost(&host);
-      ASSERT_TRUE(InitializeGfxDevice());
-    }
-    Pixwright::Initialize();
-    InstallShaderLibraryHosts();
-    manager->SetWindowRect(Rectf(0, 0, kWidth, kHeight));
-    Korvo::GameObject* gameObject = CreateGameObjectWithComponents("camera", "Transform", nullptr);
-    gameObjects.push_back(gameObject);
-    camera = static_cast<Camera*>(AddComponent(*gameObject, ClassID(Camera)));
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetFar(100);
+    ASSERT_NO_FATAL_FAILURE(rig.SetUp(kWidth, kHeight));
   }
   void TearDown() override {
     for (LogRenderable& renderable : renderables) manager->RemoveRenderable(&renderable);
     renderers.clear();
-    for (Korvo::GameObject* gameObject : gameObjects) DestroyGameObjectHierarchy(*gameObject);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) DestroySingleObject(*it);
-    Material::ForgetDefault();
-    Shader::CleanupErrorShader();
-    Pixwright::CleanupGlobalProperties();
-    Pixwright::SetGlobalFogMode(0);
-    RemoveTestManager(scene, ManagerContext::kScene);
-    RemoveTestManager(settings, ManagerContext::kRenderSettings);
-    RemoveTestManager(manager, ManagerContext::kRenderManager);
-    DestroyGfxDevice();
-    SetGfxDeviceHost(nullptr);
-    framebuffer.reset();
-    ResetTestGLState();
+    rig.TearDown();
   }
 
-  Material* MaterialOf(const std::string& text) {
-    Shader* shader = static_cast<Shader*>(Object::CreateInstance(ClassID(Shader)));
-    shader->Reset();
-    shader->SetScript(text);
-    objects.push_back(shader);
-    Material* material = Material::CreateMaterial(shader, 0);
-    objects.push_back(material);
-    return material;
-  }
+  Material* MaterialOf(const std::string& text) { return rig.MaterialOf(text); }
   // An unlit material at a queue ("Geometry", "Transparent-499", ...).
   Material* QueueMaterial(const std::string& queue, int passes = 1) {
     std::string text = "Shader \"Q\" { SubShader { Tags { \"Queue\" = \"" + queue + "\" } ";
@@ -210,17 +174,14 @@ class RenderLoopTest : public ::testing::Test {
     return log;
   }
 
-  class Host : public GfxDeviceHost {
-   public:
-    GfxDevice* CreateMainWindowAndDevice() override { return CreateGfxDeviceGLES(); }
-  } host;
-  RenderManager* manager = nullptr;
-  RenderSettings* settings = nullptr;
-  Scene* scene = nullptr;
-  Camera* camera = nullptr;
-  std::unique_ptr<TestFramebuffer> framebuffer;
-  std::vector<Korvo::GameObject*> gameObjects;
-  std::vector<Object*> objects;
+  CameraFrameRig rig;
+  RenderManager*& manager = rig.manager;
+  RenderSettings*& settings = rig.settings;
+  Scene*& scene = rig.scene;
+  Camera*& camera = rig.camera;
+  std::unique_ptr<TestFramebuffer>& framebuffer = rig.framebuffer;
+  std::vector<Korvo::GameObject*>& gameObjects = rig.gameObjects;
+  std::vector<Object*>& objects = rig.objects;
   std::vector<std::unique_ptr<LoopRenderer>> renderers;
   std::list<LogRenderable> renderables;
   std::vector<std::string> log;

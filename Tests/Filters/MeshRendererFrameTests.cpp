@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderHosts.h"
 #include "Tests/Filters/MeshTestSupport.h"
+#include "Tests/GfxDevice/CameraFrameRig.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -39,49 +40,11 @@ class MeshRendererFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureMeshTestClassesRegistered();
-    ASSERT_TRUE(EnsureTestGLContext());
-    manager = static_cast<RenderManager*>(MakeTestManager(ClassID(RenderManager), ManagerContext::kRenderManager));
-    settings = static_cast<RenderSettings*>(MakeTestManager(ClassID(RenderSettings), ManagerContext::kRenderSettings));
-    scene = static_cast<Scene*>(MakeTestManager(ClassID(Scene), ManagerContext::kScene));
-    framebuffer.reset(new TestFramebuffer(kWidth, kHeight));
-    {
-      ConsoleCapture quiet;
-      SetGfxDeviceHost(&host);
-      ASSERT_TRUE(InitializeGfxDevice());
-    }
-    Pixwright::Initialize();
-    InstallShaderLibraryHosts();
-    manager->SetWindowRect(Rectf(0, 0, kWidth, kHeight));
-    Korvo::GameObject* gameObject = CreateGameObjectWithComponents("camera", "Transform", nullptr);
-    gameObjects.push_back(gameObject);
-    camera = static_cast<Camera*>(AddComponent(*gameObject, ClassID(Camera)));
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetFar(100);
+    ASSERT_NO_FATAL_FAILURE(rig.SetUp(kWidth, kHeight));
   }
-  void TearDown() override {
-    for (Korvo::GameObject* gameObject : gameObjects) DestroyGameObjectHierarchy(*gameObject);
-    UpdateDirtyRenderers();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) DestroySingleObject(*it);
-    Material::ForgetDefault();
-    Shader::CleanupErrorShader();
-    Pixwright::CleanupGlobalProperties();
-    RemoveTestManager(scene, ManagerContext::kScene);
-    RemoveTestManager(settings, ManagerContext::kRenderSettings);
-    RemoveTestManager(manager, ManagerContext::kRenderManager);
-    DestroyGfxDevice();
-    SetGfxDeviceHost(nullptr);
-    framebuffer.reset();
-    ResetTestGLState();
-  }
-  Material* MaterialOf(const std::string& text) {
-    Shader* shader = static_cast<Shader*>(Object::CreateInstance(ClassID(Shader)));
-    shader->Reset();
-    shader->SetScript(text);
-    objects.push_back(shader);
-    Material* material = Material::CreateMaterial(shader, 0);
-    objects.push_back(material);
-    return material;
-  }
+  // Renderers leave the scene once the pending updates run.
+  void TearDown() override { rig.TearDown([] { UpdateDirtyRenderers(); }); }
+  Material* MaterialOf(const std::string& text) { return rig.MaterialOf(text); }
   // A unit cube: the face towards the camera (-z) split down the middle,
   // its left half and the five other faces in submesh 0, its right half in
   // submesh 1.
@@ -121,17 +84,14 @@ class MeshRendererFrameTest : public ::testing::Test {
     return renderer;
   }
 
-  class Host : public GfxDeviceHost {
-   public:
-    GfxDevice* CreateMainWindowAndDevice() override { return CreateGfxDeviceGLES(); }
-  } host;
-  RenderManager* manager = nullptr;
-  RenderSettings* settings = nullptr;
-  Scene* scene = nullptr;
-  Camera* camera = nullptr;
-  std::unique_ptr<TestFramebuffer> framebuffer;
-  std::vector<Korvo::GameObject*> gameObjects;
-  std::vector<Object*> objects;
+  CameraFrameRig rig;
+  RenderManager*& manager = rig.manager;
+  RenderSettings*& settings = rig.settings;
+  Scene*& scene = rig.scene;
+  Camera*& camera = rig.camera;
+  std::unique_ptr<TestFramebuffer>& framebuffer = rig.framebuffer;
+  std::vector<Korvo::GameObject*>& gameObjects = rig.gameObjects;
+  std::vector<Object*>& objects = rig.objects;
 };
 
 TEST_F(MeshRendererFrameTest, TwoSubmeshesThreeMaterialsBatchedPerPass) {
