@@ -27,13 +27,13 @@ bool ReadColor(const OrderedJson& value, uint8_t out[4]) {
   return true;
 }
 
-bool Generate(const OrderedJson& spec, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
-  const std::string pattern = spec.value("pattern", std::string());
-  width = spec.value("width", 0);
-  height = spec.value("height", 0);
-  const int cell = std::max(spec.value("cell", 1), 1);
+bool Generate(const OrderedJson& generator, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
+  const std::string pattern = generator.value("pattern", std::string());
+  width = generator.value("width", 0);
+  height = generator.value("height", 0);
+  const int cell = std::max(generator.value("cell", 1), 1);
   uint8_t colors[2][4] = {{255, 255, 255, 255}, {0, 0, 0, 255}};
-  if (const auto list = spec.find("colors"); list != spec.end()) {
+  if (const auto list = generator.find("colors"); list != generator.end()) {
     if (!list->is_array() || list->empty() || list->size() > 2) {
       error = "\"colors\" must hold one or two [r, g, b, a] colours";
       return false;
@@ -125,8 +125,8 @@ bool BuildTextureFields(const OrderedJson& image, OrderedJson& fields, std::stri
       if (error.empty()) error = "\"png\" must be a path";
       return false;
     }
-  } else if (const auto spec = image.find("generate"); spec != image.end() && spec->is_object()) {
-    if (!Generate(*spec, width, height, rgba, error)) return false;
+  } else if (const auto generator = image.find("generate"); generator != image.end() && generator->is_object()) {
+    if (!Generate(*generator, width, height, rgba, error)) return false;
   } else {
     error = "\"image\" needs \"png\" or \"generate\"";
     return false;
