@@ -1,5 +1,6 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -25,7 +26,15 @@ bool WriteRGBPng(const std::string& path, const std::vector<unsigned char>& pixe
   for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i)
     for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = pixels[i * 4 + c];
   // The image's last row becomes the file's top row.
-  return EncodeImagePNGToFile(ImageReference(width, height, width * 3, kTexFormatRGB24, rgb.data()), path);
+  std::vector<uint8_t> png;
+  if (!EncodeImagePNG(ImageReference(width, height, width * 3, kTexFormatRGB24, rgb.data()), png)) return false;
+  // The path as given: a relative one is relative to the working folder
+  // (the player's --out), not to the engine's base folder.
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  const bool closed = std::fclose(file) == 0;
+  return written && closed;
 }
 
 // Whether one of the name's components climbs out of the folder it is joined to.

@@ -121,6 +121,23 @@ TEST_F(CaptureScreenshotTest, TheWindowRectangleIsWrittenUprightAsRGB) {
   EXPECT_EQ(png.At(0, 0)[0], 0);
 }
 
+TEST_F(CaptureScreenshotTest, ARelativePathIsRelativeToTheWorkingFolder) {
+  // As the player's --out gives it: not joined to the engine's base folder.
+  const std::filesystem::path folder = TestTemporaryPath("relative-shots");
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const std::string base = GetBaseFolder();
+  SetBaseFolder(TestTemporaryPath("some-bundle"));
+  std::filesystem::current_path(folder);
+  QueueScreenshot("shot.png");
+  ConsoleCapture console;
+  TakeQueuedScreenshot();
+  std::filesystem::current_path(previous);
+  SetBaseFolder(base);
+  EXPECT_EQ(console.Text(), "");
+  ExpectScreen(ReadPng((folder / "shot.png").string()), 0, 0, kWidth, kHeight);
+}
+
 TEST_F(CaptureScreenshotTest, APartOfTheScreenIsTakenByTruncatedCoordinates) {
   m_RenderManager->SetWindowRect(Rectf(4.7f, 6.2f, 16.9f, 12.5f));
   const std::string path = TestTemporaryPath("part.png");
