@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Benchmarks/BenchmarkDevice.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
@@ -29,11 +29,6 @@ const char* const kCopyName = "BM_CopyBatchedBytes";
 const int kObjects = 1000;
 const int kVertices = 300;
 const int kStride = 12 + 12 + 8;
-
-class DeviceHost : public GfxDeviceHost {
- public:
-  GfxDevice* CreateMainWindowAndDevice() override { return CreateGfxDeviceGLES(); }
-};
 
 Mesh* SmallMesh(int seed) {
   Mesh* mesh = static_cast<Mesh*>(Object::CreateInstance(ClassID(Mesh)));
@@ -56,16 +51,11 @@ Mesh* SmallMesh(int seed) {
 }
 
 void BM_DynamicBatch1000x300(benchmark::State& state) {
-  if (!EnsureTestGLContext()) {
-    state.SkipWithError("no OpenGL ES context");
+  RunTestStartUp(&RegisterEngineClasses);
+  if (!StartBenchmarkDevice()) {
+    state.SkipWithError("no OpenGL ES device");
     return;
   }
-  RunTestStartUp(&RegisterEngineClasses);
-  static DeviceHost host;
-  SetGfxDeviceHost(&host);
-  const ConsoleSink previous = SetConsoleSink([](const char*) {});
-  InitializeGfxDevice();
-  SetConsoleSink(previous);
   {
     TestFramebuffer framebuffer(64, 64);
     std::vector<Korvo::GameObject*> objects;
@@ -99,8 +89,7 @@ void BM_DynamicBatch1000x300(benchmark::State& state) {
     UpdateDirtyRenderers();
     for (Mesh* mesh : meshes) DestroySingleObject(mesh);
   }
-  DestroyGfxDevice();
-  SetGfxDeviceHost(nullptr);
+  StopBenchmarkDevice();
 }
 BENCHMARK(BM_DynamicBatch1000x300)->Unit(benchmark::kMicrosecond);
 

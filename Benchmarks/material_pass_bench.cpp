@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <string>
 
+#include "Benchmarks/BenchmarkDevice.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "External/pixwright/Library/ShaderBuilder.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -43,13 +43,7 @@ const char* kShaderText =
     " Color [_Tint] AlphaTest Greater [_Cutoff]"
     " SetTexture [_MainTex] { combine texture * primary } SetTexture [_Detail] { combine texture * previous } } } }";
 
-class Host : public GfxDeviceHost {
- public:
-  GfxDevice* CreateMainWindowAndDevice() override { return CreateGfxDeviceGLES(); }
-};
-
 struct World {
-  Host host;
   Material* materials[2] = {nullptr, nullptr};
   bool ready = false;
 };
@@ -58,10 +52,8 @@ World& GetWorld() {
   static World world;
   if (world.ready) return world;
   world.ready = true;
-  if (!EnsureTestGLContext()) return world;
   EnsureGfxTestClassesRegistered();
-  SetGfxDeviceHost(&world.host);
-  if (!InitializeGfxDevice()) return world;
+  if (!StartBenchmarkDevice()) return world;
   Pixwright::Initialize();
   InstallShaderLibraryHosts();
   Shader* shader = static_cast<Shader*>(Object::CreateInstance(ClassID(Shader)));

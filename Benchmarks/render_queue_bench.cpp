@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Benchmarks/BenchmarkDevice.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "External/pixwright/Library/ShaderBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -18,7 +19,6 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderHosts.h"
@@ -54,11 +54,6 @@ class BenchRenderer : public BaseRenderer {
   Material* m_Material;
 };
 
-class Host : public GfxDeviceHost {
- public:
-  GfxDevice* CreateMainWindowAndDevice() override { return CreateGfxDeviceGLES(); }
-};
-
 // The keys the two orders compare, flat: queue, first pass, batch key,
 // material index, material id, pass, sort distance, object index.
 struct FlatKey {
@@ -73,7 +68,6 @@ struct FlatKey {
 };
 
 struct World {
-  Host host;
   std::vector<std::unique_ptr<BenchRenderer>> renderers;
   std::vector<SceneSlot> slots;
   std::vector<SceneSlot*> visible;
@@ -86,10 +80,8 @@ World& GetWorld() {
   static World world;
   if (world.ready) return world;
   world.ready = true;
-  if (!EnsureTestGLContext()) return world;
   EnsureGfxTestClassesRegistered();
-  SetGfxDeviceHost(&world.host);
-  if (!InitializeGfxDevice()) return world;
+  if (!StartBenchmarkDevice()) return world;
   Pixwright::Initialize();
   InstallShaderLibraryHosts();
   std::vector<Material*> materials;
