@@ -44,6 +44,8 @@ InternalCallTable GetCameraBindings();
 InternalCallTable GetMaterialBindings();
 InternalCallTable GetShaderBindings();
 InternalCallTable GetMeshBindings();
+InternalCallTable GetRendererBindings();
+InternalCallTable GetMeshFilterBindings();
 
 class AsyncOperation;
 struct MonoObject;

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Filters/PrimitiveCreation.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -159,6 +160,9 @@ MonoArray* GameObject_FindGameObjectsWithTag(MonoString* tag) {
   return array;
 }
 
+// 0 sphere, 1 capsule, 2 cylinder, 3 cube, 4 plane; null for other types.
+MonoObject* GameObject_CreatePrimitive(int type) { return ObjectToScriptingObject(CreatePrimitive(type)); }
+
 void GameObject_Internal_CreateGameObject(MonoObject* self, MonoString* name) {
   Korvo::GameObject* gameObject = CreateGameObjectFromScript(name);
   if (gameObject && self) BindScriptingWrapper(self, gameObject);
@@ -258,6 +262,10 @@ MonoObject* GameObject_get_camera(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Camera)));
 }
 
+MonoObject* GameObject_get_renderer(MonoObject* self) {
+  return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Renderer)));
+}
+
 const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::Find", reinterpret_cast<const void*>(&GameObject_Find)},
     {"KorvoEngine.GameObject::FindGameObjectWithTag", reinterpret_cast<const void*>(&GameObject_FindGameObjectWithTag)},
@@ -288,6 +296,8 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::StopAnimation", reinterpret_cast<const void*>(&GameObject_StopAnimation)},
     {"KorvoEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_get_transform)},
     {"KorvoEngine.GameObject::get_camera", reinterpret_cast<const void*>(&GameObject_get_camera)},
+    {"KorvoEngine.GameObject::get_renderer", reinterpret_cast<const void*>(&GameObject_get_renderer)},
+    {"KorvoEngine.GameObject::CreatePrimitive", reinterpret_cast<const void*>(&GameObject_CreatePrimitive)},
 };
 
 }  // namespace

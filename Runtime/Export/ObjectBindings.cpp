@@ -171,6 +171,10 @@ MonoObject* Component_get_camera(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(GameObjectOfScriptComponent(self), 20));
 }
 
+MonoObject* Component_get_renderer(MonoObject* self) {
+  return ObjectToScriptingObject(QueryComponentByClassID(GameObjectOfScriptComponent(self), ClassID(Renderer)));
+}
+
 MonoObject* Component_GetComponent(MonoObject* self, MonoObject* type) {
   return GetScriptingComponent(GameObjectOfScriptComponent(self), type);
 }
@@ -221,6 +225,7 @@ const InternalCall kComponentCalls[] = {
     {"KorvoEngine.Component::SendMessage", reinterpret_cast<const void*>(&Component_SendMessage)},
     {"KorvoEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
     {"KorvoEngine.Component::get_camera", reinterpret_cast<const void*>(&Component_get_camera)},
+    {"KorvoEngine.Component::get_renderer", reinterpret_cast<const void*>(&Component_get_renderer)},
     {"KorvoEngine.Component::GetComponent", reinterpret_cast<const void*>(&Component_GetComponent)},
     {"KorvoEngine.Component::get_tag", reinterpret_cast<const void*>(&Component_get_tag)},
 };

@@ -39,8 +39,6 @@ const char* const kPendingInternalCalls[] = {
     "KorvoEngine.Component::get_collider",
     "KorvoEngine.Component::get_guiText",
     "KorvoEngine.Component::get_light",
-    "KorvoEngine.Component::get_renderer",
-    "KorvoEngine.GameObject::CreatePrimitive",
     "KorvoEngine.GameObject::PlayAnimation",
     "KorvoEngine.GameObject::SampleAnimation",
     "KorvoEngine.GameObject::get_animation",
@@ -54,7 +52,6 @@ const char* const kPendingInternalCalls[] = {
     "KorvoEngine.GameObject::get_light",
     "KorvoEngine.GameObject::get_networkView",
     "KorvoEngine.GameObject::get_particleEmitter",
-    "KorvoEngine.GameObject::get_renderer",
     "KorvoEngine.GameObject::get_rigidbody",
 };
 

@@ -23,6 +23,12 @@ namespace KorvoEngine
 			get;
 		}
 
+		public extern Renderer renderer
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
 		public extern string tag
 		{
 			[MethodImpl(MethodImplOptions.InternalCall)]

@@ -12,6 +12,16 @@ namespace KorvoEngine
 		DontRequireReceiver = 1,
 	}
 
+	// The shapes CreatePrimitive makes.
+	public enum PrimitiveType
+	{
+		Sphere = 0,
+		Capsule = 1,
+		Cylinder = 2,
+		Cube = 3,
+		Plane = 4,
+	}
+
 	public sealed class GameObject : Object
 	{
 		public GameObject(string name)
@@ -35,6 +45,12 @@ namespace KorvoEngine
 
 		[MethodImpl(MethodImplOptions.InternalCall)]
 		private static extern void Internal_CreateGameObject(GameObject self, string name);
+
+		// A new game object of the shape with a mesh filter holding the
+		// built-in mesh and a mesh renderer with the default material; null
+		// for a type outside the enumeration.
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public static extern GameObject CreatePrimitive(PrimitiveType type);
 
 		// A game object or path ("/" at the start: roots only) among the
 		// active game objects; null when none.
@@ -162,6 +178,12 @@ namespace KorvoEngine
 		}
 
 		public extern Camera camera
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
+		public extern Renderer renderer
 		{
 			[MethodImpl(MethodImplOptions.InternalCall)]
 			get;

@@ -5,7 +5,10 @@
 # line "N passed, 0 failed" with at least one pass. With RUNS, the player is
 # run that many times over one fresh user data folder (DATA_HOME, emptied
 # first), so that later runs see what earlier ones stored; the log of every
-# run after the first must then match LATER_RUNS_SHOW. The whole log of a
+# run after the first must then match LATER_RUNS_SHOW. With FRAME_CHECK
+# (a checker of PNG files), FRAME_PNG and FRAME_EXPECTED (file names), each
+# run must also leave the file FRAME_PNG somewhere in DATA_HOME, beside
+# FRAME_EXPECTED, and the checker must accept it. The whole log of a
 # failing run is shown.
 set(arguments ${BUNDLE} --fixed-fps 30 --frames ${FRAMES})
 if(INPUT)
@@ -20,6 +23,12 @@ if(DATA_HOME)
   set(ENV{XDG_DATA_HOME} ${DATA_HOME})
 endif()
 foreach(run RANGE 1 ${RUNS})
+  if(FRAME_CHECK)
+    file(GLOB_RECURSE stale ${DATA_HOME}/*/${FRAME_PNG} ${DATA_HOME}/*/${FRAME_EXPECTED})
+    if(stale)
+      file(REMOVE ${stale})
+    endif()
+  endif()
   execute_process(COMMAND ${PLAYER} ${arguments}
     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status TIMEOUT 300)
   string(REGEX MATCH "(^|\n)([0-9]+) passed, ([0-9]+) failed" closing "${out}")
@@ -36,6 +45,20 @@ foreach(run RANGE 1 ${RUNS})
   endif()
   if(LATER_RUNS_SHOW AND run GREATER 1 AND NOT out MATCHES "${LATER_RUNS_SHOW}")
     message(FATAL_ERROR "${out}\nrun ${run}: the log does not show \"${LATER_RUNS_SHOW}\"")
+  endif()
+  if(FRAME_CHECK)
+    file(GLOB_RECURSE frames ${DATA_HOME}/*/${FRAME_PNG})
+    list(LENGTH frames count)
+    if(NOT count EQUAL 1)
+      message(FATAL_ERROR "${out}\nrun ${run}: ${count} files named ${FRAME_PNG} in ${DATA_HOME}, expected one")
+    endif()
+    get_filename_component(folder ${frames} DIRECTORY)
+    execute_process(COMMAND ${FRAME_CHECK} ${frames} ${folder}/${FRAME_EXPECTED}
+      OUTPUT_VARIABLE checked ERROR_VARIABLE checked RESULT_VARIABLE checkStatus)
+    if(NOT checkStatus EQUAL 0)
+      message(FATAL_ERROR "${out}\nrun ${run}: the saved frame does not show what the test expects:\n${checked}")
+    endif()
+    message(STATUS "run ${run}: ${checked}")
   endif()
   message(STATUS "run ${run}: ${passed} passed, ${failed} failed")
 endforeach()
