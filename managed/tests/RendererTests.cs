@@ -7,10 +7,11 @@ using Object = KorvoEngine.Object;
 
 namespace KorvoEngineTests
 {
-	// Renderers made for each test, and two fixture renderers of the scene:
+	// Renderers made for each test, and fixture renderers of the scene:
 	// "Three Slot Renderer" (materials "Slot Red", none, "Slot Blue"; read
-	// only) and "Slotless Renderer" (no slots; TestSettingNullOnARendererWithoutSlotsMakesOneEmptySlot
-	// owns it).
+	// only), and two without slots, "Slotless Renderer" (owned by
+	// TestSettingNullOnARendererWithoutSlotsMakesOneEmptySlot) and "Bare
+	// Renderer" (owned by TestMaterialOfARendererWithoutSlotsFillsANewSlot).
 	public class RendererTests : IDisposable
 	{
 		const string UnlitShader =
@@ -119,6 +120,18 @@ namespace KorvoEngineTests
 			Material[] materials = slotless.sharedMaterials;
 			Check.Equal(1, materials.Length, "one slot after setting null");
 			Check.True(materials[0] == null, "and it is empty");
+		}
+
+		public void TestMaterialOfARendererWithoutSlotsFillsANewSlot()
+		{
+			Renderer bare = GameObject.Find("Bare Renderer").renderer;
+			Check.Equal(0, bare.sharedMaterials.Length, "no slots");
+			Material copy = bare.material;
+			made.Add(copy);
+			Check.Equal("Default-Diffuse (Instance)", copy.name, "a copy of the default material");
+			Material[] materials = bare.sharedMaterials;
+			Check.Equal(1, materials.Length, "one slot now");
+			Check.Same(copy, materials[0], "holding the copy");
 		}
 
 		public void TestEnabledReadsBackAsSet()
