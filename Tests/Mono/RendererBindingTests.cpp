@@ -19,7 +19,8 @@ typedef void (*FlagCall)(MonoObject*, mono_bool);
 FlagCall RendererCall(const char* name) {
   const InternalCallTable table = GetRendererBindings();
   for (size_t i = 0; i < table.count; ++i)
-    if (std::strcmp(table.calls[i].name, name) == 0) return reinterpret_cast<FlagCall>(table.calls[i].function);
+    if (std::strcmp(table.calls[i].name, name) == 0)
+      return reinterpret_cast<FlagCall>(const_cast<void*>(table.calls[i].function));
   return nullptr;
 }
 
