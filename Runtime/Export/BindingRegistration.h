@@ -45,6 +45,10 @@ InternalCallTable GetMaterialBindings();
 InternalCallTable GetShaderBindings();
 InternalCallTable GetMeshBindings();
 InternalCallTable GetGLBindings();
+InternalCallTable GetRenderTextureBindings();
+InternalCallTable GetScreenBindings();
+InternalCallTable GetLightmapSettingsBindings();
+InternalCallTable GetQualitySettingsBindings();
 
 class AsyncOperation;
 struct MonoObject;
