@@ -8,12 +8,19 @@
 
 #include <string>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Graphics/MatrixStack.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tests/GfxDevice/GLCallRecorder.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
@@ -173,6 +180,51 @@ TEST_F(GLBindingTest, AQuadLandsWhereTheOrthoProjectionPutsItOverTheClearColour)
   }
   // The script's push and pop left the device's matrices as they were.
   EXPECT_EQ(GetViewMatrixStack().GetDepth(), 1);
+}
+
+TEST_F(GLBindingTest, ClearWithSkyboxDrawsTheCamerasSkyboxUnderItsMatricesAndNothingWithoutOne) {
+  const int size = 8;
+  TestFramebuffer framebuffer(size, size);
+  GetGfxDevice().SetViewport(0, 0, size, size);
+  MonoObject* cameraObject = CallTestScriptStatic("GLChecks", "SkyCamera", nullptr);
+  Camera* camera = ScriptingObjectTo<Camera>(cameraObject);
+  ASSERT_NE(camera, nullptr);
+  float r = 0.0f, g = 1.0f, b = 0.0f;
+  void* colour[] = {&r, &g, &b};
+  Material* material = ScriptingObjectTo<Material>(CallTestScriptStatic("GLChecks", "FlatMaterial", colour));
+  ASSERT_NE(material, nullptr);
+  void* arguments[] = {cameraObject};
+  auto Centre = [&] {
+    const std::vector<unsigned char> pixels = framebuffer.Read();
+    const unsigned char* p = TestFramebuffer::Pixel(pixels, size, size / 2, size / 2);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const Matrix4x4f unchanged = Translation(9);
+  SetMatrices(unchanged, unchanged, unchanged);
+  {
+    // Neither a Skybox component nor render settings: nothing happens.
+    GLCallRecorder recorder;
+    ASSERT_TRUE(Run("ClearWithSkybox", arguments));
+    EXPECT_EQ(recorder.Count("Clear") + recorder.Count("DrawArrays") + recorder.Count("DrawElements"), 0);
+    EXPECT_EQ(Centre(), (std::vector<int>{255, 0, 0}));
+    ExpectMatrices(unchanged, unchanged, unchanged, "without a skybox");
+  }
+  Skybox* skybox = static_cast<Skybox*>(AddComponent(camera->GetGameObject(), ClassID(Skybox)));
+  ASSERT_NE(skybox, nullptr);
+  skybox->SetMaterial(material);
+  GLCallRecorder recorder;
+  ASSERT_TRUE(Run("ClearWithSkybox", arguments));
+  EXPECT_TRUE(recorder.Has("Clear", {GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT})) << recorder.Describe();
+  EXPECT_EQ(Centre(), (std::vector<int>{0, 255, 0}));
+  // The camera's matrices stay loaded.
+  EXPECT_TRUE(Same(GetGfxDevice().GetProjectionMatrix(), camera->GetProjectionMatrix()));
+  EXPECT_TRUE(Same(GetGfxDevice().GetViewMatrix(), camera->GetWorldToCameraMatrix()));
+  DestroyObjectImmediate(camera->GetGameObjectPtr());
+  Shader* shader = material->GetShader();
+  DestroySingleObject(material);
+  DestroySingleObject(shader);
 }
 
 }  // namespace

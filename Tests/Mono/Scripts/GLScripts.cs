@@ -68,5 +68,27 @@ namespace KorvoTests
 			GL.PopMatrix();
 			return true;
 		}
+
+		// A camera on its own object, looking down +z from the origin.
+		public static Camera SkyCamera()
+		{
+			GameObject owner = new GameObject("sky camera", typeof(Camera));
+			return owner.GetComponent(typeof(Camera)) as Camera;
+		}
+
+		public static Material FlatMaterial(float r, float g, float b)
+		{
+			Material material = new Material(
+				"Shader \"Tests/Sky\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) } " +
+				"SubShader { Pass { Cull Off ZWrite Off Color [_Color] } } }");
+			material.SetColor("_Color", new Color(r, g, b, 1F));
+			return material;
+		}
+
+		public static bool ClearWithSkybox(Camera camera)
+		{
+			GL.ClearWithSkybox(true, camera);
+			return true;
+		}
 	}
 }
