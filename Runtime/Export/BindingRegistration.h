@@ -46,6 +46,11 @@ InternalCallTable GetShaderBindings();
 InternalCallTable GetMeshBindings();
 InternalCallTable GetRendererBindings();
 InternalCallTable GetMeshFilterBindings();
+InternalCallTable GetGLBindings();
+InternalCallTable GetRenderTextureBindings();
+InternalCallTable GetScreenBindings();
+InternalCallTable GetLightmapSettingsBindings();
+InternalCallTable GetQualitySettingsBindings();
 
 class AsyncOperation;
 struct MonoObject;

@@ -1,17 +1,23 @@
 // Internal calls of KorvoEngine.Texture and KorvoEngine.Texture2D. Pixel
 // calls refuse unreadable textures with a script exception; the native
 // operations report their own failures.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace {
 
@@ -36,7 +42,7 @@ Texture2D& Readable(MonoObject* self, bool readAccess) {
                         "make the texture readable in the Texture Import Settings.",
                         texture.GetName());
   if (readAccess && !texture.GetReadAllowed())
-    RaiseKorvoException("No read access to the texture data: %s", texture.GetName());
+    RaiseSecurityException("No read access to the texture data: %s", texture.GetName());
   return texture;
 }
 
@@ -71,12 +77,61 @@ void Texture2D_INTERNAL_CALL_SetPixel(MonoObject* self, int x, int y, const Colo
   Readable(self, false).SetPixel(0, x, y, *color);
 }
 
+// A script's rectangle in whole pixels (truncated); false for a value that
+// is no finite number. Values far outside any target are held at +-2^30 so
+// that no sum below can overflow.
+bool ToPixel(float value, int& pixel) {
+  if (!std::isfinite(value)) return false;
+  const float limit = 1073741824.0f;
+  pixel = static_cast<int>(std::max(-limit, std::min(value, limit)));
+  return true;
+}
+
+// The size of what ReadPixels reads from, in the script's coordinates
+// (the window rectangle's origin is added later): the active render
+// texture, or the screen's window. False when nothing is known of it.
+bool ReadTargetSize(int& width, int& height) {
+  if (const RenderTexture* target = RenderTexture::GetActive()) {
+    width = target->GetWidth();
+    height = target->GetHeight();
+    return true;
+  }
+  const RenderManager* manager = GetRenderManager();
+  if (!manager) return false;
+  const Rectf& window = manager->GetWindowRect();
+  return ToPixel(window.width, width) && ToPixel(window.height, height);
+}
+
+// Nothing a script passes reads outside the render target or writes
+// outside the texture: the source is cut at the target's right and top
+// edges (a negative origin is cut by the texture, which keeps the
+// destination where it was given), and a destination outside the texture
+// reads nothing.
 void Texture2D_INTERNAL_CALL_ReadPixels(MonoObject* self, const Rectf* source, int destinationX, int destinationY,
                                         bool recalculateMipMaps) {
-  // Float rectangles are truncated; the device never reports a flipped screen.
-  Readable(self, false).ReadPixels(0, static_cast<int>(source->x), static_cast<int>(source->y),
-                                   static_cast<int>(source->width), static_cast<int>(source->height), destinationX,
-                                   destinationY, false, recalculateMipMaps);
+  Texture2D& texture = Readable(self, false);
+  int x = 0, y = 0, width = 0, height = 0, targetWidth = 0, targetHeight = 0;
+  if (!ToPixel(source->x, x) || !ToPixel(source->y, y) || !ToPixel(source->width, width) ||
+      !ToPixel(source->height, height) || !ReadTargetSize(targetWidth, targetHeight)) {
+    ErrorStringObject("ReadPixels: the source rectangle is not a rectangle of the render target", &texture);
+    return;
+  }
+  if (width <= 0 || height <= 0) return;
+  const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + width, targetWidth);
+  const int64_t top = std::min<int64_t>(static_cast<int64_t>(y) + height, targetHeight);
+  if (right <= 0 || top <= 0 || x >= targetWidth || y >= targetHeight) {
+    ErrorStringObject("ReadPixels: the source rectangle lies outside the render target", &texture);
+    return;
+  }
+  width = static_cast<int>(right - x);
+  height = static_cast<int>(top - y);
+  if (destinationX <= -texture.GetDataWidth() || destinationX >= texture.GetDataWidth() ||
+      destinationY <= -texture.GetDataHeight() || destinationY >= texture.GetDataHeight()) {
+    ErrorStringObject("ReadPixels: the destination lies outside the texture", &texture);
+    return;
+  }
+  // The device never reports a flipped screen.
+  texture.ReadPixels(0, x, y, width, height, destinationX, destinationY, false, recalculateMipMaps);
 }
 
 void Texture2D_Apply(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable) {

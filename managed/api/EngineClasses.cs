@@ -10,10 +10,6 @@ namespace KorvoEngine
 	{
 	}
 
-	public class RenderTexture : Texture
-	{
-	}
-
 	// Managed classes that own a native record: its address is their first
 	// field.
 	// The native record is released on the main thread after the finaliser

@@ -37,8 +37,23 @@ namespace KorvoEngine
 	// What every texture shares: its size and its sampling settings.
 	public partial class Texture : Object
 	{
-		public int width { get { return Internal_GetWidth(this); } }
-		public int height { get { return Internal_GetHeight(this); } }
+		// Only a render texture's size can be set.
+		public virtual int widthPixels
+		{
+			get { return Internal_GetWidth(this); }
+			set { throw new Exception(SizeMessage); }
+		}
+
+		public virtual int heightPixels
+		{
+			get { return Internal_GetHeight(this); }
+			set { throw new Exception(SizeMessage); }
+		}
+
+		public int width { get { return widthPixels; } }
+		public int height { get { return heightPixels; } }
+
+		const string SizeMessage = "The size can be set only on a render texture.";
 
 		public extern FilterMode filterMode
 		{
