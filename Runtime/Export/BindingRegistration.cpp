@@ -11,6 +11,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetSystemInfoBindings(),
       GetPlayerPrefsBindings(),
       GetLayerMaskBindings(),
+      GetSkyboxBindings(),
+      GetProjectorBindings(),
       GetMaterialBindings(),
       GetMeshBindings(),
       GetTexture2DBindings(),

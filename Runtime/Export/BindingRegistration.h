@@ -44,6 +44,8 @@ InternalCallTable GetCameraBindings();
 InternalCallTable GetMaterialBindings();
 InternalCallTable GetShaderBindings();
 InternalCallTable GetMeshBindings();
+InternalCallTable GetSkyboxBindings();
+InternalCallTable GetProjectorBindings();
 
 class AsyncOperation;
 struct MonoObject;
