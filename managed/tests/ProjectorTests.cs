@@ -50,6 +50,18 @@ namespace KorvoEngineTests
 			Check.True(projector.material == null, "a destroyed material reads back as null");
 		}
 
+		public void TestAProjectorFromThePlayerDataKeepsItsStoredMaterial()
+		{
+			GameObject stored = GameObject.Find("Stored Projector");
+			Check.True(stored != null, "the fixture's projector object");
+			Projector projector = stored.GetComponent(typeof(Projector)) as Projector;
+			Check.True(projector != null, "its projector");
+			Material material = projector.material;
+			Check.True(material != null, "the stored material");
+			Check.Equal("Stored Projection", material.name, "the material's name");
+			Check.Equal("Diffuse", material.shader.name, "the material's shader");
+		}
+
 		public void TestEveryPropertyAndItsAliasTakesAValue()
 		{
 			Projector projector = MakeProjector("Settings Projector");
