@@ -431,6 +431,8 @@ TEST_F(ProjectorTest, ABlobShadowDarkensTheLitPlaneByTheBlendEquation) {
   // Straight down the camera's axis from depth 5: the image spans
   // x, y in -1..1 on the plane, the dark texels -0.5..0.5.
   Projector* projector = AddProjector(Vector3f(0, 0, 5), Quaternionf(0, 0, 0, 1), shadow);
+  // The projector's scale changes nothing: only its position and rotation count.
+  projector->GetGameObjectPtr()->QueryComponent<Transform>()->SetLocalScale(Vector3f(3, 3, 3));
   projector->SetOrthographic(true);
   projector->SetOrthographicSize(1);
   ASSERT_EQ(QueueOf(projector), 3000);
