@@ -27,6 +27,7 @@ DECLARE_REGISTER_CLASS(Light)
 DECLARE_REGISTER_CLASS(GUIElement)
 DECLARE_REGISTER_CLASS(GUILayer)
 DECLARE_REGISTER_CLASS(Skybox)
+DECLARE_REGISTER_CLASS(Projector)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -40,4 +41,5 @@ void RegisterCameraClasses() {
   RegisterClass_GUIElement();
   RegisterClass_GUILayer();
   RegisterClass_Skybox();
+  RegisterClass_Projector();
 }

@@ -15,6 +15,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetRenderTextureBindings(),
       GetScreenBindings(),
       GetLightmapSettingsBindings(),
+      GetSkyboxBindings(),
+      GetProjectorBindings(),
       GetRendererBindings(),
       GetMaterialBindings(),
       GetMeshBindings(),

@@ -51,6 +51,8 @@ InternalCallTable GetRenderTextureBindings();
 InternalCallTable GetScreenBindings();
 InternalCallTable GetLightmapSettingsBindings();
 InternalCallTable GetQualitySettingsBindings();
+InternalCallTable GetSkyboxBindings();
+InternalCallTable GetProjectorBindings();
 
 class AsyncOperation;
 struct MonoObject;

@@ -172,6 +172,50 @@ TEST_F(VertexBufferTest, DrawPointsOnlyTheChannelsTheBufferHolds) {
   EXPECT_EQ(recorder.Count("DrawElements"), 0);
 }
 
+TEST_F(VertexBufferTest, BothBufferKindsLoadTheTextureMatricesBeforeDrawing) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  GfxDevice& device = GetGfxDevice();
+  Matrix4x4f matrix;
+  matrix.SetScale(Vector3f(0.5f, 0.25f, 1));
+  device.SetTexture(0, texture, 2);
+  device.SetTextureTransform(0, 2, 0, false, matrix);
+  auto loadsMatrixBeforeDrawing = [&](const GLCallRecorder& recorder) {
+    bool loaded = false;
+    for (const GLCall& call : recorder.Calls()) {
+      if (call.name == "LoadMatrixf" && call.args.size() == 16 && call.args[0] == 0.5 && call.args[5] == 0.25)
+        loaded = true;
+      if (call.name == "DrawElements") return loaded;
+    }
+    return false;
+  };
+  Triangle triangle;
+  std::unique_ptr<VBO> vbo(device.CreateVBO());
+  vbo->UpdateVertexData(triangle.Data(kVertexMaskPosition | kVertexMaskTexCoord0));
+  vbo->UpdateIndexData(triangle.Data(0));
+  {
+    GLCallRecorder recorder;
+    vbo->DrawVBO(Identity(kVertexMaskPosition | kVertexMaskTexCoord0), 0, 3, false, 1, 0, 3, kVertexMaskAll);
+    EXPECT_TRUE(loadsMatrixBeforeDrawing(recorder)) << recorder.Describe();
+  }
+  device.InvalidateState();
+  device.SetTexture(0, texture, 2);
+  device.SetTextureTransform(0, 2, 0, false, matrix);
+  {
+    DynamicVBO& dynamic = device.GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(0x09, 4, 0, kPrimitiveQuads, &vertices, &indices));
+    std::memset(vertices, 0, 4 * 20);
+    dynamic.ReleaseChunk(4, 0);
+    GLCallRecorder recorder;
+    dynamic.DrawChunk(Identity(kVertexMaskPosition | kVertexMaskTexCoord0), 2);
+    EXPECT_TRUE(loadsMatrixBeforeDrawing(recorder)) << recorder.Describe();
+  }
+  device.InvalidateState();
+  glDeleteTextures(1, &texture);
+}
+
 // Vertex array objects as a driver that has them: names handed out, binds
 // accepted (the arrays themselves stay on GL's default vertex array).
 GLuint gNextVertexArray = 1;

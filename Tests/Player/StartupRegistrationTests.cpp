@@ -92,6 +92,8 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "RenderTexture",
       "Screen",
       "LightmapSettings",
+      "Skybox",
+      "Projector",
       "Renderer",
       "Material", "Mesh",
       "MeshFilter",

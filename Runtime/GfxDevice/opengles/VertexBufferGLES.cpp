@@ -279,6 +279,8 @@ void GLESVBO::DrawIndexed(const ChannelBindingSet& channels, const void* indices
     SetupClientArraysGLES(channels, m_Data.channel, m_Stride, missingChannels);
   }
   GfxDevice& device = GetGfxDevice();
+  // Texture matrices may depend on the model-view, final only now.
+  device.ApplyTextureMatrices();
   const int64_t start = Ticks();
   gl.DrawElements(isStrip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(indexCount),
                   m_Data.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
@@ -425,6 +427,7 @@ void DynamicGLESVBO::DrawChunk(const ChannelBindingSet& channels, int triangles)
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   SetupClientArraysGLES(channels, m_ChannelPointers, m_LastChunkStride,
                         channels.sourceMask & ~m_LastChunkChannels);
+  GetGfxDevice().ApplyTextureMatrices();
   const int64_t start = Ticks();
   switch (m_Type) {
     case kPrimitiveTriangles:
