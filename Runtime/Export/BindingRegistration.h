@@ -44,6 +44,7 @@ InternalCallTable GetCameraBindings();
 InternalCallTable GetMaterialBindings();
 InternalCallTable GetShaderBindings();
 InternalCallTable GetMeshBindings();
+InternalCallTable GetGLBindings();
 
 class AsyncOperation;
 struct MonoObject;
