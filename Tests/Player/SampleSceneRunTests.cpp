@@ -1,7 +1,7 @@
 // The sample bundle played by the real korvo-player on the simulated clock:
 // two runs give byte-identical frames, the frame holds the scene (not only
-// the camera's background), and the turning cube is the only thing that
-// changes from one frame to the next. Where the cube lies on screen is
+// the camera's background) and the script's overlay, and the turning cube
+// is the only thing that changes from one frame to the next. Where the cube lies on screen is
 // computed here from the sample's camera and cube placement.
 #include <gtest/gtest.h>
 
@@ -86,6 +86,28 @@ TEST(SampleSceneRun, FixedClockRunsDrawTheSameTurningScene) {
   EXPECT_GT(changedInside, 200);
   EXPECT_EQ(changedOutside, 0);
   EXPECT_GT(scene, w * h / 5) << "the scene covers a good part of the frame";
+
+  // The overlay along the bottom (Scripts/Overlay.cs): its panel over the
+  // background blends 0.55 of (0.05, 0.08, 0.15) over the camera's clear
+  // colour, its frame is opaque (0.95, 0.8, 0.35). The display buffer holds
+  // 5, 6 and 5 bits a channel: a step is up to 8.2 of 255.
+  const double clear[3] = {0.19, 0.3, 0.47}, fill[3] = {0.05, 0.08, 0.15}, line[3] = {0.95, 0.8, 0.35};
+  const double levels[3] = {31, 63, 31};
+  const int panelX = w / 2, panelY = int(h * (1 - 0.1));
+  const int frameX = int(0.06 * w), frameY = panelY;
+  bool frameSeen = false;
+  for (int c = 0; c < 3; ++c) {
+    const double stored = std::round(clear[c] * levels[c]) / levels[c];
+    EXPECT_NEAR(background[c], stored * 255, 1) << c;
+    EXPECT_NEAR(first.At(panelX, panelY)[c], (0.55 * fill[c] + 0.45 * stored) * 255, 9) << "panel " << c;
+  }
+  for (int x = frameX - 1; x <= frameX + 1; ++x) {
+    const unsigned char* p = first.At(x, frameY);
+    bool near = true;
+    for (int c = 0; c < 3; ++c) near = near && std::fabs(p[c] - line[c] * 255) <= 9;
+    frameSeen = frameSeen || near;
+  }
+  EXPECT_TRUE(frameSeen) << "the panel's left edge near x = " << frameX;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexBufferGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -37,19 +38,6 @@ void LoadTextureMatrices(DeviceStateGLES& state) {
     touched = true;
   }
   if (touched) gl.MatrixMode(GL_MODELVIEW);
-}
-
-void DisableClientArrays() {
-  const GLFunctions& gl = GetGLFunctions();
-  gl.DisableClientState(GL_VERTEX_ARRAY);
-  gl.DisableClientState(GL_NORMAL_ARRAY);
-  gl.DisableClientState(GL_COLOR_ARRAY);
-  const int units = ClientTextureUnits();
-  for (int unit = 0; unit < units; ++unit) {
-    gl.ClientActiveTexture(GL_TEXTURE0 + unit);
-    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-  }
-  gl.ClientActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace
@@ -162,6 +150,9 @@ void GfxDevice::ImmediateEnd() {
       break;
   }
   if (primitives >= 0) m_Stats.AddDrawCall(primitives, n, 0, -1);
-  DisableClientArrays();
+  // Through the vertex buffers' own record of the enabled arrays: their next
+  // draw enables only what that record says is off.
+  DisableAllClientArrays();
+  GetGLFunctions().ClientActiveTexture(GL_TEXTURE0);
   immediate.vertices.clear();
 }
