@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/ImmediateModeGLES.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 #include "Platform/Shell/GLES.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr GLsizei kStride = sizeof(::ImmediateVertex);
 
 int ClientTextureUnits() { return std::min(GetGraphicsCaps().maxTexUnits, DeviceStateGLES::kMaxTextureUnits); }
+
+int64_t Nanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 uint8_t ColorByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
 
@@ -130,6 +136,7 @@ void GfxDevice::ImmediateEnd() {
   LoadTextureMatrices(*m_State);
 
   int primitives = -1;
+  const int64_t start = Nanoseconds();
   switch (immediate.primitive) {
     case kImmediateTriangles:
       gl.DrawArrays(GL_TRIANGLES, 0, n);
@@ -149,7 +156,8 @@ void GfxDevice::ImmediateEnd() {
       primitives = n / 2;
       break;
   }
-  if (primitives >= 0) m_Stats.AddDrawCall(primitives, n, 0, -1);
+  // The time inside the draw, as the vertex buffers' draws count theirs.
+  if (primitives >= 0) m_Stats.AddDrawCall(primitives, n, Nanoseconds() - start, -1);
   // Through the vertex buffers' own record of the enabled arrays: their next
   // draw enables only what that record says is off.
   DisableAllClientArrays();
