@@ -142,7 +142,8 @@ TEST(PlayerProcess, FixedFrameRateReplaysGiveTheSameLogAndFrames) {
   EXPECT_TRUE(ReadFile(shots[0] + "/frame-000004.png").empty()) << "only every 4th frame";
   // The sample's camera clears to its background colour (0.19, 0.3, 0.47)
   // on the default 16-bit display buffer: each channel is quantised to 5, 6
-  // and 5 bits and read back widened to 8.
+  // and 5 bits and read back widened to 8. The top of the frame shows only
+  // that background above the scene.
   const Png shot = ReadPng(shots[0] + "/frame-000003.png");
   ASSERT_TRUE(shot.read);
   ASSERT_GT(shot.width * shot.height, 0);
@@ -152,7 +153,7 @@ TEST(PlayerProcess, FixedFrameRateReplaysGiveTheSameLogAndFrames) {
   for (int c = 0; c < 3; ++c)
     expected[c] = static_cast<int>(std::lround(std::lround(colour[c] * levels[c]) * 255.0f / levels[c]));
   int wrong = 0;
-  for (int y = 0; y < shot.height; ++y)
+  for (int y = 0; y < shot.height / 8; ++y)
     for (int x = 0; x < shot.width; ++x)
       for (int c = 0; c < 3; ++c) wrong += std::abs(shot.At(x, y)[c] - expected[c]) > 1;
   EXPECT_EQ(wrong, 0);

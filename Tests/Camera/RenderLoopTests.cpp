@@ -75,8 +75,14 @@ void LoadStored(Object* object, const char* fields) {
 class LoopRenderer : public BaseRenderer {
  public:
   LoopRenderer(const std::string& name, const Vector3f& position, std::vector<Material*> materials,
-               std::vector<std::string>* log, bool quad)
-      : BaseRenderer(kRendererMesh), name(name), position(position), materials(materials), log(log), quad(quad) {}
+               std::vector<std::string>* log, bool quad, const Quaternionf& rotation)
+      : BaseRenderer(kRendererMesh),
+        name(name),
+        position(position),
+        rotation(rotation),
+        materials(materials),
+        log(log),
+        quad(quad) {}
   void Render(int, const ChannelBindingSet& channels) override {
     log->push_back(name);
     struct V {
@@ -106,7 +112,7 @@ class LoopRenderer : public BaseRenderer {
   }
   void GetPositionAndRotation(Vector3f& p, Quaternionf& r) const override {
     p = position;
-    r = Quaternionf(0, 0, 0, 1);
+    r = rotation;
   }
   void GetLocalAABB(AABB& out) const override { out = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
   int GetLayer() const override { return 0; }
@@ -114,17 +120,19 @@ class LoopRenderer : public BaseRenderer {
   PPtr<Material> GetMaterial(int index) const override { return PPtr<Material>(materials[size_t(index)]); }
   Matrix4x4f GetTransformWorldMatrix() const override {
     Matrix4x4f m;
-    m.SetTranslate(position);
+    m.SetTR(position, rotation);
     return m;
   }
   Matrix4x4f GetTransformWorldToLocalNoScale() const override {
-    Matrix4x4f m;
-    m.SetTranslate(-position);
-    return m;
+    Matrix4x4f m, inverse;
+    m.SetTR(position, rotation);
+    Matrix4x4f::Invert_Full(m, inverse);
+    return inverse;
   }
 
   std::string name;
   Vector3f position;
+  Quaternionf rotation;
   std::vector<Material*> materials;
   std::vector<std::string>* log;
   bool quad;
@@ -158,8 +166,8 @@ class RenderLoopTest : public ::testing::Test {
     return MaterialOf(text + "} }");
   }
   LoopRenderer* Add(const std::string& name, const Vector3f& position, std::vector<Material*> materials,
-                    bool quad = false) {
-    renderers.emplace_back(new LoopRenderer(name, position, materials, &log, quad));
+                    bool quad = false, const Quaternionf& rotation = Quaternionf(0, 0, 0, 1)) {
+    renderers.emplace_back(new LoopRenderer(name, position, materials, &log, quad, rotation));
     scene->AddRenderer(*renderers.back());
     return renderers.back().get();
   }
@@ -514,6 +522,46 @@ TEST_F(RenderLoopTest, AFrameMatchesTheLightingFogAndBlendEquations) {
     EXPECT_NEAR(p[0] / 255.0f, probe.expected.r, tolerance) << probe.what;
     EXPECT_NEAR(p[1] / 255.0f, probe.expected.g, tolerance) << probe.what;
     EXPECT_NEAR(p[2] / 255.0f, probe.expected.b, tolerance) << probe.what;
+  }
+}
+
+// Lights are given to GL in world space, so each object's lighting must not
+// depend on the object drawn just before it: two boxes turned a quarter
+// about x (a face still turned to the camera), each lit head-on by a sun
+// shining down +z. Were the sun's direction taken through the previous
+// box's turn, the later box would get none of it.
+TEST_F(RenderLoopTest, EachObjectIsLitInWorldSpaceWhateverWasDrawnBeforeIt) {
+  LoadStored(settings, R"({"m_Fog": false, "m_AmbientLight": {"r": 0, "g": 0, "b": 0, "a": 1}})");
+  settings->PostLoad(0);
+  const RGB diffuse[2] = {{0.8f, 0.4f, 0.2f}, {0.3f, 0.9f, 0.6f}};
+  const Vector3f at[2] = {Vector3f(-1.5f, 0, 8), Vector3f(1.5f, 0, 8)};
+  const Quaternionf quarterAboutX(std::sqrt(0.5f), 0, 0, std::sqrt(0.5f));
+  for (int i = 0; i < 2; ++i) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Shader \"Lit%d\" { SubShader { Pass { Cull Off Lighting On Material { Diffuse (%g, %g, %g, 1)"
+                  " Ambient (0, 0, 0, 1) Specular (0, 0, 0, 0) Emission (0, 0, 0, 0) } } } }",
+                  i, diffuse[i].r, diffuse[i].g, diffuse[i].b);
+    Add(i == 0 ? "a" : "b", at[i], {MaterialOf(text)}, false, quarterAboutX);
+  }
+  Korvo::GameObject* sun = CreateGameObjectWithComponents("sun", "Transform", nullptr);
+  gameObjects.push_back(sun);
+  sun->QueryComponent<Transform>()->SetPositionAndRotation(Vector3f(0, 10, 0), Quaternionf(0, 0, 0, 1));
+  Light* light = static_cast<Light*>(AddComponent(*sun, ClassID(Light)));
+  light->SetEnabled(false);
+  light->SetType(kLightDirectional);
+  light->SetColor(ColorRGBA(1, 1, 1, 1));
+  light->SetIntensity(1);
+  light->SetEnabled(true);
+
+  ASSERT_EQ(RenderFrame().size(), 2u);
+  const std::vector<unsigned char> pixels = framebuffer->Read();
+  for (int i = 0; i < 2; ++i) {
+    const Vector3f screen = camera->WorldToScreenPoint(at[i] - Vector3f(0, 0, 0.5f));
+    const unsigned char* p = TestFramebuffer::Pixel(pixels, kWidth, int(screen.x), int(screen.y));
+    EXPECT_NEAR(p[0] / 255.0f, diffuse[i].r, 3.0f / 255) << "box " << i;
+    EXPECT_NEAR(p[1] / 255.0f, diffuse[i].g, 3.0f / 255) << "box " << i;
+    EXPECT_NEAR(p[2] / 255.0f, diffuse[i].b, 3.0f / 255) << "box " << i;
   }
 }
 

@@ -177,6 +177,8 @@ TEST_F(ImmediateModeTest, QuadsOverAClearedFrame) {
   Quad(*device, -0.25f, -0.25f, 0.75f, 0.25f);
   device->ImmediateEnd();
   device->SetBlendState(device->CreateBlendState(BlendStateDesc()), 0);
+  // The frame's draw timer holds the time spent inside the two draws.
+  EXPECT_GT(device->GetFrameStats().GetDraw().drawTicks, 0);
 
   const std::vector<unsigned char> pixels = frame->Read();
   auto byte = [](float c) { return static_cast<int>(std::fmin(std::fmax(c, 0.0f), 1.0f) * 255.0f); };

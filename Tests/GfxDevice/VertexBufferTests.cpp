@@ -216,6 +216,30 @@ TEST_F(VertexBufferTest, BothBufferKindsLoadTheTextureMatricesBeforeDrawing) {
   glDeleteTextures(1, &texture);
 }
 
+// Immediate-mode drawing turns the client arrays off behind the buffers'
+// backs; the next buffer draw must still find its arrays on in GL.
+TEST_F(VertexBufferTest, AnImmediateDrawLeavesTheNextBufferDrawItsArrays) {
+  Triangle triangle;
+  std::unique_ptr<VBO> vbo(GetGfxDevice().CreateVBO());
+  vbo->UpdateVertexData(triangle.Data(kVertexMaskPosition | kVertexMaskTexCoord0));
+  vbo->UpdateIndexData(triangle.Data(0));
+  const ChannelBindingSet channels = Identity(kVertexMaskPosition | kVertexMaskTexCoord0);
+  vbo->DrawVBO(channels, 0, 3, false, 1, 0, 3, kVertexMaskAll);
+  ASSERT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+
+  GfxDevice& device = GetGfxDevice();
+  device.ImmediateBegin(kImmediateTriangles);
+  for (int i = 0; i < 3; ++i) device.ImmediateVertex(float(i & 1), float(i >> 1), 0);
+  device.ImmediateEnd();
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+  EXPECT_EQ(GetEnabledClientArraysGLES(), 0u);
+
+  vbo->DrawVBO(channels, 0, 3, false, 1, 0, 3, kVertexMaskAll);
+  EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+  glClientActiveTexture(GL_TEXTURE0);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+}
+
 // Vertex array objects as a driver that has them: names handed out, binds
 // accepted (the arrays themselves stay on GL's default vertex array).
 GLuint gNextVertexArray = 1;

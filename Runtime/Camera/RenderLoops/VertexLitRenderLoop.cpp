@@ -314,7 +314,6 @@ void VertexLitRenderLoop::DrawPassList() {
     } else {
       ++runLength;
     }
-    device.SetWorldMatrix(Matrix4x4f::identity);
     if (settings) settings->SetupAmbient();
     bool setUp = runLength == 0;
     // Queued submeshes are drawn with the pass that is applied now.
@@ -324,6 +323,9 @@ void VertexLitRenderLoop::DrawPassList() {
       runLength = 0;
       setUp = true;
     }
+    // After the flush: GL takes the lights through the current modelview,
+    // which the flushed draws left at the last object's.
+    device.SetWorldMatrix(Matrix4x4f::identity);
     if (setUp) {
       SetupLightmaps(lightmapSettings, state.lightmapIndex, state.tilingOffset, true);
       SetupVertexLights(state.lights);

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/ImmediateModeGLES.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 #include "Platform/Shell/GLES.h"
@@ -8,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexBufferGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -15,6 +17,11 @@ namespace {
 constexpr GLsizei kStride = sizeof(::ImmediateVertex);
 
 int ClientTextureUnits() { return std::min(GetGraphicsCaps().maxTexUnits, DeviceStateGLES::kMaxTextureUnits); }
+
+int64_t Nanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 uint8_t ColorByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
 
@@ -37,19 +44,6 @@ void LoadTextureMatrices(DeviceStateGLES& state) {
     touched = true;
   }
   if (touched) gl.MatrixMode(GL_MODELVIEW);
-}
-
-void DisableClientArrays() {
-  const GLFunctions& gl = GetGLFunctions();
-  gl.DisableClientState(GL_VERTEX_ARRAY);
-  gl.DisableClientState(GL_NORMAL_ARRAY);
-  gl.DisableClientState(GL_COLOR_ARRAY);
-  const int units = ClientTextureUnits();
-  for (int unit = 0; unit < units; ++unit) {
-    gl.ClientActiveTexture(GL_TEXTURE0 + unit);
-    gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-  }
-  gl.ClientActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace
@@ -142,6 +136,7 @@ void GfxDevice::ImmediateEnd() {
   LoadTextureMatrices(*m_State);
 
   int primitives = -1;
+  const int64_t start = Nanoseconds();
   switch (immediate.primitive) {
     case kImmediateTriangles:
       gl.DrawArrays(GL_TRIANGLES, 0, n);
@@ -161,7 +156,11 @@ void GfxDevice::ImmediateEnd() {
       primitives = n / 2;
       break;
   }
-  if (primitives >= 0) m_Stats.AddDrawCall(primitives, n, 0, -1);
-  DisableClientArrays();
+  // The time inside the draw, as the vertex buffers' draws count theirs.
+  if (primitives >= 0) m_Stats.AddDrawCall(primitives, n, Nanoseconds() - start, -1);
+  // Through the vertex buffers' own record of the enabled arrays: their next
+  // draw enables only what that record says is off.
+  DisableAllClientArrays();
+  GetGLFunctions().ClientActiveTexture(GL_TEXTURE0);
   immediate.vertices.clear();
 }

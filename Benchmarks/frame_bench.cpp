@@ -1,0 +1,179 @@
+// One frame of the sample scene (the bundle `make run` plays: a textured
+// platform, a turning cube, a sphere and a capsule under a directional light
+// in fog, and a script's overlay) through the player loop, headless. The
+// figure is the engine's own time per frame: the frame's wall time less the
+// time spent inside GL's draw calls (the device's draw timers) and less the
+// wait for the rasteriser to finish the frame, which the present takes. It
+// is printed beside the whole frame from the same run and the 16.7 ms
+// budget of 60 frames per second (goal: below 4 ms).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Benchmarks/SameRunRatio.h"
+#include "Platform/Shell/GLContext.h"
+#include "Platform/Shell/GLDisplay.h"
+#include "Platform/Shell/GLES.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerHosts.h"
+#include "Runtime/Misc/PlayerShellHost.h"
+#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace {
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The player's view as a headless OpenGL ES 1.1 context of the phone's
+// screen size; the present waits for GL to finish the frame and keeps how
+// long that took.
+class BenchShellHost : public PlayerShellHost {
+ public:
+  bool CreateGLView(void*& window, int& width, int& height, int& api) override {
+    window = nullptr;
+    width = 320;
+    height = 480;
+    api = 0;
+    if (!shell::IsDisplayOpen() && !shell::OpenDisplay(shell::DisplayMode::kHeadless, width, height, 1.0f))
+      return false;
+    m_Context = shell::GLContext::Create(1);
+    if (!m_Context || !shell::GLContext::SetCurrentContext(m_Context.get())) return false;
+    api = m_Context->GetAPI();
+    // The drawing surface as the player's: 16-bit colour and a depth buffer.
+    glGenFramebuffersOES(1, &m_Framebuffer);
+    glGenRenderbuffersOES(2, m_Renderbuffers);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffers[0]);
+    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGB565_OES, width, height);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                 m_Renderbuffers[0]);
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffers[1]);
+    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT24_OES, width, height);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                                 m_Renderbuffers[1]);
+    return glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+  }
+  void PresentMainSurface() override {
+    if (readCentre) glReadPixels(160, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+    const double start = Seconds();
+    glFinish();
+    presentSeconds += Seconds() - start;
+    ++presents;
+  }
+  double presentSeconds = 0;
+  int presents = 0;
+  bool readCentre = false;
+  unsigned char centre[4] = {0, 0, 0, 0};
+
+ private:
+  std::unique_ptr<shell::GLContext> m_Context;
+  GLuint m_Framebuffer = 0, m_Renderbuffers[2] = {0, 0};
+};
+
+BenchShellHost gShell;
+
+// The player started once on the sample bundle, as korvo-player starts it;
+// false when a step failed. The engine's reports (the start-up lines, the
+// sample's line a frame) are formatted as ever but kept off the table.
+bool StartSamplePlayer() {
+  static int started = -1;
+  if (started >= 0) return started == 1;
+  started = 0;
+  SetConsoleSink([](const char*) {});
+  const std::string bundle = KORVO_SAMPLE_BUNDLE;
+  const std::string data = AppendPathName(bundle, "Data");
+  const std::string managed = AppendPathName(data, "Managed");
+  InstallPlayerHosts();
+  SetPlayerShellHost(&gShell);
+  bool ok = InitializeMonoRuntime({managed}, managed) && PlayerInitEngineNoGraphics(data, bundle) &&
+            PlayerInitializeGfxDevice() && PlayerInitEngineGraphics();
+  if (ok) {
+    PlayerLoadFirstLevel();
+    GetPlayerState().qualityReady = true;
+    // The loop's pacing would wait out a thousandth of a second a frame: a
+    // wait, not work.
+    SetTargetFrameRate(0);
+    // The frame must show the scene: the cube at the centre of the picture
+    // is not the camera's background. (A frame is presented as the next
+    // one starts.)
+    PlayerStep();
+    gShell.readCentre = true;
+    PlayerStep();
+    gShell.readCentre = false;
+    const unsigned char* c = gShell.centre;
+    ok = !(c[0] == 49 && c[1] == 77 && c[2] == 123) && (c[0] | c[1] | c[2]) != 0;
+    if (!ok) std::printf("the sample frame shows no scene (%d, %d, %d)\n", c[0], c[1], c[2]);
+    // Start-up's deferred calls and the first uploads are not a steady frame.
+    for (int i = 0; i < 10; ++i) PlayerStep();
+  }
+  started = ok ? 1 : 0;
+  return ok;
+}
+
+// Runs one frame; whole: its wall time; engine: that less the time inside GL.
+void Frame(double& whole, double& engine, int& drawCalls) {
+  gShell.presentSeconds = 0;
+  gShell.presents = 0;
+  const double start = Seconds();
+  PlayerStep();
+  whole = Seconds() - start;
+  const GfxDeviceStats::DrawStats& draw = GetGfxDevice().GetFrameStats().GetDraw();
+  engine = whole - double(draw.drawTicks) * 1e-9 - gShell.presentSeconds;
+  drawCalls = draw.calls;
+}
+
+void BM_SampleFrameEngine(benchmark::State& state) {
+  if (!StartSamplePlayer()) {
+    state.SkipWithError("the sample bundle could not start");
+    return;
+  }
+  int calls = 0;
+  for (auto _ : state) {
+    double whole = 0, engine = 0;
+    Frame(whole, engine, calls);
+    state.SetIterationTime(engine);
+  }
+  state.counters["draw_calls"] = calls;
+  state.counters["presents"] = gShell.presents;
+}
+BENCHMARK(BM_SampleFrameEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_SampleFrameWhole(benchmark::State& state) {
+  if (!StartSamplePlayer()) {
+    state.SkipWithError("the sample bundle could not start");
+    return;
+  }
+  int calls = 0;
+  for (auto _ : state) {
+    double whole = 0, engine = 0;
+    Frame(whole, engine, calls);
+    state.SetIterationTime(whole);
+  }
+  state.counters["draw_calls"] = calls;
+}
+BENCHMARK(BM_SampleFrameWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatio(argc, argv, [](const TimeKeepingReporter& reporter) {
+    double engine = 0, whole = 0;
+    if (!reporter.Time("BM_SampleFrameEngine/min_time:1.000/manual_time", engine) ||
+        !reporter.Time("BM_SampleFrameWhole/min_time:1.000/manual_time", whole))
+      return;
+    // The reporter's times are in the benchmarks' unit, milliseconds.
+    const double budget = 1000.0 / 60;
+    std::printf("sample frame, engine's own work: %.3f ms per frame beside the %.1f ms budget (%.1f%% of it;"
+                " goal below 4 ms); the whole frame with GL's drawing: %.3f ms (engine share %.2f)\n",
+                engine, budget, 100 * engine / budget, whole, whole > 0 ? engine / whole : 0.0);
+  });
+}
