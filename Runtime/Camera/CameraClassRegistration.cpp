@@ -27,6 +27,11 @@ DECLARE_REGISTER_CLASS(Light)
 DECLARE_REGISTER_CLASS(GUIElement)
 DECLARE_REGISTER_CLASS(GUILayer)
 DECLARE_REGISTER_CLASS(Skybox)
+DECLARE_REGISTER_CLASS(FlareLayer)
+DECLARE_REGISTER_CLASS(Flare)
+DECLARE_REGISTER_CLASS(LensFlare)
+DECLARE_REGISTER_CLASS(Halo)
+DECLARE_REGISTER_CLASS(HaloLayer)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -40,4 +45,12 @@ void RegisterCameraClasses() {
   RegisterClass_GUIElement();
   RegisterClass_GUILayer();
   RegisterClass_Skybox();
+  RegisterClass_FlareLayer();
+}
+
+void RegisterUnlistedCameraClasses() {
+  RegisterClass_Flare();
+  RegisterClass_LensFlare();
+  RegisterClass_Halo();
+  RegisterClass_HaloLayer();
 }
