@@ -6,7 +6,7 @@ Shader "Hidden/Internal-Flare" {
     Tags { "ForceSupported" = "True" "Queue" = "Overlay" }
     Lighting Off Cull Off ZWrite Off ZTest Always Fog { Mode Off } Blend One One
     Pass {
-      BindChannels { Bind "vertex", vertex Bind "color", color Bind "TexCoord", texcoord }
+      BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord0 }
       SetTexture [_FlareTexture] { combine primary * texture, primary * texture }
     }
   }

@@ -5,7 +5,7 @@ Shader "Hidden/Internal-Halo" {
     Tags { "ForceSupported" = "True" "Queue" = "Transparent" }
     Lighting Off Cull Off ZWrite Off Fog { Mode Off } Blend One One
     Pass {
-      BindChannels { Bind "vertex", vertex Bind "color", color Bind "TexCoord", texcoord }
+      BindChannels { Bind "vertex", vertex Bind "color", color Bind "texcoord", texcoord0 }
       SetTexture [_HaloFalloff] { combine primary * texture alpha, primary * texture alpha }
     }
   }
