@@ -25,11 +25,6 @@ namespace {
 const uint32_t kFlareChannels = 0x01 | 0x04 | 0x08;  // position, colour, first texture coordinate
 const int kBuiltinHideFlags = 13;
 
-struct FlareVertex {
-  float x, y, z;
-  ColorRGBA32 color;
-  float u, v;
-};
 static_assert(sizeof(FlareVertex) == 24, "the interleaved layout of position, colour and texture coordinate");
 
 int32_t FlareTexturePropertyID() {
@@ -182,8 +177,8 @@ void FlareManager::RenderFlares() {
   device.SetWorldMatrix(savedWorld);
 }
 
-void DrawFlare(Flare& flare, const Vector3f& p, float brightness, const ColorRGBA& sourceColor,
-               const ChannelBindingSet* channels) {
+void BuildFlareVertices(Flare& flare, const Vector3f& p, float brightness, const ColorRGBA& sourceColor,
+                        FlareVertex* vertex) {
   float hx, hy;
   flare.GetHalfTexelSize(hx, hy);
   float dx = 1.0f, dy = 0.0f;
@@ -197,14 +192,7 @@ void DrawFlare(Flare& flare, const Vector3f& p, float brightness, const ColorRGB
   if (flare.GetUseFog())
     if (const RenderSettings* settings = GetRenderSettings()) b *= 1.0f - settings->CalcFogFactor(p.z);
 
-  const std::vector<FlareElement>& elements = flare.GetElements();
-  if (elements.empty()) return;
-  const uint32_t vertexCount = static_cast<uint32_t>(elements.size() * 4);
-  DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
-  void* memory = nullptr;
-  if (!vbo.GetChunk(kFlareChannels, vertexCount, 0, kPrimitiveQuads, &memory, nullptr)) return;
-  FlareVertex* vertex = static_cast<FlareVertex*>(memory);
-  for (const FlareElement& element : elements) {
+  for (const FlareElement& element : flare.GetElements()) {
     const FlareCell cell = GetFlareLayoutCell(flare.GetTextureLayout(), element.m_ImageIndex);
     const float u0 = cell.insetX0 ? cell.x0 + hx : cell.x0;
     const float u1 = cell.x1 - hx;
@@ -215,6 +203,7 @@ void DrawFlare(Flare& flare, const Vector3f& p, float brightness, const ColorRGB
     if (element.m_Zoom) s *= b;
     const float ex = element.m_Rotate ? 1.4f * s * dx : s;
     const float ey = element.m_Rotate ? 1.4f * s * dy : s;
+    // m_Position of the way from the source to the screen centre at its depth.
     const Vector3f q = p + (Vector3f(0, 0, p.z) - p) * element.m_Position;
 
     ColorRGBA color = element.m_Color;
@@ -235,6 +224,17 @@ void DrawFlare(Flare& flare, const Vector3f& p, float brightness, const ColorRGB
     std::copy(corners, corners + 4, vertex);
     vertex += 4;
   }
+}
+
+void DrawFlare(Flare& flare, const Vector3f& p, float brightness, const ColorRGBA& sourceColor,
+               const ChannelBindingSet* channels) {
+  const size_t elements = flare.GetElements().size();
+  if (elements == 0) return;
+  const uint32_t vertexCount = static_cast<uint32_t>(elements * 4);
+  DynamicVBO& vbo = GetGfxDevice().GetDynamicVBO();
+  void* memory = nullptr;
+  if (!vbo.GetChunk(kFlareChannels, vertexCount, 0, kPrimitiveQuads, &memory, nullptr)) return;
+  BuildFlareVertices(flare, p, brightness, sourceColor, static_cast<FlareVertex*>(memory));
   vbo.ReleaseChunk(vertexCount, 0);
-  if (channels) vbo.DrawChunk(*channels, static_cast<int>(elements.size() * 2));
+  if (channels) vbo.DrawChunk(*channels, static_cast<int>(elements * 2));
 }

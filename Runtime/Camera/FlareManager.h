@@ -71,6 +71,20 @@ class FlareManager {
 // The singleton (and its flare material, when the shader can be found).
 FlareManager& GetFlareManager();
 
+// One corner of a flare sprite as the dynamic vertex buffer takes it
+// (position, colour, first texture coordinate).
+struct FlareVertex {
+  float x, y, z;
+  ColorRGBA32 color;
+  float u, v;
+};
+
+// The four corners of each element of the flare (4 x element count into
+// out) around camera-space position p, for brightness b and the source's
+// colour; fog from the render settings dims b when the flare uses fog.
+void BuildFlareVertices(Flare& flare, const Vector3f& p, float brightness, const ColorRGBA& sourceColor,
+                        FlareVertex* out);
+
 // Draws the elements of the flare around camera-space position p with the
 // view matrix set to identity, all in one chunk of the dynamic vertex buffer
 // and one draw. Nothing is drawn when channels is null or no chunk is given.

@@ -36,7 +36,6 @@
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tests/Support/TestStartUp.h"
 
-KORVO_TEST_CLASS_REGISTRATION(RegisterUnlistedCameraClasses);
 
 namespace {
 
