@@ -215,6 +215,11 @@ TEST_F(HaloTest, APointLightsHaloFadesByItsDepthInRadii) {
 // while it draws and the camera's afterwards; a HaloLayer changes nothing.
 TEST_F(HaloTest, AllHalosAreOneStripDrawnOnceWithTheViewRestored) {
   AddComponent(*rig.camera->GetGameObjectPtr(), ClassID(HaloLayer));
+  // A second post-load (a level loaded again) leaves one renderable entry.
+  halos->PostLoad(kPostLoadDefault);
+  int entries = 0;
+  for (const auto& entry : rig.manager->GetRenderables()) entries += entry.second == halos && entry.first == 3000;
+  EXPECT_EQ(entries, 1);
   for (int i = 0; i < 3; ++i) PointLight(Vector3f(float(i) - 1, 0, 20), ColorRGBA(1, 1, 1, 1), 2);
   GetGfxDevice().GetFrameStats().ResetFrame();
   GLCallRecorder recorder;
