@@ -27,7 +27,7 @@ class HaloManager : public LevelGameManager, public Renderable {
     uint32_t layerBit = 1;
   };
   // The halos a frame considers; 21 vertices each stay within 16-bit counts.
-  static const int kMaxHalos = 3120;
+  static constexpr int kMaxHalos = 3120;
 
   HaloManager(BaseAllocator* allocator, ObjectCreationMode mode) : LevelGameManager(allocator, mode) {}
   // Leaves the render manager's renderables when it still exists.
