@@ -227,6 +227,15 @@ TEST_F(HaloTest, AllHalosAreOneStripDrawnOnceWithTheViewRestored) {
   const std::vector<GLCall> strips = recorder.Named("DrawArrays");
   ASSERT_EQ(strips.size(), 1u) << recorder.Describe();
   EXPECT_EQ(strips[0].args, (std::vector<double>{GL_TRIANGLE_STRIP, 0, 63}));
+  // The strip is in camera space: the model-view loaded last before it is
+  // the identity.
+  const GLCall* modelView = nullptr;
+  for (const GLCall& call : recorder.Calls()) {
+    if (call.name == "DrawArrays") break;
+    if (call.name == "LoadMatrixf") modelView = &call;
+  }
+  ASSERT_NE(modelView, nullptr);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(modelView->args[i], i % 5 == 0 ? 1.0 : 0.0) << i;
   EXPECT_EQ(GetGfxDevice().GetFrameStats().GetDraw().triangles, 57);
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(GetGfxDevice().GetViewMatrix()[i], rig.camera->GetWorldToCameraMatrix()[i]) << i;
