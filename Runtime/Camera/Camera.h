@@ -101,6 +101,8 @@ class Camera : public Behaviour {
   void SetupRender(int flags);
   void SetupShaderParameters();
   void DoRender();
+  // The lens flares, when the game object has an enabled FlareLayer.
+  void RenderPostSceneLayers();
   // The GUILayer of the game object, when there is one and it is enabled.
   void RenderGUILayer();
   void Clear();

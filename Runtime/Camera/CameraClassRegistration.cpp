@@ -28,6 +28,11 @@ DECLARE_REGISTER_CLASS(GUIElement)
 DECLARE_REGISTER_CLASS(GUILayer)
 DECLARE_REGISTER_CLASS(Skybox)
 DECLARE_REGISTER_CLASS(Projector)
+DECLARE_REGISTER_CLASS(FlareLayer)
+DECLARE_REGISTER_CLASS(Flare)
+DECLARE_REGISTER_CLASS(LensFlare)
+DECLARE_REGISTER_CLASS(Halo)
+DECLARE_REGISTER_CLASS(HaloLayer)
 
 void RegisterCameraClasses() {
   RegisterClass_Scene();
@@ -42,4 +47,12 @@ void RegisterCameraClasses() {
   RegisterClass_GUILayer();
   RegisterClass_Skybox();
   RegisterClass_Projector();
+  RegisterClass_FlareLayer();
+}
+
+void RegisterUnlistedCameraClasses() {
+  RegisterClass_Flare();
+  RegisterClass_LensFlare();
+  RegisterClass_Halo();
+  RegisterClass_HaloLayer();
 }

@@ -10,6 +10,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/CameraTimeSource.h"
+#include "Runtime/Camera/FlareLayer.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -69,8 +71,9 @@ void Camera::Render(int flags) {
     if (RenderManager* manager = GetRenderManager()) manager->SetCurrentCamera(this);
     SetupRender(flags | kRenderFlagPrepareImageFilters);
     DoRender();
-    // Lens flares, "OnRenderObject" and image filters join here for
-    // explicit renders and cameras still enabled, once they exist.
+    // "OnRenderObject" and image filters join here for explicit renders
+    // and cameras still enabled, once they exist.
+    if ((flags & kRenderFlagExplicit) || GetEnabled()) RenderPostSceneLayers();
     if ((flags & kRenderFlagExplicit) || GetEnabled()) RenderGUILayer();
   }
   m_RenderLoop->ReleaseTemporaryBuffers();
@@ -191,6 +194,11 @@ void Camera::Clear() {
   device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
   device.Clear(bits, m_BackGroundColor, 1.0f, 0);
   device.DisableScissor();
+}
+
+void Camera::RenderPostSceneLayers() {
+  Korvo::Component* layer = QueryComponentByClassID(GetGameObject(), ClassID(FlareLayer));
+  if (layer && static_cast<FlareLayer*>(layer)->GetEnabled()) GetFlareManager().RenderFlares();
 }
 
 void Camera::RenderGUILayer() {

@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
@@ -52,6 +55,9 @@ Light::Light(BaseAllocator* allocator, ObjectCreationMode mode) : Behaviour(allo
 Light::~Light() {
   if (m_ListIndex != -1)
     if (LightManager* manager = GetLightManager()) manager->RemoveLight(this, m_ListIndex);
+  if (m_HaloHandle != 0)
+    if (HaloManager* halos = GetHaloManager()) halos->DeleteHalo(m_HaloHandle);
+  if (m_FlareHandle != -1) GetFlareManager().DeleteFlare(m_FlareHandle);
 }
 
 void Light::Reset() {
@@ -102,6 +108,8 @@ void Light::PostLoad(int mode) {
     RefreshTransform();
     if (m_ListIndex != -1)
       if (LightManager* manager = GetLightManager()) manager->UpdateLight(this, m_ListIndex);
+    UpdateHalo();
+    UpdateFlare();
   }
   m_VertexLightValid = false;
   RefreshDerived();
@@ -111,12 +119,23 @@ void Light::AddToManager() {
   RefreshTransform();
   LightManager* manager = GetLightManager();
   m_ListIndex = manager ? manager->AddLight(this) : -1;
+  UpdateHalo();
+  UpdateFlare();
 }
 
 void Light::RemoveFromManager() {
-  if (m_ListIndex == -1) return;
-  if (LightManager* manager = GetLightManager()) manager->RemoveLight(this, m_ListIndex);
-  m_ListIndex = -1;
+  if (m_ListIndex != -1) {
+    if (LightManager* manager = GetLightManager()) manager->RemoveLight(this, m_ListIndex);
+    m_ListIndex = -1;
+  }
+  if (m_HaloHandle != 0) {
+    if (HaloManager* halos = GetHaloManager()) halos->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+  }
+  if (m_FlareHandle != -1) {
+    GetFlareManager().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+  }
 }
 
 void Light::OnTransformChanged(int) {
@@ -140,6 +159,50 @@ void Light::RefreshTransform() {
 void Light::RefreshDerived() {
   const float half = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.1415927f;
   m_CotanHalfSpotAngle = std::cos(half) / std::sin(half);
+  UpdateHalo();
+  UpdateFlare();
+}
+
+void Light::UpdateHalo() {
+  Korvo::GameObject* gameObject = GetGameObjectPtr();
+  if (m_DrawHalo && gameObject && gameObject->IsActive() && GetEnabled()) {
+    HaloManager* halos = GetHaloManager();
+    if (!halos) return;
+    const RenderSettings* settings = GetRenderSettings();
+    const float strength = settings ? settings->GetHaloStrength() : 0.0f;
+    if (m_HaloHandle == 0) m_HaloHandle = halos->AddHalo();
+    if (m_HaloHandle == 0) return;
+    const float f = strength * m_Intensity * m_Color.a;
+    const ColorRGBA32 color = ColorRGBA(f * m_Color.r, f * m_Color.g, f * m_Color.b, f * m_Color.a).ToColorRGBA32();
+    const Transform* transform = gameObject->QueryComponent<Transform>();
+    const uint32_t layer = gameObject->GetLayer();
+    halos->UpdateHalo(m_HaloHandle, transform ? transform->GetPosition() : m_WorldPosition, color,
+                      strength * m_Range, layer < 32 ? 1u << layer : 0u);
+  } else if (m_HaloHandle != 0) {
+    if (HaloManager* halos = GetHaloManager()) halos->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+  }
+}
+
+void Light::UpdateFlare() {
+  Korvo::GameObject* gameObject = GetGameObjectPtr();
+  Object* object = m_Flare.Deref();
+  Flare* flare = object && object->IsDerivedFrom(ClassID(Flare)) ? static_cast<Flare*>(object) : nullptr;
+  if (flare && gameObject && gameObject->IsActive() && GetEnabled()) {
+    const Transform* transform = gameObject->QueryComponent<Transform>();
+    const bool directional = m_Type == kLightDirectional;
+    Vector3f position = m_WorldPosition;
+    if (transform) position = directional ? transform->TransformDirection(Vector3f(0, 0, 1)) : transform->GetPosition();
+    const RenderSettings* settings = GetRenderSettings();
+    FlareManager& flares = GetFlareManager();
+    if (m_FlareHandle == -1) m_FlareHandle = flares.AddFlare();
+    const uint32_t layer = gameObject->GetLayer();
+    flares.UpdateFlare(m_FlareHandle, flare, position, directional, settings ? settings->GetFlareStrength() : 0.0f,
+                       m_Color * m_Intensity, layer < 32 ? 1u << layer : 0u, 6u);
+  } else if (m_FlareHandle != -1) {
+    GetFlareManager().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+  }
 }
 
 void Light::SetRange(float range) {

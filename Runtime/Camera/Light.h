@@ -73,8 +73,16 @@ class Light : public Behaviour {
 
   // Copies the transform's world-to-local matrix (no scale) and position.
   void RefreshTransform();
-  // Recomputes what follows from the stored values (the spot cotangent).
+  // Recomputes what follows from the stored values (the spot cotangent) and
+  // refreshes the light's halo and flare.
   void RefreshDerived();
+  // While "m_DrawHalo" is set and the light is enabled on an active game
+  // object: a halo record in the level's halo manager (colour and size
+  // scaled by the render settings' halo strength); otherwise none.
+  void UpdateHalo();
+  // While the flare resolves and the light is enabled on an active game
+  // object: a flare record in the flare manager; otherwise none.
+  void UpdateFlare();
   // Loads the light into device light index (building its record when stale).
   void SetupVertexLight(int index);
   // The device record from the current transform.
@@ -108,6 +116,13 @@ class Light : public Behaviour {
   void SetCookie(const TextureReference& cookie) { m_Cookie = cookie; }
   float GetCookieSize() const { return m_CookieSize; }
   bool GetDrawHalo() const { return m_DrawHalo; }
+  void SetDrawHalo(bool drawHalo) { m_DrawHalo = drawHalo; }
+  const FlareReference& GetFlare() const { return m_Flare; }
+  void SetFlare(const FlareReference& flare) { m_Flare = flare; }
+  // The halo manager's record id (0 for none) and the flare manager's
+  // record (-1 for none).
+  int GetHaloHandle() const { return m_HaloHandle; }
+  int GetFlareHandle() const { return m_FlareHandle; }
 
   float GetCotanHalfSpotAngle() const { return m_CotanHalfSpotAngle; }
   const Matrix4x4f& GetWorldToLocalMatrix() const { return m_WorldToLocal; }
@@ -134,6 +149,8 @@ class Light : public Behaviour {
   Vector3f m_WorldPosition;
   float m_CotanHalfSpotAngle = 0.0f;
   int m_ListIndex = -1;
+  int m_HaloHandle = 0;
+  int m_FlareHandle = -1;
   GfxVertexLight m_VertexLight;
   bool m_VertexLightValid = false;
 };

@@ -3,6 +3,8 @@
 // (bytes r, g, b, a in that order).
 #include <cstdint>
 
+struct ColorRGBA32;
+
 struct ColorRGBA {
   float r, g, b, a;
 
@@ -14,6 +16,9 @@ struct ColorRGBA {
 
   bool operator==(const ColorRGBA& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
   bool operator!=(const ColorRGBA& c) const { return !(*this == c); }
+
+  // Each channel clamped to 0..1, times 255, plus 0.5, truncated.
+  ColorRGBA32 ToColorRGBA32() const;
 };
 
 inline ColorRGBA operator+(const ColorRGBA& x, const ColorRGBA& y) {
@@ -34,4 +39,12 @@ struct ColorRGBA32 {
 // Each byte divided by 255: 0 gives 0.0 and 255 gives 1.0.
 inline ColorRGBA ColorRGBAFromBytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return ColorRGBA(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, float(a) / 255.0f);
+}
+
+inline ColorRGBA32 ColorRGBA::ToColorRGBA32() const {
+  auto byte = [](float value) {
+    const float clamped = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+  };
+  return ColorRGBA32(byte(r), byte(g), byte(b), byte(a));
 }

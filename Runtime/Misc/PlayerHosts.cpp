@@ -132,6 +132,7 @@ CameraFrameTime TimeManagerFrameTime() {
   if (const TimeManager* time = GetTimeManager()) {
     frame.currentTime = time->GetCurTime();
     frame.inverseDeltaTime = time->GetInvDeltaTime();
+    frame.deltaTime = time->GetDeltaTime();
     frame.frameCount = time->GetFrameCount();
   }
   return frame;

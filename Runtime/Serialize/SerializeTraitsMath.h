@@ -2,6 +2,7 @@
 // Serialized forms of the math value types: records of floats under the
 // engine's type names. Vector3f, Vector4f, Quaternionf and the 32-bit colour
 // carry kMetaCompactValue in type trees (no effect on the bytes).
+#include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -74,9 +75,11 @@ void SerializeTraits<ColorRGBA>::Transfer(ColorRGBA& data, TransferFunction& tra
   transfer.Transfer(data.a, "a");
 }
 
-// The four bytes r, g, b, a as one little-endian word (r lowest).
+// The four bytes r, g, b, a as one little-endian word (r lowest), in a
+// node of version 2.
 template <class TransferFunction>
 void SerializeTraits<ColorRGBA32>::Transfer(ColorRGBA32& data, TransferFunction& transfer) {
+  TransferSetVersion(transfer, 2);
   transfer.AddMetaFlag(kMetaCompactValue);
   uint32_t rgba = uint32_t(data.r) | uint32_t(data.g) << 8 | uint32_t(data.b) << 16 | uint32_t(data.a) << 24;
   TransferStandIn(transfer, rgba, "rgba");

@@ -12,7 +12,7 @@
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
 #include "Tools/BundleBuilder/ShaderSources.h"
-#include "Runtime/Misc/EngineClassRegistration.h"
+#include "Tools/Shared/ToolClassRegistration.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
@@ -47,7 +47,7 @@ int WriteBundle(const char* descriptionPath, const char* folder) {
   text << input.rdbuf();
   std::string prepared;
   if (!PrepareDescription(descriptionPath, text.str(), prepared)) return 1;
-  InitializeEngineClasses();
+  InitializeToolClasses();
   ClassLayoutCache layouts;
   std::string error;
   if (!WriteBundleFolderFromText(prepared, layouts, folder, error)) {
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
 
   std::string prepared;
   if (!PrepareDescription(argv[1], text.str(), prepared)) return 1;
-  InitializeEngineClasses();
+  InitializeToolClasses();
   ClassLayoutCache layouts;
   std::vector<uint8_t> bytes;
   std::string error;

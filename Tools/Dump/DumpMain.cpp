@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Tools/Shared/ClassLayout.h"
-#include "Runtime/Misc/EngineClassRegistration.h"
+#include "Tools/Shared/ToolClassRegistration.h"
 #include "Tools/Dump/SerializedFileDump.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[argc - 1];
 
-  InitializeEngineClasses();
+  InitializeToolClasses();
   ClassLayoutCache layouts;
   std::string error;
   if (json) {
