@@ -44,6 +44,7 @@ InternalCallTable GetCameraBindings();
 InternalCallTable GetMaterialBindings();
 InternalCallTable GetShaderBindings();
 InternalCallTable GetMeshBindings();
+InternalCallTable GetGraphicsBindings();
 
 class AsyncOperation;
 struct MonoObject;

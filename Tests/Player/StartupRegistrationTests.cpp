@@ -87,7 +87,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   // registration lists them.
   const char* const order[] = {
       "AssetBundleCreateRequest", "Resources", "ScriptableObject", "Coroutine", "SystemInfo",
-      "PlayerPrefs", "LayerMask", "Material", "Mesh", "Texture2D",
+      "PlayerPrefs", "LayerMask", "Graphics", "Material", "Mesh", "Texture2D",
       "Texture", "Shader", "iPhoneKeyboard", "iPhoneSettings", "Matrix4x4",
       "Quaternion", "Vector3", "TextAsset", "KorvoLogWriter", "AsyncOperation",
       "Application", "Behaviour", "Camera", "Debug", "MonoBehaviour",
