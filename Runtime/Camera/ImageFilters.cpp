@@ -26,12 +26,6 @@ constexpr float kBlitQuadZ = 0.1f;
 constexpr int kFirstTargetDepth = 2;
 constexpr int kSpareDepth = 0;
 
-struct MainTexID {
-  FastPropertyName name;
-  MainTexID() { name.Init("_MainTex"); }
-};
-MainTexID gMainTex;
-
 bool gReportedUnsupported = false;
 
 RenderTexture* GetImageFilterTemporaryRT(int depthFormat) {
@@ -49,7 +43,10 @@ void ReleaseTemporary(RenderTexture* texture) {
 bool SetupBlit(Texture* source, RenderTexture* destination, Material& material) {
   RenderTexture::SetActive(destination, -1);
   if (!source) return false;
-  if (material.HasProperty(gMainTex.name.index)) material.SetTexture(gMainTex.name.index, source);
+  // Looked up by name: the name registry starts again from 0 whenever the
+  // shader library is cleaned up, so a cached id could name another property.
+  const int mainTex = GetPropertyNameID("_MainTex");
+  if (material.HasProperty(mainTex)) material.SetTexture(mainTex, source);
   return source->GetTexelSizeY() < 0;
 }
 
@@ -159,6 +156,10 @@ void ImageFilters::DoRender(RenderTexture* destination) {
   // Every later filter went away while an earlier one ran: what the chain
   // made so far still reaches the destination.
   if (!wroteDestination && source && !chain.empty()) Blit(source, destination);
+  // What draws after the chain (the GUI layer) goes to the destination, never
+  // into a temporary that is about to go back to the pool.
+  RenderTexture* const active = RenderTexture::GetActive();
+  if (active && (active == source || active == spare)) RenderTexture::SetActive(destination, -1);
   ReleaseTemporary(source);
   ReleaseTemporary(spare);
   m_FirstTarget = nullptr;
