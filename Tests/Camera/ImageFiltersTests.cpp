@@ -23,6 +23,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Vector2.h"
@@ -272,6 +273,41 @@ TEST_F(ImageFiltersTest, ACameraWithFiltersShowsItsFilteredImage) {
   const float tinted[3] = {q(q(1 - b.r) * 0.5f), q(q(1 - b.g) * 1.0f), q(q(1 - b.b) * 0.25f)};
   for (int x : {0, 31, 63})
     ExpectNear(Rgb(pixels, x, 47), Stored(1 - tinted[0], 1 - tinted[1], 1 - tinted[2]), "x " + std::to_string(x));
+}
+
+TEST_F(ImageFiltersTest, ACameraDrawingOverTheScreenFiltersACopyOfIt) {
+  Material* invert = rig.MaterialOf(kInvertShader);
+  AddFilter("invert", 0, BlitWith(invert));
+  // What earlier cameras left on the screen; this camera does not clear.
+  const ColorRGBA earlier(0.9f, 0.3f, 0.1f, 1);
+  GetGfxDevice().Clear(kGfxClearColor, earlier, 1, 0);
+  rig.camera->SetClearFlags(kCameraClearDontClear);
+  const std::vector<unsigned char> pixels = RenderFrame();
+  ASSERT_EQ(Calls().size(), 1u);
+  ExpectNear(Rgb(pixels, 40, 10), Stored(1 - earlier.r, 1 - earlier.g, 1 - earlier.b), "the grabbed screen inverted");
+}
+
+TEST_F(ImageFiltersTest, WithoutRenderTexturesOrNonPowerOfTwoTexturesNoFilterRunsAndTheErrorComesOnce) {
+  AddFilter("never", 0, nullptr);
+  GraphicsCaps& caps = GetGraphicsCaps();
+  const int npot = caps.npotSupport;
+  caps.npotSupport = 0;
+  ConsoleCapture console;
+  ImageFilters other;
+  other.AddImageFilter(FilterOf(rig.objects.back()));
+  for (int frame = 0; frame < 3; ++frame) {
+    RenderFrame();
+    other.Prepare();
+    EXPECT_EQ(other.GetFirstTarget(), nullptr);
+    other.DoRender(nullptr);
+  }
+  caps.npotSupport = npot;
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(GetRenderBufferManager()->GetCreatedCount(), 0);
+  // Once per run: an earlier test in this process may have had it already.
+  EXPECT_LE(console.Count("can't use image filters (npot-RT are not supported or RT are disabled completely)"), 1);
+  // The scene went to the screen as if there were no filters.
+  ExpectNear(Rgb(rig.framebuffer->Read(), 5, 5), Stored(kBackground.r, kBackground.g, kBackground.b), "the scene");
 }
 
 TEST_F(ImageFiltersTest, FiltersRemovedOrDestroyedWhileTheChainRunsAreSkippedAndTheImageStillArrives) {
