@@ -73,18 +73,6 @@ void SetMultiTapTexCoords(GfxDevice& device, float u, float v, float sx, float s
   }
 }
 
-// An entry of the running chain is still to be run while it is listed and
-// its owner is the object it was when the chain started.
-struct ChainEntry {
-  ImageFilter filter;
-  int ownerID;
-};
-
-bool IsLive(const ChainEntry& entry, const std::vector<ImageFilter>& filters) {
-  if (std::find(filters.begin(), filters.end(), entry.filter) == filters.end()) return false;
-  return entry.ownerID != 0 && IDToPointer(entry.ownerID) == entry.filter.owner;
-}
-
 }  // namespace
 
 ImageFilters::~ImageFilters() { ReleaseFirstTarget(); }
@@ -109,6 +97,13 @@ void ImageFilters::RemoveImageFilter(const ImageFilter& filter) {
   m_Filters.erase(std::remove(m_Filters.begin(), m_Filters.end(), filter), m_Filters.end());
 }
 
+// An entry of the running chain is still to be run while it is listed and
+// its owner is the object it was when the chain started.
+bool ImageFilters::IsStillListed(const RunningEntry& entry) const {
+  if (std::find(m_Filters.begin(), m_Filters.end(), entry.filter) == m_Filters.end()) return false;
+  return entry.ownerID != 0 && IDToPointer(entry.ownerID) == entry.filter.owner;
+}
+
 bool ImageFilters::AreSupported() { return RenderTexture::IsEnabled() && GetGraphicsCaps().npotSupport > 0; }
 
 void ImageFilters::Prepare() {
@@ -130,17 +125,20 @@ void ImageFilters::DoRender(RenderTexture* destination) {
   // Filters may disable or destroy themselves or each other from their
   // script: the chain runs over the entries listed now, skipping those that
   // left, and the last one still listed writes the destination.
-  std::vector<ChainEntry> chain;
-  chain.reserve(m_Filters.size());
+  // Taken out of the member while it runs: a filter that renders this
+  // camera again gets a snapshot of its own.
+  std::vector<RunningEntry> chain;
+  chain.swap(m_Running);
+  chain.clear();
   for (const ImageFilter& filter : m_Filters)
-    chain.push_back(ChainEntry{filter, filter.owner ? filter.owner->GetInstanceID() : 0});
+    chain.push_back(RunningEntry{filter, filter.owner ? filter.owner->GetInstanceID() : 0});
   RenderTexture* source = m_FirstTarget;
   RenderTexture* spare = nullptr;
   bool wroteDestination = false;
   for (size_t i = 0; i < chain.size(); ++i) {
-    if (!IsLive(chain[i], m_Filters)) continue;
+    if (!IsStillListed(chain[i])) continue;
     bool last = true;
-    for (size_t j = i + 1; j < chain.size() && last; ++j) last = !IsLive(chain[j], m_Filters);
+    for (size_t j = i + 1; j < chain.size() && last; ++j) last = !IsStillListed(chain[j]);
     RenderTexture* target = destination;
     if (!last) {
       if (!spare) spare = GetImageFilterTemporaryRT(kSpareDepth);
@@ -163,6 +161,7 @@ void ImageFilters::DoRender(RenderTexture* destination) {
   ReleaseTemporary(source);
   ReleaseTemporary(spare);
   m_FirstTarget = nullptr;
+  chain.swap(m_Running);
 }
 
 Material* ImageFilters::GetBlitCopyMaterial() {

@@ -78,6 +78,16 @@ class ImageFilters {
   static Material* GetBlitCopyMaterial();
 
  private:
+  // An entry of the running chain and its owner's instance id when the
+  // chain started.
+  struct RunningEntry {
+    ImageFilter filter;
+    int ownerID;
+  };
+  bool IsStillListed(const RunningEntry& entry) const;
+
   std::vector<ImageFilter> m_Filters;
+  // The snapshot DoRender walks, kept for its capacity from frame to frame.
+  std::vector<RunningEntry> m_Running;
   RenderTexture* m_FirstTarget = nullptr;
 };
