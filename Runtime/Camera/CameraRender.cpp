@@ -80,7 +80,10 @@ void Camera::Render(int flags) {
     } else {
       m_CurrentTargetTexture = ClassIDPPtr<ClassID(RenderTexture)>(targetTexture ? targetTexture->GetInstanceID() : 0);
       // Disabled during its render: no filters run, and the scene's texture
-      // goes back to the pool now rather than at the next render.
+      // goes back to the pool now rather than at the next render, with the
+      // camera's own target current instead of it.
+      RenderTexture* const first = m_ImageFilters.GetFirstTarget();
+      if (first && RenderTexture::GetActive() == first) RenderTexture::SetActive(targetTexture, -1);
       m_ImageFilters.ReleaseFirstTarget();
     }
   }

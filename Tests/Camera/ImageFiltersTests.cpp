@@ -31,6 +31,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShadersClassRegistration.h"
+#include "Tests/Camera/CameraScriptStandIn.h"
 #include "Tests/GfxDevice/CameraFrameRig.h"
 #include "Tests/GfxDevice/GLCallRecorder.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
@@ -239,6 +240,8 @@ TEST_F(ImageFiltersTest, TheChainPingPongsBetweenTwoPooledTemporariesAndGivesThe
     EXPECT_EQ(GetRenderBufferManager()->GetCreatedCount(), c.created) << c.filters;
     EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u) << c.filters;
     EXPECT_EQ(rig.camera->GetImageFilters().GetFirstTarget(), nullptr);
+    // Filters that drew nothing leave no pooled texture as the target.
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr) << c.filters;
     if (c.filters == 0) continue;
     RenderTexture* first = calls[0].source;
     ASSERT_NE(first, nullptr);
@@ -308,6 +311,24 @@ TEST_F(ImageFiltersTest, WithoutRenderTexturesOrNonPowerOfTwoTexturesNoFilterRun
   EXPECT_LE(console.Count("can't use image filters (npot-RT are not supported or RT are disabled completely)"), 1);
   // The scene went to the screen as if there were no filters.
   ExpectNear(Rgb(rig.framebuffer->Read(), 5, 5), Stored(kBackground.r, kBackground.g, kBackground.b), "the scene");
+}
+
+TEST_F(ImageFiltersTest, ACameraDisabledDuringItsRenderRunsNoFilterAndGivesTheSceneTextureBack) {
+  AddFilter("never", 0, nullptr);
+  CameraScriptStandIn* script = static_cast<CameraScriptStandIn*>(
+      AddComponent(rig.camera->GetGameObject(), ClassID(CameraScriptStandIn)));
+  script->onMessage = [this](const std::string& message) {
+    if (message == "OnPostRender") rig.camera->SetEnabled(false);
+  };
+  ConsoleCapture console;
+  RenderFrame();
+  script->onMessage = nullptr;
+  EXPECT_EQ(console.Text(), "");
+  EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(GetRenderBufferManager()->GetCreatedCount(), 1);
+  EXPECT_EQ(GetRenderBufferManager()->GetTakenCount(), 0u);
+  EXPECT_EQ(rig.camera->GetImageFilters().GetFirstTarget(), nullptr);
 }
 
 TEST_F(ImageFiltersTest, FiltersRemovedOrDestroyedWhileTheChainRunsAreSkippedAndTheImageStillArrives) {
