@@ -132,7 +132,10 @@ void ImageFilters::DoRender(RenderTexture* destination) {
   chain.clear();
   for (const ImageFilter& filter : m_Filters)
     chain.push_back(RunningEntry{filter, filter.owner ? filter.owner->GetInstanceID() : 0});
+  // Held here from now on, so that a filter rendering this camera again
+  // takes a first target of its own instead of releasing this one.
   RenderTexture* source = m_FirstTarget;
+  m_FirstTarget = nullptr;
   RenderTexture* spare = nullptr;
   bool wroteDestination = false;
   for (size_t i = 0; i < chain.size(); ++i) {
@@ -160,7 +163,6 @@ void ImageFilters::DoRender(RenderTexture* destination) {
   if (active && (active == source || active == spare)) RenderTexture::SetActive(destination, -1);
   ReleaseTemporary(source);
   ReleaseTemporary(spare);
-  m_FirstTarget = nullptr;
   chain.swap(m_Running);
 }
 
