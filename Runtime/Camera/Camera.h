@@ -10,6 +10,7 @@
 #include "Runtime/Camera/BitField.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -77,7 +78,9 @@ class Camera : public Behaviour {
   Vector3f GetPosition() const;
   // The viewport in pixels of the target (the window for the screen).
   Rectf GetPixelRect() const;
-  Rectf GetRenderTargetRect() const { return GetPixelRect(); }
+  // The rectangle rendered into: the whole texture while the scene goes
+  // into the image filters' first target, else the pixel rect.
+  Rectf GetRenderTargetRect() const;
   void ResetAspect();
   void UpdateAspectIfImplicit() {
     if (m_ImplicitAspect) ResetAspect();
@@ -117,6 +120,17 @@ class Camera : public Behaviour {
   // GL.ClearWithSkybox: the camera's matrices, a depth clear when asked, the skybox.
   static void ClearWithSkybox(bool clearDepth, Camera* camera);
   RenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+
+  // Image filters (see ImageFilters.h).
+  void AddImageFilter(const ImageFilter& filter) { m_ImageFilters.AddImageFilter(filter); }
+  void RemoveImageFilter(const ImageFilter& filter) { m_ImageFilters.RemoveImageFilter(filter); }
+  ImageFilters& GetImageFilters() { return m_ImageFilters; }
+  // Without a target texture and with clear flags 3 or 4 the camera draws
+  // over the screen, and its filters start from a copy of it.
+  bool NeedsScreenGrab() const;
+  // Copies the camera's screen rectangle into the filters' first target
+  // when the camera drew on the screen.
+  void RenderImageFilterSource();
 
   // Fields.
   uint32_t GetClearFlags() const { return m_ClearFlags; }
@@ -200,6 +214,7 @@ class Camera : public Behaviour {
   Culler::VisibleList m_VisibleList;
   std::unique_ptr<Culler> m_Culler;
   std::unique_ptr<RenderLoop> m_RenderLoop;
+  ImageFilters m_ImageFilters;
 };
 
 template <class TransferFunction>

@@ -71,10 +71,24 @@ void Camera::Render(int flags) {
     if (RenderManager* manager = GetRenderManager()) manager->SetCurrentCamera(this);
     SetupRender(flags | kRenderFlagPrepareImageFilters);
     DoRender();
-    // "OnRenderObject" and image filters join here for explicit renders
-    // and cameras still enabled, once they exist.
-    if ((flags & kRenderFlagExplicit) || GetEnabled()) RenderPostSceneLayers();
-    if ((flags & kRenderFlagExplicit) || GetEnabled()) RenderGUILayer();
+    RenderTexture* const targetTexture = GetTargetTexture();
+    // Lens flares, "OnRenderObject", image filters and the GUI layer run for
+    // explicit renders and cameras still enabled.
+    if ((flags & kRenderFlagExplicit) || GetEnabled()) {
+      RenderPostSceneLayers();
+      RenderImageFilterSource();
+      m_ImageFilters.DoRender(targetTexture);
+      m_CurrentTargetTexture = ClassIDPPtr<ClassID(RenderTexture)>(targetTexture ? targetTexture->GetInstanceID() : 0);
+      if ((flags & kRenderFlagExplicit) || GetEnabled()) RenderGUILayer();
+    } else {
+      m_CurrentTargetTexture = ClassIDPPtr<ClassID(RenderTexture)>(targetTexture ? targetTexture->GetInstanceID() : 0);
+      // Disabled during its render: no filters run, and the scene's texture
+      // goes back to the pool now rather than at the next render, with the
+      // camera's own target current instead of it.
+      RenderTexture* const first = m_ImageFilters.GetFirstTarget();
+      if (first && RenderTexture::GetActive() == first) RenderTexture::SetActive(targetTexture, -1);
+      m_ImageFilters.ReleaseFirstTarget();
+    }
   }
   m_RenderLoop->ReleaseTemporaryBuffers();
 }
@@ -118,7 +132,14 @@ void Camera::SetupRender(int flags) {
   const RectInt viewport = RoundRectToRectInt(GetPixelRect());
   RenderManager* manager = GetRenderManager();
   if (manager) manager->SetCurrentViewport(viewport);
-  RenderTexture* const targetTexture = GetTargetTexture();
+  if (flags & kRenderFlagPrepareImageFilters) m_ImageFilters.Prepare();
+  // With filters the scene goes into their first target, unless the camera
+  // draws over the screen (the filters then start from a copy of it).
+  RenderTexture* targetTexture = GetTargetTexture();
+  if (NeedsScreenGrab())
+    targetTexture = nullptr;
+  else if (RenderTexture* first = m_ImageFilters.GetFirstTarget())
+    targetTexture = first;
   m_CurrentTargetTexture = ClassIDPPtr<ClassID(RenderTexture)>(targetTexture ? targetTexture->GetInstanceID() : 0);
   if (flags & kRenderFlagSetRenderTarget) {
     RectInt target = viewport;
@@ -134,6 +155,24 @@ void Camera::SetupRender(int flags) {
   device.SetProjectionMatrix(GetProjectionMatrix());
   device.SetViewMatrix(GetWorldToCameraMatrix());
   SetupShaderParameters();
+}
+
+bool Camera::NeedsScreenGrab() const {
+  return !GetTargetTexture() && (m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearDontClear);
+}
+
+Rectf Camera::GetRenderTargetRect() const {
+  RenderTexture* const first = m_ImageFilters.GetFirstTarget();
+  if (first && GetCurrentTargetTexture() == first)
+    return Rectf(0, 0, static_cast<float>(first->GetWidth()), static_cast<float>(first->GetHeight()));
+  return GetPixelRect();
+}
+
+void Camera::RenderImageFilterSource() {
+  RenderTexture* const first = m_ImageFilters.GetFirstTarget();
+  if (!first || !NeedsScreenGrab()) return;
+  const RectInt rect = RoundRectToRectInt(GetPixelRect());
+  first->GrabPixels(rect.x, rect.y, rect.width, rect.height);
 }
 
 void Camera::SetupShaderParameters() {

@@ -15,6 +15,7 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetRenderTextureBindings(),
       GetScreenBindings(),
       GetLightmapSettingsBindings(),
+      GetGraphicsBindings(),
       GetSkyboxBindings(),
       GetProjectorBindings(),
       GetRendererBindings(),

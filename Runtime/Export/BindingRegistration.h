@@ -53,6 +53,7 @@ InternalCallTable GetLightmapSettingsBindings();
 InternalCallTable GetQualitySettingsBindings();
 InternalCallTable GetSkyboxBindings();
 InternalCallTable GetProjectorBindings();
+InternalCallTable GetGraphicsBindings();
 
 class AsyncOperation;
 struct MonoObject;

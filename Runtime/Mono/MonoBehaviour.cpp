@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoExceptions.h"
@@ -234,6 +236,43 @@ void MonoBehaviour::AddToManager() {
     if (!IsScriptingObjectAlive(GetInstance()) || !GetEnabled()) return;
     CallMethodIfActive(MonoScript::kEnable);
   }
+  if (HasSlot(MonoScript::kRenderImage) && IsScriptingObjectAlive(GetInstance()))
+    if (Camera* camera = GetGameObjectCamera()) camera->AddImageFilter(MakeImageFilter());
+}
+
+ImageFilter MonoBehaviour::MakeImageFilter() {
+  ImageFilter filter;
+  filter.owner = this;
+  filter.render = &MonoBehaviour::RenderImageFilter;
+  filter.order = &MonoBehaviour::GetComponentIndexForImageFilter;
+  return filter;
+}
+
+Camera* MonoBehaviour::GetGameObjectCamera() const {
+  Korvo::GameObject* gameObject = GetGameObjectPtr();
+  return gameObject ? gameObject->QueryComponent<Camera>() : nullptr;
+}
+
+int MonoBehaviour::GetComponentIndexForImageFilter(Object* owner) {
+  const MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(owner);
+  const Korvo::GameObject* gameObject = behaviour->GetGameObjectPtr();
+  if (!gameObject) return -1;
+  for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    if (gameObject->GetComponentPtrAtIndex(i).GetInstanceID() == behaviour->GetInstanceID()) return i;
+  return -1;
+}
+
+void MonoBehaviour::RenderImageFilter(Object* owner, RenderTexture* source, RenderTexture* destination) {
+  MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(owner);
+  if (!behaviour->GetInstance()) return;
+  behaviour->CallStart();
+  MonoMethod* method = behaviour->GetMethod(MonoScript::kRenderImage);
+  MonoObject* instance = behaviour->GetInstance();
+  if (!method || !IsScriptingObjectAlive(instance)) return;
+  void* arguments[2] = {ObjectToScriptingObject(source), ObjectToScriptingObject(destination)};
+  MonoObject* exception = nullptr;
+  mono_runtime_invoke(method, instance, arguments, &exception);
+  if (exception) LogMonoException(exception, behaviour->GetInstanceID());
 }
 
 void MonoBehaviour::RemoveFromManager() {
@@ -241,6 +280,8 @@ void MonoBehaviour::RemoveFromManager() {
   BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
   BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
   if (!GetInstance()) return;
+  if (HasSlot(MonoScript::kRenderImage))
+    if (Camera* camera = GetGameObjectCamera()) camera->RemoveImageFilter(MakeImageFilter());
   if (IsScriptingObjectAlive(GetInstance()) && m_DidAwake) {
     CallMethodOnInstance(GetMethod(MonoScript::kDisable));
     CallMethodOnInstance(GetMethod(MonoScript::kDisableInternal));

@@ -22,6 +22,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 
+class RenderTexture;
+struct ImageFilter;
+
 class MonoBehaviour : public Behaviour {
   REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
   DECLARE_OBJECT_SERIALIZE(MonoBehaviour)
@@ -89,6 +92,13 @@ class MonoBehaviour : public Behaviour {
   void DispatchMessage(int messageID, MessageData& data);
   bool CanHandleMessage(int messageID) const;
 
+  // Image filter of the game object's camera (scripts with "OnRenderImage"):
+  // the component's index on its game object (-1 when not found) orders
+  // the chain; the render step runs the start call first, then
+  // "OnRenderImage" (source, destination) with their wrappers.
+  static int GetComponentIndexForImageFilter(Object* owner);
+  static void RenderImageFilter(Object* owner, RenderTexture* source, RenderTexture* destination);
+
   // The deferred calls.
   void CallAwake();
   void CallStart();
@@ -115,6 +125,9 @@ class MonoBehaviour : public Behaviour {
   Coroutine* CreateCoroutine(MonoObject* enumerator, MonoMethod* method);
   void CallUpdateSlot(int slot);
   bool HasSlot(int slot) const { return GetMethod(slot) != nullptr; }
+  ImageFilter MakeImageFilter();
+  // The Camera of the game object, or null.
+  class Camera* GetGameObjectCamera() const;
 
   PPtr<MonoScript> m_Script;
   std::string m_Name;

@@ -92,6 +92,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "RenderTexture",
       "Screen",
       "LightmapSettings",
+      "Graphics",
       "Skybox",
       "Projector",
       "Renderer",
