@@ -3,11 +3,6 @@
 // the same log and frames, a script's quit, and the command line's exits.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,58 +11,19 @@
 #include <regex>
 #include <vector>
 
+#include "Tests/Support/PlayerProcess.h"
 #include "Tests/Support/PngReader.h"
 #include "Tests/Support/TemporaryFolder.h"
 
-extern char** environ;
-
 namespace {
 
-struct PlayerRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::string All() const { return out + err; }
-};
+using PlayerRun = PlayerProcessRun;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
 
 // Runs the player with args; its preferences stay in the test's folder.
 PlayerRun RunPlayer(const std::vector<std::string>& args, const std::string& name) {
-  static int runs = 0;
-  const std::string stem = TestTemporaryPath(name + "-" + std::to_string(++runs));
-  const std::string outPath = stem + ".out", errPath = stem + ".err";
-  std::vector<std::string> all{KORVO_PLAYER};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "XDG_", 4) != 0) env.push_back(*e);
-  env.push_back("XDG_DATA_HOME=" + TestTemporaryPath("xdg-data"));
-  env.push_back("XDG_CACHE_HOME=" + TestTemporaryPath("xdg-cache"));
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(&e[0]);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = 0;
-  PlayerRun run;
-  if (posix_spawn(&child, KORVO_PLAYER, &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadFile(outPath);
-  run.err = ReadFile(errPath);
-  return run;
+  return RunPlayerProcess(KORVO_PLAYER, args, name);
 }
 
 int Count(const std::string& text, const std::string& what) {
