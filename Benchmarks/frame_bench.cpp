@@ -131,7 +131,9 @@ void Frame(double& whole, double& engine, int& drawCalls) {
   drawCalls = draw.calls;
 }
 
-void BM_SampleFrameEngine(benchmark::State& state) {
+// Times each frame of the sample scene by the engine's own share of it or
+// by the whole frame.
+void RunSampleFrames(benchmark::State& state, bool engineOnly) {
   if (!StartSamplePlayer()) {
     state.SkipWithError("the sample bundle could not start");
     return;
@@ -140,26 +142,16 @@ void BM_SampleFrameEngine(benchmark::State& state) {
   for (auto _ : state) {
     double whole = 0, engine = 0;
     Frame(whole, engine, calls);
-    state.SetIterationTime(engine);
+    state.SetIterationTime(engineOnly ? engine : whole);
   }
   state.counters["draw_calls"] = calls;
-  state.counters["presents"] = gShell.presents;
+  if (engineOnly) state.counters["presents"] = gShell.presents;
 }
+
+void BM_SampleFrameEngine(benchmark::State& state) { RunSampleFrames(state, true); }
 BENCHMARK(BM_SampleFrameEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_SampleFrameWhole(benchmark::State& state) {
-  if (!StartSamplePlayer()) {
-    state.SkipWithError("the sample bundle could not start");
-    return;
-  }
-  int calls = 0;
-  for (auto _ : state) {
-    double whole = 0, engine = 0;
-    Frame(whole, engine, calls);
-    state.SetIterationTime(whole);
-  }
-  state.counters["draw_calls"] = calls;
-}
+void BM_SampleFrameWhole(benchmark::State& state) { RunSampleFrames(state, false); }
 BENCHMARK(BM_SampleFrameWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
