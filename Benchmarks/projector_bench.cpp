@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkDevice.h"
+#include "Benchmarks/BenchmarkBoxRenderer.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "External/pixwright/Library/ShaderBuilder.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -37,35 +38,7 @@ constexpr int kRenderers = 100000;
 const char* const kProjectorName = "BM_ProjectorOver100kRenderers";
 const char* const kCullName = "BM_CullerSameFrustum100kRenderers";
 
-class BoxRenderer : public BaseRenderer {
- public:
-  explicit BoxRenderer(const Vector3f& position) : BaseRenderer(kRendererMesh), m_Position(position) {}
-  void Render(int, const ChannelBindingSet&) override { ++draws; }
-  PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
-  void GetPositionAndRotation(Vector3f& p, Quaternionf& r) const override {
-    p = m_Position;
-    r = Quaternionf(0, 0, 0, 1);
-  }
-  void GetLocalAABB(AABB& out) const override { out = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)); }
-  int GetLayer() const override { return 0; }
-  int GetMaterialCount() const override { return 1; }
-  Matrix4x4f GetTransformWorldMatrix() const override {
-    Matrix4x4f m;
-    m.SetTranslate(m_Position);
-    return m;
-  }
-  Matrix4x4f GetTransformWorldToLocalNoScale() const override {
-    Matrix4x4f m;
-    m.SetTranslate(-m_Position);
-    return m;
-  }
-
-  static int draws;
-
- private:
-  Vector3f m_Position;
-};
-int BoxRenderer::draws = 0;
+using BoxRenderer = BenchmarkBoxRenderer;
 
 struct World {
   std::vector<std::unique_ptr<BoxRenderer>> renderers;
