@@ -4,6 +4,7 @@
 // among the cameras of the render manager. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -18,6 +19,8 @@
 #include "Runtime/Serialize/ClassIDPPtr.h"
 #include "Runtime/Serialize/TransferIntField.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
+
+class Shader;
 
 enum CameraClearFlags : uint32_t {
   kCameraClearSkybox = 1,
@@ -99,16 +102,20 @@ class Camera : public Behaviour {
   void Cull();
   void CullExplicit();
   void DoCull(bool force);
-  void Render(int flags);
-  void RenderExplicit(int flags);
+  // With a replacement shader the scene is drawn by it (materials chosen by
+  // replacementTag), without "OnPreRender"/"OnPostRender", the skybox, the
+  // post-scene layers, the image filters or the GUI layer.
+  void Render(int flags, Shader* replacement = nullptr, const std::string& replacementTag = std::string());
+  void RenderExplicit(int flags, Shader* replacement = nullptr, const std::string& replacementTag = std::string());
   void SetupRender(int flags);
   void SetupShaderParameters();
-  void DoRender();
+  void DoRender(Shader* replacement = nullptr, const std::string& replacementTag = std::string());
   // The lens flares, when the game object has an enabled FlareLayer.
   void RenderPostSceneLayers();
   // The GUILayer of the game object, when there is one and it is enabled.
   void RenderGUILayer();
-  void Clear();
+  // considerSkybox false clears as if the camera had no skybox material.
+  void Clear(bool considerSkybox = true);
   // The skybox drawn when the clear flags are 1 (skybox); the render loop
   // calls it between the opaque and the transparent queues.
   void RenderSkybox();

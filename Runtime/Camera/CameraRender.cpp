@@ -13,6 +13,7 @@
 #include "Runtime/Camera/FlareLayer.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
@@ -61,7 +62,7 @@ void Camera::DoCull(bool force) {
   }
 }
 
-void Camera::Render(int flags) {
+void Camera::Render(int flags, Shader* replacement, const std::string& replacementTag) {
   if (!IsValidToRender()) return;
   {
     RenderDepthScope depth;
@@ -69,12 +70,13 @@ void Camera::Render(int flags) {
     m_Velocity = (position - m_LastPosition) * InverseDeltaTime();
     m_LastPosition = position;
     if (RenderManager* manager = GetRenderManager()) manager->SetCurrentCamera(this);
-    SetupRender(flags | kRenderFlagPrepareImageFilters);
-    DoRender();
+    SetupRender(replacement ? flags : flags | kRenderFlagPrepareImageFilters);
+    DoRender(replacement, replacementTag);
     RenderTexture* const targetTexture = GetTargetTexture();
     // Lens flares, "OnRenderObject", image filters and the GUI layer run for
-    // explicit renders and cameras still enabled.
-    if ((flags & kRenderFlagExplicit) || GetEnabled()) {
+    // explicit renders and cameras still enabled, never for a replacement
+    // shader's render.
+    if (!replacement && ((flags & kRenderFlagExplicit) || GetEnabled())) {
       RenderPostSceneLayers();
       RenderImageFilterSource();
       m_ImageFilters.DoRender(targetTexture);
@@ -93,7 +95,7 @@ void Camera::Render(int flags) {
   m_RenderLoop->ReleaseTemporaryBuffers();
 }
 
-void Camera::RenderExplicit(int flags) {
+void Camera::RenderExplicit(int flags, Shader* replacement, const std::string& replacementTag) {
   RenderManager* manager = GetRenderManager();
   const bool restore = (flags & kRenderFlagDontRestoreState) == 0;
   GfxDevice& device = GetGfxDevice();
@@ -112,7 +114,7 @@ void Camera::RenderExplicit(int flags) {
   if (manager) manager->SetCurrentCamera(this);
   UpdateAspectIfImplicit();
   CullExplicit();
-  Render(flags | kRenderFlagExplicit);
+  Render(flags | kRenderFlagExplicit, replacement, replacementTag);
   if (!restore) return;
   Camera* previous = savedCamera.Deref();
   if (manager) manager->SetCurrentCamera(previous);
@@ -206,18 +208,21 @@ void Camera::SetupShaderParameters() {
                                                    std::fmod(4 * t, pi)));
 }
 
-void Camera::DoRender() {
+void Camera::DoRender(Shader* replacement, const std::string& replacementTag) {
   if (!IsValidToRender()) return;
-  SendToGameObject(*this, kPreRender);
-  Clear();
-  DoRenderLoop(*this, *m_RenderLoop, 0, m_VisibleList);
+  if (!replacement) SendToGameObject(*this, kPreRender);
+  Clear(!replacement);
+  if (replacement)
+    RenderWithReplacementShader(m_VisibleList, replacement, replacementTag);
+  else
+    DoRenderLoop(*this, *m_RenderLoop, 0, m_VisibleList);
   GetGfxDevice().SetNormalizationBackface(kNormalizationDisabled, false);
-  SendToGameObject(*this, kPostRender);
+  if (!replacement) SendToGameObject(*this, kPostRender);
 }
 
-void Camera::Clear() {
+void Camera::Clear(bool considerSkybox) {
   unsigned bits = 0;
-  const bool skybox = GetSkyboxMaterial() != nullptr;
+  const bool skybox = considerSkybox && GetSkyboxMaterial() != nullptr;
   switch (m_ClearFlags) {
     case kCameraClearDontClear:
       return;

@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
@@ -108,6 +109,32 @@ TEST_F(ReplacementRenderLoopTest, MaterialsFindTheSubshaderOfTheirRenderTypeOrAr
   EXPECT_EQ(all.substr(0, 4), "near");
   EXPECT_EQ(log.size(), 6u);
   EXPECT_EQ(log.back().substr(0, 3), "far");
+}
+
+// A camera given a replacement shader draws its culled list with it and
+// skips the image filters; without one it draws through its own loop.
+TEST_F(ReplacementRenderLoopTest, ACameraGivenAReplacementShaderDrawsWithItAndRunsNoFilters) {
+  replacement = rig.MaterialOf(
+      "Shader \"Replace\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } Pass { } Pass { } } }");
+  Add("box", 5, {Tagged("Opaque"), Tagged(nullptr)});
+  static int filterRuns = 0;
+  filterRuns = 0;
+  ImageFilter filter;
+  filter.owner = rig.camera;
+  filter.render = [](Object*, RenderTexture*, RenderTexture*) { ++filterRuns; };
+  filter.order = [](Object*) { return 0; };
+  rig.camera->AddImageFilter(filter);
+
+  log.clear();
+  rig.camera->RenderExplicit(kRenderFlagSetRenderTarget, replacement->GetShader(), "RenderType");
+  EXPECT_EQ(Join(log), "box:0 box:0 box:0");  // the tagged material, once per replacement pass
+  EXPECT_EQ(filterRuns, 0);
+
+  log.clear();
+  rig.camera->RenderExplicit(kRenderFlagSetRenderTarget);
+  EXPECT_EQ(Join(log), "box:0 box:1");  // each material's own one-pass shader
+  EXPECT_EQ(filterRuns, 1);
+  rig.camera->RemoveImageFilter(filter);
 }
 
 }  // namespace
