@@ -1,7 +1,8 @@
 // The program's operator new and delete. Requests up to the small-block
 // heap's largest block come from that heap (string bodies, container nodes
 // and the like are most of a level's allocations), larger ones from the C
-// heap. Address-sanitized builds keep the sanitizer's own. The over-aligned
+// heap. Address-sanitized builds keep the sanitizer's own, and so do
+// thread-sanitized ones, whose runtime the link takes first. The over-aligned
 // forms stay the standard library's: they use the C heap on both sides.
 #include <cstdlib>
 #include <new>

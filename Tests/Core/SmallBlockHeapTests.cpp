@@ -18,6 +18,18 @@ namespace {
 
 uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitized = true;
+#else
+constexpr bool kThreadSanitized = false;
+#endif
+#else
+constexpr bool kThreadSanitized = false;
+#endif
+
 TEST(SmallBlockHeap, BlocksAreRoundedAlignedAndWholeUsable) {
   struct Case {
     size_t request, block;
@@ -133,8 +145,10 @@ TEST(SmallBlockHeap, DefaultAllocatorAndOperatorNewTakeSmallBlocksFromIt) {
   allocator.Deallocate(object);
   allocator.Deallocate(large);
 
+  // A thread sanitizer's runtime is linked ahead of the engine's libraries,
+  // so its operator new is the one taken.
   std::string text(100, 'x');
-  EXPECT_EQ(SmallBlockHeap::Owns(text.data()), SmallBlockHeap::kInUse);
+  EXPECT_EQ(SmallBlockHeap::Owns(text.data()), SmallBlockHeap::kInUse && !kThreadSanitized);
   std::vector<char> bytes(4096);
   EXPECT_FALSE(SmallBlockHeap::Owns(bytes.data()));
 }
