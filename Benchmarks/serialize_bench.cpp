@@ -1,9 +1,10 @@
 // Reading a 100 MB serialized file of many small objects (text assets of
 // about 150 bytes), in MB/s and objects/s, against reading the same bytes
-// with plain read() in 16 KB pieces, and the read path without object
-// creation. The file is written with the tool writer when the benchmark
-// starts and removed when it ends. The last line puts the objects created
-// per second beside the plain read of the same run.
+// with plain read() in 16 KB pieces, the read path without object creation
+// and the instance-id map's part of creation alone. The file is written with
+// the tool writer when the benchmark starts and removed when it ends. The
+// last lines put the objects created per second beside the plain read of the
+// same run, and the map's and the plain read's share of a file's time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/InstanceIDMap.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -113,6 +115,31 @@ void BM_ReadSerializedFileIntoOneObject(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSerializedFileIntoOneObject)->Unit(benchmark::kMillisecond);
 
+// The instance-id map's share of creating the file's objects: as many
+// consecutive ids entered into a map of the engine's type, configured as the
+// process-wide one, after a file's worth was erased from it (so it shrinks
+// back and grows through every size again, as when a level follows another),
+// with the bucket fetched eight ids ahead as object creation does. The hash
+// and the growth are fixed, so this is a floor for the creating read.
+void BM_InstanceIDMapRefill(benchmark::State& state) {
+  const BenchFile& bench = GetBenchFile();
+  const int count = static_cast<int>(bench.objects);
+  InstanceIDMap<Object> map(kInstanceIDMapInitialBuckets);
+  Object* const value = reinterpret_cast<Object*>(&map);
+  for (auto _ : state) {
+    for (int i = 0, id = -12; i < count; ++i, id -= 2) {
+      map[id] = value;
+      map.PrefetchBucket(id - 16);
+    }
+    state.PauseTiming();
+    for (int i = 0, id = -12; i < count; ++i, id -= 2) map.erase(id);
+    state.ResumeTiming();
+  }
+  state.counters["objects"] =
+      benchmark::Counter(double(state.iterations()) * double(bench.objects), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InstanceIDMapRefill)->Unit(benchmark::kMillisecond);
+
 // The same bytes through read() alone: the floor for any reader.
 void BM_PlainRead(benchmark::State& state) {
   const BenchFile& bench = GetBenchFile();
@@ -138,11 +165,14 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return RunBenchmarksWithRatio(argc, argv, [](const TimeKeepingReporter& times) {
-    double created = 0, plain = 0;
+    double created = 0, plain = 0, map = 0;
     if (!times.Time("BM_ReadSerializedFile", created) || !times.Time("BM_PlainRead", plain) || created <= 0.0) return;
     // The times are per iteration in the benchmarks' unit (ms): objects/s from the file's object count.
     const double objects = double(GetBenchFile().objects);
     std::printf("created objects/s: %.2f M against %.2f M objects/s of plain read() of the same bytes (%.1f%%)\n",
                 objects / created / 1000.0, objects / plain / 1000.0, 100.0 * plain / created);
+    if (times.Time("BM_InstanceIDMapRefill", map))
+      std::printf("of the %.1f ms per file: %.1f ms entering the ids into the map, %.1f ms plain read()\n", created,
+                  map, plain);
   });
 }

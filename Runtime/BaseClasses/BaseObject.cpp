@@ -42,10 +42,6 @@ void Object::SetHideFlags(int flags) {
   m_Flags = static_cast<uint16_t>((m_Flags & ~kHideFlagsMask) | ((flags & 0xF) << kHideFlagsShift));
 }
 
-void Object::SetIsPersistent(bool persistent) {
-  m_Flags = static_cast<uint16_t>(persistent ? (m_Flags | kPersistentFlag) : (m_Flags & ~kPersistentFlag));
-}
-
 void Object::SetCollectionMark(int mark) {
   m_Flags = static_cast<uint16_t>((m_Flags & ~kMarkMask) | ((mark & 0xFF) << kMarkShift));
 }

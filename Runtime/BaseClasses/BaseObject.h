@@ -95,7 +95,9 @@ class Object {
   BaseAllocator* GetAllocator() const { return m_Allocator; }
 
   bool IsPersistent() const { return (m_Flags & kPersistentFlag) != 0; }
-  void SetIsPersistent(bool persistent);
+  void SetIsPersistent(bool persistent) {
+    m_Flags = static_cast<uint16_t>(persistent ? (m_Flags | kPersistentFlag) : (m_Flags & ~kPersistentFlag));
+  }
   int GetHideFlags() const { return (m_Flags & kHideFlagsMask) >> kHideFlagsShift; }
   // The 8-bit collection mark owned by the unloading of unreferenced assets.
   int GetCollectionMark() const { return (m_Flags & kMarkMask) >> kMarkShift; }

@@ -24,6 +24,8 @@ struct ClassHooks {
 
 struct Registry {
   std::map<int, std::unique_ptr<RTTI>> records;       // gRTTI, ascending class id
+  // The same records by class id, for the lookup of every object created.
+  std::vector<const RTTI*> recordsByID;
   std::map<const char*, int, CStringLess> nameIndex;  // keys are the records' names
   std::unique_ptr<std::vector<ClassHooks>> hooks;     // created on first registration
   int maxClassID = 0;                                 // ms_MaxClassID
@@ -76,6 +78,10 @@ void RegisterRTTI(int classID, int baseClassID, const char* name, int instanceSi
   record->size = instanceSize;
   record->isAbstract = isAbstract;
   const char* key = record->className.c_str();
+  if (classID >= 0) {
+    if (registry.recordsByID.size() <= static_cast<size_t>(classID)) registry.recordsByID.resize(classID + 1);
+    registry.recordsByID[classID] = record.get();
+  }
   registry.records.emplace(classID, std::move(record));
   registry.nameIndex.emplace(key, classID);
 }
@@ -147,9 +153,8 @@ void CleanupAllClasses() {
 }
 
 const RTTI* Object::GetRTTI(int classID) {
-  const Registry& registry = GetRegistry();
-  auto it = registry.records.find(classID);
-  return it != registry.records.end() ? it->second.get() : nullptr;
+  const std::vector<const RTTI*>& byID = GetRegistry().recordsByID;
+  return static_cast<size_t>(classID) < byID.size() ? byID[classID] : nullptr;
 }
 
 const std::string& Object::ClassIDToString(int classID) {

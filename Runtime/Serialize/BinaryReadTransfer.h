@@ -6,6 +6,7 @@
 // every later read yields zeros.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "Runtime/BaseClasses/ObjectLookup.h"
@@ -83,18 +84,21 @@ class BinaryReadTransfer {
     }
     int32_t count = 0;
     m_Reader.ReadValue(count);
-    if (!CheckCount(count, MinimumStoredBytes<Element>(count))) {
-      data.clear();
-      return;
-    }
     if constexpr (sizeof(Element) == 1 && SerializeTraits<Element>::kIsBasicType &&
                   !std::is_same<Element, bool>::value) {
       // Strings and byte vectors: copied straight out of the block when they
-      // lie in it, without clearing the storage first.
-      if (const uint8_t* bytes = m_Reader.ReadInPlace(static_cast<size_t>(count))) {
-        data.assign(reinterpret_cast<const Element*>(bytes), reinterpret_cast<const Element*>(bytes) + count);
-        return;
+      // lie in it (which also proves the count readable), without clearing
+      // the storage first.
+      if (count >= 0) {
+        if (const uint8_t* bytes = m_Reader.ReadInPlace(static_cast<size_t>(count))) {
+          AssignBytes(data, reinterpret_cast<const Element*>(bytes), static_cast<size_t>(count));
+          return;
+        }
       }
+    }
+    if (!CheckCount(count, MinimumStoredBytes<Element>(count))) {
+      data.clear();
+      return;
     }
     data.resize(static_cast<size_t>(count));
     if constexpr (SerializeTraits<Element>::kIsBasicType && !std::is_same<Element, bool>::value) {
@@ -139,6 +143,20 @@ class BinaryReadTransfer {
   // True when count elements needing at least minimumBytes fit in what is
   // left; otherwise reports the corruption (once) and answers false.
   bool CheckCount(int32_t count, uint64_t minimumBytes);
+
+  // Replaces the contents by count bytes. A string without room for them
+  // is built anew, which is leaner than growing it in place (the common
+  // case: a freshly created object's empty string).
+  template <class Container, class Element>
+  static void AssignBytes(Container& data, const Element* bytes, size_t count) {
+    if constexpr (std::is_same<Container, std::string>::value) {
+      if (data.capacity() < count) {
+        std::string(bytes, count).swap(data);
+        return;
+      }
+    }
+    data.assign(bytes, bytes + count);
+  }
 
   // Only arrays of plain values are ever stored in a resource image.
   template <class Element>

@@ -11,6 +11,8 @@
 #include <atomic>
 #endif
 
+#include "Runtime/Utilities/SmallBlockHeap.h"
+
 namespace {
 
 #if defined(__GLIBC__)
@@ -58,12 +60,19 @@ void AdviseHeapGrowth() {
 KorvoDefaultAllocator::KorvoDefaultAllocator() { ConfigureHeap(); }
 
 void* KorvoDefaultAllocator::Allocate(size_t size) {
+  if (SmallBlockHeap::kInUse)
+    if (void* block = SmallBlockHeap::Allocate(size)) return block;
   void* memory = std::malloc(size);
   AdviseHeapGrowth();
   return memory;
 }
 
-void KorvoDefaultAllocator::Deallocate(void* p) { std::free(p); }
+void KorvoDefaultAllocator::Deallocate(void* p) {
+  if (SmallBlockHeap::kInUse && SmallBlockHeap::Owns(p))
+    SmallBlockHeap::Deallocate(p);
+  else
+    std::free(p);
+}
 
 KorvoDefaultAllocator& GetDefaultAllocator() {
   // Never destroyed: objects freed by other files' static destructors still reach it.

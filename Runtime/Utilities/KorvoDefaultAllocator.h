@@ -1,8 +1,9 @@
 #pragma once
-// The process-wide allocator over the C heap, through which engine objects
-// are created and destroyed and on which container adapters fall back.
-// Creating it configures the C heap to keep freed pages for reuse (see the
-// source).
+// The process-wide allocator through which engine objects are created and
+// destroyed and on which container adapters fall back. Blocks of up to 512
+// bytes (most objects) come from the small-block heap, larger ones from the
+// C heap, which creating the allocator configures to keep freed pages for
+// reuse (see the source).
 #include <cstdint>
 
 #include "Runtime/Utilities/BaseAllocator.h"
