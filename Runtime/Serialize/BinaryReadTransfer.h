@@ -23,11 +23,13 @@ class BinaryReadTransfer {
 
   // Reads [start, start + size) of the cache (not owned); alignment counts
   // from alignOrigin, the start of the serialized file in the cache.
-  void SetCache(CacheBase& cache, size_t start, size_t size, size_t alignOrigin = 0) {
-    m_Reader.Init(cache, start, size, alignOrigin);
+  // A block held in held is taken over or released (CacheReader::Init).
+  void SetCache(CacheBase& cache, size_t start, size_t size, size_t alignOrigin = 0, CacheBlockPin* held = nullptr) {
+    m_Reader.Init(cache, start, size, alignOrigin, held);
   }
-  // Checks and answers the final position; ends the reader.
-  size_t EndReading() { return m_Reader.End(); }
+  // Checks and answers the final position; ends the reader. With keep, the
+  // last block may stay pinned in it (CacheReader::End).
+  size_t EndReading(CacheBlockPin* keep = nullptr) { return m_Reader.End(keep); }
   CacheReader& GetCacheReader() { return m_Reader; }
 
   // The file's companion images (copied; the images are not owned).

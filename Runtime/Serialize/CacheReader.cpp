@@ -13,13 +13,20 @@ constexpr int kCorruptionMode = kError | kFatal | kReportBug;  // 0x8011
 constexpr const char* kCacheSource = "Runtime/Serialize/CacheWrap";
 }
 
+void CacheBlockPin::Release() {
+  if (m_Cache != nullptr) m_Cache->UnlockBlock(m_Block);
+  m_Cache = nullptr;
+  m_Data = nullptr;
+}
+
 CacheReader::~CacheReader() { UnpinBlock(); }
 
-void CacheReader::Init(CacheBase& cache, size_t start, size_t size, size_t alignOrigin) {
+void CacheReader::Init(CacheBase& cache, size_t start, size_t size, size_t alignOrigin, CacheBlockPin* held) {
   UnpinBlock();
   m_AlignOrigin = alignOrigin;
   m_Cache = &cache;
-  m_BlockSize = cache.GetBlockSize();
+  const bool holdsCache = held != nullptr && held->m_Cache == &cache;
+  m_BlockSize = holdsCache ? held->m_BlockSize : cache.GetBlockSize();
   // A reader covers data that is complete: the length stays as it is while
   // the reader is in use.
   m_StreamLength = cache.GetStreamLength();
@@ -27,7 +34,21 @@ void CacheReader::Init(CacheBase& cache, size_t start, size_t size, size_t align
   m_Highest = start + size;
   m_OutOfBounds = false;
   m_Position = start;
-  PinBlock(start / m_BlockSize);
+  const size_t block = start / m_BlockSize;
+  if (holdsCache && held->m_Block == block) {
+    // The held block is complete and readable: taken over as it is.
+    m_Block = static_cast<ptrdiff_t>(block);
+    m_Data = held->m_Data;
+    m_BlockStart = block * m_BlockSize;
+    m_BlockLimit = std::min(m_BlockStart + m_BlockSize, m_Highest);
+    if (m_BlockLimit < m_BlockStart) m_BlockLimit = m_BlockStart;
+    m_BlockComplete = true;
+    held->m_Cache = nullptr;
+    held->m_Data = nullptr;
+    return;
+  }
+  if (held != nullptr) held->Release();
+  PinBlock(block);
 }
 
 void CacheReader::ReportCorruption(const char* detail) {
@@ -59,6 +80,7 @@ void CacheReader::UnpinBlock() {
   m_Block = -1;
   m_Data = nullptr;
   m_BlockStart = m_BlockLimit = 0;
+  m_BlockComplete = false;
 }
 
 bool CacheReader::PinBlock(size_t block) {
@@ -73,6 +95,7 @@ bool CacheReader::PinBlock(size_t block) {
   static uint8_t emptyBlock[1];
   m_Data = begin != nullptr ? begin : emptyBlock;
   if (begin == nullptr) end = nullptr;
+  m_BlockComplete = readable && begin != nullptr && static_cast<size_t>(end - begin) == m_BlockSize;
   m_BlockStart = block * m_BlockSize;
   // Fast reads never pass the permitted range: the limit is clipped to it on
   // every pin, so anything beyond goes through the bounds check.
@@ -167,9 +190,16 @@ void CacheReader::ReadLarge(void* destination, size_t size) {
   }
 }
 
-size_t CacheReader::End() {
+size_t CacheReader::End(CacheBlockPin* keep) {
   const size_t position = m_Position;
   CheckBounds(position, 0);
+  if (keep != nullptr && !keep->IsHeld() && m_Block >= 0 && m_BlockComplete) {
+    keep->m_Cache = m_Cache;
+    keep->m_Block = static_cast<size_t>(m_Block);
+    keep->m_BlockSize = m_BlockSize;
+    keep->m_Data = m_Data;
+    m_Block = -1;
+  }
   UnpinBlock();
   return position;
 }

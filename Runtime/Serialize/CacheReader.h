@@ -12,6 +12,31 @@
 class CacheBase;
 class ResourceImage;
 
+// A block that one reader left pinned for the next reader of the same
+// cache. The objects of a file lie one after another, most of them in the
+// block of the one before, so handing the pin on spares locking and
+// unlocking that block for every object. Only complete blocks of readable
+// data are held (their bytes cannot change while pinned). The holder
+// releases the block before the cache goes away.
+class CacheBlockPin {
+ public:
+  CacheBlockPin() = default;
+  ~CacheBlockPin() { Release(); }
+  CacheBlockPin(const CacheBlockPin&) = delete;
+  CacheBlockPin& operator=(const CacheBlockPin&) = delete;
+
+  // Unlocks the held block, if any.
+  void Release();
+  bool IsHeld() const { return m_Cache != nullptr; }
+
+ private:
+  friend class CacheReader;
+  CacheBase* m_Cache = nullptr;  // null when nothing is held
+  size_t m_Block = 0;
+  size_t m_BlockSize = 0;
+  uint8_t* m_Data = nullptr;
+};
+
 class CacheReader {
  public:
   CacheReader() = default;
@@ -24,7 +49,9 @@ class CacheReader {
   // the serialized file begins in the cache: its writer padded relative to
   // the file's own start, which a file embedded in a container (a download's
   // decompressed data) need not place at a multiple of 4.
-  void Init(CacheBase& cache, size_t start, size_t size, size_t alignOrigin = 0);
+  // With held given, a block held there is taken over when it is the one of
+  // start, and released otherwise.
+  void Init(CacheBase& cache, size_t start, size_t size, size_t alignOrigin = 0, CacheBlockPin* held = nullptr);
 
   void Read(void* destination, size_t size) {
     if (m_BlockLimit >= m_Position && m_BlockLimit - m_Position >= size) {
@@ -58,7 +85,9 @@ class CacheReader {
   }
   // Checks the position, releases the pinned block and answers the final
   // position. The reader must be initialised again before further use.
-  size_t End();
+  // With keep given and empty, a complete readable block stays pinned in it
+  // for the next reader instead of being released.
+  size_t End(CacheBlockPin* keep = nullptr);
 
   // True when size more bytes lie inside the permitted range at the cursor.
   // Otherwise reports the corruption (once) and answers false; callers use it
@@ -101,5 +130,6 @@ class CacheReader {
   size_t m_Highest = 0;     // exclusive
   size_t m_AlignOrigin = 0;
   size_t m_StreamLength = 0;  // the cache's length when the reader was initialised
+  bool m_BlockComplete = false;  // the pinned block is readable and of the full block size
   bool m_OutOfBounds = false;
 };

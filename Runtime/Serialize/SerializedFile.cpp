@@ -164,6 +164,7 @@ bool SerializedFile::FailOpen(const std::string& reason) {
 
 bool SerializedFile::InitializeFromFile(const std::string& path, const ResourceImageGroup& resourceImages,
                                         int blockSize, int blockCount, uint32_t options) {
+  m_HeldBlock.Release();
   m_Cache.reset(new FileCacherRead(path, blockSize, blockCount));
   m_ResourceImages = resourceImages;
   return Init(options);
@@ -172,6 +173,7 @@ bool SerializedFile::InitializeFromFile(const std::string& path, const ResourceI
 bool SerializedFile::InitializeFromMemory(const std::string& path, uint8_t** blocks,
                                           size_t totalSize, size_t baseOffset, uint32_t options) {
   (void)path;
+  m_HeldBlock.Release();
   m_Cache.reset(new MemoryCacherReadBlocks(blocks, totalSize));
   m_IsMemoryFile = true;
   m_BaseOffset = baseOffset;
@@ -341,14 +343,14 @@ void SerializedFile::ReadObject(int pathID, int instanceID, ObjectCreationMode m
 
   const size_t start = m_BaseOffset + static_cast<size_t>(entry->byteStart);
   BinaryReadTransfer transfer(readOptions);
-  transfer.SetCache(*m_Cache, start, static_cast<size_t>(entry->byteSize), m_BaseOffset);
+  transfer.SetCache(*m_Cache, start, static_cast<size_t>(entry->byteSize), m_BaseOffset, &m_HeldBlock);
   if (m_Endianness == 0) {
     transfer.SetResourceImageGroup(m_ResourceImages);
     object->TransferRead(transfer);
   } else {
     object->TransferSwappedRead(transfer);
   }
-  const size_t end = transfer.EndReading();
+  const size_t end = transfer.EndReading(&m_HeldBlock);
   const int64_t bytesRead = int64_t(end) - int64_t(start);
   if (bytesRead != entry->byteSize) {
     if (entry->classID == ClassID(MonoBehaviour))

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Serialize/CacheReader.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Utilities/GUID.h"
 
@@ -153,6 +154,11 @@ class SerializedFile {
   int m_BuildTarget = -2;
   std::vector<FileIdentifier> m_Externals;
   std::unique_ptr<CacheBase> m_Cache;
+  // The block the last object read ended in, still pinned for the next one
+  // (objects are read in file order, many to a block). Declared after the
+  // cache so that it is released first; released as well before the cache
+  // is replaced.
+  CacheBlockPin m_HeldBlock;
   ResourceImageGroup m_ResourceImages;
   SerializedFileHeaderInfo m_HeaderInfo;
   std::string m_OpenFailure;

@@ -210,8 +210,13 @@ void* Allocate(size_t size) {
   const size_t cls = ClassOfSize(size);
   ThreadCache& cache = tCache;
   if (FreeBlock* block = cache.lists[cls]) {
-    cache.lists[cls] = block->next;
+    FreeBlock* const next = block->next;
+    cache.lists[cls] = next;
     --cache.counts[cls];
+    // Freed blocks come back scattered: the next one of the class is fetched
+    // now, for writing, so that neither the pop that reads its link nor the
+    // caller that fills it waits for memory. A prefetch of null is harmless.
+    __builtin_prefetch(next, 1, 3);
     return block;
   }
   const uintptr_t fresh = cache.bump[cls];

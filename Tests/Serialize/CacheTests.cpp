@@ -197,6 +197,57 @@ TEST(CacheReaderTest, RangeEndingInsideALaterBlockStaysBounded) {
   EXPECT_EQ(capture.Count(kCorrupted), 1);
 }
 
+// Consecutive readers of one cache hand a complete block on instead of
+// unlocking and locking it again; an incomplete block, another block or
+// another cache is never read through a held pin, and a reader that finds
+// the pin taken (a read inside a read) keeps its own lock and drops it.
+TEST(CacheReaderTest, HeldBlockPassesToTheNextReaderOfTheSameBlockOnly) {
+  std::vector<uint8_t> data = Pattern(700);  // blocks 0 and 1 complete, block 2 not
+  MemoryCacher cache(data, data.size());
+  std::vector<uint8_t> other = Pattern(300);
+  MemoryCacher otherCache(other, other.size());
+  CacheBlockPin pin;
+  const auto readAt = [&](MemoryCacher& from, size_t start, size_t size) {
+    CacheReader reader;
+    reader.Init(from, start, size, 0, &pin);
+    std::vector<uint8_t> read(size);
+    reader.Read(read.data(), size);
+    EXPECT_EQ(reader.End(&pin), start + size);
+    return read;
+  };
+  const std::vector<uint8_t> expected(data.begin() + 40, data.begin() + 60);
+
+  EXPECT_EQ(readAt(cache, 10, 20), std::vector<uint8_t>(data.begin() + 10, data.begin() + 30));
+  EXPECT_TRUE(pin.IsHeld());
+  EXPECT_EQ(cache.GetLockCount(), 1);
+  EXPECT_EQ(readAt(cache, 40, 20), expected);
+  EXPECT_EQ(cache.GetLockCount(), 1);
+
+  // Straddling into block 1: it ends there and is held instead.
+  EXPECT_EQ(readAt(cache, 250, 20), std::vector<uint8_t>(data.begin() + 250, data.begin() + 270));
+  EXPECT_EQ(cache.GetLockCount(), 1);
+  EXPECT_EQ(readAt(otherCache, 4, 8), std::vector<uint8_t>(other.begin() + 4, other.begin() + 12));
+  EXPECT_EQ(cache.GetLockCount(), 0);
+  EXPECT_EQ(otherCache.GetLockCount(), 1);
+  EXPECT_EQ(readAt(cache, 600, 100), std::vector<uint8_t>(data.begin() + 600, data.end()));
+  EXPECT_FALSE(pin.IsHeld());
+  EXPECT_EQ(otherCache.GetLockCount(), 0);
+  EXPECT_EQ(cache.GetLockCount(), 0);
+
+  EXPECT_EQ(readAt(cache, 0, 4), std::vector<uint8_t>(data.begin(), data.begin() + 4));
+  CacheReader outer;
+  outer.Init(cache, 8, 100, 0, &pin);
+  EXPECT_EQ(readAt(cache, 40, 20), expected);
+  EXPECT_EQ(cache.GetLockCount(), 2);
+  std::vector<uint8_t> read(4);
+  outer.Read(read.data(), read.size());
+  EXPECT_EQ(read, std::vector<uint8_t>(data.begin() + 8, data.begin() + 12));
+  outer.End(&pin);
+  EXPECT_EQ(cache.GetLockCount(), 1);
+  pin.Release();
+  EXPECT_EQ(cache.GetLockCount(), 0);
+}
+
 TEST(CacheReaderTest, CheckReadableRefusesCountsBeyondTheBytesLeft) {
   std::vector<uint8_t> data(64);
   MemoryCacher cache(data, data.size());
