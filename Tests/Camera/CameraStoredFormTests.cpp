@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Camera/StoredFieldChecks.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/Shared/TypeTreeValueCodec.h"
@@ -26,27 +27,14 @@ TEST(CameraStoredForm, TheToolWritesCamerasTheEngineReads) {
   ASSERT_NE(layout, nullptr) << error;
   EXPECT_EQ(layout->tree.m_Version, 2);
 
-  struct Field {
-    const char* name;
-    const char* type;
-    bool setting;
-  };
-  const Field fields[] = {{"m_ClearFlags", "unsigned int", true},   {"m_BackGroundColor", "ColorRGBA", true},
+  const std::vector<StoredField> fields = {{"m_ClearFlags", "unsigned int", true},   {"m_BackGroundColor", "ColorRGBA", true},
                           {"m_NormalizedViewPortRect", "Rectf", false}, {"near clip plane", "float", false},
                           {"far clip plane", "float", false},         {"field of view", "float", true},
                           {"orthographic", "bool", false},            {"orthographic size", "float", false},
                           {"m_Depth", "float", false},                {"m_CullingMask", "BitField", false},
                           {"m_RenderingPath", "int", false},          {"m_TargetTexture", "PPtr<RenderTexture>", false}};
-  std::vector<const TypeTree*> own;
-  for (const TypeTree& child : layout->tree.m_Children)
-    if (child.m_Name != "Base" && child.m_Name.compare(0, 3, "m_G") != 0 && child.m_Name != "m_Enabled")
-      own.push_back(&child);
-  ASSERT_EQ(own.size(), sizeof(fields) / sizeof(fields[0]));
-  for (size_t i = 0; i < own.size(); ++i) {
-    EXPECT_EQ(own[i]->m_Name, fields[i].name);
-    EXPECT_EQ(own[i]->m_Type, fields[i].type) << fields[i].name;
-    EXPECT_EQ((own[i]->m_MetaFlag & kMetaSetting) != 0, fields[i].setting) << fields[i].name;
-  }
+  const std::vector<const TypeTree*> own = OwnStoredFields(layout->tree);
+  ASSERT_NO_FATAL_FAILURE(ExpectStoredFields(own, fields));
   const TypeTree& mask = *own[9];
   ASSERT_EQ(mask.m_Children.size(), 1u);
   EXPECT_EQ(mask.m_Children.front().m_Name, "m_Bits");

@@ -30,6 +30,7 @@
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Camera/StoredFieldChecks.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TestStartUp.h"
@@ -184,28 +185,15 @@ TEST(LightStoredForm, TheToolWritesLightsTheEngineReads) {
   const ClassLayout* layout = layouts.Get(ClassID(Light), error);
   ASSERT_NE(layout, nullptr) << error;
   EXPECT_EQ(layout->tree.m_Version, 3);
-  struct Field {
-    const char* name;
-    const char* type;
-    bool setting;
-  };
-  const Field fields[] = {
+  const std::vector<StoredField> fields = {
       {"m_Type", "int", true},          {"m_Color", "ColorRGBA", true},        {"m_Intensity", "float", false},
       {"m_Range", "float", true},       {"m_SpotAngle", "float", true},        {"m_CookieSize", "float", false},
       {"m_Shadows", "ShadowSettings", false}, {"m_Cookie", "PPtr<Texture>", false}, {"m_DrawHalo", "bool", true},
       {"m_ActuallyLightmapped", "bool", false}, {"m_Flare", "PPtr<Flare>", false}, {"m_RenderMode", "int", false},
       {"m_CullingMask", "BitField", false},  {"m_Lightmapping", "int", false},
   };
-  std::vector<const TypeTree*> own;
-  for (const TypeTree& child : layout->tree.m_Children)
-    if (child.m_Name != "Base" && child.m_Name.compare(0, 3, "m_G") != 0 && child.m_Name != "m_Enabled")
-      own.push_back(&child);
-  ASSERT_EQ(own.size(), sizeof(fields) / sizeof(fields[0]));
-  for (size_t i = 0; i < own.size(); ++i) {
-    EXPECT_EQ(own[i]->m_Name, fields[i].name);
-    EXPECT_EQ(own[i]->m_Type, fields[i].type) << fields[i].name;
-    EXPECT_EQ((own[i]->m_MetaFlag & kMetaSetting) != 0, fields[i].setting) << fields[i].name;
-  }
+  const std::vector<const TypeTree*> own = OwnStoredFields(layout->tree);
+  ASSERT_NO_FATAL_FAILURE(ExpectStoredFields(own, fields));
   std::vector<std::string> shadowFields;
   for (const TypeTree& child : own[6]->m_Children) shadowFields.push_back(child.m_Name);
   EXPECT_EQ(shadowFields, (std::vector<std::string>{"m_Type", "m_Resolution", "m_Strength", "m_Bias", "m_Softness",

@@ -32,6 +32,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tests/Camera/StoredFieldChecks.h"
 #include "Tests/GfxDevice/CameraFrameRig.h"
 #include "Tests/GfxDevice/GLESTestContext.h"
 #include "Tools/Shared/ClassLayout.h"
@@ -187,24 +188,12 @@ TEST(ProjectorStoredForm, TheToolWritesProjectorsTheEngineReads) {
   const ClassLayout* layout = layouts.Get(ClassID(Projector), error);
   ASSERT_NE(layout, nullptr) << error;
   EXPECT_EQ(layout->tree.m_Version, 2);
-  struct Field {
-    const char* name;
-    const char* type;
-    bool setting;
-  };
-  const Field fields[] = {{"m_NearClipPlane", "float", true},   {"m_FarClipPlane", "float", true},
+  const std::vector<StoredField> fields = {{"m_NearClipPlane", "float", true},   {"m_FarClipPlane", "float", true},
                           {"m_FieldOfView", "float", true},     {"m_AspectRatio", "float", false},
                           {"m_Orthographic", "bool", false},    {"m_OrthographicSize", "float", false},
                           {"m_Material", "PPtr<Material>", true}, {"m_IgnoreLayers", "BitField", false}};
-  std::vector<const TypeTree*> own;
-  for (const TypeTree& child : layout->tree.m_Children)
-    if (child.m_Name != "Base" && child.m_Name != "m_GameObject" && child.m_Name != "m_Enabled") own.push_back(&child);
-  ASSERT_EQ(own.size(), sizeof(fields) / sizeof(fields[0]));
-  for (size_t i = 0; i < own.size(); ++i) {
-    EXPECT_EQ(own[i]->m_Name, fields[i].name);
-    EXPECT_EQ(own[i]->m_Type, fields[i].type) << fields[i].name;
-    EXPECT_EQ((own[i]->m_MetaFlag & kMetaSetting) != 0, fields[i].setting) << fields[i].name;
-  }
+  const std::vector<const TypeTree*> own = OwnStoredFields(layout->tree);
+  ASSERT_NO_FATAL_FAILURE(ExpectStoredFields(own, fields));
   // The flag is padded to four bytes before the size.
   EXPECT_NE(own[4]->m_MetaFlag & kMetaAlignAfter, 0u);
   EXPECT_EQ(layout->defaults["m_FarClipPlane"], 100.0);
