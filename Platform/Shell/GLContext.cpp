@@ -118,74 +118,132 @@ bool GLContext::PresentRenderbuffer() {
   return true;
 }
 
-bool GLContext::CopyRenderbufferToWindow(unsigned renderbuffer) {
-  const GLDisplayEGL* egl = GetDisplayEGL();
-  const Native::Drawable size = m_Native->drawables[renderbuffer];
-  // What the copy changes, so that the engine's cached state stays true.
-  GLint framebuffer = 0, texture = 0, activeTexture = 0, clientTexture = 0, viewport[4] = {};
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-  glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientTexture);
-  glActiveTexture(GL_TEXTURE0);
-  glClientActiveTexture(GL_TEXTURE0);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const GLenum capabilities[] = {GL_TEXTURE_2D, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_ALPHA_TEST,
-                                 GL_FOG, GL_SCISSOR_TEST, GL_COLOR_MATERIAL, GL_STENCIL_TEST};
-  const GLenum arrays[] = {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
-  bool enabled[sizeof(capabilities) / sizeof(capabilities[0])];
-  bool arrayEnabled[sizeof(arrays) / sizeof(arrays[0])];
-  for (size_t i = 0; i < sizeof(capabilities) / sizeof(capabilities[0]); ++i) enabled[i] = glIsEnabled(capabilities[i]);
-  for (size_t i = 0; i < sizeof(arrays) / sizeof(arrays[0]); ++i) arrayEnabled[i] = glIsEnabled(arrays[i]);
-  void* vertexPointer = nullptr;
-  void* texCoordPointer = nullptr;
-  GLint vertexSize = 0, vertexType = 0, vertexStride = 0, texSize = 0, texType = 0, texStride = 0;
-  glGetPointerv(GL_VERTEX_ARRAY_POINTER, &vertexPointer);
-  glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &vertexSize);
-  glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &vertexType);
-  glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &vertexStride);
-  glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &texCoordPointer);
-  glGetIntegerv(GL_TEXTURE_COORD_ARRAY_SIZE, &texSize);
-  glGetIntegerv(GL_TEXTURE_COORD_ARRAY_TYPE, &texType);
-  glGetIntegerv(GL_TEXTURE_COORD_ARRAY_STRIDE, &texStride);
-  GLint arrayBuffer = 0, packAlignment = 4, unpackAlignment = 4, envMode = 0;
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
-  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+namespace {
 
-  if (!m_Native->copyFramebuffer) glGenFramebuffersOES(1, &m_Native->copyFramebuffer);
-  if (!m_Native->copyTexture) glGenTextures(1, &m_Native->copyTexture);
-  glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Native->copyFramebuffer);
+// The capabilities and client arrays the window copy turns on or off.
+const GLenum kCopyCapabilities[] = {GL_TEXTURE_2D, GL_BLEND, GL_DEPTH_TEST,    GL_CULL_FACE,     GL_LIGHTING,
+                                    GL_ALPHA_TEST,  GL_FOG,   GL_SCISSOR_TEST, GL_COLOR_MATERIAL, GL_STENCIL_TEST};
+const GLenum kCopyArrays[] = {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
+constexpr size_t kCopyCapabilityCount = sizeof(kCopyCapabilities) / sizeof(kCopyCapabilities[0]);
+constexpr size_t kCopyArrayCount = sizeof(kCopyArrays) / sizeof(kCopyArrays[0]);
+
+// The GL state the window copy changes, saved on entry and put back on
+// exit, so that the engine's cached state stays true. Leaves texture unit 0
+// active (server and client side) for the copy.
+class ScopedCopyState {
+ public:
+  ScopedCopyState() {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &m_Framebuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &m_ActiveTexture);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &m_ClientTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_Texture);
+    glGetIntegerv(GL_VIEWPORT, m_Viewport);
+    for (size_t i = 0; i < kCopyCapabilityCount; ++i) m_Enabled[i] = glIsEnabled(kCopyCapabilities[i]);
+    for (size_t i = 0; i < kCopyArrayCount; ++i) m_ArrayEnabled[i] = glIsEnabled(kCopyArrays[i]);
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &m_VertexPointer);
+    glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &m_VertexSize);
+    glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &m_VertexType);
+    glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &m_VertexStride);
+    glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &m_TexCoordPointer);
+    glGetIntegerv(GL_TEXTURE_COORD_ARRAY_SIZE, &m_TexSize);
+    glGetIntegerv(GL_TEXTURE_COORD_ARRAY_TYPE, &m_TexType);
+    glGetIntegerv(GL_TEXTURE_COORD_ARRAY_STRIDE, &m_TexStride);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_ArrayBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &m_PackAlignment);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_UnpackAlignment);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &m_EnvMode);
+  }
+  ~ScopedCopyState() {
+    glVertexPointer(m_VertexSize, static_cast<GLenum>(m_VertexType), m_VertexStride, m_VertexPointer);
+    glTexCoordPointer(m_TexSize, static_cast<GLenum>(m_TexType), m_TexStride, m_TexCoordPointer);
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_ArrayBuffer));
+    for (size_t i = 0; i < kCopyArrayCount; ++i)
+      m_ArrayEnabled[i] ? glEnableClientState(kCopyArrays[i]) : glDisableClientState(kCopyArrays[i]);
+    for (size_t i = 0; i < kCopyCapabilityCount; ++i)
+      m_Enabled[i] ? glEnable(kCopyCapabilities[i]) : glDisable(kCopyCapabilities[i]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, m_EnvMode);
+    glPixelStorei(GL_PACK_ALIGNMENT, m_PackAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, m_UnpackAlignment);
+    glViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_Texture));
+    glActiveTexture(static_cast<GLenum>(m_ActiveTexture));
+    glClientActiveTexture(static_cast<GLenum>(m_ClientTexture));
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(m_Framebuffer));
+  }
+  ScopedCopyState(const ScopedCopyState&) = delete;
+  ScopedCopyState& operator=(const ScopedCopyState&) = delete;
+
+ private:
+  GLint m_Framebuffer = 0, m_Texture = 0, m_ActiveTexture = 0, m_ClientTexture = 0, m_Viewport[4] = {};
+  bool m_Enabled[kCopyCapabilityCount];
+  bool m_ArrayEnabled[kCopyArrayCount];
+  void* m_VertexPointer = nullptr;
+  void* m_TexCoordPointer = nullptr;
+  GLint m_VertexSize = 0, m_VertexType = 0, m_VertexStride = 0, m_TexSize = 0, m_TexType = 0, m_TexStride = 0;
+  GLint m_ArrayBuffer = 0, m_PackAlignment = 4, m_UnpackAlignment = 4, m_EnvMode = 0;
+};
+
+// Identity texture, projection and model-view matrices for the quad; the
+// previous ones are pushed on entry and popped on exit.
+class ScopedIdentityMatrices {
+ public:
+  ScopedIdentityMatrices() {
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+  }
+  ~ScopedIdentityMatrices() {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
+  ScopedIdentityMatrices(const ScopedIdentityMatrices&) = delete;
+  ScopedIdentityMatrices& operator=(const ScopedIdentityMatrices&) = delete;
+};
+
+// The renderbuffer's pixels, read through the copy framebuffer.
+void ReadRenderbufferPixels(GLuint copyFramebuffer, GLuint renderbuffer, int width, int height,
+                            std::vector<unsigned char>& pixels) {
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, copyFramebuffer);
   glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
-  m_Native->pixels.resize(static_cast<size_t>(size.width) * size.height * 4);
+  pixels.resize(static_cast<size_t>(width) * height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, m_Native->pixels.data());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, 0);
   glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+}
 
-  glBindTexture(GL_TEXTURE_2D, m_Native->copyTexture);
+void UploadCopyTexture(GLuint copyTexture, int width, int height, const std::vector<unsigned char>& pixels) {
+  glBindTexture(GL_TEXTURE_2D, copyTexture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width, size.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               m_Native->pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+// The bound texture over the whole window, unlit and untested, then the
+// swap. False when EGL does not swap.
+bool DrawWindowQuadAndSwap(const GLDisplayEGL& egl) {
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  for (GLenum capability : capabilities)
+  for (GLenum capability : kCopyCapabilities)
     if (capability != GL_TEXTURE_2D) glDisable(capability);
   glEnable(GL_TEXTURE_2D);
-  glViewport(0, 0, egl->windowWidth, egl->windowHeight);
-  glMatrixMode(GL_TEXTURE);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  glViewport(0, 0, egl.windowWidth, egl.windowHeight);
+  const ScopedIdentityMatrices identity;
   static const GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
   static const GLfloat kTexCoords[] = {0, 0, 1, 0, 0, 1, 1, 1};
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -196,31 +254,20 @@ bool GLContext::CopyRenderbufferToWindow(unsigned renderbuffer) {
   glVertexPointer(2, GL_FLOAT, 0, kCorners);
   glTexCoordPointer(2, GL_FLOAT, 0, kTexCoords);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  const bool swapped = eglSwapBuffers(egl->display, egl->windowSurface) == EGL_TRUE;
+  return eglSwapBuffers(egl.display, egl.windowSurface) == EGL_TRUE;
+}
 
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_TEXTURE);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glVertexPointer(vertexSize, static_cast<GLenum>(vertexType), vertexStride, vertexPointer);
-  glTexCoordPointer(texSize, static_cast<GLenum>(texType), texStride, texCoordPointer);
-  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-  for (size_t i = 0; i < sizeof(arrays) / sizeof(arrays[0]); ++i)
-    arrayEnabled[i] ? glEnableClientState(arrays[i]) : glDisableClientState(arrays[i]);
-  for (size_t i = 0; i < sizeof(capabilities) / sizeof(capabilities[0]); ++i)
-    enabled[i] ? glEnable(capabilities[i]) : glDisable(capabilities[i]);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-  glActiveTexture(static_cast<GLenum>(activeTexture));
-  glClientActiveTexture(static_cast<GLenum>(clientTexture));
-  glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(framebuffer));
-  return swapped;
+}  // namespace
+
+bool GLContext::CopyRenderbufferToWindow(unsigned renderbuffer) {
+  const GLDisplayEGL* egl = GetDisplayEGL();
+  const Native::Drawable size = m_Native->drawables[renderbuffer];
+  const ScopedCopyState saved;
+  if (!m_Native->copyFramebuffer) glGenFramebuffersOES(1, &m_Native->copyFramebuffer);
+  if (!m_Native->copyTexture) glGenTextures(1, &m_Native->copyTexture);
+  ReadRenderbufferPixels(m_Native->copyFramebuffer, renderbuffer, size.width, size.height, m_Native->pixels);
+  UploadCopyTexture(m_Native->copyTexture, size.width, size.height, m_Native->pixels);
+  return DrawWindowQuadAndSwap(*egl);
 }
 
 }  // namespace shell

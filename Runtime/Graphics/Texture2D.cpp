@@ -52,22 +52,26 @@ void Report(const std::string& message, int line, int instanceID) {
   ReportLogMessageString(message, 0, kSource, line, kError, instanceID);
 }
 
+// The backends that only describe or walk the layout see no pixels.
+template <class TransferFunction>
+void TransferNoImageData(TransferFunction& transfer) {
+  int32_t count = 0;
+  transfer.TransferTypeless(&count, "image data", kHideInEditorMask);
+  transfer.TransferTypelessData(0, nullptr);
+}
+
 }  // namespace
 
 IMPLEMENT_CLASS(Texture2D)
 
 template <>
 void Texture2D::TransferImageData(TypeTreeTransfer& transfer) {
-  int32_t count = 0;
-  transfer.TransferTypeless(&count, "image data", kHideInEditorMask);
-  transfer.TransferTypelessData(0, nullptr);
+  TransferNoImageData(transfer);
 }
 
 template <>
 void Texture2D::TransferImageData(PPtrRemapTransfer& transfer) {
-  int32_t count = 0;
-  transfer.TransferTypeless(&count, "image data", kHideInEditorMask);
-  transfer.TransferTypelessData(0, nullptr);
+  TransferNoImageData(transfer);
 }
 
 template <>

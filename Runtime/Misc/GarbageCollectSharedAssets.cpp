@@ -98,39 +98,47 @@ void GarbageCollector::MarkAndScan(const std::vector<Object*>& roots, bool expan
   }
 }
 
-void GarbageCollectSharedAssets(bool followScriptReferences) {
-  const int objectsBefore = Object::FindObjectsOfClass(ClassID(Object), nullptr);
+namespace {
 
-  std::vector<Object*> objects;
-  Object::FindObjectsOfClass(ClassID(Object), &objects);
+// Every loaded object, unmarked, sorted into what the walk needs.
+struct CollectionRoots {
   std::vector<Object*> withWrapper;
   std::vector<Korvo::GameObject*> gameObjects;
+  // Scene game objects, asset bundles, objects kept across loads, managers.
   std::vector<Object*> roots;
+};
+
+CollectionRoots GatherRoots() {
+  std::vector<Object*> objects;
+  Object::FindObjectsOfClass(ClassID(Object), &objects);
+  CollectionRoots found;
   for (Object* object : objects) {
     object->SetCollectionMark(0);
-    if (object->GetManagedWrapper()) withWrapper.push_back(object);
+    if (object->GetManagedWrapper()) found.withWrapper.push_back(object);
     switch (object->GetClassID()) {
       case ClassID(GameObject):
-        gameObjects.push_back(static_cast<Korvo::GameObject*>(object));
-        if (!object->IsPersistent() || IsKeptAcrossLoads(*object)) roots.push_back(object);
+        found.gameObjects.push_back(static_cast<Korvo::GameObject*>(object));
+        if (!object->IsPersistent() || IsKeptAcrossLoads(*object)) found.roots.push_back(object);
         break;
       case ClassID(AssetBundle):
-        roots.push_back(object);
+        found.roots.push_back(object);
         break;
       default:
-        if (IsKeptAcrossLoads(*object)) roots.push_back(object);
+        if (IsKeptAcrossLoads(*object)) found.roots.push_back(object);
         break;
     }
   }
   for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot) {
-    if (Object* manager = GetManagerFromContext(slot)) roots.push_back(manager);
+    if (Object* manager = GetManagerFromContext(slot)) found.roots.push_back(manager);
   }
+  return found;
+}
 
-  GarbageCollector collector;
-  collector.MarkAndScan(roots, true);
-
-  // What only scripts still hold: wrappers that survive a managed collection
-  // without the engine's strong handles.
+// What only scripts still hold: wrappers that survive a managed collection
+// without the engine's strong handles. Those not reached yet are returned
+// when followScriptReferences; a script behaviour whose wrapper did not
+// survive is marked lost.
+std::vector<Object*> FindHeldByScripts(const std::vector<Object*>& withWrapper, bool followScriptReferences) {
   std::vector<Object*> weakened;
   for (Object* object : withWrapper) {
     if (IsScriptBehaviour(*object) && HasMark(*object, kMarkDone)) continue;
@@ -144,18 +152,19 @@ void GarbageCollectSharedAssets(bool followScriptReferences) {
     if (survived && followScriptReferences && !HasMark(*object, kMarkReached)) heldByScripts.push_back(object);
     if (!survived && IsScriptBehaviour(*object)) AddMark(*object, kMarkScriptLost);
   }
-  collector.MarkAndScan(heldByScripts, false);
+  return heldByScripts;
+}
 
-  CollectionLock lock;
-  for (Korvo::GameObject* gameObject : gameObjects) {
-    // Without messages or script callbacks.
-    if (!HasMark(*gameObject, kMarkDone)) DeleteGameObjectAndComponents(gameObject);
-  }
-
+// Instance ids of what the walk left behind, by what becomes of them.
+struct UnreachedObjects {
   std::vector<int> unloadIDs;
   std::vector<int> detachedScriptIDs;
   std::vector<int> reloadIDs;
-  objects.clear();
+};
+
+UnreachedObjects SortUnreached() {
+  UnreachedObjects unreached;
+  std::vector<Object*> objects;
   Object::FindObjectsOfClass(ClassID(Object), &objects);
   for (Object* object : objects) {
     const bool done = HasMark(*object, kMarkDone);
@@ -165,25 +174,30 @@ void GarbageCollectSharedAssets(bool followScriptReferences) {
         ReportLogMessage("Marking game object for unloading BUG", 0, "Runtime/Misc/GarbageCollectSharedAssets", 537,
                          kError, object->GetInstanceID());
       else
-        unloadIDs.push_back(object->GetInstanceID());
+        unreached.unloadIDs.push_back(object->GetInstanceID());
       continue;
     }
     Korvo::GameObject* gameObject = BehaviourGameObject(*object);
     if (!gameObject && !done) {
-      detachedScriptIDs.push_back(object->GetInstanceID());
+      unreached.detachedScriptIDs.push_back(object->GetInstanceID());
     } else if (HasMark(*object, kMarkScriptLost)) {
       if (gameObject) GetScriptComponentHost().RecreateScriptInstance(static_cast<Korvo::Component&>(*object));
-      reloadIDs.push_back(object->GetInstanceID());
+      unreached.reloadIDs.push_back(object->GetInstanceID());
     }
   }
+  return unreached;
+}
 
-  for (int id : detachedScriptIDs) {
+void DeleteDetachedScripts(const std::vector<int>& ids) {
+  for (int id : ids) {
     Object* object = IDToPointer(id);
     if (object && GetScriptComponentHost().PrepareForUnload(static_cast<Korvo::Component&>(*object)))
       Object::Delete(object);
   }
-  PersistentManager* persistent = GetPersistentManager();
-  for (int id : reloadIDs) {
+}
+
+void ReloadLostScripts(const std::vector<int>& ids, PersistentManager* persistent) {
+  for (int id : ids) {
     Object* object = InstanceIDToObject(id);
     if (!object) continue;
     if (!BehaviourGameObject(*object))
@@ -192,10 +206,36 @@ void GarbageCollectSharedAssets(bool followScriptReferences) {
       // Its new script instance gets the stored field values.
       persistent->ReloadFromDisk(object);
   }
-  for (int id : unloadIDs) {
+}
+
+void UnloadAssets(const std::vector<int>& ids) {
+  for (int id : ids) {
     Object* object = IDToPointer(id);
     if (object && !HasMark(*object, kMarkDone) && !IsKeptAcrossLoads(*object)) Object::Delete(object);
   }
+}
+
+}  // namespace
+
+void GarbageCollectSharedAssets(bool followScriptReferences) {
+  const int objectsBefore = Object::FindObjectsOfClass(ClassID(Object), nullptr);
+
+  const CollectionRoots found = GatherRoots();
+  GarbageCollector collector;
+  collector.MarkAndScan(found.roots, true);
+  collector.MarkAndScan(FindHeldByScripts(found.withWrapper, followScriptReferences), false);
+
+  CollectionLock lock;
+  for (Korvo::GameObject* gameObject : found.gameObjects) {
+    // Without messages or script callbacks.
+    if (!HasMark(*gameObject, kMarkDone)) DeleteGameObjectAndComponents(gameObject);
+  }
+
+  const UnreachedObjects unreached = SortUnreached();
+  DeleteDetachedScripts(unreached.detachedScriptIDs);
+  PersistentManager* persistent = GetPersistentManager();
+  ReloadLostScripts(unreached.reloadIDs, persistent);
+  UnloadAssets(unreached.unloadIDs);
 
   const int objectsAfter = Object::FindObjectsOfClass(ClassID(Object), nullptr);
   ConsolePrintf("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n",

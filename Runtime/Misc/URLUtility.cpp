@@ -3,18 +3,13 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "Runtime/Utilities/HexDigits.h"
+
 namespace {
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::string PercentDecode(const std::string& text) {

@@ -5,18 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Runtime/Utilities/HexDigits.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
-const char kHexDigits[] = "0123456789abcdef";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Fills buffer from the kernel's random pool; false when it cannot.
 bool FillRandom(unsigned char* buffer, size_t size) {
   size_t filled = 0;

@@ -66,15 +66,17 @@ bool Checked(const char* what, std::string& error, Set set) {
   return false;
 }
 
-bool FillFromChannels(const OrderedJson& description, Mesh& mesh, std::string& error) {
-  std::vector<float> values;
+bool FillVertices(const OrderedJson& description, Mesh& mesh, std::string& error) {
   const auto vertices = description.find("vertices");
-  if (vertices != description.end()) {
-    if (!ReadTuples(*vertices, 3, values, "vertices", error)) return false;
-    const int n = static_cast<int>(values.size() / 3);
-    if (!Checked("vertices", error, [&] { return mesh.SetVertices(reinterpret_cast<Vector3f*>(values.data()), n); }))
-      return false;
-  }
+  if (vertices == description.end()) return true;
+  std::vector<float> values;
+  if (!ReadTuples(*vertices, 3, values, "vertices", error)) return false;
+  const int n = static_cast<int>(values.size() / 3);
+  return Checked("vertices", error, [&] { return mesh.SetVertices(reinterpret_cast<Vector3f*>(values.data()), n); });
+}
+
+// The float channels, each with one tuple per vertex.
+bool FillFloatChannels(const OrderedJson& description, Mesh& mesh, std::string& error) {
   const int n = mesh.GetVertexCount();
   struct Channel {
     const char* key;
@@ -88,6 +90,7 @@ bool FillFromChannels(const OrderedJson& description, Mesh& mesh, std::string& e
       {"tangents", 4,
        [&](const float* v, int c) { return mesh.SetTangents(reinterpret_cast<const Vector4f*>(v), c); }},
   };
+  std::vector<float> values;
   for (const Channel& channel : channels) {
     const auto found = description.find(channel.key);
     if (found == description.end()) continue;
@@ -102,55 +105,79 @@ bool FillFromChannels(const OrderedJson& description, Mesh& mesh, std::string& e
       return false;
     }
   }
-  if (const auto colors = description.find("colors"); colors != description.end()) {
-    if (!ReadTuples(*colors, 4, values, "colors", error)) return false;
-    std::vector<ColorRGBA32> bytes;
-    for (size_t i = 0; i + 3 < values.size(); i += 4) {
-      for (size_t j = 0; j < 4; ++j) {
-        if (values[i + j] < 0 || values[i + j] > 255) {
-          error = "\"colors\" must hold bytes";
-          return false;
-        }
-      }
-      bytes.push_back(ColorRGBA32(static_cast<uint8_t>(values[i]), static_cast<uint8_t>(values[i + 1]),
-                                  static_cast<uint8_t>(values[i + 2]), static_cast<uint8_t>(values[i + 3])));
-    }
-    if (static_cast<int>(bytes.size()) != n || !mesh.SetColors(bytes.data(), n)) {
-      error = "\"colors\" must have one entry per vertex";
-      return false;
-    }
-  }
-  if (const auto submeshes = description.find("submeshes"); submeshes != description.end()) {
-    if (!submeshes->is_array()) {
-      error = "\"submeshes\" must be a list";
-      return false;
-    }
-    mesh.SetSubMeshCount(static_cast<uint32_t>(std::max<size_t>(submeshes->size(), 1)));
-    std::vector<uint32_t> indices;
-    uint32_t index = 0;
-    for (const OrderedJson& submesh : *submeshes) {
-      const auto list = submesh.find("triangles");
-      const auto strip = submesh.find("strip");
-      if (!submesh.is_object() || submesh.size() != 1 || (list == submesh.end() && strip == submesh.end())) {
-        error = "a submesh is {\"triangles\": [...]} or {\"strip\": [...]}";
+  return true;
+}
+
+// Colours as byte quadruples, one per vertex.
+bool FillColors(const OrderedJson& description, Mesh& mesh, std::string& error) {
+  const auto colors = description.find("colors");
+  if (colors == description.end()) return true;
+  std::vector<float> values;
+  if (!ReadTuples(*colors, 4, values, "colors", error)) return false;
+  std::vector<ColorRGBA32> bytes;
+  for (size_t i = 0; i + 3 < values.size(); i += 4) {
+    for (size_t j = 0; j < 4; ++j) {
+      if (values[i + j] < 0 || values[i + j] > 255) {
+        error = "\"colors\" must hold bytes";
         return false;
       }
-      const bool isStrip = strip != submesh.end();
-      if (!ReadIndices(isStrip ? *strip : *list, indices, error)) return false;
-      if (!mesh.SetTriangles(indices.data(), static_cast<uint32_t>(indices.size()), index, isStrip)) {
-        error = "the mesh refuses the indices of submesh " + std::to_string(index);
-        return false;
-      }
-      ++index;
     }
+    bytes.push_back(ColorRGBA32(static_cast<uint8_t>(values[i]), static_cast<uint8_t>(values[i + 1]),
+                                static_cast<uint8_t>(values[i + 2]), static_cast<uint8_t>(values[i + 3])));
   }
-  if (const auto normals = description.find("recalculateNormals"); normals != description.end()) {
-    if (!normals->is_boolean()) {
-      error = "\"recalculateNormals\" must be true or false";
+  const int n = mesh.GetVertexCount();
+  if (static_cast<int>(bytes.size()) != n || !mesh.SetColors(bytes.data(), n)) {
+    error = "\"colors\" must have one entry per vertex";
+    return false;
+  }
+  return true;
+}
+
+// Each submesh as {"triangles": [...]} or {"strip": [...]}; at least one.
+bool FillSubMeshes(const OrderedJson& description, Mesh& mesh, std::string& error) {
+  const auto submeshes = description.find("submeshes");
+  if (submeshes == description.end()) return true;
+  if (!submeshes->is_array()) {
+    error = "\"submeshes\" must be a list";
+    return false;
+  }
+  mesh.SetSubMeshCount(static_cast<uint32_t>(std::max<size_t>(submeshes->size(), 1)));
+  std::vector<uint32_t> indices;
+  uint32_t index = 0;
+  for (const OrderedJson& submesh : *submeshes) {
+    const auto list = submesh.find("triangles");
+    const auto strip = submesh.find("strip");
+    if (!submesh.is_object() || submesh.size() != 1 || (list == submesh.end() && strip == submesh.end())) {
+      error = "a submesh is {\"triangles\": [...]} or {\"strip\": [...]}";
       return false;
     }
-    if (normals->get<bool>()) mesh.RecalculateNormals();
+    const bool isStrip = strip != submesh.end();
+    if (!ReadIndices(isStrip ? *strip : *list, indices, error)) return false;
+    if (!mesh.SetTriangles(indices.data(), static_cast<uint32_t>(indices.size()), index, isStrip)) {
+      error = "the mesh refuses the indices of submesh " + std::to_string(index);
+      return false;
+    }
+    ++index;
   }
+  return true;
+}
+
+bool ApplyRecalculateNormals(const OrderedJson& description, Mesh& mesh, std::string& error) {
+  const auto normals = description.find("recalculateNormals");
+  if (normals == description.end()) return true;
+  if (!normals->is_boolean()) {
+    error = "\"recalculateNormals\" must be true or false";
+    return false;
+  }
+  if (normals->get<bool>()) mesh.RecalculateNormals();
+  return true;
+}
+
+bool FillFromChannels(const OrderedJson& description, Mesh& mesh, std::string& error) {
+  if (!FillVertices(description, mesh, error) || !FillFloatChannels(description, mesh, error) ||
+      !FillColors(description, mesh, error) || !FillSubMeshes(description, mesh, error) ||
+      !ApplyRecalculateNormals(description, mesh, error))
+    return false;
   mesh.RecalculateBounds();
   return true;
 }

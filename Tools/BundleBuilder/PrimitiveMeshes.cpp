@@ -65,21 +65,21 @@ struct Builder {
   }
 };
 
-void Sphere(Builder& b) {
-  b.Grid(24, 16, [](float u, float v, Vector3f& position, Vector3f& normal) {
-    const float theta = u * 2 * kPi, phi = v * kPi;
-    normal = Vector3f(std::cos(theta) * std::sin(phi), -std::cos(phi), std::sin(theta) * std::sin(phi));
-    position = normal * 0.5f;
-  });
+// The point of a sphere of radius 0.5 at longitude u and latitude v (0..1,
+// v = 0 at the bottom).
+void SpherePoint(float u, float v, Vector3f& position, Vector3f& normal) {
+  const float theta = u * 2 * kPi, phi = v * kPi;
+  normal = Vector3f(std::cos(theta) * std::sin(phi), -std::cos(phi), std::sin(theta) * std::sin(phi));
+  position = normal * 0.5f;
 }
+
+void Sphere(Builder& b) { b.Grid(24, 16, SpherePoint); }
 
 // A capsule of height 2 and radius 0.5 along y: two half spheres joined by
 // a tube.
 void Capsule(Builder& b) {
   b.Grid(24, 16, [](float u, float v, Vector3f& position, Vector3f& normal) {
-    const float theta = u * 2 * kPi, phi = v * kPi;
-    normal = Vector3f(std::cos(theta) * std::sin(phi), -std::cos(phi), std::sin(theta) * std::sin(phi));
-    position = normal * 0.5f;
+    SpherePoint(u, v, position, normal);
     position.y += v < 0.5f ? -0.5f : 0.5f;
   });
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/HexDigits.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Tools/BundleBuilder/MeshDescription.h"
 #include "Tools/BundleBuilder/CubemapAsset.h"
@@ -19,7 +20,7 @@ namespace {
 bool IsHexGUID(const std::string& text) {
   if (text.size() != 32) return false;
   for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    if (HexValue(c) < 0) return false;
   return true;
 }
 
@@ -104,18 +105,21 @@ bool EncodeGivenPVS(OrderedJson& fields, std::string& error) {
   if (!fields.is_object() || pvs == fields.end() || !pvs->is_object()) return true;
   std::vector<uint8_t> bytes;
   if (!EncodePVSDescription(*pvs, bytes, error)) return false;
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (uint8_t b : bytes) {
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
-  *pvs = hex;
+  *pvs = BytesToHex(bytes.data(), bytes.size());
   return true;
 }
 
-bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCache& layouts,
-               const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer, std::string& error) {
+// What an object entry says about itself before its fields.
+struct ObjectHeader {
+  std::string className;
+  int classID = 0;
+  int32_t pathID = 0;
+  int32_t typeID = 0;
+  std::string object;  // the entry as errors name it
+};
+
+bool ReadObjectHeader(const OrderedJson& entry, const std::string& where, const SerializedFileWriter& writer,
+                      ObjectHeader& header, std::string& error) {
   if (!entry.is_object()) {
     error = where + ": expected an object";
     return false;
@@ -126,89 +130,101 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
     error = where + ": \"class\" must be a class name";
     return false;
   }
-  const std::string name = className->get<std::string>();
-  const int classID = Object::StringToClassID(name);
-  if (classID < 0) {
+  const std::string& name = header.className = className->get<std::string>();
+  header.classID = Object::StringToClassID(name);
+  if (header.classID < 0) {
     error = where + ": unknown class \"" + name + "\"";
     return false;
   }
-  int32_t pathID;
   const auto path = entry.find("pathID");
-  if (path == entry.end() || !GetInt32(*path, pathID)) {
+  if (path == entry.end() || !GetInt32(*path, header.pathID)) {
     error = where + " (" + name + "): \"pathID\" must be a 32-bit integer";
     return false;
   }
-  const std::string object = where + " (" + name + ", path id " + std::to_string(pathID) + ")";
-  int32_t typeID = classID;
-  if (const auto type = entry.find("typeID"); type != entry.end() && !GetInt32(*type, typeID)) {
-    error = object + ": \"typeID\" must be a 32-bit integer";
+  header.object = where + " (" + name + ", path id " + std::to_string(header.pathID) + ")";
+  header.typeID = header.classID;
+  if (const auto type = entry.find("typeID"); type != entry.end() && !GetInt32(*type, header.typeID)) {
+    error = header.object + ": \"typeID\" must be a 32-bit integer";
     return false;
   }
-  if (writer.HasObject(pathID)) {
-    error = object + ": path id " + std::to_string(pathID) + " is used by an earlier object";
+  if (writer.HasObject(header.pathID)) {
+    error = header.object + ": path id " + std::to_string(header.pathID) + " is used by an earlier object";
     return false;
   }
+  return true;
+}
 
-  std::string reason;
-  const ClassLayout* layout = nullptr;
-  ScriptClassName script;
+// A script behaviour stores its script class's fields after its own.
+const ClassLayout* FindObjectLayout(const OrderedJson& entry, int classID, ClassLayoutCache& layouts,
+                                    const std::map<int64_t, OrderedJson>& scripts, std::string& reason) {
   const auto given = entry.find("fields");
-  // A script behaviour stores its script class's fields after its own.
+  ScriptClassName script;
   if (classID == ClassID(MonoBehaviour) && layouts.AreScriptLayoutsEnabled() && given != entry.end() &&
       FindScriptClassName(*given, scripts, script))
-    layout = layouts.GetScript(script, reason);
-  else
-    layout = layouts.Get(classID, reason);
+    return layouts.GetScript(script, reason);
+  return layouts.Get(classID, reason);
+}
+
+// A described mesh is built and stored through the mesh itself.
+bool BuildDescribedMesh(const OrderedJson& entry, int classID, const ClassLayout& layout, OrderedJson& fields,
+                        std::string& reason) {
+  const auto mesh = entry.find("mesh");
+  if (mesh == entry.end()) return true;
+  if (classID != ClassID(Mesh)) {
+    reason = "\"mesh\" describes only objects of class Mesh";
+    return false;
+  }
+  return BuildMeshFields(*mesh, layout, fields, reason);
+}
+
+// The entry's own "fields" over the defaults, a Scene's described
+// visibility encoded first.
+bool OverlayGivenFields(const OrderedJson& entry, int classID, const ClassLayout& layout, OrderedJson& fields,
+                        std::string& reason) {
+  const auto given = entry.find("fields");
+  OrderedJson givenFields = given != entry.end() ? *given : OrderedJson();
+  if (classID == ClassID(Scene) && !EncodeGivenPVS(givenFields, reason)) return false;
+  return given == entry.end() || OverlayFields(layout.tree, givenFields, fields, reason);
+}
+
+// Pixels made by the builder: a cube map's six faces, each made as a
+// texture's pixels, or a texture's from a PNG or a generator.
+bool BuildMadePixels(const OrderedJson& entry, int classID, const ClassLayout& layout, OrderedJson& fields,
+                     std::string& reason) {
+  if (classID == ClassID(Cubemap) && (entry.contains("image") || entry.contains("faces"))) {
+    OrderedJson pixels = OrderedJson::object();
+    return BuildCubemapFields(entry, pixels, reason) && OverlayFields(layout.tree, pixels, fields, reason);
+  }
+  const auto image = entry.find("image");
+  if (image == entry.end()) return true;
+  if (classID != ClassID(Texture2D)) {
+    reason = "\"image\" is only for Texture2D";
+    return false;
+  }
+  OrderedJson pixels = OrderedJson::object();
+  return BuildTextureFields(*image, pixels, reason) && OverlayFields(layout.tree, pixels, fields, reason);
+}
+
+bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCache& layouts,
+               const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer, std::string& error) {
+  ObjectHeader header;
+  if (!ReadObjectHeader(entry, where, writer, header, error)) return false;
+  std::string reason;
+  const ClassLayout* layout = FindObjectLayout(entry, header.classID, layouts, scripts, reason);
   if (!layout) {
-    error = object + ": " + reason;
+    error = header.object + ": " + reason;
     return false;
   }
   OrderedJson fields = layout->defaults;
-  // A described mesh is built and stored through the mesh itself.
-  if (const auto mesh = entry.find("mesh"); mesh != entry.end()) {
-    if (classID != ClassID(Mesh)) {
-      error = object + ": \"mesh\" describes only objects of class Mesh";
-      return false;
-    }
-    if (!BuildMeshFields(*mesh, *layout, fields, reason)) {
-      error = object + ": " + reason;
-      return false;
-    }
-  }
-  OrderedJson givenFields = given != entry.end() ? *given : OrderedJson();
-  if (classID == ClassID(Scene) && !EncodeGivenPVS(givenFields, reason)) {
-    error = object + ": " + reason;
-    return false;
-  }
-  if (given != entry.end() && !OverlayFields(layout->tree, givenFields, fields, reason)) {
-    error = object + ": " + reason;
-    return false;
-  }
-  // A cube map's six faces, each made as a texture's pixels.
-  if (classID == ClassID(Cubemap) && (entry.contains("image") || entry.contains("faces"))) {
-    OrderedJson pixels = OrderedJson::object();
-    if (!BuildCubemapFields(entry, pixels, reason) || !OverlayFields(layout->tree, pixels, fields, reason)) {
-      error = object + ": " + reason;
-      return false;
-    }
-  } else if (const auto image = entry.find("image"); image != entry.end()) {
-    // A texture's pixels made from a PNG or a generator.
-    OrderedJson pixels = OrderedJson::object();
-    if (classID != ClassID(Texture2D)) {
-      error = object + ": \"image\" is only for Texture2D";
-      return false;
-    }
-    if (!BuildTextureFields(*image, pixels, reason) || !OverlayFields(layout->tree, pixels, fields, reason)) {
-      error = object + ": " + reason;
-      return false;
-    }
-  }
   std::vector<uint8_t> bytes;
-  if (!EncodeObjectBytes(layout->tree, fields, bytes, reason)) {
-    error = object + ": " + reason;
+  if (!BuildDescribedMesh(entry, header.classID, *layout, fields, reason) ||
+      !OverlayGivenFields(entry, header.classID, *layout, fields, reason) ||
+      !BuildMadePixels(entry, header.classID, *layout, fields, reason) ||
+      !EncodeObjectBytes(layout->tree, fields, bytes, reason)) {
+    error = header.object + ": " + reason;
     return false;
   }
-  writer.AddObject(pathID, static_cast<int16_t>(classID), typeID, std::move(bytes));
+  writer.AddObject(header.pathID, static_cast<int16_t>(header.classID), header.typeID, std::move(bytes));
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/HexDigits.h"
 #include "Tools/BundleBuilder/ETC1Encoder.h"
 #include "Tools/Shared/TextureFormatNames.h"
 
@@ -65,16 +66,6 @@ bool Generate(const OrderedJson& generator, int& width, int& height, std::vector
       }
     }
   return true;
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text(bytes.size() * 2, '0');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    text[2 * i] = kDigits[bytes[i] >> 4];
-    text[2 * i + 1] = kDigits[bytes[i] & 15];
-  }
-  return text;
 }
 
 }  // namespace
@@ -160,6 +151,6 @@ bool BuildTextureFields(const OrderedJson& image, OrderedJson& fields, std::stri
   fields["m_CompleteImageSize"] = static_cast<int64_t>(data.size());
   fields["m_ImageCount"] = 1;
   fields["m_TextureDimension"] = 2;
-  fields["image data"] = Hex(data);
+  fields["image data"] = BytesToHex(data.data(), data.size());
   return true;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/HexDigits.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace {
@@ -94,24 +95,6 @@ uint64_t MinimumSize(const TypeTree& node) {
     default:
       return 4;
   }
-}
-
-const char kHexDigits[] = "0123456789abcdef";
-
-std::string ToHex(const uint8_t* data, size_t size) {
-  std::string text(size * 2, '0');
-  for (size_t i = 0; i < size; ++i) {
-    text[2 * i] = kHexDigits[data[i] >> 4];
-    text[2 * i + 1] = kHexDigits[data[i] & 15];
-  }
-  return text;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool FromHex(const std::string& text, std::vector<uint8_t>& out) {
@@ -333,7 +316,7 @@ class Decoder {
         if (shape.shape == Shape::kString)
           out = std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
         else
-          out = ToHex(bytes, static_cast<size_t>(count));
+          out = BytesToHex(bytes, static_cast<size_t>(count));
         break;
       }
       case Shape::kArray: {
@@ -513,6 +496,13 @@ bool ZeroValue(const TypeTree& node, const std::string& path, OrderedJson& out, 
   return false;
 }
 
+// The first child of node by that name; null when it has none.
+const TypeTree* FindChild(const TypeTree& node, const std::string& name) {
+  for (const TypeTree& candidate : node.m_Children)
+    if (candidate.m_Name == name) return &candidate;
+  return nullptr;
+}
+
 bool Overlay(const TypeTree& node, const OrderedJson& given, OrderedJson& target, const std::string& path,
              std::string& error) {
   NodeShape shape;
@@ -530,12 +520,7 @@ bool Overlay(const TypeTree& node, const OrderedJson& given, OrderedJson& target
       if (!given.is_object()) return wrongType("an object");
       if (!target.is_object() && !ZeroValue(node, path, target, error)) return false;
       for (auto it = given.begin(); it != given.end(); ++it) {
-        const TypeTree* child = nullptr;
-        for (const TypeTree& candidate : node.m_Children)
-          if (candidate.m_Name == it.key()) {
-            child = &candidate;
-            break;
-          }
+        const TypeTree* child = FindChild(node, it.key());
         if (!child) {
           error = Join(path, it.key()) + ": no such field in " + node.m_Type;
           return false;
@@ -619,12 +604,7 @@ bool OverlayFields(const TypeTree& root, const OrderedJson& given, OrderedJson& 
     return false;
   }
   for (auto it = given.begin(); it != given.end(); ++it) {
-    const TypeTree* child = nullptr;
-    for (const TypeTree& candidate : root.m_Children)
-      if (candidate.m_Name == it.key()) {
-        child = &candidate;
-        break;
-      }
+    const TypeTree* child = FindChild(root, it.key());
     if (!child) {
       error = it.key() + ": no such field in " + root.m_Type;
       return false;

@@ -148,27 +148,31 @@ uint32_t PackedIntVector::Get(uint32_t item) const {
 
 bool PackedIntVector::IsConsistent() const { return VectorConsistent(m_NumItems, m_BitSize, m_Data.size()); }
 
-void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, int level) {
-  const bool fullWidths = level >= 1 && level <= 3;
-  const int positionBits = fullWidths ? 20 : 0;
-  const int uvBits = fullWidths ? 16 : 0;
-  const int directionBits = fullWidths ? 8 : 0;
-  const uint32_t n = static_cast<uint32_t>(mesh.GetVertexCount());
+namespace {
 
+void CompressPositions(CompressedMesh& compressed, const Mesh& mesh, uint32_t n, int positionBits) {
   compressed.m_Vertices.PackFloats(reinterpret_cast<const float*>(mesh.GetVertices().data()), n * 3, positionBits,
                                    false);
+}
 
-  const std::vector<uint8_t>& indexBuffer = mesh.GetIndexBuffer();
-  if (mesh.Uses16BitIndices()) {
-    std::vector<uint16_t> indices(indexBuffer.size() / 2);
-    if (!indices.empty()) std::memcpy(indices.data(), indexBuffer.data(), indices.size() * 2);
-    compressed.m_Triangles.PackInts(indices.data(), static_cast<uint32_t>(indices.size()));
-  } else {
-    std::vector<uint32_t> indices(indexBuffer.size() / 4);
-    if (!indices.empty()) std::memcpy(indices.data(), indexBuffer.data(), indices.size() * 4);
-    compressed.m_Triangles.PackInts(indices.data(), static_cast<uint32_t>(indices.size()));
-  }
+// The index buffer as integers of its own width.
+template <class Index>
+void CompressIndexBuffer(PackedIntVector& triangles, const std::vector<uint8_t>& indexBuffer) {
+  std::vector<Index> indices(indexBuffer.size() / sizeof(Index));
+  if (!indices.empty()) std::memcpy(indices.data(), indexBuffer.data(), indices.size() * sizeof(Index));
+  triangles.PackInts(indices.data(), static_cast<uint32_t>(indices.size()));
+}
 
+void CompressIndices(CompressedMesh& compressed, const Mesh& mesh) {
+  if (mesh.Uses16BitIndices())
+    CompressIndexBuffer<uint16_t>(compressed.m_Triangles, mesh.GetIndexBuffer());
+  else
+    CompressIndexBuffer<uint32_t>(compressed.m_Triangles, mesh.GetIndexBuffer());
+}
+
+// Both UV sets share one vector, the second after the first; a second set
+// alone cannot be told apart from a first and is dropped.
+void CompressUV(CompressedMesh& compressed, const Mesh& mesh, uint32_t n, int uvBits) {
   const std::vector<Vector2f>& uv = mesh.GetUV();
   const std::vector<Vector2f>& uv1 = mesh.GetUV1();
   if (!uv.empty()) {
@@ -183,60 +187,87 @@ void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, int level) {
         "Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be "
         "dropped.");
   }
+}
 
+// x and y packed, the sign of z beside them.
+void CompressNormals(CompressedMesh& compressed, const Mesh& mesh, uint32_t n, int directionBits) {
   const std::vector<Vector3f>& normals = mesh.GetNormals();
-  if (!normals.empty()) {
-    std::vector<float> xy(2 * n);
-    std::vector<uint32_t> signs(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      xy[2 * i] = normals[i].x;
-      xy[2 * i + 1] = normals[i].y;
-      signs[i] = normals[i].z > 0 ? 1 : 0;
-    }
-    compressed.m_Normals.PackFloats(xy.data(), 2 * n, directionBits, false);
-    compressed.m_NormalSigns.PackInts(signs.data(), n);
+  if (normals.empty()) return;
+  std::vector<float> xy(2 * n);
+  std::vector<uint32_t> signs(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    xy[2 * i] = normals[i].x;
+    xy[2 * i + 1] = normals[i].y;
+    signs[i] = normals[i].z > 0 ? 1 : 0;
   }
+  compressed.m_Normals.PackFloats(xy.data(), 2 * n, directionBits, false);
+  compressed.m_NormalSigns.PackInts(signs.data(), n);
+}
 
+// x and y packed, the signs of z and w beside them.
+void CompressTangents(CompressedMesh& compressed, const Mesh& mesh, uint32_t n, int directionBits) {
   const std::vector<Vector4f>& tangents = mesh.GetTangents();
-  if (!tangents.empty()) {
-    std::vector<float> xy(2 * n);
-    std::vector<uint32_t> signs(2 * n);
-    for (uint32_t i = 0; i < n; ++i) {
-      xy[2 * i] = tangents[i].x;
-      xy[2 * i + 1] = tangents[i].y;
-      signs[2 * i] = tangents[i].z > 0 ? 1 : 0;
-      signs[2 * i + 1] = tangents[i].w > 0 ? 1 : 0;
-    }
-    compressed.m_Tangents.PackFloats(xy.data(), 2 * n, directionBits, false);
-    compressed.m_TangentSigns.PackInts(signs.data(), 2 * n);
+  if (tangents.empty()) return;
+  std::vector<float> xy(2 * n);
+  std::vector<uint32_t> signs(2 * n);
+  for (uint32_t i = 0; i < n; ++i) {
+    xy[2 * i] = tangents[i].x;
+    xy[2 * i + 1] = tangents[i].y;
+    signs[2 * i] = tangents[i].z > 0 ? 1 : 0;
+    signs[2 * i + 1] = tangents[i].w > 0 ? 1 : 0;
   }
+  compressed.m_Tangents.PackFloats(xy.data(), 2 * n, directionBits, false);
+  compressed.m_TangentSigns.PackInts(signs.data(), 2 * n);
+}
 
-  const std::vector<BoneInfluence>& skin = mesh.GetSkin();
-  if (!skin.empty()) {
-    std::vector<uint32_t> weights, bones;
-    for (const BoneInfluence& influence : skin) {
-      const float* w = influence.weight;
-      const int last = w[3] != 0 ? 3 : w[2] != 0 ? 2 : w[1] != 0 ? 1 : 0;
-      uint32_t sum = 0;
-      int appended = 0;
-      for (int f = 0; f <= 2 && f <= last && sum <= 30; ++f) {
-        // A weight that is not a number counts as 0.
-        const float weight = w[f] > 0.0f ? (w[f] < 1.0f ? w[f] : 1.0f) : 0.0f;
-        const uint32_t value = static_cast<uint32_t>(weight * 31.0f);
-        weights.push_back(value);
-        bones.push_back(static_cast<uint32_t>(influence.boneIndex[f]));
-        sum += value;
-        ++appended;
-      }
-      if (appended == 3 && sum <= 30) {
-        bones.push_back(static_cast<uint32_t>(influence.boneIndex[3]));
-      } else if (appended < 3 && sum <= 30) {
-        weights.back() += 31 - sum;
-      }
-    }
-    compressed.m_Weights.PackInts(weights.data(), static_cast<uint32_t>(weights.size()));
-    compressed.m_BoneIndices.PackInts(bones.data(), static_cast<uint32_t>(bones.size()));
+// One vertex's weights in 31sts, up to the first three that matter; the
+// last stored weight takes what is left of 31 when fewer than three are
+// stored, and a fourth bone follows three weights that leave some over.
+void PackInfluence(const BoneInfluence& influence, std::vector<uint32_t>& weights, std::vector<uint32_t>& bones) {
+  const float* w = influence.weight;
+  const int last = w[3] != 0 ? 3 : w[2] != 0 ? 2 : w[1] != 0 ? 1 : 0;
+  uint32_t sum = 0;
+  int appended = 0;
+  for (int f = 0; f <= 2 && f <= last && sum <= 30; ++f) {
+    // A weight that is not a number counts as 0.
+    const float weight = w[f] > 0.0f ? (w[f] < 1.0f ? w[f] : 1.0f) : 0.0f;
+    const uint32_t value = static_cast<uint32_t>(weight * 31.0f);
+    weights.push_back(value);
+    bones.push_back(static_cast<uint32_t>(influence.boneIndex[f]));
+    sum += value;
+    ++appended;
   }
+  if (appended == 3 && sum <= 30) {
+    bones.push_back(static_cast<uint32_t>(influence.boneIndex[3]));
+  } else if (appended < 3 && sum <= 30) {
+    weights.back() += 31 - sum;
+  }
+}
+
+void CompressSkin(CompressedMesh& compressed, const Mesh& mesh) {
+  const std::vector<BoneInfluence>& skin = mesh.GetSkin();
+  if (skin.empty()) return;
+  std::vector<uint32_t> weights, bones;
+  for (const BoneInfluence& influence : skin) PackInfluence(influence, weights, bones);
+  compressed.m_Weights.PackInts(weights.data(), static_cast<uint32_t>(weights.size()));
+  compressed.m_BoneIndices.PackInts(bones.data(), static_cast<uint32_t>(bones.size()));
+}
+
+}  // namespace
+
+void CompressMesh(CompressedMesh& compressed, const Mesh& mesh, int level) {
+  const bool fullWidths = level >= 1 && level <= 3;
+  const int positionBits = fullWidths ? 20 : 0;
+  const int uvBits = fullWidths ? 16 : 0;
+  const int directionBits = fullWidths ? 8 : 0;
+  const uint32_t n = static_cast<uint32_t>(mesh.GetVertexCount());
+
+  CompressPositions(compressed, mesh, n, positionBits);
+  CompressIndices(compressed, mesh);
+  CompressUV(compressed, mesh, n, uvBits);
+  CompressNormals(compressed, mesh, n, directionBits);
+  CompressTangents(compressed, mesh, n, directionBits);
+  CompressSkin(compressed, mesh);
 }
 
 namespace {
@@ -321,105 +352,125 @@ bool CheckCompressed(const CompressedMesh& compressed, bool use16Bit, std::strin
   return CheckSkin(compressed, n, error);
 }
 
-}  // namespace
+// The index buffer from integers of its own width.
+template <class Index>
+void DecompressIndexBuffer(const PackedIntVector& triangles, std::vector<uint8_t>& indexBuffer) {
+  const uint32_t count = triangles.m_NumItems;
+  std::vector<Index> indices(count);
+  triangles.UnpackInts(indices.data());
+  indexBuffer.resize(static_cast<size_t>(count) * sizeof(Index));
+  if (count) std::memcpy(indexBuffer.data(), indices.data(), indexBuffer.size());
+}
 
-bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh, std::string& error) {
-  if (!CheckCompressed(compressed, mesh.Uses16BitIndices(), error)) return false;
-  const uint32_t triangles = compressed.m_Triangles.m_NumItems;
-  std::vector<uint8_t>& indexBuffer = mesh.IndexBufferForWriting();
-  if (mesh.Uses16BitIndices()) {
-    std::vector<uint16_t> indices(triangles);
-    compressed.m_Triangles.UnpackInts(indices.data());
-    indexBuffer.resize(static_cast<size_t>(triangles) * 2);
-    if (triangles) std::memcpy(indexBuffer.data(), indices.data(), indexBuffer.size());
-  } else {
-    std::vector<uint32_t> indices(triangles);
-    compressed.m_Triangles.UnpackInts(indices.data());
-    indexBuffer.resize(static_cast<size_t>(triangles) * 4);
-    if (triangles) std::memcpy(indexBuffer.data(), indices.data(), indexBuffer.size());
-  }
+void DecompressIndices(const CompressedMesh& compressed, Mesh& mesh) {
+  if (mesh.Uses16BitIndices())
+    DecompressIndexBuffer<uint16_t>(compressed.m_Triangles, mesh.IndexBufferForWriting());
+  else
+    DecompressIndexBuffer<uint32_t>(compressed.m_Triangles, mesh.IndexBufferForWriting());
+}
 
-  const uint32_t n = compressed.m_Vertices.m_NumItems / 3;
+void DecompressPositions(const CompressedMesh& compressed, Mesh& mesh, uint32_t n) {
   std::vector<Vector3f>& positions = mesh.VerticesForWriting();
   positions.resize(n);
   if (n) compressed.m_Vertices.UnpackFloats(reinterpret_cast<float*>(positions.data()));
+}
 
+void DecompressUV(const CompressedMesh& compressed, Mesh& mesh, uint32_t n) {
   std::vector<Vector2f>& uv = mesh.UVForWriting();
   std::vector<Vector2f>& uv1 = mesh.UV1ForWriting();
   uv.clear();
   uv1.clear();
-  if (compressed.m_UV.m_NumItems != 0) {
-    uv.resize(n);
-    compressed.m_UV.UnpackFloats(reinterpret_cast<float*>(uv.data()), 0, 2 * n);
-    if (compressed.m_UV.m_NumItems == 4 * n) {
-      uv1.resize(n);
-      compressed.m_UV.UnpackFloats(reinterpret_cast<float*>(uv1.data()), 2 * n, 2 * n);
-    }
+  if (compressed.m_UV.m_NumItems == 0) return;
+  uv.resize(n);
+  compressed.m_UV.UnpackFloats(reinterpret_cast<float*>(uv.data()), 0, 2 * n);
+  if (compressed.m_UV.m_NumItems == 4 * n) {
+    uv1.resize(n);
+    compressed.m_UV.UnpackFloats(reinterpret_cast<float*>(uv1.data()), 2 * n, 2 * n);
   }
+}
 
-  if (compressed.m_BindPoses.m_NumItems != 0) {
-    std::vector<Matrix4x4f>& bindposes = mesh.BindposesForWriting();
-    bindposes.resize(compressed.m_BindPoses.m_NumItems / 16);
-    compressed.m_BindPoses.UnpackFloats(bindposes.front().GetPtr());
+void DecompressBindPoses(const CompressedMesh& compressed, Mesh& mesh) {
+  if (compressed.m_BindPoses.m_NumItems == 0) return;
+  std::vector<Matrix4x4f>& bindposes = mesh.BindposesForWriting();
+  bindposes.resize(compressed.m_BindPoses.m_NumItems / 16);
+  compressed.m_BindPoses.UnpackFloats(bindposes.front().GetPtr());
+}
+
+// A direction from its x and y: z from the unit length (a pair outside
+// the unit disc becomes a unit vector in the x-y plane), its sign stored.
+Vector3f DecodeDirection(float x, float y, bool positive) {
+  const float zz = 1.0f - x * x - y * y;
+  Vector3f v(x, y, 0.0f);
+  if (zz >= 0.0f) {
+    v.z = std::sqrt(zz);
+  } else {
+    const float length = std::sqrt(x * x + y * y);
+    if (length > 0.0f) v = Vector3f(x / length, y / length, 0.0f);
   }
+  if (!positive) v.z = -v.z;
+  return v;
+}
 
-  // A direction from its x and y: z from the unit length (a pair outside
-  // the unit disc becomes a unit vector in the x-y plane), its sign stored.
-  auto decodeDirection = [](float x, float y, bool positive) {
-    const float zz = 1.0f - x * x - y * y;
-    Vector3f v(x, y, 0.0f);
-    if (zz >= 0.0f) {
-      v.z = std::sqrt(zz);
-    } else {
-      const float length = std::sqrt(x * x + y * y);
-      if (length > 0.0f) v = Vector3f(x / length, y / length, 0.0f);
-    }
-    if (!positive) v.z = -v.z;
-    return v;
-  };
-
+void DecompressNormals(const CompressedMesh& compressed, Mesh& mesh, uint32_t n) {
   std::vector<Vector3f>& normals = mesh.NormalsForWriting();
   normals.clear();
-  if (compressed.m_Normals.m_NumItems != 0) {
-    std::vector<float> xy(2 * n);
-    compressed.m_Normals.UnpackFloats(xy.data());
-    normals.resize(n);
-    for (uint32_t i = 0; i < n; ++i)
-      normals[i] = decodeDirection(xy[2 * i], xy[2 * i + 1], compressed.m_NormalSigns.Get(i) != 0);
-  }
+  if (compressed.m_Normals.m_NumItems == 0) return;
+  std::vector<float> xy(2 * n);
+  compressed.m_Normals.UnpackFloats(xy.data());
+  normals.resize(n);
+  for (uint32_t i = 0; i < n; ++i)
+    normals[i] = DecodeDirection(xy[2 * i], xy[2 * i + 1], compressed.m_NormalSigns.Get(i) != 0);
+}
 
+void DecompressTangents(const CompressedMesh& compressed, Mesh& mesh, uint32_t n) {
   std::vector<Vector4f>& tangents = mesh.TangentsForWriting();
   tangents.clear();
-  if (compressed.m_Tangents.m_NumItems != 0) {
-    std::vector<float> xy(2 * n);
-    compressed.m_Tangents.UnpackFloats(xy.data());
-    tangents.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      const Vector3f v = decodeDirection(xy[2 * i], xy[2 * i + 1], compressed.m_TangentSigns.Get(2 * i) != 0);
-      tangents[i] = Vector4f(v.x, v.y, v.z, compressed.m_TangentSigns.Get(2 * i + 1) != 0 ? 1.0f : -1.0f);
-    }
+  if (compressed.m_Tangents.m_NumItems == 0) return;
+  std::vector<float> xy(2 * n);
+  compressed.m_Tangents.UnpackFloats(xy.data());
+  tangents.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const Vector3f v = DecodeDirection(xy[2 * i], xy[2 * i + 1], compressed.m_TangentSigns.Get(2 * i) != 0);
+    tangents[i] = Vector4f(v.x, v.y, v.z, compressed.m_TangentSigns.Get(2 * i + 1) != 0 ? 1.0f : -1.0f);
   }
+}
 
+// The weights walked as CheckSkin walks them: a vertex ends when its
+// weights reach 31, or after three with the fourth taking the rest.
+void DecompressSkin(const CompressedMesh& compressed, Mesh& mesh, uint32_t n) {
   std::vector<BoneInfluence>& skin = mesh.SkinForWriting();
   skin.clear();
-  if (compressed.m_Weights.m_NumItems != 0) {
-    skin.assign(n, BoneInfluence());
-    uint32_t vertex = 0, slot = 0, sum = 0, bone = 0;
-    for (uint32_t i = 0; i < compressed.m_Weights.m_NumItems; ++i) {
-      const uint32_t value = compressed.m_Weights.Get(i);
-      BoneInfluence& influence = skin[vertex];
-      influence.weight[slot] = static_cast<float>(value) / 31.0f;
-      influence.boneIndex[slot] = static_cast<int32_t>(compressed.m_BoneIndices.Get(bone++));
-      ++slot;
-      sum += value;
-      if (sum >= 31) {
-        ++vertex, slot = 0, sum = 0;
-      } else if (slot == 3) {
-        influence.weight[3] = static_cast<float>(31 - sum) / 31.0f;
-        influence.boneIndex[3] = static_cast<int32_t>(compressed.m_BoneIndices.Get(bone++));
-        ++vertex, slot = 0, sum = 0;
-      }
+  if (compressed.m_Weights.m_NumItems == 0) return;
+  skin.assign(n, BoneInfluence());
+  uint32_t vertex = 0, slot = 0, sum = 0, bone = 0;
+  for (uint32_t i = 0; i < compressed.m_Weights.m_NumItems; ++i) {
+    const uint32_t value = compressed.m_Weights.Get(i);
+    BoneInfluence& influence = skin[vertex];
+    influence.weight[slot] = static_cast<float>(value) / 31.0f;
+    influence.boneIndex[slot] = static_cast<int32_t>(compressed.m_BoneIndices.Get(bone++));
+    ++slot;
+    sum += value;
+    if (sum >= 31) {
+      ++vertex, slot = 0, sum = 0;
+    } else if (slot == 3) {
+      influence.weight[3] = static_cast<float>(31 - sum) / 31.0f;
+      influence.boneIndex[3] = static_cast<int32_t>(compressed.m_BoneIndices.Get(bone++));
+      ++vertex, slot = 0, sum = 0;
     }
   }
+}
+
+}  // namespace
+
+bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh, std::string& error) {
+  if (!CheckCompressed(compressed, mesh.Uses16BitIndices(), error)) return false;
+  const uint32_t n = compressed.m_Vertices.m_NumItems / 3;
+  DecompressIndices(compressed, mesh);
+  DecompressPositions(compressed, mesh, n);
+  DecompressUV(compressed, mesh, n);
+  DecompressBindPoses(compressed, mesh);
+  DecompressNormals(compressed, mesh, n);
+  DecompressTangents(compressed, mesh, n);
+  DecompressSkin(compressed, mesh, n);
   return true;
 }

@@ -28,7 +28,6 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 
 class MessageIdentifier;
-struct CombineInstance;
 
 class Mesh : public NamedObject {
   REGISTER_DERIVED_CLASS(Mesh, NamedObject)
@@ -146,8 +145,8 @@ class Mesh : public NamedObject {
   bool Uses16BitIndices() const { return m_Use16BitIndices != 0; }
 
  private:
-  friend void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, bool mergeSubMeshes,
-                            bool useMatrices);
+  // MeshCombiner.cpp: moves a combined mesh's arrays in.
+  friend struct CombinedMesh;
   bool ValidateIndices(uint32_t vertexCount) const;
   uint32_t ReadIndex(uint32_t position) const;
   void UpdateSubMeshVertexRange(uint32_t index);

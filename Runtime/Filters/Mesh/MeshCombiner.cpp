@@ -32,71 +32,102 @@ void AppendChannel(std::vector<T>& out, const std::vector<T>& in, size_t count, 
     out.insert(out.end(), count, fallback);
 }
 
-}  // namespace
-
-void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, bool merge, bool useMatrices) {
-  output.ClearSkinCache();
+// What the inputs ask of the combined mesh, gathered before anything is
+// written: the channels any input has, the totals to reserve, and whether
+// every submesh is a strip (then the result is one strip, else lists).
+struct CombinePlan {
   bool hasNormals = false, hasTangents = false, hasUV = false, hasUV1 = false, hasColors = false, hasSkin = false;
   size_t vertexTotal = 0, bindPoseTotal = 0, inputs = 0;
   bool allStrips = true;
   uint32_t stripTotal = 0;
-  for (const CombineInstance& instance : instances) {
-    const Mesh* mesh = instance.mesh;
-    if (!mesh) continue;
-    if (mesh == &output) {
-      ErrorString("Output mesh can't be the same as one of the input meshes!");
-      return;
-    }
-    if (!mesh->Uses16BitIndices()) {
-      ErrorString("Meshes with 32-bit indices can't be combined: the combined mesh has 16-bit indices.");
-      return;
-    }
-    hasNormals |= !mesh->GetNormals().empty();
-    hasTangents |= !mesh->GetTangents().empty();
-    hasUV |= !mesh->GetUV().empty();
-    hasUV1 |= !mesh->GetUV1().empty();
-    hasColors |= !mesh->GetColors().empty();
-    hasSkin |= !mesh->GetSkin().empty() && !mesh->GetBindposes().empty();
-    vertexTotal += static_cast<size_t>(mesh->GetVertexCount());
-    bindPoseTotal += mesh->GetBindposes().size();
-    ++inputs;
-    if (allStrips) {
-      if (instance.subMeshIndex < 0 || static_cast<uint32_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount()) {
-        ErrorString("Submesh index out of range: " + std::to_string(instance.subMeshIndex) + "!");
-        return;
-      }
-      const SubMesh& submesh = mesh->GetSubMesh(static_cast<uint32_t>(instance.subMeshIndex));
-      if (!submesh.isTriStrip) {
-        allStrips = false;
-      } else if (submesh.indexCount > 0) {
-        if (stripTotal != 0) stripTotal += stripTotal % 2 == 0 ? 2 : 3;
-        stripTotal += submesh.indexCount;
-      }
-    }
-  }
-  // 16-bit indices with offsets past 65535 would wrap onto other vertices.
-  if (vertexTotal > Mesh::kMaxVertexCount) {
-    ErrorString("Combining these meshes would give " + std::to_string(vertexTotal) +
-                " vertices; a mesh may not have more than 65535.");
-    return;
-  }
-
-  // List mode: every contributing submesh as a triangle list.
+  // List mode: every contributing submesh as a triangle list, by input.
   std::vector<std::vector<uint32_t>> lists;
   uint32_t listTotal = 0;
-  if (!allStrips) {
-    for (const CombineInstance& instance : instances) {
-      const Mesh* mesh = instance.mesh;
-      if (!mesh) continue;
-      if (instance.subMeshIndex < 0 || static_cast<uint32_t>(instance.subMeshIndex) >= mesh->GetSubMeshCount()) {
-        ErrorString("Submesh index out of range!");
-        return;
-      }
-      lists.emplace_back();
-      mesh->GetTriangles(static_cast<uint32_t>(instance.subMeshIndex), lists.back());
-      listTotal += static_cast<uint32_t>(lists.back().size());
-    }
+};
+
+bool SubMeshIndexInRange(const CombineInstance& instance) {
+  return instance.subMeshIndex >= 0 &&
+         static_cast<uint32_t>(instance.subMeshIndex) < instance.mesh->GetSubMeshCount();
+}
+
+// While every submesh so far is a strip: the input's strip length with the
+// degenerate joint before it, or the end of strip mode.
+bool AddStripToPlan(const CombineInstance& instance, CombinePlan& plan) {
+  if (!SubMeshIndexInRange(instance)) {
+    ErrorString("Submesh index out of range: " + std::to_string(instance.subMeshIndex) + "!");
+    return false;
   }
+  const SubMesh& submesh = instance.mesh->GetSubMesh(static_cast<uint32_t>(instance.subMeshIndex));
+  if (!submesh.isTriStrip) {
+    plan.allStrips = false;
+  } else if (submesh.indexCount > 0) {
+    if (plan.stripTotal != 0) plan.stripTotal += plan.stripTotal % 2 == 0 ? 2 : 3;
+    plan.stripTotal += submesh.indexCount;
+  }
+  return true;
+}
+
+// One input's share of the plan; false, reported, when it cannot be combined.
+bool AddToPlan(const CombineInstance& instance, const Mesh& output, CombinePlan& plan) {
+  const Mesh* mesh = instance.mesh;
+  if (mesh == &output) {
+    ErrorString("Output mesh can't be the same as one of the input meshes!");
+    return false;
+  }
+  if (!mesh->Uses16BitIndices()) {
+    ErrorString("Meshes with 32-bit indices can't be combined: the combined mesh has 16-bit indices.");
+    return false;
+  }
+  plan.hasNormals |= !mesh->GetNormals().empty();
+  plan.hasTangents |= !mesh->GetTangents().empty();
+  plan.hasUV |= !mesh->GetUV().empty();
+  plan.hasUV1 |= !mesh->GetUV1().empty();
+  plan.hasColors |= !mesh->GetColors().empty();
+  plan.hasSkin |= !mesh->GetSkin().empty() && !mesh->GetBindposes().empty();
+  plan.vertexTotal += static_cast<size_t>(mesh->GetVertexCount());
+  plan.bindPoseTotal += mesh->GetBindposes().size();
+  ++plan.inputs;
+  return !plan.allStrips || AddStripToPlan(instance, plan);
+}
+
+// In list mode, the triangles of every input's submesh.
+bool CollectTriangleLists(const std::vector<CombineInstance>& instances, CombinePlan& plan) {
+  for (const CombineInstance& instance : instances) {
+    if (!instance.mesh) continue;
+    if (!SubMeshIndexInRange(instance)) {
+      ErrorString("Submesh index out of range!");
+      return false;
+    }
+    plan.lists.emplace_back();
+    instance.mesh->GetTriangles(static_cast<uint32_t>(instance.subMeshIndex), plan.lists.back());
+    plan.listTotal += static_cast<uint32_t>(plan.lists.back().size());
+  }
+  return true;
+}
+
+bool PlanCombine(const std::vector<CombineInstance>& instances, const Mesh& output, CombinePlan& plan) {
+  for (const CombineInstance& instance : instances)
+    if (instance.mesh && !AddToPlan(instance, output, plan)) return false;
+  // 16-bit indices with offsets past 65535 would wrap onto other vertices.
+  if (plan.vertexTotal > Mesh::kMaxVertexCount) {
+    ErrorString("Combining these meshes would give " + std::to_string(plan.vertexTotal) +
+                " vertices; a mesh may not have more than 65535.");
+    return false;
+  }
+  return plan.allStrips || CollectTriangleLists(instances, plan);
+}
+
+}  // namespace
+
+// The combined mesh as it is built, moved into the output at the end. A
+// friend of Mesh for that last step only.
+struct CombinedMesh {
+  CombinedMesh(const CombinePlan& plan, bool merge) : submeshes(merge ? 1 : plan.inputs) {
+    indices.reserve(plan.allStrips ? plan.stripTotal : plan.listTotal);
+    bindposes.reserve(plan.hasSkin ? plan.bindPoseTotal : 0);
+    positions.reserve(plan.vertexTotal);
+  }
+  void StoreInto(Mesh& output, bool hasSkin);
 
   std::vector<Vector3f> positions, normals;
   std::vector<Vector4f> tangents;
@@ -106,101 +137,11 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
   std::vector<Matrix4x4f> bindposes;
   std::vector<uint16_t> indices;
   std::vector<uint32_t> collision;
-  std::vector<SubMesh> submeshes(merge ? 1 : inputs);
-  indices.reserve(allStrips ? stripTotal : listTotal);
-  bindposes.reserve(hasSkin ? bindPoseTotal : 0);
-  positions.reserve(vertexTotal);
+  std::vector<SubMesh> submeshes;
+  uint32_t collisionCount = 0;
+};
 
-  uint32_t offset = 0, boneOffset = 0, collisionCount = 0;
-  size_t input = 0;
-  for (const CombineInstance& instance : instances) {
-    const Mesh* mesh = instance.mesh;
-    if (!mesh) continue;
-    const size_t n = static_cast<size_t>(mesh->GetVertexCount());
-    const Matrix3x3f rotation = RotationOnly(instance.transform);
-    const size_t first = positions.size();
-    positions.insert(positions.end(), mesh->GetVertices().begin(), mesh->GetVertices().end());
-    if (useMatrices && n)
-      instance.transform.TransformPoints3x4(positions.data() + first, positions.data() + first, static_cast<int>(n));
-    if (hasNormals) {
-      const size_t at = normals.size();
-      AppendChannel(normals, mesh->GetNormals(), n, Vector3f(0, 1, 0));
-      if (useMatrices && !mesh->GetNormals().empty())
-        for (size_t i = at; i < normals.size(); ++i) normals[i] = rotation.MultiplyVector3(normals[i]);
-    }
-    if (hasTangents) {
-      const size_t at = tangents.size();
-      AppendChannel(tangents, mesh->GetTangents(), n, Vector4f(1, 0, 0, 1));
-      if (useMatrices && !mesh->GetTangents().empty())
-        for (size_t i = at; i < tangents.size(); ++i) {
-          const Vector3f v = rotation.MultiplyVector3(Vector3f(tangents[i].x, tangents[i].y, tangents[i].z));
-          tangents[i] = Vector4f(v.x, v.y, v.z, tangents[i].w);
-        }
-    }
-    if (hasUV) AppendChannel(uv, mesh->GetUV(), n, Vector2f(0, 0));
-    if (hasUV1) AppendChannel(uv1, mesh->GetUV1(), n, Vector2f(0, 0));
-    if (hasColors) AppendChannel(colors, mesh->GetColors(), n, ColorRGBA32(255, 255, 255, 255));
-    if (hasSkin) {
-      const size_t at = skin.size();
-      AppendChannel(skin, mesh->GetSkin(), n, BoneInfluence());
-      if (mesh->GetSkin().size() == n)
-        for (size_t i = at; i < skin.size(); ++i)
-          for (int32_t& bone : skin[i].boneIndex) bone += static_cast<int32_t>(boneOffset);
-      bindposes.insert(bindposes.end(), mesh->GetBindposes().begin(), mesh->GetBindposes().end());
-    }
-    boneOffset += static_cast<uint32_t>(mesh->GetBindposes().size());
-
-    const uint16_t o = static_cast<uint16_t>(offset);
-    SubMesh& submesh = submeshes[merge ? 0 : input];
-    if (allStrips) {
-      std::vector<uint32_t> strip;
-      mesh->GetTriangleStrip(static_cast<uint32_t>(instance.subMeshIndex), strip);
-      if (!indices.empty() && !strip.empty()) {
-        const bool odd = indices.size() % 2 == 1;
-        indices.push_back(indices.back());
-        indices.push_back(static_cast<uint16_t>(strip[0] + o));
-        if (odd) indices.push_back(static_cast<uint16_t>(strip[0] + o));
-      }
-      const size_t before = indices.size();
-      for (uint32_t index : strip) indices.push_back(static_cast<uint16_t>(index + o));
-      if (!merge) {
-        submesh.firstByte = static_cast<uint32_t>(2 * before);
-        submesh.indexCount = static_cast<uint32_t>(strip.size());
-        submesh.isTriStrip = 1;
-        submesh.triangleCount =
-            static_cast<uint32_t>(CountStripTriangles(indices.data() + before, static_cast<int>(strip.size())));
-      }
-    } else {
-      const std::vector<uint32_t>& list = lists[input];
-      const size_t before = indices.size();
-      for (uint32_t index : list) indices.push_back(static_cast<uint16_t>(index + o));
-      if (!merge) {
-        submesh.firstByte = static_cast<uint32_t>(2 * before);
-        submesh.indexCount = static_cast<uint32_t>(list.size());
-        submesh.triangleCount = submesh.indexCount / 3;
-      }
-    }
-    if (!merge) {
-      submesh.firstVertex = offset;
-      submesh.vertexCount = static_cast<uint32_t>(n);
-    }
-    for (uint32_t index : mesh->GetCollisionTriangles()) {
-      collision.push_back(index + offset);
-      collisionCount = std::max(collisionCount, index + offset + 1);
-    }
-    offset += static_cast<uint32_t>(n);
-    ++input;
-  }
-  if (merge) {
-    SubMesh& all = submeshes[0];
-    all.indexCount = static_cast<uint32_t>(indices.size());
-    all.isTriStrip = allStrips ? 1 : 0;
-    all.triangleCount = allStrips ? static_cast<uint32_t>(CountStripTriangles(indices.data(), static_cast<int>(indices.size())))
-                                  : all.indexCount / 3;
-    all.firstVertex = 0;
-    all.vertexCount = static_cast<uint32_t>(vertexTotal);
-  }
-
+void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
   output.Clear();
   output.m_Use16BitIndices = 1;
   output.m_SubMeshes = std::move(submeshes);
@@ -219,4 +160,144 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
   output.ClearSkinCache();
   output.SetChannelsDirty(true, true);
   output.RecalculateBounds();
+}
+
+namespace {
+
+// Positions, and normals and tangents turned with them, when useMatrices.
+void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bool useMatrices, CombinedMesh& out) {
+  const Mesh& mesh = *instance.mesh;
+  const size_t n = static_cast<size_t>(mesh.GetVertexCount());
+  const Matrix3x3f rotation = RotationOnly(instance.transform);
+  const size_t first = out.positions.size();
+  out.positions.insert(out.positions.end(), mesh.GetVertices().begin(), mesh.GetVertices().end());
+  if (useMatrices && n)
+    instance.transform.TransformPoints3x4(out.positions.data() + first, out.positions.data() + first,
+                                          static_cast<int>(n));
+  if (plan.hasNormals) {
+    const size_t at = out.normals.size();
+    AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
+    if (useMatrices && !mesh.GetNormals().empty())
+      for (size_t i = at; i < out.normals.size(); ++i) out.normals[i] = rotation.MultiplyVector3(out.normals[i]);
+  }
+  if (plan.hasTangents) {
+    const size_t at = out.tangents.size();
+    AppendChannel(out.tangents, mesh.GetTangents(), n, Vector4f(1, 0, 0, 1));
+    if (useMatrices && !mesh.GetTangents().empty())
+      for (size_t i = at; i < out.tangents.size(); ++i) {
+        const Vector4f& t = out.tangents[i];
+        const Vector3f v = rotation.MultiplyVector3(Vector3f(t.x, t.y, t.z));
+        out.tangents[i] = Vector4f(v.x, v.y, v.z, t.w);
+      }
+  }
+}
+
+// Every channel of one input; an input without a channel that another has
+// gets the channel's neutral value. Bone indices move past the bind poses
+// of the inputs before it.
+void AppendChannels(const CombineInstance& instance, const CombinePlan& plan, bool useMatrices, uint32_t boneOffset,
+                    CombinedMesh& out) {
+  const Mesh& mesh = *instance.mesh;
+  const size_t n = static_cast<size_t>(mesh.GetVertexCount());
+  AppendGeometry(instance, plan, useMatrices, out);
+  if (plan.hasUV) AppendChannel(out.uv, mesh.GetUV(), n, Vector2f(0, 0));
+  if (plan.hasUV1) AppendChannel(out.uv1, mesh.GetUV1(), n, Vector2f(0, 0));
+  if (plan.hasColors) AppendChannel(out.colors, mesh.GetColors(), n, ColorRGBA32(255, 255, 255, 255));
+  if (plan.hasSkin) {
+    const size_t at = out.skin.size();
+    AppendChannel(out.skin, mesh.GetSkin(), n, BoneInfluence());
+    if (mesh.GetSkin().size() == n)
+      for (size_t i = at; i < out.skin.size(); ++i)
+        for (int32_t& bone : out.skin[i].boneIndex) bone += static_cast<int32_t>(boneOffset);
+    out.bindposes.insert(out.bindposes.end(), mesh.GetBindposes().begin(), mesh.GetBindposes().end());
+  }
+}
+
+// Strip mode: the input's strip joined to the one so far by degenerate
+// triangles that keep the winding.
+void AppendStrip(const CombineInstance& instance, uint16_t offset, bool merge, CombinedMesh& out, SubMesh& submesh) {
+  std::vector<uint32_t> strip;
+  instance.mesh->GetTriangleStrip(static_cast<uint32_t>(instance.subMeshIndex), strip);
+  std::vector<uint16_t>& indices = out.indices;
+  if (!indices.empty() && !strip.empty()) {
+    const bool odd = indices.size() % 2 == 1;
+    indices.push_back(indices.back());
+    indices.push_back(static_cast<uint16_t>(strip[0] + offset));
+    if (odd) indices.push_back(static_cast<uint16_t>(strip[0] + offset));
+  }
+  const size_t before = indices.size();
+  for (uint32_t index : strip) indices.push_back(static_cast<uint16_t>(index + offset));
+  if (!merge) {
+    submesh.firstByte = static_cast<uint32_t>(2 * before);
+    submesh.indexCount = static_cast<uint32_t>(strip.size());
+    submesh.isTriStrip = 1;
+    submesh.triangleCount =
+        static_cast<uint32_t>(CountStripTriangles(indices.data() + before, static_cast<int>(strip.size())));
+  }
+}
+
+void AppendList(const std::vector<uint32_t>& list, uint16_t offset, bool merge, CombinedMesh& out,
+                SubMesh& submesh) {
+  const size_t before = out.indices.size();
+  for (uint32_t index : list) out.indices.push_back(static_cast<uint16_t>(index + offset));
+  if (!merge) {
+    submesh.firstByte = static_cast<uint32_t>(2 * before);
+    submesh.indexCount = static_cast<uint32_t>(list.size());
+    submesh.triangleCount = submesh.indexCount / 3;
+  }
+}
+
+// The input's indices, moved past the vertices before it, its submesh (when
+// not merging) and its collision triangles.
+void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, size_t input, bool merge,
+                   uint32_t offset, CombinedMesh& out) {
+  const Mesh& mesh = *instance.mesh;
+  const uint16_t o = static_cast<uint16_t>(offset);
+  SubMesh& submesh = out.submeshes[merge ? 0 : input];
+  if (plan.allStrips)
+    AppendStrip(instance, o, merge, out, submesh);
+  else
+    AppendList(plan.lists[input], o, merge, out, submesh);
+  if (!merge) {
+    submesh.firstVertex = offset;
+    submesh.vertexCount = static_cast<uint32_t>(mesh.GetVertexCount());
+  }
+  for (uint32_t index : mesh.GetCollisionTriangles()) {
+    out.collision.push_back(index + offset);
+    out.collisionCount = std::max(out.collisionCount, index + offset + 1);
+  }
+}
+
+// With merged submeshes, the one submesh covers every index and vertex.
+void FinishMergedSubMesh(const CombinePlan& plan, CombinedMesh& out) {
+  SubMesh& all = out.submeshes[0];
+  all.indexCount = static_cast<uint32_t>(out.indices.size());
+  all.isTriStrip = plan.allStrips ? 1 : 0;
+  all.triangleCount = plan.allStrips ? static_cast<uint32_t>(CountStripTriangles(
+                                           out.indices.data(), static_cast<int>(out.indices.size())))
+                                     : all.indexCount / 3;
+  all.firstVertex = 0;
+  all.vertexCount = static_cast<uint32_t>(plan.vertexTotal);
+}
+
+}  // namespace
+
+void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, bool merge, bool useMatrices) {
+  output.ClearSkinCache();
+  CombinePlan plan;
+  if (!PlanCombine(instances, output, plan)) return;
+
+  CombinedMesh combined(plan, merge);
+  uint32_t offset = 0, boneOffset = 0;
+  size_t input = 0;
+  for (const CombineInstance& instance : instances) {
+    if (!instance.mesh) continue;
+    AppendChannels(instance, plan, useMatrices, boneOffset, combined);
+    boneOffset += static_cast<uint32_t>(instance.mesh->GetBindposes().size());
+    AppendIndices(instance, plan, input, merge, offset, combined);
+    offset += static_cast<uint32_t>(instance.mesh->GetVertexCount());
+    ++input;
+  }
+  if (merge) FinishMergedSubMesh(plan, combined);
+  combined.StoreInto(output, plan.hasSkin);
 }

@@ -106,4 +106,13 @@ struct DeviceStateGLES {
 
   // Writes every sentinel (the counter and the state maps are kept).
   void Reset();
+
+  // Copies a unit's generation sources into the masks of units generating
+  // from positions and normals.
+  void RefreshTexGenMasks(int unit) {
+    const TextureUnitStateGLES& cached = textureUnits[unit];
+    const unsigned bit = 1u << unit;
+    texGenFromPosition = cached.texGenFromPosition ? (texGenFromPosition | bit) : (texGenFromPosition & ~bit);
+    texGenFromNormal = cached.texGenFromNormal ? (texGenFromNormal | bit) : (texGenFromNormal & ~bit);
+  }
 };

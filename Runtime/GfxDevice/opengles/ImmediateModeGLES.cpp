@@ -48,18 +48,7 @@ void LoadTextureMatrices(DeviceStateGLES& state) {
 
 }  // namespace
 
-ImmediateModeGLES::ImmediateModeGLES() : current() {
-  for (int quad = 0; quad < kQuadIndexCount / 6; ++quad) {
-    const uint16_t v = static_cast<uint16_t>(quad * 4);
-    uint16_t* out = &quadIndices[quad * 6];
-    out[0] = v + 1;
-    out[1] = v + 2;
-    out[2] = v;
-    out[3] = v + 2;
-    out[4] = v + 3;
-    out[5] = v;
-  }
-}
+ImmediateModeGLES::ImmediateModeGLES() : current() { QuadIndexPattern(quadIndices, kQuadIndexCount / 6); }
 
 void GfxDevice::ImmediateBegin(ImmediatePrimitive primitive) {
   m_State->immediate.primitive = primitive;

@@ -52,6 +52,19 @@ void DetachFromBoundFramebuffer(GLuint screen) {
   glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
 }
 
+// A surface's record, without GL storage yet; cube and mip levels 0.
+RenderSurfaceGLES* NewRenderSurface(unsigned textureID, int width, int height, bool powerOfTwo, bool color,
+                                    int format) {
+  RenderSurfaceGLES* surface = new RenderSurfaceGLES;
+  surface->textureID = textureID;
+  surface->width = width;
+  surface->height = height;
+  surface->powerOfTwo = powerOfTwo;
+  surface->colorSurface = color ? 1 : 0;
+  surface->format = format;
+  return surface;
+}
+
 }  // namespace
 
 bool IsDepthRenderTextureFormat(int format) { return format == 1 || format == 3; }
@@ -70,16 +83,8 @@ RenderSurfaceGLES* CreateRenderColorSurfaceGLES(unsigned textureID, int width, i
   if (!GetGraphicsCaps().hasRenderToTexture || !SizeAllowed(width, height, powerOfTwo) || cube ||
       !IsSupportedRenderTextureFormat(format))
     return nullptr;
-  RenderSurfaceGLES* surface = new RenderSurfaceGLES;
-  surface->textureID = textureID;
-  surface->width = width;
-  surface->height = height;
-  surface->powerOfTwo = powerOfTwo;
-  surface->colorSurface = 1;
-  surface->format = format;
-  surface->cube = 0;
-  // Mipmapped render textures are never offered on this device.
-  surface->mipLevels = 0;
+  // Neither a cube nor mipmapped: this device offers neither.
+  RenderSurfaceGLES* surface = NewRenderSurface(textureID, width, height, powerOfTwo, true, format);
   if (IsDepthRenderTextureFormat(format)) return surface;
 
   const ColorStorageGLES& storage = kColorStorage[format];
@@ -99,13 +104,7 @@ RenderSurfaceGLES* CreateRenderDepthSurfaceGLES(unsigned textureID, int width, i
                                                 bool powerOfTwo, int* memory) {
   *memory = 0;
   if (!GetGraphicsCaps().hasRenderToTexture || !SizeAllowed(width, height, powerOfTwo)) return nullptr;
-  RenderSurfaceGLES* surface = new RenderSurfaceGLES;
-  surface->textureID = textureID;
-  surface->width = width;
-  surface->height = height;
-  surface->powerOfTwo = powerOfTwo;
-  surface->colorSurface = 0;
-  surface->format = depthFormat;
+  RenderSurfaceGLES* surface = NewRenderSurface(textureID, width, height, powerOfTwo, false, depthFormat);
   if (depthFormat == 0) return surface;
 
   const bool depth24 = depthFormat != 1 && GetGraphicsCaps().hasDepth24;

@@ -7,19 +7,6 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
 
-namespace {
-
-// A unit's bits in the masks of units generating from positions and normals.
-void RefreshTexGenMasks(DeviceStateGLES& state, int unit) {
-  const TextureUnitStateGLES& cached = state.textureUnits[unit];
-  const unsigned bit = 1u << unit;
-  state.texGenFromPosition = cached.texGenFromPosition ? (state.texGenFromPosition | bit)
-                                                       : (state.texGenFromPosition & ~bit);
-  state.texGenFromNormal = cached.texGenFromNormal ? (state.texGenFromNormal | bit) : (state.texGenFromNormal & ~bit);
-}
-
-}  // namespace
-
 bool GfxDevice::IsTextureValid(unsigned int texture) const {
   return texture != 0 && GetGLFunctions().IsTexture(texture) == GL_TRUE;
 }
@@ -42,7 +29,7 @@ void GfxDevice::SetTexture(int unit, unsigned int texture, int /*dimension*/) {
   m_Stats.AddTextureBind(false);
   cached.enabled = 1;
   cached.texID = static_cast<int>(texture);
-  RefreshTexGenMasks(state, unit);
+  state.RefreshTexGenMasks(unit);
 }
 
 void GfxDevice::SetTextureParams(unsigned int texture, int dimension, int filter, int wrap, int anisoLevel,

@@ -16,14 +16,6 @@ namespace {
 enum { kTexGenNone = 0, kTexGenSphereMap = 1, kTexGenObject = 2, kTexGenEyeLinear = 3, kTexGenCubeReflect = 4,
        kTexGenCubeNormal = 5 };
 
-void RefreshUnitTexGenBits(DeviceStateGLES& state, int unit) {
-  const TextureUnitStateGLES& cached = state.textureUnits[unit];
-  const unsigned bit = 1u << unit;
-  state.texGenFromPosition = cached.texGenFromPosition ? (state.texGenFromPosition | bit)
-                                                       : (state.texGenFromPosition & ~bit);
-  state.texGenFromNormal = cached.texGenFromNormal ? (state.texGenFromNormal | bit) : (state.texGenFromNormal & ~bit);
-}
-
 }  // namespace
 
 void GfxDevice::SetTextureTransform(int unit, int /*dimension*/, int texGen, bool identity,
@@ -36,7 +28,7 @@ void GfxDevice::SetTextureTransform(int unit, int /*dimension*/, int texGen, boo
   cached.texGenFromNormal = texGen == kTexGenSphereMap;
   cached.matrix = identity ? Matrix4x4f::identity : matrix;
   cached.identityMatrix = identity ? 1 : 0;
-  RefreshUnitTexGenBits(state, unit);
+  state.RefreshTexGenMasks(unit);
 }
 
 void GfxDevice::SetTextureBias(int unit, float bias) {
@@ -120,7 +112,7 @@ void GfxDevice::DeleteTexture(unsigned int texture) {
   for (int unit = 0; unit < units; ++unit) {
     if (state.textureUnits[unit].texID != static_cast<int>(texture)) continue;
     state.textureUnits[unit] = TextureUnitStateGLES();
-    RefreshUnitTexGenBits(state, unit);
+    state.RefreshTexGenMasks(unit);
   }
 }
 
