@@ -17,11 +17,10 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Mono/MonoCommonClasses.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
@@ -169,9 +168,8 @@ void LogHandlerException(void* record) {
 // does not know (possible with the threaded flag) cannot call managed code,
 // so its entries reach the console only.
 void KorvoLogCallback(const std::string& condition, const std::string& stackTrace, int type) {
-  MonoManager* manager = GetMonoManager();
-  if (!manager || !mono_domain_get()) return;
-  MonoMethod* dispatcher = manager->GetCommonClasses().callLogCallback;
+  if (!mono_domain_get()) return;
+  MonoMethod* dispatcher = GetCommonScriptingClasses().callLogCallback;
   if (!dispatcher) return;
   void* arguments[3] = {CreateMonoStringOrEmpty(condition), CreateMonoStringOrEmpty(stackTrace), &type};
   MonoObject* exception = nullptr;

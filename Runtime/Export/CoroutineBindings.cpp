@@ -6,17 +6,12 @@
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRecordFields.h"
+#include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
 
 namespace {
-
-MonoClass* CommonClass(MonoClass* CommonMonoTypes::*member) {
-  MonoManager* manager = GetMonoManager();
-  return manager ? manager->GetCommonClasses().*member : nullptr;
-}
 
 // The class that declares an object's first field, found from the object
 // alone: the finalisers run on the runtime's thread, where the scripting
@@ -73,7 +68,7 @@ const InternalCall kAsyncOperationCalls[] = {
 }  // namespace
 
 MonoObject* CreateScriptingAsyncOperation(AsyncOperation* operation) {
-  MonoClass* klass = CommonClass(&CommonMonoTypes::asyncOperation);
+  MonoClass* klass = GetCommonScriptingClasses().asyncOperation;
   if (!operation || !klass) return nullptr;
   MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
   if (!wrapper) return nullptr;

@@ -1,5 +1,7 @@
 // Internal calls of KorvoEngine.Debug and KorvoEngine.KorvoLogWriter: script
 // logs into the engine log, the class library's console into the engine's.
+#include <string>
+
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -17,15 +19,8 @@ void Debug_Internal_Log(int level, MonoString* message, MonoObject* context) {
 }
 
 void KorvoLogWriter_WriteStringToKorvoLog(MonoString* text) {
-  if (!text) return;
-  MonoError error;
-  char* utf8 = mono_string_to_utf8_checked(text, &error);
-  if (!mono_error_ok(&error)) {
-    mono_error_cleanup(&error);
-    return;
-  }
-  ConsolePrintf("%s", utf8);
-  mono_free(utf8);
+  std::string utf8;
+  if (MonoStringToCppChecked(text, utf8)) ConsolePrintf("%s", utf8.c_str());
 }
 
 const InternalCall kDebugCalls[] = {

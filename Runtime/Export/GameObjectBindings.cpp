@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -47,13 +48,6 @@ int ScriptingStringToTag(MonoString* name) {
   return tag;
 }
 
-MonoArray* NewWrapperArray(MonoClass* elementClass, const std::vector<Korvo::Component*>& components) {
-  if (!elementClass) return nullptr;
-  MonoArray* array = mono_array_new(mono_domain_get(), elementClass, components.size());
-  for (size_t i = 0; i < components.size(); ++i) mono_array_setref(array, i, ObjectToScriptingObject(components[i]));
-  return array;
-}
-
 // Every component of the managed type in component order: for an engine
 // class those deriving from it (none for a class the engine does not know),
 // for a script class the script components of it or a subclass. Null for a
@@ -75,7 +69,7 @@ MonoArray* GetScriptingComponents(Korvo::GameObject& gameObject, MonoObject* typ
       if (component && IsComponentOfScriptType(*component, klass)) found.push_back(component);
     }
   }
-  return NewWrapperArray(elementClass ? elementClass : klass, found);
+  return ObjectsToManagedArray(elementClass ? elementClass : klass, found);
 }
 
 // An engine component class by name, else the first script component whose
@@ -153,11 +147,7 @@ MonoArray* GameObject_FindGameObjectsWithTag(MonoString* tag) {
   static std::vector<Korvo::GameObject*> found;
   found.clear();
   FindGameObjectsWithTag(static_cast<uint16_t>(number), found);
-  MonoClass* klass = GetPublishedClassForClassID(ClassID(GameObject));
-  if (!klass) return nullptr;
-  MonoArray* array = mono_array_new(mono_domain_get(), klass, found.size());
-  for (size_t i = 0; i < found.size(); ++i) mono_array_setref(array, i, ObjectToScriptingObject(found[i]));
-  return array;
+  return ObjectsToManagedArray(GetPublishedClassForClassID(ClassID(GameObject)), found);
 }
 
 // 0 sphere, 1 capsule, 2 cylinder, 3 cube, 4 plane; null for other types.

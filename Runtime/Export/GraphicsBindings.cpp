@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -45,10 +46,10 @@ void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination,
     ErrorString("Graphics.BlitMultiTap: material is null");
     return;
   }
-  const size_t count = offsets ? mono_array_length(offsets) : 0;
+  const int count = GetMonoArrayLength(offsets);
   if (count == 0) RaiseMonoException("System", "ArgumentException", "Graphics.BlitMultiTap: offsets must not be empty");
-  const Vector2f* taps = reinterpret_cast<const Vector2f*>(mono_array_addr_with_size(offsets, sizeof(Vector2f), 0));
-  ImageFilters::BlitMultiTap(SourceOf(source), DestinationOf(destination), material, static_cast<int>(count), taps);
+  const Vector2f* taps = GetScriptingArrayData<Vector2f>(offsets);
+  ImageFilters::BlitMultiTap(SourceOf(source), DestinationOf(destination), material, count, taps);
 }
 
 void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* meshObject, const Matrix4x4f* matrix, int submesh) {

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -27,10 +28,10 @@ void LightmapSettings_set_lightmaps(MonoArray* array) {
   const int count = GetMonoArrayLength(array);
   // Checked before anything is allocated: raising leaves this frame at once.
   for (int i = 0; i < count; ++i)
-    if (!mono_array_get(array, MonoObject*, i)) RaiseNullReferenceException("%s", "");
+    if (!GetScriptingArrayElement(array, size_t(i))) RaiseNullReferenceException("%s", "");
   std::vector<LightmapData> lightmaps(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    MonoObject* data = mono_array_get(array, MonoObject*, i);
+    MonoObject* data = GetScriptingArrayElement(array, size_t(i));
     lightmaps[i].m_Lightmap.SetInstanceID(TextureIDOfField(data, "m_Lightmap"));
     lightmaps[i].m_IndirectLightmap.SetInstanceID(TextureIDOfField(data, "m_IndirectLightmap"));
   }

@@ -12,7 +12,8 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
+#include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -24,27 +25,15 @@ Mesh& Self(MonoObject* self) {
   return *mesh;
 }
 
-MonoClass* CommonClass(MonoClass* CommonMonoTypes::*member) {
-  MonoManager* manager = GetMonoManager();
-  return manager ? manager->GetCommonClasses().*member : nullptr;
-}
-
 template <class T>
 MonoArray* ToArray(const std::vector<T>& values, MonoClass* CommonMonoTypes::*member) {
-  return CreateScriptingArrayFromBuffer(values.data(), values.size(), CommonClass(member));
+  return CreateScriptingArrayFromBuffer(values.data(), values.size(), GetCommonScriptingClasses().*member);
 }
 
 MonoArray* IndicesToArray(const std::vector<uint32_t>& indices) {
   return CreateScriptingArrayFromBuffer(indices.data(), indices.size(), mono_get_int32_class());
 }
-
-// The first element of a managed array of T, or null for null or empty.
-template <class T>
-const T* ArrayData(MonoArray* array) {
-  if (!array || mono_array_length(array) == 0) return nullptr;
-  return reinterpret_cast<const T*>(mono_array_addr_with_size(array, sizeof(T), 0));
-}
-int ArrayLength(MonoArray* array) { return array ? GetMonoArrayLength(array) : 0; }
+uint32_t IndexCount(MonoArray* indices) { return static_cast<uint32_t>(GetMonoArrayLength(indices)); }
 
 void Mesh_Internal_Create(MonoObject* created) {
   Mesh* mesh = static_cast<Mesh*>(Object::CreateInstance(ClassID(Mesh)));
@@ -75,31 +64,31 @@ MonoArray* Mesh_get_colors(MonoObject* self) {
 void Mesh_set_vertices(MonoObject* self, MonoArray* values) {
   Mesh& mesh = Self(self);
   if (!values) RaiseNullReferenceException("%s", "");
-  mesh.SetVertices(ArrayData<Vector3f>(values), ArrayLength(values));
+  mesh.SetVertices(GetScriptingArrayData<Vector3f>(values), GetMonoArrayLength(values));
 }
 void Mesh_set_tangents(MonoObject* self, MonoArray* values) {
   Mesh& mesh = Self(self);
   if (!values) RaiseNullReferenceException("%s", "");
-  mesh.SetTangents(ArrayData<Vector4f>(values), ArrayLength(values));
+  mesh.SetTangents(GetScriptingArrayData<Vector4f>(values), GetMonoArrayLength(values));
 }
 // A null array empties the channel.
 void Mesh_set_normals(MonoObject* self, MonoArray* values) {
-  Self(self).SetNormals(ArrayData<Vector3f>(values), ArrayLength(values));
+  Self(self).SetNormals(GetScriptingArrayData<Vector3f>(values), GetMonoArrayLength(values));
 }
 void Mesh_set_uv(MonoObject* self, MonoArray* values) {
-  Self(self).SetUV(ArrayData<Vector2f>(values), ArrayLength(values));
+  Self(self).SetUV(GetScriptingArrayData<Vector2f>(values), GetMonoArrayLength(values));
 }
 void Mesh_set_uv2(MonoObject* self, MonoArray* values) {
-  Self(self).SetUV1(ArrayData<Vector2f>(values), ArrayLength(values));
+  Self(self).SetUV1(GetScriptingArrayData<Vector2f>(values), GetMonoArrayLength(values));
 }
 void Mesh_set_colors(MonoObject* self, MonoArray* values) {
-  Self(self).SetColors(ArrayData<ColorRGBA>(values), ArrayLength(values));
+  Self(self).SetColors(GetScriptingArrayData<ColorRGBA>(values), GetMonoArrayLength(values));
 }
 void Mesh_set_boneWeights(MonoObject* self, MonoArray* values) {
-  Self(self).SetBoneWeights(ArrayData<BoneInfluence>(values), ArrayLength(values));
+  Self(self).SetBoneWeights(GetScriptingArrayData<BoneInfluence>(values), GetMonoArrayLength(values));
 }
 void Mesh_set_bindposes(MonoObject* self, MonoArray* values) {
-  Self(self).SetBindposes(ArrayData<Matrix4x4f>(values), ArrayLength(values));
+  Self(self).SetBindposes(GetScriptingArrayData<Matrix4x4f>(values), GetMonoArrayLength(values));
 }
 
 int Mesh_get_vertexCount(MonoObject* self) { return Self(self).GetVertexCount(); }
@@ -128,7 +117,7 @@ MonoArray* Mesh_get_triangles(MonoObject* self) {
 void Mesh_set_triangles(MonoObject* self, MonoArray* triangles) {
   Mesh& mesh = Self(self);
   mesh.SetSubMeshCount(1);
-  mesh.SetTriangles(ArrayData<uint32_t>(triangles), static_cast<uint32_t>(ArrayLength(triangles)), 0, false);
+  mesh.SetTriangles(GetScriptingArrayData<uint32_t>(triangles), IndexCount(triangles), 0, false);
 }
 MonoArray* Mesh_GetTriangles(MonoObject* self, int submesh) {
   const Mesh& mesh = Self(self);
@@ -143,17 +132,17 @@ MonoArray* Mesh_GetTriangleStrip(MonoObject* self, int submesh) {
   return IndicesToArray(indices);
 }
 void Mesh_SetTriangles(MonoObject* self, MonoArray* triangles, int submesh) {
-  Self(self).SetTriangles(ArrayData<uint32_t>(triangles), static_cast<uint32_t>(ArrayLength(triangles)),
+  Self(self).SetTriangles(GetScriptingArrayData<uint32_t>(triangles), IndexCount(triangles),
                           SubMeshIndex(submesh), false);
 }
 void Mesh_SetTriangleStrip(MonoObject* self, MonoArray* triangles, int submesh) {
-  Self(self).SetTriangles(ArrayData<uint32_t>(triangles), static_cast<uint32_t>(ArrayLength(triangles)),
+  Self(self).SetTriangles(GetScriptingArrayData<uint32_t>(triangles), IndexCount(triangles),
                           SubMeshIndex(submesh), true);
 }
 void Mesh_SetTrianglesDontRebuildCollisionTriangles(MonoObject* self, MonoArray* triangles, mono_bool strip,
                                                     int submesh) {
-  Self(self).SetIndices(ArrayData<uint32_t>(triangles), static_cast<uint32_t>(ArrayLength(triangles)),
-                        SubMeshIndex(submesh), strip ? 2 : 0);
+  Self(self).SetIndices(GetScriptingArrayData<uint32_t>(triangles), IndexCount(triangles), SubMeshIndex(submesh),
+                        strip ? 2 : 0);
 }
 
 void Mesh_INTERNAL_get_bounds(MonoObject* self, AABB* bounds) { *bounds = Self(self).GetBounds(); }
@@ -168,7 +157,7 @@ void Mesh_INTERNAL_CALL_Optimize(MonoObject* self) { Self(self).Optimize(); }
 void Mesh_CombineMeshes(MonoObject* self, MonoArray* combine, mono_bool mergeSubMeshes, mono_bool useMatrices) {
   Mesh& mesh = Self(self);
   std::vector<CombineInstance> instances;
-  if (combine && mono_array_length(combine) > 0) {
+  if (GetMonoArrayLength(combine) > 0) {
     MonoClass* element = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
     MonoClassField* meshField = mono_class_get_field_from_name(element, "m_Mesh");
     MonoClassField* subMeshField = mono_class_get_field_from_name(element, "m_SubMeshIndex");
@@ -178,11 +167,11 @@ void Mesh_CombineMeshes(MonoObject* self, MonoArray* combine, mono_bool mergeSub
       return;
     }
     const int header = static_cast<int>(sizeof(MonoObject));
-    const int elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(combine)));
+    const size_t elementSize = static_cast<size_t>(GetScriptingArrayElementSize(combine));
     const int count = GetMonoArrayLength(combine);
     instances.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      const char* base = mono_array_addr_with_size(combine, elementSize, i);
+      const char* base = static_cast<const char*>(GetScriptingArrayElementAddress(combine, elementSize, size_t(i)));
       MonoObject* meshObject = nullptr;
       std::memcpy(&meshObject, base + mono_field_get_offset(meshField) - header, sizeof(meshObject));
       CombineInstance& instance = instances[static_cast<size_t>(i)];

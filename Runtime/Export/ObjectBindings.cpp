@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -143,9 +144,7 @@ MonoArray* Object_FindObjectsOfType(MonoObject* type) {
     if (object->GetClassID() == ClassID(MonoBehaviour) && !mono_object_isinst(wrapper, klass)) continue;
     wrappers.push_back(wrapper);
   }
-  MonoArray* result = mono_array_new(mono_domain_get(), klass, wrappers.size());
-  for (size_t i = 0; i < wrappers.size(); ++i) mono_array_setref(result, i, wrappers[i]);
-  return result;
+  return WrappersToManagedArray(klass, wrappers);
 }
 
 MonoObject* Component_get_gameObject(MonoObject* self) {

@@ -6,6 +6,7 @@
 // not valid UTF-8: the store refuses such a key with its message and keeps
 // such a value as data, and reading it back gives the same managed text.
 #include <cstdint>
+#include <string>
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Export/BindingRegistration.h"
@@ -35,11 +36,10 @@ void AppendCodePoint(std::string& out, uint32_t c) {
 // Every code unit of the managed text; null gives "".
 std::string ScriptTextToBytes(MonoString* text) {
   std::string out;
-  if (!text) return out;
-  const mono_unichar2* units = mono_string_chars(text);
-  const int length = mono_string_length(text);
-  out.reserve(static_cast<size_t>(length));
-  for (int i = 0; i < length; ++i) {
+  const std::u16string units = MonoStringToUTF16(text);
+  const size_t length = units.size();
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
     uint32_t c = units[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
@@ -90,8 +90,7 @@ bool BytesToUnits(const std::string& bytes, std::u16string& units) {
 MonoString* BytesToScriptText(const std::string& bytes) {
   std::u16string units;
   if (!BytesToUnits(bytes, units)) units.clear();
-  return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(units.data()),
-                               static_cast<int32_t>(units.size()));
+  return CreateMonoStringFromUTF16(units);
 }
 
 mono_bool PlayerPrefs_TrySetInt(MonoString* key, int value) { return PlayerPrefs::SetInt(ScriptTextToBytes(key), value); }

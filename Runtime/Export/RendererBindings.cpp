@@ -9,6 +9,7 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -48,13 +49,9 @@ MonoObject* Renderer_get_sharedMaterial(MonoObject* self) {
 // One element per slot in slot order; empty and unloadable slots are null.
 MonoArray* Renderer_get_sharedMaterials(MonoObject* self) {
   Renderer& renderer = Self(self);
-  MonoClass* materialClass = GetPublishedClassForClassID(ClassID(Material));
-  if (!materialClass) return nullptr;
-  const int count = renderer.GetMaterialCount();
-  MonoArray* array = mono_array_new(mono_domain_get(), materialClass, static_cast<uintptr_t>(count));
-  for (int i = 0; i < count; ++i)
-    mono_array_setref(array, i, ObjectToScriptingObject(renderer.GetMaterial(i).Deref()));
-  return array;
+  const size_t count = static_cast<size_t>(renderer.GetMaterialCount());
+  return ObjectsToManagedArray(GetPublishedClassForClassID(ClassID(Material)), count,
+                               [&renderer](size_t i) { return renderer.GetMaterial(static_cast<int>(i)).Deref(); });
 }
 
 void Renderer_INTERNAL_get_localToWorldMatrix(MonoObject* self, Matrix4x4f* value) {

@@ -10,8 +10,8 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRecordFields.h"
+#include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -51,9 +51,7 @@ MonoObject* Resources_UnloadUnusedAssets() {
 
 MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self) {
   if (!self) RaiseNullExceptionObject(self);
-  MonoManager* manager = GetMonoManager();
-  MonoClass* declaring = manager ? manager->GetCommonClasses().asyncOperation : nullptr;
-  void* record = ReadFirstFieldPointer(self, declaring);
+  void* record = ReadFirstFieldPointer(self, GetCommonScriptingClasses().asyncOperation);
   // A request that a script made with new has no operation behind it.
   if (!record) RaiseNullReferenceException("%s", "The AssetBundleCreateRequest was not made by the engine.");
   const int instanceID = static_cast<AssetBundleCreateOperation*>(record)->GetAssetBundleInstanceID();

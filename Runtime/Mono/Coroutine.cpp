@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Export/DownloadFeed.h"
 #include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/WebDownload.h"
+#include "Runtime/Mono/DownloadFeed.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoExceptions.h"

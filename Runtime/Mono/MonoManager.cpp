@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Utilities/File.h"
@@ -33,6 +34,7 @@ MonoManager::MonoManager(BaseAllocator* allocator, ObjectCreationMode mode) : Gl
 
 MonoManager::~MonoManager() {
   PublishClassTables(nullptr, nullptr, 0);
+  SetScriptingEngineImage(nullptr, nullptr);
   SetStackTraceProvider(nullptr);
 }
 
@@ -71,6 +73,9 @@ MonoManager::ReloadResult MonoManager::ReloadAssembly(const std::vector<bool>& s
   }
 
   LoadAssemblies(selection);
+  // The helpers raise engine exceptions and read the common classes through
+  // the hand-over; the block fills in place below.
+  SetScriptingEngineImage(GetEngineImage(), &m_CommonClasses);
   ReloadResult result = kAllAssembliesLoaded;
   for (size_t i = 0; i < selection.size(); ++i) {
     if (!selection[i] || m_LoadedImages[i]) continue;
@@ -90,6 +95,7 @@ MonoManager::ReloadResult MonoManager::ReloadAssembly(const std::vector<bool>& s
     return result;
   }
   std::fill(m_LoadedImages.begin(), m_LoadedImages.end(), nullptr);
+  SetScriptingEngineImage(nullptr, &m_CommonClasses);
   BuildClassTables(nullptr);
   m_CommonClasses = CommonMonoTypes();
   return kEngineAssemblyMissing;

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -61,7 +62,7 @@ class MonoComponentHost : public ScriptComponentHost {
     void* arguments[1] = {mono_type_get_object(mono_domain_get(), mono_class_get_type(klass))};
     MonoArray* array = reinterpret_cast<MonoArray*>(CallStaticMonoMethod(method, arguments));
     for (int i = 0; i < GetMonoArrayLength(array); ++i) {
-      if (MonoClass* type = GetClassFromTypeObject(mono_array_get(array, MonoObject*, i))) types.push_back(type);
+      if (MonoClass* type = GetClassFromTypeObject(GetScriptingArrayElement(array, size_t(i)))) types.push_back(type);
     }
   }
   MonoClass* GetClassForClassID(int classID) override {

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -3,10 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/BaseClasses/ObjectLookup.h"
-#include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingEngineImage.h"
+#include "Runtime/Scripting/ScriptingIncludes.h"
 
 namespace {
 
@@ -119,7 +120,14 @@ bool CompareScriptingObjects(MonoObject* lhs, MonoObject* rhs) {
 }
 
 std::string MonoStringToCpp(MonoString* string) {
-  if (!string) return std::string();
+  std::string utf8;
+  MonoStringToCppChecked(string, utf8);
+  return utf8;
+}
+
+bool MonoStringToCppChecked(MonoString* string, std::string& utf8) {
+  utf8.clear();
+  if (!string) return false;
   const int length = mono_string_length(string);
   const mono_unichar2* chars = mono_string_chars(string);
   if (length <= 256) {
@@ -129,17 +137,32 @@ std::string MonoStringToCpp(MonoString* string) {
       plain = chars[i] < 0x80;
       ascii[static_cast<size_t>(i)] = static_cast<char>(chars[i]);
     }
-    if (plain) return ascii;
+    if (plain) {
+      utf8 = std::move(ascii);
+      return true;
+    }
   }
   MonoError error;
-  char* utf8 = mono_string_to_utf8_checked(string, &error);
+  char* converted = mono_string_to_utf8_checked(string, &error);
   if (!mono_error_ok(&error)) {
     mono_error_cleanup(&error);
-    return std::string();
+    return false;
   }
-  std::string result(utf8 ? utf8 : "");
-  mono_free(utf8);
-  return result;
+  utf8 = converted ? converted : "";
+  mono_free(converted);
+  return true;
+}
+
+std::u16string MonoStringToUTF16(MonoString* string) {
+  if (!string) return std::u16string();
+  static_assert(sizeof(mono_unichar2) == sizeof(char16_t), "managed text is UTF-16");
+  return std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(string)),
+                        static_cast<size_t>(mono_string_length(string)));
+}
+
+MonoString* CreateMonoStringFromUTF16(const std::u16string& units) {
+  return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(units.data()),
+                               static_cast<int32_t>(units.size()));
 }
 
 MonoString* CreateMonoStringOrEmpty(const char* utf8) {
@@ -156,18 +179,6 @@ MonoString* CreateMonoStringOrEmpty(const char* utf8) {
 MonoClass* GetClassFromTypeObject(MonoObject* type) {
   if (!type) return nullptr;
   return mono_class_from_mono_type(mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(type)));
-}
-
-int GetMonoArrayLength(MonoArray* array) { return array ? static_cast<int>(mono_array_length(array)) : 0; }
-
-MonoArray* CreateScriptingArrayFromBuffer(const void* buffer, size_t count, MonoClass* elementClass) {
-  if (!buffer) count = 0;
-  MonoArray* array = mono_array_new(mono_domain_get(), elementClass, count);
-  if (array && count) {
-    const int size = mono_array_element_size(mono_array_class_get(elementClass, 1));
-    std::memcpy(mono_array_addr_with_size(array, size, 0), buffer, count * static_cast<size_t>(size));
-  }
-  return array;
 }
 
 bool MonoObjectIsTrue(MonoObject* object) {
@@ -218,8 +229,7 @@ void RaiseMonoException(const char* nameSpace, const char* className, const char
 
 void RaiseKorvoException(const char* format, ...) {
   KORVO_FORMAT_EXCEPTION_MESSAGE(message, format);
-  MonoManager* manager = GetMonoManager();
-  MonoImage* image = manager ? manager->GetEngineImage() : nullptr;
+  MonoImage* image = GetScriptingEngineImage();
   RaiseFromClass(image ? mono_class_from_name(image, "KorvoEngine", "KorvoException") : nullptr, message);
 }
 

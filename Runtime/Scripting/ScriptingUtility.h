@@ -1,7 +1,7 @@
 #pragma once
 // The frame every internal call is written in: how a managed wrapper is tied
 // to its engine object, how objects, strings and types cross the boundary,
-// and the exceptions bindings raise.
+// and the exceptions bindings raise (arrays: ScriptingArrays.h).
 //
 // A wrapper (KorvoEngine.Object or a subclass) holds, after the runtime's
 // object header, the instance id of its engine object and a cached pointer
@@ -14,7 +14,6 @@
 // straight into managed code without running native destructors, so callers
 // raise only when no native object with a destructor is alive in their frame
 // (format the message first, then raise as the last statement).
-#include <cstddef>
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -22,7 +21,6 @@
 struct MonoObject;
 struct MonoClass;
 struct MonoString;
-struct MonoArray;
 struct MonoVTable;
 struct MonoException;
 
@@ -63,16 +61,18 @@ bool IsScriptingObjectAlive(MonoObject* wrapper);
 // Equality in which a destroyed object counts as null.
 bool CompareScriptingObjects(MonoObject* lhs, MonoObject* rhs);
 
-// UTF-8; null gives "".
+// UTF-8; null gives "", and so does text with an unpaired surrogate.
 std::string MonoStringToCpp(MonoString* string);
+// The same, false (utf8 empty) for null and for text with an unpaired surrogate.
+bool MonoStringToCppChecked(MonoString* string, std::string& utf8);
+// The code units as they are; null gives "".
+std::u16string MonoStringToUTF16(MonoString* string);
+MonoString* CreateMonoStringFromUTF16(const std::u16string& units);
 // The empty managed string when the text is not valid UTF-8.
 MonoString* CreateMonoStringOrEmpty(const char* utf8);
 inline MonoString* CreateMonoStringOrEmpty(const std::string& utf8) { return CreateMonoStringOrEmpty(utf8.c_str()); }
 // The class of a System.Type object; null for null.
 MonoClass* GetClassFromTypeObject(MonoObject* type);
-int GetMonoArrayLength(MonoArray* array);
-// A new array of count elements of the class, the buffer's bytes copied in.
-MonoArray* CreateScriptingArrayFromBuffer(const void* buffer, size_t count, MonoClass* elementClass);
 // True only for a boxed System.Boolean holding true.
 bool MonoObjectIsTrue(MonoObject* object);
 // The class name without namespace; "" for null.

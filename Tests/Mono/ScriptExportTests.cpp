@@ -9,10 +9,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
-#include "Runtime/Export/DownloadFeed.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Misc/WebDownload.h"
+#include "Runtime/Mono/DownloadFeed.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"

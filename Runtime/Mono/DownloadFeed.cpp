@@ -1,4 +1,4 @@
-#include "Runtime/Export/DownloadFeed.h"
+#include "Runtime/Mono/DownloadFeed.h"
 
 #include <limits>
 
