@@ -7,7 +7,6 @@
 #include "External/pixwright/Library/ParserRecords.h"
 #include "External/pixwright/Library/properties.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DefaultTextureTable.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -311,13 +310,6 @@ TexEnv& TextureStage::GetTexEnv(const PropertySheet* sheet) const {
     env.matrixIsIdentity = false;
   }
   return env;
-}
-
-bool TextureStage::IsDimensionSupported(int dimension) {
-  const GraphicsCaps& caps = GetGraphicsCaps();
-  if (dimension == kTexEnvDim3D) return caps.has3DTextures;
-  if (dimension == kTexEnvDimCube) return caps.hasCubeMaps;
-  return true;
 }
 
 }  // namespace Pixwright
