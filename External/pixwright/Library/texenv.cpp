@@ -295,14 +295,6 @@ void ResetDefaultTexEnvs() {
   for (TexEnv& env : gBuiltinTexEnvs) env.Clear();
 }
 
-void ApplyTextureStage(int unit, const TextureUnitRecord& record) {
-  GfxDevice& device = GetGfxDevice();
-  device.SetTexture(unit, record.textureName, record.Dimension());
-  if (unit >= 0 && unit < 8)
-    device.SetTextureTransform(unit, record.Dimension(), record.TexGenMode(), record.matrixIsIdentity, record.matrix);
-  device.SetTextureBias(unit, record.mipBias);
-}
-
 TexEnv& TextureStage::GetTexEnv(const PropertySheet* sheet) const {
   TexEnv& env = GetTexEnvForStage(sheet, textureProperty, kTexEnvDimAny);
   if (matrixProperty != -1) {
