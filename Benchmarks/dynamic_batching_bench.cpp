@@ -9,6 +9,7 @@
 
 #include "Benchmarks/BenchmarkDevice.h"
 #include "Benchmarks/SameRunRatio.h"
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -19,7 +20,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/TestStartUp.h"
 
 namespace {

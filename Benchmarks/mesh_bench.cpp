@@ -22,6 +22,7 @@
 
 #include "Benchmarks/BenchmarkDevice.h"
 #include "Benchmarks/SameRunRatio.h"
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -32,7 +33,7 @@
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/TestStartUp.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderHosts.h"
 #include "Runtime/Shaders/ShadersClassRegistration.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/TestStartUp.h"
 
 KORVO_TEST_CLASS_REGISTRATION(RegisterShadersClasses);

@@ -13,6 +13,7 @@
 
 #include "Benchmarks/BenchmarkDevice.h"
 #include "Benchmarks/SameRunRatio.h"
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "External/pixwright/Library/ShaderBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
@@ -23,7 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderHosts.h"
 #include "Runtime/Shaders/ShadersClassRegistration.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/TestStartUp.h"
 
 KORVO_TEST_CLASS_REGISTRATION(RegisterShadersClasses);

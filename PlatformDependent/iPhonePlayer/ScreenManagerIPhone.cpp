@@ -4,7 +4,7 @@
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "PlatformDependent/iPhonePlayer/ScreenSizeListener.h"
 
 bool ScreenManagerIPhone::SetResolution(int width, int height, bool, int) {
   switch (GetScreenOrientation()) {
@@ -19,8 +19,7 @@ bool ScreenManagerIPhone::SetResolution(int width, int height, bool, int) {
     default:
       break;
   }
-  if (RenderManager* renderManager = GetRenderManager())
-    renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(GetWidth()), float(GetHeight())));
+  GetScreenSizeListener().ScreenSizeApplied(GetWidth(), GetHeight());
   PlayerPrefs::SetInt("Screenmanager Resolution Width", GetWidth());
   PlayerPrefs::SetInt("Screenmanager Resolution Height", GetHeight());
   PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", IsFullScreen() ? 1 : 0);

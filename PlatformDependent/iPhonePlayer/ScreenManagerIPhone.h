@@ -7,9 +7,10 @@
 class ScreenManagerIPhone : public ScreenManager {
  public:
   // Portrait orientations give the smaller side as width, landscape ones the
-  // larger; other orientations keep the size. Writes "Screenmanager
-  // Resolution Width", "Screenmanager Resolution Height" and "Screenmanager
-  // Is Fullscreen mode". Always true.
+  // larger; other orientations keep the size. Tells the screen-size
+  // listener the size (the player's makes it the render manager's window).
+  // Writes "Screenmanager Resolution Width", "Screenmanager Resolution
+  // Height" and "Screenmanager Is Fullscreen mode". Always true.
   bool SetResolution(int width, int height, bool fullScreen, int refreshRate) override;
   Resolution GetCurrentResolution() const override { return Resolution{GetWidth(), GetHeight(), 60}; }
   // 15 s while the screen may darken, else 0.

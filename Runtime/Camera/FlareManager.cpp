@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "External/pixwright/Library/properties.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"

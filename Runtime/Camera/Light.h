@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/BitField.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -41,12 +42,6 @@ void ShadowSettings::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Softness, "m_Softness");
   transfer.Transfer(m_SoftnessFade, "m_SoftnessFade");
 }
-
-// The light falloff at x = squared distance / squared range: 1 / (1 + 25 x),
-// faded linearly to 0 between x = 0.64 and 1, 0 beyond.
-float LightAttenuation(float x);
-// The quadratic attenuation coefficient of a range: 25 / range^2.
-float LightQuadraticAttenuation(float range);
 
 class Light : public Behaviour {
   REGISTER_DERIVED_CLASS(Light, Behaviour)

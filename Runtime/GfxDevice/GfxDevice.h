@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureStages.h"
 
 class Matrix4x4f;
 class ImageReference;
@@ -20,18 +21,6 @@ class VBO;
 class DynamicVBO;
 class DynamicGLESVBO;
 struct RenderSurfaceGLES;
-
-namespace Pixwright {
-class PropertySheet;
-struct TextureStage;
-}  // namespace Pixwright
-
-// The texture stages of one pass as the device runs them: the pass owns the
-// stage array, the pass's combiners object only points at it.
-struct TextureCombiners {
-  int count;
-  const Pixwright::TextureStage* stages;
-};
 
 // Set by the render loop while it draws a run of objects: a repeat of the
 // last combiners with the last property sheet is then skipped whole.
@@ -147,19 +136,16 @@ class GfxDevice {
   // glDeleteTextures, and units caching that name forget it.
   void DeleteTexture(unsigned int texture);
 
-  // Validates a pass's stages once: null when there are more stages than
+  // Validates a pass's stages once: false when there are more stages than
   // texture units, a combiner word OpenGL ES cannot express, or a texture
-  // dimension the device lacks. The caller owns the result (free it with
-  // DeleteTextureCombiners); the two flags do not matter on this device.
-  TextureCombiners* CreateTextureCombiners(int count, const Pixwright::TextureStage* stages,
-                                           const Pixwright::PropertySheet* sheet, bool varyingPrimaryColor = false,
-                                           bool separateSpecular = false);
-  // Frees the object and nulls the pointer.
-  void DeleteTextureCombiners(TextureCombiners*& combiners);
-  // Binds every stage's texture through the sheet's environments and sets
-  // its combiners; units past the stages are disabled. Null combiners count
-  // as no stages.
-  void SetTextureCombiners(const TextureCombiners* combiners, const Pixwright::PropertySheet* sheet);
+  // dimension the device lacks.
+  bool CanApplyTextureStages(int count, const TextureStageSetup* stages) const;
+  // Binds every stage's texture (the resolver fills each stage's values
+  // right before its unit is set) and sets its combiners; units past the
+  // stages are disabled. combiners and sheet identify the application (a
+  // pass's combiners with its property sheet; never dereferenced): a repeat
+  // of the last pair while caching is on is skipped whole.
+  void SetTextureStages(const void* combiners, const void* sheet, int count, const TextureStageResolver& resolver);
   // Forgets the last combiners and sheet, so the next application is full.
   void ResetTextureCombinerCache();
   // glReadPixels of the bound framebuffer as RGBA bytes, bottom row first;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "External/pixwright/Library/ChannelBindingSet.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 
 // Channel bits of a channel mask: 1 << VertexChannel.
 enum VertexChannelMask : uint32_t {
@@ -69,10 +69,10 @@ class VBO {
   // Draws indexCount indices from firstIndexByte of the kept indices.
   // Channels the assignment reads that the buffer lacks, or that
   // availableChannels leaves out, are not enabled.
-  virtual void DrawVBO(const ChannelBindingSet& channels, uint32_t firstIndexByte, uint32_t indexCount, bool isStrip,
+  virtual void DrawVBO(const VertexChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount, bool isStrip,
                        uint32_t triangleCount, uint32_t firstVertex, uint32_t vertexCount,
                        uint32_t availableChannels) = 0;
-  virtual void DrawCustomIndexed(const ChannelBindingSet& channels, const void* indices, uint32_t indexCount,
+  virtual void DrawCustomIndexed(const VertexChannelBindings& channels, const void* indices, uint32_t indexCount,
                                  bool isStrip, uint32_t triangleCount, uint32_t vertexCount) = 0;
   virtual void UnloadSourceVertices() {}
   virtual void RecreateVertexBuffer() {}
@@ -129,7 +129,7 @@ class DynamicVBO {
                         void** outVertices, void** outIndices) = 0;
   virtual void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) = 0;
   // Draws the last released chunk; may be repeated.
-  virtual void DrawChunk(const ChannelBindingSet& channels, int triangles) = 0;
+  virtual void DrawChunk(const VertexChannelBindings& channels, int triangles) = 0;
 
   uint32_t GetChannelMask() const { return m_LastChunkChannels; }
   int GetStride() const { return m_LastChunkStride; }

@@ -4,10 +4,9 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
+#include "Runtime/Graphics/RenderTargetHost.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -58,10 +57,8 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     if (cube && !(IsPowerOfTwo(width) && width == height)) return nullptr;
   } else {
     if (cube) return nullptr;
-    RenderManager* manager = GetRenderManager();
-    Camera* camera = manager ? manager->GetCurrentCamera() : nullptr;
-    if (!camera) return nullptr;
-    const Rectf rect = camera->GetPixelRect();
+    Rectf rect;
+    if (!GetRenderTargetHost().GetCurrentCameraPixelRect(rect)) return nullptr;
     if (width == -1) width = static_cast<int>(static_cast<unsigned>(rect.width + 0.5f));
     if (height == -1) height = static_cast<int>(static_cast<unsigned>(rect.height + 0.5f));
   }

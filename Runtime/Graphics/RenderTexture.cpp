@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
+#include "Runtime/Graphics/RenderTargetHost.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -167,9 +167,9 @@ bool RenderTexture::SetActiveSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLE
   if (color || depth) {
     device.SetViewport(0, 0, width, height);
   } else {
-    RectInt viewport(0, 0, 128, 128);
-    if (const RenderManager* manager = GetRenderManager()) viewport = manager->GetCurrentViewport();
-    device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    int x = 0, y = 0, width = 128, height = 128;
+    GetRenderTargetHost().GetCurrentViewport(x, y, width, height);
+    device.SetViewport(x, y, width, height);
   }
   device.AfterRenderTargetChange();
   return true;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTargetHost.h"
 #include "Runtime/Graphics/TextureDecoder.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -28,9 +29,6 @@ std::vector<Texture2D*>& PendingUploads() {
   static std::vector<Texture2D*> pending;
   return pending;
 }
-
-void NoReadPixelsOrigin(float& x, float& y) { x = y = 0.0f; }
-Texture2D::ReadPixelsOriginQuery gReadPixelsOrigin = &NoReadPixelsOrigin;
 
 int Log2(int powerOfTwo) {
   int log = 0;
@@ -247,10 +245,6 @@ int Texture2D::GetPendingUploadCount() {
 }
 
 bool Texture2D::IsPendingUploadQueueLocked() { return PendingUploadMutex().IsLocked(); }
-
-void Texture2D::SetReadPixelsOriginQuery(ReadPixelsOriginQuery query) {
-  gReadPixelsOrigin = query ? query : &NoReadPixelsOrigin;
-}
 
 // ---- Upload
 
@@ -522,7 +516,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
     return;
   }
   float originX = 0.0f, originY = 0.0f;
-  gReadPixelsOrigin(originX, originY);
+  GetRenderTargetHost().GetReadPixelsOrigin(originX, originY);
   x = static_cast<int>(x + originX);
   y = static_cast<int>(y + originY);
   if (x < 0) {

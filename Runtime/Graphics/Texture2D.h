@@ -95,12 +95,6 @@ class Texture2D : public Texture {
   // than the caller holds its lock (tests).
   static int GetPendingUploadCount();
   static bool IsPendingUploadQueueLocked();
-  // Where ReadPixels' source position starts in the bound framebuffer: the
-  // origin of the window rectangle while the screen is the target, (0, 0)
-  // for a render texture. Installed with the cameras' render manager;
-  // (0, 0) until then. Null restores that.
-  typedef void (*ReadPixelsOriginQuery)(float& x, float& y);
-  static void SetReadPixelsOriginQuery(ReadPixelsOriginQuery query);
 
   int GetTextureFormat() const { return m_TextureFormat; }
   int GetImageCount() const { return m_ImageCount; }

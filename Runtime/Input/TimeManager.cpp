@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManagerClock.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -57,7 +57,7 @@ void TimeManager::SetTime(double time) {
   clock.deltaTime = time == 0.0 ? kNominalStep : static_cast<float>(time - clock.lastTime);
   UpdateDerived(clock);
   m_ActiveTime = clock;
-  m_ZeroTime = GetTimeSinceStartup() - clock.currentTime;
+  m_ZeroTime = GetTimeManagerClock().GetTimeSinceStartup() - clock.currentTime;
 }
 
 void TimeManager::Update() {
@@ -74,7 +74,7 @@ void TimeManager::Update() {
     SetTime(clock.currentTime + step);
     return;
   }
-  const double real = GetTimeSinceStartup() - m_ZeroTime;
+  const double real = GetTimeManagerClock().GetTimeSinceStartup() - m_ZeroTime;
   m_RealLastTime = real;
   const double elapsed = real - clock.currentTime;
   if (elapsed > m_MaximumTimestep) {
@@ -109,15 +109,15 @@ bool TimeManager::StepFixedTime() {
 }
 
 void TimeManager::Sync(int limit) {
-  const double now = GetTimeSinceStartup();
+  const double now = GetTimeManagerClock().GetTimeSinceStartup();
   if (limit > 0) {
     const double frame = 1.0 / limit - 0.0001;
     if (now - m_LastSyncTime < frame) {
       Thread::Sleep(frame - (now - m_LastSyncTime));
       // The sleep is coarse; spin for the rest, unless the clock stands still.
-      double reference = GetTimeSinceStartup();
+      double reference = GetTimeManagerClock().GetTimeSinceStartup();
       for (int reads = 1;; ++reads) {
-        const double current = GetTimeSinceStartup();
+        const double current = GetTimeManagerClock().GetTimeSinceStartup();
         if (current - m_LastSyncTime >= frame) break;
         if (reads % 1000 == 0) {
           if (current == reference) break;
@@ -128,7 +128,7 @@ void TimeManager::Sync(int limit) {
       return;
     }
   }
-  m_LastSyncTime = GetTimeSinceStartup();
+  m_LastSyncTime = GetTimeManagerClock().GetTimeSinceStartup();
 }
 
 void TimeManager::ResetTime() {
@@ -144,7 +144,7 @@ void TimeManager::ResetTime() {
   m_FirstFrameAfterReset = true;
   m_UseNominalStep = true;
   m_FirstFixedFrameAfterReset = true;
-  m_ZeroTime = m_StartupTime = GetTimeSinceStartup();
+  m_ZeroTime = m_StartupTime = GetTimeManagerClock().GetTimeSinceStartup();
   m_LevelLoadOffset = 0.0;
   m_RealLastTime = 0.0;
 }
@@ -161,6 +161,8 @@ void TimeManager::SetTimeScale(float scale) {
                      "Runtime/Input/TimeManager", 340, kError);
 }
 
-double TimeManager::GetRealtimeSinceStartup() const { return GetTimeSinceStartup() - m_StartupTime; }
+double TimeManager::GetRealtimeSinceStartup() const {
+  return GetTimeManagerClock().GetTimeSinceStartup() - m_StartupTime;
+}
 
 TimeManager* GetTimeManager() { return static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager)); }

@@ -1,12 +1,13 @@
 // The player's use of the graphics device: its creation through the shell's
-// view (the player is the device's host), the frame's begin, end and present.
-#include "Classes/iPhone_GlesSupport.h"
+// view (the player is the device's host), the frame's begin, end and present,
+// and the screen manager's sizes as the render manager's window.
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Graphics/MatrixStack.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerHosts.h"
 #include "Runtime/Misc/PlayerShellHost.h"
 #include "Runtime/Misc/PlayerState.h"
 
@@ -19,6 +20,11 @@ class PlayerGfxDeviceHost : public GfxDeviceHost {
 };
 
 }  // namespace
+
+void PlayerScreenSizeListener::ScreenSizeApplied(int width, int height) {
+  if (RenderManager* renderManager = GetRenderManager())
+    renderManager->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+}
 
 GfxDevice* CreateMainWindowAndDevice() {
   void* window = nullptr;

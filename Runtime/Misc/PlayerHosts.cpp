@@ -2,8 +2,11 @@
 // through: the loading thread's runtime attachment and the scene
 // replacement (PreloadManagerHost), the class list and lightmaps
 // (EngineLifecycleHost), pausing from the platform layer (PlayerPauseHost),
-// and the frame steps of the scene and the cameras (EngineFrameHost). The lifecycle host also creates the
-// platform's screen manager with the engine's singletons.
+// and the frame steps of the scene and the cameras (EngineFrameHost), the
+// screen manager's sizes (ScreenSizeListener) and the time manager's clock.
+// The lifecycle host also creates the platform's screen manager with the
+// engine's singletons.
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Camera/CameraTimeSource.h"
@@ -56,6 +59,8 @@ class PlayerPlatformPauseHost : public PlayerPauseHost {
 };
 
 }  // namespace
+
+double PlayerTimeManagerClock::GetTimeSinceStartup() const { return ::GetTimeSinceStartup(); }
 
 void PlayerLifecycleHost::RegisterPlayerClasses() { registerPlayerClasses(); }
 
@@ -167,4 +172,8 @@ void InstallPlayerHosts() {
   SetLevelKeepHost(&keep);
   SetApplicationHost(&application);
   SetCameraTimeSource(&TimeManagerFrameTime);
+  static PlayerScreenSizeListener screenSize;
+  static PlayerTimeManagerClock clock;
+  SetScreenSizeListener(&screenSize);
+  SetTimeManagerClock(&clock);
 }

@@ -3,7 +3,11 @@
 // platform's screen manager among the engine singletons, and lightmaps over
 // the current LightmapSettings (appending keeps the 254 limit). Exposed so
 // that a test process whose classes are already registered can keep
-// everything but the class registration.
+// everything but the class registration. Also the player's screen-size
+// listener and time-manager clock, which InstallPlayerHosts installs with
+// the rest.
+#include "PlatformDependent/iPhonePlayer/ScreenSizeListener.h"
+#include "Runtime/Input/TimeManagerClock.h"
 #include "Runtime/Misc/EngineLifecycleHost.h"
 
 class PlayerLifecycleHost : public EngineLifecycleHost {
@@ -19,4 +23,18 @@ class PlayerLifecycleHost : public EngineLifecycleHost {
   void InitializeShaderGlobals() override;
   void LoadDefaultShader() override;
   void CleanupShaderGlobals() override;
+};
+
+// The player's screen-size listener: every size the screen manager applies
+// becomes the render manager's window rectangle. Exposed so that a test can
+// install it beside the screen manager alone.
+class PlayerScreenSizeListener : public ScreenSizeListener {
+ public:
+  void ScreenSizeApplied(int width, int height) override;
+};
+
+// The time manager's clock: the platform's seconds since start-up.
+class PlayerTimeManagerClock : public TimeManagerClock {
+ public:
+  double GetTimeSinceStartup() const override;
 };

@@ -1,7 +1,6 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <cerrno>
-#include <cmath>
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -12,7 +11,7 @@ namespace {
 constexpr const char* kThreadSource = "Runtime/Threads/Thread";
 }  // namespace
 
-ThreadID Thread::mainThreadId = 0;
+ThreadID& Thread::mainThreadId = CurrentThread::mainThreadId;
 
 Thread::Thread() = default;
 
@@ -116,19 +115,3 @@ void Thread::WaitForExit(bool signalQuit) {
   m_Running.store(false);
 }
 
-timespec Thread::SleepInterval(double seconds) {
-  const float wholeSeconds = std::floor(static_cast<float>(seconds));
-  const long microseconds = static_cast<long>((seconds - wholeSeconds) * 1000000.0);
-  timespec interval;
-  interval.tv_sec = static_cast<time_t>(wholeSeconds);
-  // Single precision can round a value just below a whole second up to it.
-  interval.tv_nsec = microseconds > 0 ? microseconds * 1000 : 0;
-  return interval;
-}
-
-void Thread::Sleep(double seconds) {
-  const timespec interval = SleepInterval(seconds);
-  nanosleep(&interval, nullptr);
-}
-
-bool Thread::IsMainThread() { return mainThreadId != 0 && pthread_equal(mainThreadId, GetCurrentThreadID()); }

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstddef>
 
-typedef pthread_t ThreadID;
+#include "Runtime/Threads/CurrentThreadID.h"
 
 class Thread {
  public:
@@ -34,18 +34,18 @@ class Thread {
   void SetPriority(int level);
   int GetPriority() const { return m_Priority; }
 
-  static void Sleep(double seconds);
+  static void Sleep(double seconds) { CurrentThread::Sleep(seconds); }
   // The interval Sleep waits for: whole seconds (after conversion to single
   // precision) and the whole microseconds of the rest, in nanoseconds.
-  static timespec SleepInterval(double seconds);
+  static timespec SleepInterval(double seconds) { return CurrentThread::SleepInterval(seconds); }
 
-  static ThreadID GetCurrentThreadID() { return pthread_self(); }
-  static bool IsMainThread();
+  static ThreadID GetCurrentThreadID() { return CurrentThread::GetID(); }
+  static bool IsMainThread() { return CurrentThread::IsMain(); }
   // Records the calling thread as the main thread (engine initialisation does).
-  static void SetMainThread() { mainThreadId = GetCurrentThreadID(); }
+  static void SetMainThread() { CurrentThread::SetMain(); }
 
-  // Unset (0) until engine initialisation records it.
-  static ThreadID mainThreadId;
+  // Unset (0) until engine initialisation records it: CurrentThread's record.
+  static ThreadID& mainThreadId;
 
  private:
   static void* ThreadMain(void* self);

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/CurrentThreadID.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
@@ -164,7 +164,7 @@ bool File::Open(const std::string& path, int mode, int flags) {
       return true;
     }
     if (!(flags & kRetryOnOpenFail) || attempt == kOpenAttempts) break;
-    Thread::Sleep(kRetryDelaySeconds);
+    CurrentThread::Sleep(kRetryDelaySeconds);
   }
   if (!(flags & kSilentReturnOnOpenFail)) ReportFileError("Failed to open file at path: " + path, 281);
   return false;

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Threads/CurrentThreadID.h"
 
 namespace {
 
@@ -17,12 +16,9 @@ std::atomic<ConsoleSink> gConsoleSink{nullptr};
 
 // Set while the thread writes a log entry; reports made meanwhile (from the
 // log callback or the console writer) are dropped instead of recursing.
-// Created on first use so that reports made during static initialisation of
-// other files find it constructed.
-ThreadSpecificValue& ReentryFlag() {
-  static ThreadSpecificValue flag;
-  return flag;
-}
+// Constant-initialised, so reports made during static initialisation of
+// other files find it ready.
+thread_local bool tWritingLogEntry = false;
 
 }  // namespace
 
@@ -77,15 +73,14 @@ void ConsolePrintf(const char* format, ...) {
 
 void WriteLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
                    int errorNumber, const char* file, int line, int mode, int /*instanceID*/, int /*identifier*/) {
-  ThreadSpecificValue& reentry = ReentryFlag();
-  if (reentry.GetValue() != nullptr) return;
-  reentry.SetValue(reinterpret_cast<void*>(1));
+  if (tWritingLogEntry) return;
+  tWritingLogEntry = true;
 
   if (!message) message = "";
   if (!file) file = "";
   const LogType type = LogTypeFromMode(mode);
   LogCallback callback = gLogCallback.load();
-  if (callback && (gLogCallbackThreaded.load() || Thread::IsMainThread()))
+  if (callback && (gLogCallbackThreaded.load() || CurrentThread::IsMain()))
     callback(message, callbackStackTrace ? callbackStackTrace : "", type);
 
   std::string text = message;
@@ -108,7 +103,7 @@ void WriteLogEntry(const char* message, const char* callbackStackTrace, const ch
       ConsolePrintf("%s (Error: %li Filename: %s Line: %li)\n", text.c_str(), error, file, lineNumber);
   }
 
-  reentry.SetValue(nullptr);
+  tWritingLogEntry = false;
 }
 
 void ReportLogMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceID,

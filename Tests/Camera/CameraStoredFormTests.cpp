@@ -13,7 +13,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Camera/StoredFieldChecks.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/Shared/TypeTreeValueCodec.h"
 

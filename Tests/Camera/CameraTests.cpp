@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -25,7 +26,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Tests/Camera/CameraScriptStandIn.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ObjectCleanup.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/BundleBuilder/SceneDescription.h"

@@ -19,7 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/MemPoolAllocator.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TestStartUp.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -18,7 +19,7 @@
 #include "Runtime/Camera/PrecomputedVisibility.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TestStartUp.h"
 #include "Tools/BundleBuilder/PVSEncoder.h"

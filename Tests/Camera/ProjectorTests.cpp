@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -33,8 +34,8 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/StoredFieldChecks.h"
-#include "Tests/GfxDevice/CameraFrameRig.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/CameraFrameRig.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/Shared/TypeTreeValueCodec.h"
 

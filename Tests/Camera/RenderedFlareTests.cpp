@@ -30,9 +30,9 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/BuiltinShaderFile.h"
-#include "Tests/GfxDevice/CameraFrameRig.h"
-#include "Tests/GfxDevice/GLCallRecorder.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/CameraFrameRig.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShadersClassRegistration.h"
 #include "Tests/Camera/BuiltinShaderFile.h"
-#include "Tests/GfxDevice/CameraFrameRig.h"
-#include "Tests/GfxDevice/GLCallRecorder.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/CameraFrameRig.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/TestStartUp.h"
 
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -14,7 +15,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShadersClassRegistration.h"
-#include "Tests/GfxDevice/CameraFrameRig.h"
+#include "Tests/GLSupport/CameraFrameRig.h"
 #include "Tests/Support/TestStartUp.h"
 
 KORVO_TEST_CLASS_REGISTRATION(RegisterShadersClasses);

@@ -10,7 +10,7 @@
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Tests/Filters/MeshTestSupport.h"
-#include "Tests/GfxDevice/GLCallRecorder.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace {

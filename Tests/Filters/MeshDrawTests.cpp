@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Tests/Filters/MeshTestSupport.h"
-#include "Tests/GfxDevice/GLCallRecorder.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderHosts.h"
 #include "Tests/Filters/MeshTestSupport.h"
-#include "Tests/GfxDevice/CameraFrameRig.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/CameraFrameRig.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace {

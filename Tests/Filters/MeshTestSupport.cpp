@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferGLES.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TestStartUp.h"
 

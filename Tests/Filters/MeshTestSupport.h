@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 
 void EnsureMeshTestClassesRegistered();
 

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Graphics/MatrixStack.h"
 #include "Runtime/Math/Vector3.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace {

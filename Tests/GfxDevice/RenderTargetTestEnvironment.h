@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 
 class RenderTargetTest : public ::testing::Test {
  protected:

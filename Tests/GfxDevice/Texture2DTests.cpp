@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/TextureDecoder.h"
 #include "Runtime/GfxDevice/opengles/GLFunctionsGLES.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Tests/GfxDevice/GLCallRecorder.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
 #include "Tests/GfxDevice/TextureTestSupport.h"
 #include "Tests/GfxDevice/TextureUploadTestFixture.h"
 #include "Tools/BundleBuilder/ETC1Encoder.h"

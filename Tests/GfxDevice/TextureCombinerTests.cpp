@@ -11,14 +11,15 @@
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "External/pixwright/Library/ParserRecords.h"
 #include "External/pixwright/Library/properties.h"
+#include "External/pixwright/Library/TextureCombiners.h"
 #include "External/pixwright/Library/texenv.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Tests/GfxDevice/GLCallRecorder.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace {
@@ -44,7 +45,7 @@ class TextureCombinerTest : public ::testing::Test {
   }
   void TearDown() override {
     TextureCombinerCachingEnabled = false;
-    for (TextureCombiners* combiners : made) GetGfxDevice().DeleteTextureCombiners(combiners);
+    for (TextureCombiners* combiners : made) Pixwright::DeleteTextureCombiners(combiners);
     for (GLuint name : names) glDeleteTextures(1, &name);
     Pixwright::CleanupGlobalProperties();
     Pixwright::ResetDefaultTexEnvs();
@@ -83,7 +84,7 @@ class TextureCombinerTest : public ::testing::Test {
   }
   TextureCombiners* Make(const std::vector<TextureStage>& stages, const PropertySheet& sheet) {
     TextureCombiners* combiners =
-        GetGfxDevice().CreateTextureCombiners(static_cast<int>(stages.size()), stages.data(), &sheet);
+        Pixwright::CreateTextureCombiners(GetGfxDevice(), static_cast<int>(stages.size()), stages.data(), &sheet);
     if (combiners) made.push_back(combiners);
     return combiners;
   }
@@ -154,8 +155,8 @@ TEST_F(TextureCombinerTest, RefusesWhatTheDeviceCannotRun) {
   EXPECT_NE(Make(cubeStage, sheet), nullptr);
   caps.hasCubeMaps = false;
 
-  TextureCombiners* owned = GetGfxDevice().CreateTextureCombiners(0, nullptr, &sheet);
-  GetGfxDevice().DeleteTextureCombiners(owned);
+  TextureCombiners* owned = Pixwright::CreateTextureCombiners(GetGfxDevice(), 0, nullptr, &sheet);
+  Pixwright::DeleteTextureCombiners(owned);
   EXPECT_EQ(owned, nullptr);
 }
 
@@ -171,7 +172,7 @@ TEST_F(TextureCombinerTest, AStageBecomesItsTextureAndCombineState) {
   ASSERT_NE(combiners, nullptr);
 
   GLCallRecorder recorder;
-  GetGfxDevice().SetTextureCombiners(combiners, &sheet);
+  Pixwright::SetTextureCombiners(GetGfxDevice(), combiners, &sheet);
   EXPECT_TRUE(recorder.Has("BindTexture", {GL_TEXTURE_2D, static_cast<double>(name)})) << recorder.Describe();
   EXPECT_TRUE(recorder.Has("TexEnvfv", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, 0.25, 0.5, 0.75, 1}))
       << recorder.Describe();
@@ -211,17 +212,17 @@ TEST_F(TextureCombinerTest, RepeatsAreCachedAndFewerStagesDisableTheRest) {
   TextureCombiners* threeStages = Make(three, sheet);
   TextureCombiners* oneStage = Make(one, sheet);
   GfxDevice& device = GetGfxDevice();
-  device.SetTextureCombiners(threeStages, &sheet);
+  Pixwright::SetTextureCombiners(device, threeStages, &sheet);
 
   {
     // Caching on: the same combiners with the same sheet send nothing.
     TextureCombinerCachingEnabled = true;
     GLCallRecorder recorder;
-    device.SetTextureCombiners(threeStages, &sheet);
+    Pixwright::SetTextureCombiners(device, threeStages, &sheet);
     EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
     // A reset of the cache makes the next one count again.
     device.ResetTextureCombinerCache();
-    device.SetTextureCombiners(threeStages, &sheet);
+    Pixwright::SetTextureCombiners(device, threeStages, &sheet);
     EXPECT_GT(recorder.Count("ActiveTexture"), 0);
     TextureCombinerCachingEnabled = false;
   }
@@ -229,14 +230,14 @@ TEST_F(TextureCombinerTest, RepeatsAreCachedAndFewerStagesDisableTheRest) {
     // Caching off: the binds are redundant and counted, no environment call goes out.
     const int redundantBefore = device.GetFrameStats().GetDraw().redundantTextureBinds;
     GLCallRecorder recorder;
-    device.SetTextureCombiners(threeStages, &sheet);
+    Pixwright::SetTextureCombiners(device, threeStages, &sheet);
     EXPECT_EQ(CountPrefix(recorder, "TexEnv"), 0) << recorder.Describe();
     EXPECT_EQ(recorder.Count("BindTexture"), 0);
     EXPECT_EQ(device.GetFrameStats().GetDraw().redundantTextureBinds, redundantBefore + 3);
   }
   {
     GLCallRecorder recorder;
-    device.SetTextureCombiners(oneStage, &sheet);
+    Pixwright::SetTextureCombiners(device, oneStage, &sheet);
     EXPECT_TRUE(recorder.Has("ActiveTexture", {GL_TEXTURE1})) << recorder.Describe();
     EXPECT_TRUE(recorder.Has("ActiveTexture", {GL_TEXTURE2})) << recorder.Describe();
     EXPECT_EQ(recorder.Count("Disable"), 2);
@@ -253,7 +254,7 @@ TEST_F(TextureCombinerTest, RepeatsAreCachedAndFewerStagesDisableTheRest) {
   EXPECT_EQ(active, GL_TEXTURE0);
 
   // Null combiners are no stages: unit 0 goes off too.
-  device.SetTextureCombiners(nullptr, &sheet);
+  Pixwright::SetTextureCombiners(device, nullptr, &sheet);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
@@ -267,7 +268,7 @@ TEST_F(TextureCombinerTest, OnlyChangedWordsAreSentAndDot3KeepsTheAlphaCombiner)
   GfxDevice& device = GetGfxDevice();
   {
     GLCallRecorder recorder;
-    device.SetTextureCombiners(Make(dot3, sheet), &sheet);
+    Pixwright::SetTextureCombiners(device, Make(dot3, sheet), &sheet);
     EXPECT_TRUE(recorder.Has("TexEnvi", {GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_DOT3_RGB})) << recorder.Describe();
     EXPECT_FALSE(recorder.Has("TexEnvi", {GL_TEXTURE_ENV, GL_COMBINE_ALPHA})) << recorder.Describe();
   }
@@ -275,7 +276,7 @@ TEST_F(TextureCombinerTest, OnlyChangedWordsAreSentAndDot3KeepsTheAlphaCombiner)
   {
     // The alpha word was cached while dot3 held: the colour word changes, the alpha one is not sent.
     GLCallRecorder recorder;
-    device.SetTextureCombiners(Make(plain, sheet), &sheet);
+    Pixwright::SetTextureCombiners(device, Make(plain, sheet), &sheet);
     EXPECT_TRUE(recorder.Has("TexEnvi", {GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE})) << recorder.Describe();
     EXPECT_FALSE(recorder.Has("TexEnvi", {GL_TEXTURE_ENV, GL_COMBINE_ALPHA})) << recorder.Describe();
     EXPECT_EQ(recorder.Count("TexEnvf"), 1);  // the RGB scale only
@@ -284,7 +285,7 @@ TEST_F(TextureCombinerTest, OnlyChangedWordsAreSentAndDot3KeepsTheAlphaCombiner)
   {
     // Only the alpha word differs: the mode and the colour combiner stay.
     GLCallRecorder recorder;
-    device.SetTextureCombiners(Make(plainOtherAlpha, sheet), &sheet);
+    Pixwright::SetTextureCombiners(device, Make(plainOtherAlpha, sheet), &sheet);
     EXPECT_TRUE(recorder.Has("TexEnvi", {GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE})) << recorder.Describe();
     EXPECT_FALSE(recorder.Has("TexEnvi", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE})) << recorder.Describe();
     EXPECT_FALSE(recorder.Has("TexEnvi", {GL_TEXTURE_ENV, GL_COMBINE_RGB})) << recorder.Describe();
@@ -412,7 +413,7 @@ TEST_F(TextureCombinerTest, DrawnPixelsFollowTheCombinerEquations) {
     TextureCombiners* combiners = Make(c.stages, sheet);
     ASSERT_NE(combiners, nullptr) << c.what;
     device.SetColor(ColorRGBA(C[0], C[1], C[2], 1));
-    device.SetTextureCombiners(combiners, &sheet);
+    Pixwright::SetTextureCombiners(device, combiners, &sheet);
     device.ApplyTextureMatrices();
     const GLfloat positions[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
     const GLfloat uvs[] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureDecoder.h"
-#include "Tests/GfxDevice/GLCallRecorder.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
 #include "Tests/GfxDevice/TextureTestSupport.h"
 #include "Tests/GfxDevice/TextureUploadTestFixture.h"
 #include "Tools/BundleBuilder/ETC1Encoder.h"

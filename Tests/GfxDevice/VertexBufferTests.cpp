@@ -7,14 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferGLES.h"
-#include "Tests/GfxDevice/GLCallRecorder.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace {

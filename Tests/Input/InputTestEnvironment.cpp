@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/Camera/CameraClassRegistration.h"
 #include "Runtime/Input/InputClassRegistration.h"
+#include "Runtime/Misc/PlayerHosts.h"
 #include "Tests/Support/TestStartUp.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -32,9 +33,15 @@ void EnsureInputClassesRegistered() { RunTestStartUp(&RegisterBaseAndInputClasse
 void ShellFixture::SetUp() {
   EnsureInputClassesRegistered();
   InstallShell();
+  static PlayerTimeManagerClock clock;
+  static PlayerScreenSizeListener screenSize;
+  SetTimeManagerClock(&clock);
+  SetScreenSizeListener(&screenSize);
 }
 
 void ShellFixture::TearDown() {
+  SetScreenSizeListener(nullptr);
+  SetTimeManagerClock(nullptr);
   InstallPlatformShell(nullptr);
   m_Shell.reset();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The application host's tests: the base and input classes registered once
 // per process (in the engine start-up's order), a deterministic shell installed
-// beneath the platform layer, and the time and delayed-call managers in
-// their slots.
+// beneath the platform layer with the player's clock and screen-size listener
+// over it, and the time and delayed-call managers in their slots.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,7 +17,8 @@ class TimeManager;
 void EnsureInputClassesRegistered();
 
 // Installs a deterministic shell (in-memory defaults unless a preferences
-// file is named) for the fixture's life; the default shell comes back after.
+// file is named) and the player's time-manager clock and screen-size
+// listener for the fixture's life; the defaults come back after.
 class ShellFixture : public ::testing::Test {
  protected:
   void SetUp() override;

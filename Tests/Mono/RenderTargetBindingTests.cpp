@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Support/ConsoleCapture.h"
 

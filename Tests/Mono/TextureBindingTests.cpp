@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Support/ConsoleCapture.h"
 

@@ -11,10 +11,6 @@ bool IsStandardPair(int sourceChannel, int target) {
 
 }  // namespace
 
-ChannelBindingSet::ChannelBindingSet() {
-  for (int& slot : source) slot = -1;
-}
-
 void ChannelBindingSet::Bind(int sourceChannel, int target) {
   // Targets come from parsed shader text: outside the slots nothing is bound.
   if (target < 0 || target >= kShaderChannelTargetCount) return;

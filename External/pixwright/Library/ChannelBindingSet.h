@@ -1,41 +1,10 @@
 #pragma once
-// Which mesh vertex channel feeds which vertex input of a pass.
-#include <cstdint>
+// Which mesh vertex channel feeds which vertex input of a pass: the device's
+// bindings (Runtime/GfxDevice/VertexChannels.h, which also names the
+// channels and slots) as the shader library builds them from shader text.
+#include "Runtime/GfxDevice/VertexChannels.h"
 
-// Source channels of a mesh.
-enum VertexChannel {
-  kVertexChannelNone = -1,
-  kVertexChannelPosition = 0,
-  kVertexChannelNormal = 1,
-  kVertexChannelColor = 2,
-  kVertexChannelTexCoord0 = 3,
-  kVertexChannelTexCoord1 = 4,
-  kVertexChannelTangent = 5,
-  kVertexChannelCount = 6,
-};
-
-// Target slots of a pass: 1 position, 2 colour, 3 normal, 4 texture
-// coordinates of every stage, 5..12 those of stage 0..7, 13..28 generic
-// attributes 0..15; slot 0 has no named target.
-enum ShaderChannelTarget {
-  kShaderChannelNone = 0,
-  kShaderChannelVertex = 1,
-  kShaderChannelColor = 2,
-  kShaderChannelNormal = 3,
-  kShaderChannelTexCoordAll = 4,
-  kShaderChannelTexCoord0 = 5,
-  kShaderChannelAttrib0 = 13,
-  kShaderChannelTargetCount = 29,
-};
-
-struct ChannelBindingSet {
-  int source[kShaderChannelTargetCount];
-  uint32_t targetMask = 0;
-  uint32_t sourceMask = 0;
-  // True while every bound slot holds its standard source.
-  bool isIdentity = true;
-
-  ChannelBindingSet();
+struct ChannelBindingSet : VertexChannelBindings {
   void Bind(int sourceChannel, int target);
   void Unbind(int target);
   // Binds every bound slot of other into the same slot here.

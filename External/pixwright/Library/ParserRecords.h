@@ -120,8 +120,6 @@ struct TextureStage {
   // The TexEnv that feeds the stage from sheet (never null); the stage's
   // matrix property, when it has one, is written into that TexEnv.
   TexEnv& GetTexEnv(const PropertySheet* sheet) const;
-  // Volume and cube textures need the device's capability; the rest pass.
-  static bool IsDimensionSupported(int dimension);
 };
 
 struct ParserTextureProperty {

@@ -7,6 +7,7 @@
 #include "External/pixwright/Library/properties.h"
 #include "External/pixwright/Library/ShaderKeywords.h"
 #include "External/pixwright/Library/ShaderTags.h"
+#include "External/pixwright/Library/TextureCombiners.h"
 #include "External/pixwright/Library/texenv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -127,13 +128,7 @@ bool ShaderState::IsSupported() const {
 Pass::Pass() = default;
 
 Pass::~Pass() {
-  if (combiners) {
-    // The device only allocated the object; without one it is freed here.
-    if (IsGfxDevice())
-      GetGfxDevice().DeleteTextureCombiners(combiners);
-    else
-      delete combiners;
-  }
+  if (combiners) DeleteTextureCombiners(combiners);
   for (ShaderProgramSet*& set : state.programs) {
     if (set) set->Release();
     set = nullptr;
@@ -179,8 +174,8 @@ bool Pass::IsSupported(PropertySheet* sheet) {
   if (combiners) return true;
   const bool varyingColor = state.lighting || state.HasVertexProgram() ||
                             channels.source[kShaderChannelColor] != -1 || state.colorMaterial != 0;
-  combiners = GetGfxDevice().CreateTextureCombiners(stageCount, stages.data(), sheet, varyingColor,
-                                                    state.separateSpecular);
+  combiners = CreateTextureCombiners(GetGfxDevice(), stageCount, stages.data(), sheet, varyingColor,
+                                     state.separateSpecular);
   return combiners != nullptr;
 }
 
@@ -243,7 +238,7 @@ const ChannelBindingSet* Pass::ApplyPass(PropertySheet* sheet) {
   device.SetBlendState(state.blendState, Evaluate(state.alphaRef, sheet));
   device.SetDepthState(state.depthState);
   device.SetRasterState(state.rasterState);
-  device.SetTextureCombiners(combiners, sheet);
+  SetTextureCombiners(device, combiners, sheet);
   return &channels;
 }
 

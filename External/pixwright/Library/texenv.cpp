@@ -7,7 +7,6 @@
 #include "External/pixwright/Library/ParserRecords.h"
 #include "External/pixwright/Library/properties.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DefaultTextureTable.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -296,14 +295,6 @@ void ResetDefaultTexEnvs() {
   for (TexEnv& env : gBuiltinTexEnvs) env.Clear();
 }
 
-void ApplyTextureStage(int unit, const TextureUnitRecord& record) {
-  GfxDevice& device = GetGfxDevice();
-  device.SetTexture(unit, record.textureName, record.Dimension());
-  if (unit >= 0 && unit < 8)
-    device.SetTextureTransform(unit, record.Dimension(), record.TexGenMode(), record.matrixIsIdentity, record.matrix);
-  device.SetTextureBias(unit, record.mipBias);
-}
-
 TexEnv& TextureStage::GetTexEnv(const PropertySheet* sheet) const {
   TexEnv& env = GetTexEnvForStage(sheet, textureProperty, kTexEnvDimAny);
   if (matrixProperty != -1) {
@@ -311,13 +302,6 @@ TexEnv& TextureStage::GetTexEnv(const PropertySheet* sheet) const {
     env.matrixIsIdentity = false;
   }
   return env;
-}
-
-bool TextureStage::IsDimensionSupported(int dimension) {
-  const GraphicsCaps& caps = GetGraphicsCaps();
-  if (dimension == kTexEnvDim3D) return caps.has3DTextures;
-  if (dimension == kTexEnvDimCube) return caps.hasCubeMaps;
-  return true;
 }
 
 }  // namespace Pixwright

@@ -3,10 +3,10 @@
 // TexEnv holds the bound texture (its device name and dimension), the
 // placement (scale, offset, rotation about a pivot) with the texture matrix
 // derived from it, and the UV scale and mip bias the texture pushes to it.
-// It fills the device's record for one texture unit when a stage is drawn.
-// Also here: the six default environments (one per dimension), the device's
-// built-in texture environments ("white", "black", ...) and the stage
-// application. Main thread only.
+// It fills the record of one texture unit when a stage is drawn (which
+// TextureCombiners hands the device). Also here: the six default
+// environments (one per dimension) and the device's built-in texture
+// environments ("white", "black", ...). Main thread only.
 #include <cstdint>
 
 #include "Runtime/Graphics/TextureEnvironmentLink.h"
@@ -148,9 +148,5 @@ TexEnv* GetBuiltinTexEnv(int index);
 // Makes the defaults and the built-ins as freshly constructed (start-up and
 // clean-up of the shader library).
 void ResetDefaultTexEnvs();
-
-// Binds the record on the unit: the texture, then (units 0..7) the texture
-// transform, then the mip bias.
-void ApplyTextureStage(int unit, const TextureUnitRecord& record);
 
 }  // namespace Pixwright

@@ -1,5 +1,6 @@
 #include "Runtime/Filters/Mesh/DrawMeshNow.h"
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
 void DrawVBOSubset(VBO& vbo, const Mesh& mesh, const ChannelBindingSet& channels, int submeshIndex,

@@ -84,7 +84,7 @@ struct DeviceStateGLES {
   unsigned texGenFromPosition = 0, texGenFromNormal = 0;
   LightState lights[8];
   TextureUnitStateGLES textureUnits[kMaxTextureUnits];
-  // What SetTextureCombiners applied last (never dereferenced).
+  // What SetTextureStages applied last (never dereferenced).
   const void* lastTextureCombiners = nullptr;
   const void* lastTextureSheet = nullptr;
   int viewport[4] = {0, 0, 0, 0};

@@ -1,12 +1,9 @@
 // Texture stages of a pass as OpenGL ES texture units: validated once per
-// pass, applied before drawing. Each stage's texture comes from the property
-// sheet through the shader library's texture environments, so this file is
-// built with the shader library, above the rest of the device.
+// pass, applied before drawing. The shader library resolves each stage's
+// texture and constant colour from its property sheets; the device only
+// sees the resolved values.
 #include <algorithm>
 
-#include "External/pixwright/Library/ParserRecords.h"
-#include "External/pixwright/Library/properties.h"
-#include "External/pixwright/Library/texenv.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -16,37 +13,38 @@
 
 namespace {
 
-float Evaluate(const Pixwright::FloatRef& ref, const Pixwright::PropertySheet* sheet) {
-  return ref.property == -1 ? ref.value : Pixwright::GetFloatProperty(sheet, ref.property);
-}
-
-Vector4f Evaluate(const Pixwright::VectorRef& ref, const Pixwright::PropertySheet* sheet) {
-  if (ref.property != -1) return Pixwright::GetVectorProperty(sheet, ref.property);
-  return Vector4f(Evaluate(ref.x, sheet), Evaluate(ref.y, sheet), Evaluate(ref.z, sheet), Evaluate(ref.w, sheet));
-}
+// The dimension codes of volume and cube textures.
+constexpr int kDimension3D = 3;
+constexpr int kDimensionCube = 4;
 
 int UnitCount() { return std::min(GetGraphicsCaps().maxTexUnits, static_cast<int>(DeviceStateGLES::kMaxTextureUnits)); }
+
+// Volume and cube textures need the device's capability; the rest pass.
+bool IsDimensionSupported(int dimension) {
+  const GraphicsCaps& caps = GetGraphicsCaps();
+  if (dimension == kDimension3D) return caps.has3DTextures;
+  if (dimension == kDimensionCube) return caps.hasCubeMaps;
+  return true;
+}
 
 }  // namespace
 
 // The alpha word is checked as well as the colour word: "combine A, B*C+D"
 // puts an operation OpenGL ES cannot express into the alpha word alone,
 // which would otherwise reach GL as a plain interpolation.
-TextureCombiners* GfxDevice::CreateTextureCombiners(int count, const Pixwright::TextureStage* stages,
-                                                    const Pixwright::PropertySheet* sheet, bool /*varyingPrimaryColor*/,
-                                                    bool /*separateSpecular*/) {
-  if (count > GetGraphicsCaps().maxTexUnits) return nullptr;
+bool GfxDevice::CanApplyTextureStages(int count, const TextureStageSetup* stages) const {
+  if (count > GetGraphicsCaps().maxTexUnits) return false;
   for (int i = 0; i < count; ++i) {
-    const Pixwright::TextureStage& stage = stages[i];
+    const TextureStageSetup& stage = stages[i];
     if (!IsCombinerWordExpressibleGLES(stage.colorCombiner) || !IsCombinerWordExpressibleGLES(stage.alphaCombiner))
-      return nullptr;
-    const Pixwright::TexEnvInfo info = Pixwright::GetTexEnvInfo(sheet, stage.textureProperty);
-    if (!Pixwright::TextureStage::IsDimensionSupported(info.dimension)) return nullptr;
+      return false;
+    if (!IsDimensionSupported(stage.dimension)) return false;
   }
-  return new TextureCombiners{count, stages};
+  return true;
 }
 
-void GfxDevice::SetTextureCombiners(const TextureCombiners* combiners, const Pixwright::PropertySheet* sheet) {
+void GfxDevice::SetTextureStages(const void* combiners, const void* sheet, int count,
+                                 const TextureStageResolver& resolver) {
   DeviceStateGLES& state = *m_State;
   if (TextureCombinerCachingEnabled && combiners == state.lastTextureCombiners && sheet == state.lastTextureSheet)
     return;
@@ -54,17 +52,15 @@ void GfxDevice::SetTextureCombiners(const TextureCombiners* combiners, const Pix
   state.lastTextureSheet = sheet;
   const GLFunctions& gl = GetGLFunctions();
   const int units = UnitCount();
-  const int count = combiners ? combiners->count : 0;
   const int applied = std::min(count, units);
   for (int unit = 0; unit < applied; ++unit) {
-    const Pixwright::TextureStage& stage = combiners->stages[unit];
-    Pixwright::TextureUnitRecord record;
-    stage.GetTexEnv(sheet).PrepareStage(stage.textureProperty, sheet, record);
-    Pixwright::ApplyTextureStage(unit, record);
-    if (stage.hasConstantColor) {
-      const Vector4f color = Evaluate(stage.constantColor, sheet);
-      gl.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color.GetPtr());
-    }
+    TextureStageValues stage;
+    resolver.ResolveStage(unit, stage);
+    SetTexture(unit, stage.textureName, stage.dimension);
+    if (unit < 8)
+      SetTextureTransform(unit, stage.dimension, stage.texGenMode, stage.matrixIsIdentity, stage.matrix);
+    SetTextureBias(unit, stage.mipBias);
+    if (stage.hasConstantColor) gl.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor.GetPtr());
     ApplyCombinerWordsGLES(state.textureUnits[unit], stage.colorCombiner, stage.alphaCombiner);
   }
   for (int unit = std::max(count, 0); unit < units; ++unit) {

@@ -116,11 +116,6 @@ void GfxDevice::DeleteTexture(unsigned int texture) {
   }
 }
 
-void GfxDevice::DeleteTextureCombiners(TextureCombiners*& combiners) {
-  delete combiners;
-  combiners = nullptr;
-}
-
 void GfxDevice::ResetTextureCombinerCache() {
   m_State->lastTextureCombiners = nullptr;
   m_State->lastTextureSheet = nullptr;

@@ -95,7 +95,7 @@ void DisableAllClientArrays() {
   gEnabledArrays = 0;
 }
 
-void SetupClientArraysGLES(const ChannelBindingSet& channels, void* const* channelPointers, int stride,
+void SetupClientArraysGLES(const VertexChannelBindings& channels, void* const* channelPointers, int stride,
                            uint32_t missingChannels) {
   const GLFunctions& gl = GetGLFunctions();
   const int units = TextureArrayUnits();
@@ -234,7 +234,7 @@ void GLESVBO::UpdateIndexData(const VertexBufferData& data) {
   m_Data.indexCount = data.indexCount;
 }
 
-void GLESVBO::DrawVBO(const ChannelBindingSet& channels, uint32_t firstIndexByte, uint32_t indexCount, bool isStrip,
+void GLESVBO::DrawVBO(const VertexChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount, bool isStrip,
                       uint32_t triangleCount, uint32_t /*firstVertex*/, uint32_t vertexCount,
                       uint32_t availableChannels) {
   if (!m_Data.indices || indexCount == 0) return;
@@ -243,13 +243,13 @@ void GLESVBO::DrawVBO(const ChannelBindingSet& channels, uint32_t firstIndexByte
               ~(m_ChannelMask & availableChannels) & kVertexMaskAll);
 }
 
-void GLESVBO::DrawCustomIndexed(const ChannelBindingSet& channels, const void* indices, uint32_t indexCount,
+void GLESVBO::DrawCustomIndexed(const VertexChannelBindings& channels, const void* indices, uint32_t indexCount,
                                 bool isStrip, uint32_t triangleCount, uint32_t vertexCount) {
   if (!indices || indexCount == 0) return;
   DrawIndexed(channels, indices, indexCount, isStrip, triangleCount, vertexCount, ~m_ChannelMask & kVertexMaskAll);
 }
 
-void GLESVBO::DrawIndexed(const ChannelBindingSet& channels, const void* indices, uint32_t indexCount, bool isStrip,
+void GLESVBO::DrawIndexed(const VertexChannelBindings& channels, const void* indices, uint32_t indexCount, bool isStrip,
                           uint32_t triangleCount, uint32_t vertexCount, uint32_t missingChannels) {
   if (m_Data.vertexCount <= 0) return;
   const GLFunctions& gl = GetGLFunctions();
@@ -421,7 +421,7 @@ void DynamicGLESVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndice
   LayOutChannels(m_LastChunkChannels, m_Vertices, m_ChannelPointers);
 }
 
-void DynamicGLESVBO::DrawChunk(const ChannelBindingSet& channels, int triangles) {
+void DynamicGLESVBO::DrawChunk(const VertexChannelBindings& channels, int triangles) {
   if (m_LastChunkChannels == 0) return;
   const GLFunctions& gl = GetGLFunctions();
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);

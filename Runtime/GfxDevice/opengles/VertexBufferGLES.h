@@ -2,7 +2,7 @@
 // The OpenGL ES vertex buffers: GLESVBO keeps a mesh's channels interleaved
 // in client memory and, for static meshes, in a GL_STATIC_DRAW buffer
 // object; DynamicGLESVBO is the device's one buffer for geometry made every
-// frame. Both draw through client arrays chosen by a ChannelBindingSet; the
+// frame. Both draw through client arrays chosen by a VertexChannelBindings; the
 // enabled arrays are tracked in one device-wide mask so that successive draws
 // with the same layout only repoint them. Main thread, context current.
 #include <cstdint>
@@ -36,7 +36,7 @@ void DisableAllClientArrays();
 // missingChannels: channel mask of sources not present, whose targets stay
 // disabled. Units that generate coordinates from position or normal get
 // those arrays too.
-void SetupClientArraysGLES(const ChannelBindingSet& channels, void* const* channelPointers, int stride,
+void SetupClientArraysGLES(const VertexChannelBindings& channels, void* const* channelPointers, int stride,
                            uint32_t missingChannels);
 
 class GLESVBO : public VBO {
@@ -46,10 +46,10 @@ class GLESVBO : public VBO {
 
   void UpdateVertexData(const VertexBufferData& data) override;
   void UpdateIndexData(const VertexBufferData& data) override;
-  void DrawVBO(const ChannelBindingSet& channels, uint32_t firstIndexByte, uint32_t indexCount, bool isStrip,
+  void DrawVBO(const VertexChannelBindings& channels, uint32_t firstIndexByte, uint32_t indexCount, bool isStrip,
                uint32_t triangleCount, uint32_t firstVertex, uint32_t vertexCount,
                uint32_t availableChannels) override;
-  void DrawCustomIndexed(const ChannelBindingSet& channels, const void* indices, uint32_t indexCount, bool isStrip,
+  void DrawCustomIndexed(const VertexChannelBindings& channels, const void* indices, uint32_t indexCount, bool isStrip,
                          uint32_t triangleCount, uint32_t vertexCount) override;
   void UnloadSourceVertices() override;
   void RecreateVertexBuffer() override;
@@ -65,7 +65,7 @@ class GLESVBO : public VBO {
   size_t GetCachedVertexArrayCount() const { return m_VertexArrayCache.size(); }
 
  private:
-  void DrawIndexed(const ChannelBindingSet& channels, const void* indices, uint32_t indexCount, bool isStrip,
+  void DrawIndexed(const VertexChannelBindings& channels, const void* indices, uint32_t indexCount, bool isStrip,
                    uint32_t triangleCount, uint32_t vertexCount, uint32_t missingChannels);
   void ClearVertexArrayCache();
   void StreamsFromClientCopy(VertexStreams& out) const;
@@ -90,7 +90,7 @@ class DynamicGLESVBO : public DynamicVBO {
   bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicPrimitiveType type,
                 void** outVertices, void** outIndices) override;
   void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
-  void DrawChunk(const ChannelBindingSet& channels, int triangles) override;
+  void DrawChunk(const VertexChannelBindings& channels, int triangles) override;
 
   size_t GetVertexCapacity() const { return m_VertexCapacity; }
   size_t GetIndexCapacity() const { return m_IndexCapacity; }

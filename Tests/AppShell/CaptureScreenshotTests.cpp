@@ -20,7 +20,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/ApplicationFolders.h"
 #include "Runtime/Utilities/File.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/PngReader.h"
 #include "Tests/Support/TemporaryFolder.h"

@@ -1,4 +1,4 @@
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Tests/GfxDevice/GLCallRecorder.h"
+#include "Tests/GLSupport/GLCallRecorder.h"
 
 #include <sstream>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 
 class Camera;
 class Material;

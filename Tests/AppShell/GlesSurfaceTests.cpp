@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Tests/GfxDevice/GLESTestContext.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Tests/GfxDevice/CameraFrameRig.h"
+#include "Tests/GLSupport/CameraFrameRig.h"
 
 #include <gtest/gtest.h>
 
