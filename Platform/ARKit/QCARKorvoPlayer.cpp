@@ -1,12 +1,14 @@
 #include "Platform/ARKit/QCARKorvoPlayer.h"
 
+#include "Platform/ARKit/NullARKit.h"
+#include "Runtime/Utilities/InstalledHost.h"
+
 namespace {
-QCARKorvoPlayer* gInstalled = nullptr;
+InstalledHost<QCARKorvoPlayer, NullARKit> gWrapper;
 }  // namespace
 
-QCARKorvoPlayer& QCARKorvoPlayer::getInstance() {
-  static QCARKorvoPlayer neutral;
-  return gInstalled ? *gInstalled : neutral;
-}
+QCARKorvoPlayer& QCARKorvoPlayer::getInstance() { return GetARKit(); }
 
-void QCARKorvoPlayer::SetInstance(QCARKorvoPlayer* instance) { gInstalled = instance; }
+QCARKorvoPlayer& GetARKit() { return gWrapper.Get(); }
+
+void InstallARKit(QCARKorvoPlayer* wrapper) { gWrapper.Set(wrapper); }

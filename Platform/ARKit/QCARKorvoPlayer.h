@@ -3,25 +3,28 @@
 // it: initialised with the interface orientation's name at launch, paused
 // and resumed with the application, told when the tracker may load and when
 // the drawing surface exists, destroyed at termination. The kit itself is
-// not here yet: the default wrapper does nothing and reports nothing. A
-// wrapper installed with SetInstance (the kit's, or a test's) takes its
-// place. Main thread.
+// not here yet: until a wrapper is installed (the kit's, or a test's) the
+// null one (NullARKit.h) stands in; it only records what it is asked and
+// reports nothing. Main thread.
 
 class QCARKorvoPlayer {
  public:
   virtual ~QCARKorvoPlayer() = default;
 
-  // The installed wrapper, else the default one (never null).
+  // The installed wrapper, else the null one (never null): GetARKit().
   static QCARKorvoPlayer& getInstance();
-  // Not owned; null restores the default.
-  static void SetInstance(QCARKorvoPlayer* instance);
 
   // orientationName: the property list's "UIInterfaceOrientation" value.
-  virtual void QCARInit(const char* orientationName) { (void)orientationName; }
-  virtual void QCARPause(bool paused) { (void)paused; }
+  virtual void QCARInit(const char* orientationName) = 0;
+  virtual void QCARPause(bool paused) = 0;
   // Returns once the tracker is loaded.
-  virtual void QCARLoadTracker() {}
+  virtual void QCARLoadTracker() = 0;
   // The surface exists with this size in pixels.
-  virtual void QCARNotifyCreated(int width, int height) { (void)width, (void)height; }
-  virtual void destroy() {}
+  virtual void QCARNotifyCreated(int width, int height) = 0;
+  virtual void destroy() = 0;
 };
+
+// The installed wrapper (never null: the null wrapper when none is installed).
+QCARKorvoPlayer& GetARKit();
+// Installs the wrapper (not owned); null restores the null wrapper.
+void InstallARKit(QCARKorvoPlayer* wrapper);

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: nothing yet (the GUI manager will); tests install recording ones.
 // The GUI's input-event queue as the touch input's mouse emulation reaches
 // it. The GUI manager installs its queue when it exists; until then the
 // neutral host drops every event. Main thread.

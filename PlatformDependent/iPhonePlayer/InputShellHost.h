@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Classes/EngineShellBindings.cpp (InstallAppShellHosts).
 // What the touch input and the on-screen keyboard ask of the app shell: the
 // screen's content scale, the OpenGL ES view's multiple-touch flag, the root
 // view controller's view (which hosts the keyboard's editor and toolbar),

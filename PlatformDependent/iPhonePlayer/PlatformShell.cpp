@@ -1,30 +1,30 @@
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 
-#include <memory>
-
 #include "Platform/Shell/LinuxShell.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Misc/PreferenceReader.h"
 #include "Runtime/Utilities/ApplicationFolders.h"
+#include "Runtime/Utilities/InstalledHost.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
 
-shell::Shell* gShell = nullptr;
-
+// The shell's problems (a damaged preferences file, a failed write) as
+// errors of this file in the engine's log; the reports carry the line below,
+// so it stays where it was.
 void ReportShellProblem(const std::string& message) {
   ReportLogMessageString(message, 0, "PlatformDependent/iPhonePlayer/PlatformShell", __LINE__, kError);
 }
 
-shell::Shell& DefaultShell() {
-  static std::unique_ptr<shell::LinuxShell> fallback = [] {
-    auto made = std::make_unique<shell::LinuxShell>("Player", "");
-    made->SetReporter(ReportShellProblem);
-    return made;
-  }();
-  return *fallback;
-}
+// The shell until one is installed: a Linux shell for the product "Player"
+// with no bundle, its problems in the engine's log.
+class DefaultShell : public shell::LinuxShell {
+ public:
+  DefaultShell() : LinuxShell("Player", "") { SetReporter(ReportShellProblem); }
+};
+
+InstalledHost<shell::Shell, DefaultShell> gShell;
 
 // The application's folders come from the installed shell.
 class ShellFolderProvider : public ApplicationFolderProvider {
@@ -39,7 +39,7 @@ int ReadIntFromPlayerPrefs(const std::string& key, int defaultValue) { return Pl
 }  // namespace
 
 void InstallPlatformShell(shell::Shell* installed) {
-  gShell = installed;
+  gShell.Set(installed);
   GetPlatformShell().SetReporter(ReportShellProblem);
   ResetDeviceInfoCaches();
   static ShellFolderProvider folders;
@@ -47,4 +47,4 @@ void InstallPlatformShell(shell::Shell* installed) {
   SetIntPreferenceReader(ReadIntFromPlayerPrefs);
 }
 
-shell::Shell& GetPlatformShell() { return gShell ? *gShell : DefaultShell(); }
+shell::Shell& GetPlatformShell() { return gShell.Get(); }

@@ -5,7 +5,8 @@
 // with no bundle. Installing a shell also routes its problems into the
 // engine's log, hands the application folders and the integer preference
 // reader to the engine, and starts the platform layer's caches (language,
-// device, bundle path, clock origin) afresh. Main thread.
+// device, bundle path, clock origin) afresh. The slot is an InstalledHost
+// whose neutral implementation is that default shell. Main thread.
 namespace shell {
 class Shell;
 }

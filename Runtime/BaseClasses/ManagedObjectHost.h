@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Mono/ScriptingHost.cpp (InstallScriptingHost).
 // What an engine object asks of the scripting runtime to keep its managed
 // wrapper alive (a strong handle) or to observe it (a weak handle). The
 // scripting host installs its implementation; until then the neutral answers

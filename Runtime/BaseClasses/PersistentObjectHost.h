@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Serialize/PersistentManager.cpp (the manager, while it exists).
 // What the object layer asks of the persistent manager: loading stored
 // objects on demand and translating references for the transfer backends.
 // The persistent manager installs its implementation while it exists; until

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Mono/ScriptingHost.cpp (InstallScriptingHost).
 // What the scene operations (adding, removing and describing components)
 // ask of the scripting host about script components (class id 114) and their
 // scripts. The scripting host installs its implementation; until then the

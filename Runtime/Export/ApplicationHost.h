@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerHosts.cpp (InstallPlayerHosts).
 // What the scripting API's Application class asks of the player: the level
 // it runs, the target frame rate, resuming when running in the background is
 // turned on, and the level files a load needs (objects kept across loads go

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerGraphics.cpp (PlayerInitializeGfxDevice).
 // What the graphics device asks of the application host above it: the
 // window, surface and device creation, the present of a finished frame, and
 // the multisample resolve of the drawing surface into another target. The

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerHosts.cpp (InstallPlayerHosts).
 // The per-frame steps that the player loop asks of subsystems above the
 // settings layer which keep no game-manager hook of their own: rendering,
 // the GUI, text meshes, renderers, skinning, particles, audio, animation and

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerHosts.cpp (InstallPlayerHosts).
 // What start-up, level loading and shutdown ask of the subsystems above the
 // settings layer: the generated class registration, the render-buffer,
 // screen and GUI singletons, the shader library, renderers and lightmaps,

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerHosts.cpp (InstallPlayerHosts).
 // What scripts ask of the player about level loads: keeping an object
 // (with its hierarchy, as the player decides) through the loads that
 // replace the scene. The player installs its implementation; until then

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Classes/EngineShellBindings.cpp (InstallAppShellHosts).
 // What the player asks of the application shell: creating the window, the
 // view, the OpenGL ES context and the drawing surface; presenting the
 // surface; the root view controller; the movie-playing flag. The shell

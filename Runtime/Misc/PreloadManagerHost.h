@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerHosts.cpp (InstallPlayerHosts).
 #include <string>
 #include <vector>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: nothing yet (the texture system and screen manager will); tests install their own.
 // What applying a quality level asks of the texture system and the screen
 // manager. Installed from their side once they exist; until then the neutral
 // host below does nothing.

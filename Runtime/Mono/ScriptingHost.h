@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Mono/MonoRuntime.cpp (this installs ScriptComponentHost and ManagedObjectHost).
 // The scripting host's side of the seams the scene model and the object
 // model call through: script components and their scripts
 // (ScriptComponentHost), and the handles engine objects keep to their managed

@@ -1,10 +1,15 @@
 #pragma once
+// Installed by: nothing; the slot every host's Get/Set goes through (Runtime/README.md).
 // The slot of a seam that a higher layer installs into a lower one: the
 // installed implementation (not owned), or a neutral one made on first use.
 // The neutral implementation is never destroyed, so objects destroyed by
 // other static destructors can still reach it. Installed at start-up on the
-// main thread, before other threads ask.
-template <class Host>
+// main thread, before other threads ask. NeutralHost is Host itself when Host
+// answers neutrally, else a default-constructible implementation of it (an
+// abstract kit interface's null implementation). Header-only and
+// include-free, so the platform kits beneath the engine use it too without
+// linking any engine library.
+template <class Host, class NeutralHost = Host>
 class InstalledHost {
  public:
   // Never null.
@@ -14,7 +19,7 @@ class InstalledHost {
 
  private:
   static Host& Neutral() {
-    static Host* const neutral = new Host;
+    static Host* const neutral = new NeutralHost;
     return *neutral;
   }
 

@@ -102,8 +102,8 @@ class RecordingSurface : public AppShellSurface {
 // The AR kit's wrapper, recording; installed for its lifetime.
 class RecordingKit : public QCARKorvoPlayer {
  public:
-  explicit RecordingKit(CallLog& log) : m_Log(log) { SetInstance(this); }
-  ~RecordingKit() override { SetInstance(nullptr); }
+  explicit RecordingKit(CallLog& log) : m_Log(log) { InstallARKit(this); }
+  ~RecordingKit() override { InstallARKit(nullptr); }
   void QCARInit(const char* orientationName) override { m_Log.push_back(std::string("QCARInit ") + orientationName); }
   void QCARPause(bool paused) override { m_Log.push_back(paused ? "QCARPause true" : "QCARPause false"); }
   void QCARLoadTracker() override { m_Log.push_back("QCARLoadTracker"); }

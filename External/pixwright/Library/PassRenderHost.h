@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Camera/CameraGrabHost.cpp (InstallCameraGrabHost, at camera class registration).
 // What a grab pass asks of the render loop above the shader library: the
 // camera and the temporary render textures it copies the screen into. The
 // engine installs the real host; until then there is no camera, so grab

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Shaders/ScriptMapper.cpp (InstallShaderLookup, from the player's hosts).
 // What the shader builder asks of the engine above it: the runtime shader
 // of another shader named in a fallback, a dependency or a UsePass, parsed
 // on demand. The engine's shader assets install the real lookup; until then
