@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerHosts.cpp (InstallPlayerHosts).
 // Pausing and resuming the player from the platform layer (movies, the web
 // view). The player installs the handler that really pauses; until then the
 // neutral one only records the state. Main thread.

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerHosts.cpp (InstallPlayerHosts; the listener is PlayerScreenSizeListener of Runtime/Misc/PlayerGraphics.cpp).
 // Who hears of the sizes the screen manager applies (orientation turns,
 // resolution requests). The player installs the listener that makes each
 // size the render manager's window; until then the neutral one hears

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Camera/CameraClassRegistration.cpp (RegisterCameraClasses, with the camera classes).
 // What render textures, the temporary render-texture pool and texture reads
 // from the screen ask of the cameras above them: the viewport the current
 // camera renders to, the current camera's pixel rectangle and where screen

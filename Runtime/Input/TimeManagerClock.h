@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Misc/PlayerHosts.cpp (InstallPlayerHosts: the player's PlayerTimeManagerClock).
 // The clock the time manager reads: seconds since start-up. The player
 // installs the platform's clock (the shell's timebase); until then a
 // monotonic clock of this process serves. Installed on the main thread

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: Runtime/Mono/MonoManager.cpp (SetScriptingEngineImage, when the assemblies load; taken back when they go).
 // What the helpers need of the loaded engine API, handed in by the scripting
 // host when it loads the assemblies (MonoManager) and taken back when they
 // go: the engine API's image and its block of common classes. The helpers

@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: nothing yet; the neutral monotonic clock serves the player and the tests.
 // The clock that bounds the main thread's share of integrating what the
 // loading thread read. The player installs its platform clock (seconds since
 // start-up); without one a monotonic clock of this process serves, which

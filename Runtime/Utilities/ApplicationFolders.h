@@ -1,4 +1,5 @@
 #pragma once
+// Installed by: PlatformDependent/iPhonePlayer/PlatformShell.cpp (InstallPlatformShell).
 // The application's standard folders. The platform layer supplies the
 // bundle, Documents and Caches folders at start-up through
 // SetApplicationFolderProvider; until then (or for a folder it does not

@@ -1,5 +1,5 @@
 #pragma once
-// Installed by: Runtime/Shaders/ScriptMapper.cpp (InstallShaderLookup, from the player's hosts).
+// Installed by: Runtime/Shaders/ScriptMapper.cpp (InstallShaderLookup, through InstallShaderLibraryHosts of Runtime/Shaders/ShaderHosts.cpp, from the player's lifecycle host in Runtime/Misc/PlayerHosts.cpp).
 // What the shader builder asks of the engine above it: the runtime shader
 // of another shader named in a fallback, a dependency or a UsePass, parsed
 // on demand. The engine's shader assets install the real lookup; until then
