@@ -261,13 +261,21 @@ function(korvo_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} korvo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   korvo_target_options(${name} ${ARGN})
   korvo_test_header(${name})
+  # The test's own code needs line tables for reports, not optimised code or
+  # full debug information: the engine it links keeps its flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1> -g1)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}"
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 
-# The precompiled GoogleTest and standard headers, made once by the first
-# test target and reused by the rest (their flags differ only in definitions
-# the headers do not read).
+# The precompiled GoogleTest, JSON and standard headers, made once by the
+# first test target and reused by the rest (their flags differ only in
+# definitions the headers do not read). Parsing these headers, not
+# generating code, is most of what a test file costs to compile. Only
+# third-party and standard headers go in: an engine header here would
+# rebuild every test when it changes and hide includes from the checks.
+set(KORVO_TEST_PRECOMPILED <gmock/gmock.h> <gtest/gtest.h> <nlohmann/json.hpp> <algorithm> <cstdint> <cstring>
+    <functional> <map> <memory> <sstream> <string> <vector>)
 function(korvo_test_header name)
   get_property(first GLOBAL PROPERTY KORVO_PCH_TARGET)
   # The scripting host's flags define _REENTRANT (a no-op under glibc's
@@ -275,7 +283,7 @@ function(korvo_test_header name)
   target_compile_definitions(${name} PRIVATE _REENTRANT)
   if(NOT first)
     set_property(GLOBAL PROPERTY KORVO_PCH_TARGET ${name})
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory>)
+    target_precompile_headers(${name} PRIVATE ${KORVO_TEST_PRECOMPILED})
   else()
     target_precompile_headers(${name} REUSE_FROM ${first})
   endif()

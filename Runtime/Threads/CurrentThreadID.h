@@ -1,5 +1,4 @@
 #pragma once
-// Installed by: nothing (not a host); engine initialisation records the main thread (Thread::SetMainThread).
 // The calling thread's identity, the recorded main thread and a sleep of the
 // calling thread: what logging and file access ask of threads. Reports
 // nothing and needs nothing of the rest of the thread library (which reports
