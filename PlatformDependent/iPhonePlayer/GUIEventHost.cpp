@@ -3,9 +3,9 @@
 #include "Runtime/Utilities/InstalledHost.h"
 
 namespace {
-InstalledHost<GUIEventHost> gHost;
+InstalledHost<GUIEventHost> gGUIEventHost;
 }
 
-GUIEventHost& GetGUIEventHost() { return gHost.Get(); }
+GUIEventHost& GetGUIEventHost() { return gGUIEventHost.Get(); }
 
-void SetGUIEventHost(GUIEventHost* host) { gHost.Set(host); }
+void SetGUIEventHost(GUIEventHost* host) { gGUIEventHost.Set(host); }

@@ -6,7 +6,7 @@
 #include "Runtime/Utilities/InstalledHost.h"
 
 namespace {
-InstalledHost<InputShellHost> gHost;
+InstalledHost<InputShellHost> gInputShellHost;
 }
 
 void InputShellHost::AddSubviewToRootView(shell::View& view) {
@@ -23,6 +23,6 @@ shell::Rect InputShellHost::GetApplicationFrame() {
   return frame;
 }
 
-InputShellHost& GetInputShellHost() { return gHost.Get(); }
+InputShellHost& GetInputShellHost() { return gInputShellHost.Get(); }
 
-void SetInputShellHost(InputShellHost* host) { gHost.Set(host); }
+void SetInputShellHost(InputShellHost* host) { gInputShellHost.Set(host); }

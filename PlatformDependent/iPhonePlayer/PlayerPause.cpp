@@ -1,12 +1,12 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 
 namespace {
-PlayerPauseHost* gHost = nullptr;
+PlayerPauseHost* gPlayerPause = nullptr;
 }
 
-void SetPlayerPauseHost(PlayerPauseHost* host) { gHost = host; }
+void SetPlayerPauseHost(PlayerPauseHost* host) { gPlayerPause = host; }
 
 PlayerPauseHost& GetPlayerPauseHost() {
   static PlayerPauseHost neutral;
-  return gHost ? *gHost : neutral;
+  return gPlayerPause ? *gPlayerPause : neutral;
 }

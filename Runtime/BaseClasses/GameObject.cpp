@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 
@@ -18,11 +19,6 @@ constexpr int kLayerRangeLine = 412;
 
 // Hide flags of a component found on a game object that does not own it.
 constexpr int kHideFlagsOfStrayComponent = 13;
-
-// Whether the object behind instanceID is still object: a callback may have
-// destroyed it (instance ids are never reused, so a freed object's id finds
-// nothing).
-bool StillExists(int instanceID, const Object* object) { return IDToPointer(instanceID) == object; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ComponentRequirement.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/ScriptComponentHost.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/Transform.h"
@@ -35,10 +36,6 @@ void ReportError(const std::string& message, int line, int instanceID = 0) {
 }
 
 bool IsScriptComponentClass(int classID) { return classID == ClassID(MonoBehaviour); }
-
-// Whether the object behind instanceID is still object (instance ids are never
-// reused): a callback run by an add may destroy what is being added to.
-bool StillExists(int instanceID, const Object* object) { return IDToPointer(instanceID) == object; }
 
 MonoClass* GetBehaviourScriptClass(Component& behaviour) {
   ScriptComponentHost& host = GetScriptComponentHost();

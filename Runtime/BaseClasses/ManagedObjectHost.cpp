@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<ManagedObjectHost> gHost;
+InstalledHost<ManagedObjectHost> gManagedObjectHost;
 
 }  // namespace
 
-ManagedObjectHost& GetManagedObjectHost() { return gHost.Get(); }
+ManagedObjectHost& GetManagedObjectHost() { return gManagedObjectHost.Get(); }
 
-void SetManagedObjectHost(ManagedObjectHost* host) { gHost.Set(host); }
+void SetManagedObjectHost(ManagedObjectHost* host) { gManagedObjectHost.Set(host); }

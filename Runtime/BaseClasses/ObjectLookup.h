@@ -15,6 +15,9 @@ Mutex& GetObjectMutex();
 // The object in the map, or null. No lock: main thread.
 Object* IDToPointer(int instanceID);
 Object* IDToPointerThreadSafe(int instanceID);
+// Whether the object behind instanceID is still object (instance ids are
+// never reused): for walks whose callbacks may destroy what they walk.
+inline bool StillExists(int instanceID, const Object* object) { return IDToPointer(instanceID) == object; }
 // Null for ids <= 0 (destroyed run-time objects stay gone); otherwise asks the
 // persistent manager to load the object.
 Object* ReadObjectByInstanceID(int instanceID);

@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<PersistentObjectHost> gHost;
+InstalledHost<PersistentObjectHost> gPersistentObjectHost;
 
 }  // namespace
 
-PersistentObjectHost& GetPersistentObjectHost() { return gHost.Get(); }
+PersistentObjectHost& GetPersistentObjectHost() { return gPersistentObjectHost.Get(); }
 
-void SetPersistentObjectHost(PersistentObjectHost* host) { gHost.Set(host); }
+void SetPersistentObjectHost(PersistentObjectHost* host) { gPersistentObjectHost.Set(host); }

@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<ScriptComponentHost> gHost;
+InstalledHost<ScriptComponentHost> gScriptComponentHost;
 
 }  // namespace
 
-ScriptComponentHost& GetScriptComponentHost() { return gHost.Get(); }
+ScriptComponentHost& GetScriptComponentHost() { return gScriptComponentHost.Get(); }
 
-void SetScriptComponentHost(ScriptComponentHost* host) { gHost.Set(host); }
+void SetScriptComponentHost(ScriptComponentHost* host) { gScriptComponentHost.Set(host); }

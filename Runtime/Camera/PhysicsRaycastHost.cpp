@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<PhysicsRaycastHost> gHost;
+InstalledHost<PhysicsRaycastHost> gPhysicsRaycastHost;
 
 }  // namespace
 
-PhysicsRaycastHost& GetPhysicsRaycastHost() { return gHost.Get(); }
+PhysicsRaycastHost& GetPhysicsRaycastHost() { return gPhysicsRaycastHost.Get(); }
 
-void SetPhysicsRaycastHost(PhysicsRaycastHost* host) { gHost.Set(host); }
+void SetPhysicsRaycastHost(PhysicsRaycastHost* host) { gPhysicsRaycastHost.Set(host); }

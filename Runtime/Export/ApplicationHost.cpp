@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<ApplicationHost> gHost;
+InstalledHost<ApplicationHost> gApplicationHost;
 
 }  // namespace
 
-ApplicationHost& GetApplicationHost() { return gHost.Get(); }
+ApplicationHost& GetApplicationHost() { return gApplicationHost.Get(); }
 
-void SetApplicationHost(ApplicationHost* host) { gHost.Set(host); }
+void SetApplicationHost(ApplicationHost* host) { gApplicationHost.Set(host); }

@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<GfxDeviceHost> gHost;
+InstalledHost<GfxDeviceHost> gGfxDeviceHost;
 
 }  // namespace
 
-GfxDeviceHost& GetGfxDeviceHost() { return gHost.Get(); }
+GfxDeviceHost& GetGfxDeviceHost() { return gGfxDeviceHost.Get(); }
 
-void SetGfxDeviceHost(GfxDeviceHost* host) { gHost.Set(host); }
+void SetGfxDeviceHost(GfxDeviceHost* host) { gGfxDeviceHost.Set(host); }

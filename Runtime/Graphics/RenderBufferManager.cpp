@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "Runtime/Graphics/RenderTargetHost.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -25,8 +26,6 @@ std::unique_ptr<RenderBufferManager>& GlobalManager() {
   static std::unique_ptr<RenderBufferManager> manager;
   return manager;
 }
-
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 RenderTexture* FindRenderTexture(int instanceID) {
   Object* object = InstanceIDToObject(instanceID);

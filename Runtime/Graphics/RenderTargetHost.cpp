@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<RenderTargetHost> gHost;
+InstalledHost<RenderTargetHost> gRenderTargetHost;
 
 }  // namespace
 
-RenderTargetHost& GetRenderTargetHost() { return gHost.Get(); }
+RenderTargetHost& GetRenderTargetHost() { return gRenderTargetHost.Get(); }
 
-void SetRenderTargetHost(RenderTargetHost* host) { gHost.Set(host); }
+void SetRenderTargetHost(RenderTargetHost* host) { gRenderTargetHost.Set(host); }

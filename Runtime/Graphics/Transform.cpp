@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Math/MatrixMultiply.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
@@ -69,8 +70,6 @@ Transform* LoadedTransform(int instanceID) {
   if (instanceID == 0) return nullptr;
   return dynamic_korvo_cast<Transform>(InstanceIDToObject(instanceID));
 }
-
-bool StillExists(int instanceID, const Object* object) { return IDToPointer(instanceID) == object; }
 
 // One path search: the (transform, path position) pairs that already failed
 // (a null transform stands for the search over the active game objects).

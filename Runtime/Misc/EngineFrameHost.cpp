@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<EngineFrameHost> gHost;
+InstalledHost<EngineFrameHost> gEngineFrameHost;
 
 }  // namespace
 
-EngineFrameHost& GetEngineFrameHost() { return gHost.Get(); }
+EngineFrameHost& GetEngineFrameHost() { return gEngineFrameHost.Get(); }
 
-void SetEngineFrameHost(EngineFrameHost* host) { gHost.Set(host); }
+void SetEngineFrameHost(EngineFrameHost* host) { gEngineFrameHost.Set(host); }

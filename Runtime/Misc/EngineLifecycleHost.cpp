@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<EngineLifecycleHost> gHost;
+InstalledHost<EngineLifecycleHost> gEngineLifecycleHost;
 
 }  // namespace
 
-EngineLifecycleHost& GetEngineLifecycleHost() { return gHost.Get(); }
+EngineLifecycleHost& GetEngineLifecycleHost() { return gEngineLifecycleHost.Get(); }
 
-void SetEngineLifecycleHost(EngineLifecycleHost* host) { gHost.Set(host); }
+void SetEngineLifecycleHost(EngineLifecycleHost* host) { gEngineLifecycleHost.Set(host); }

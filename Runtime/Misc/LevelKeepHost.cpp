@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<LevelKeepHost> gHost;
+InstalledHost<LevelKeepHost> gLevelKeepHost;
 
 }  // namespace
 
-LevelKeepHost& GetLevelKeepHost() { return gHost.Get(); }
+LevelKeepHost& GetLevelKeepHost() { return gLevelKeepHost.Get(); }
 
-void SetLevelKeepHost(LevelKeepHost* host) { gHost.Set(host); }
+void SetLevelKeepHost(LevelKeepHost* host) { gLevelKeepHost.Set(host); }

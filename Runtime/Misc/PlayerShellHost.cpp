@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<PlayerShellHost> gHost;
+InstalledHost<PlayerShellHost> gPlayerShellHost;
 
 }  // namespace
 
-PlayerShellHost& GetPlayerShellHost() { return gHost.Get(); }
+PlayerShellHost& GetPlayerShellHost() { return gPlayerShellHost.Get(); }
 
-void SetPlayerShellHost(PlayerShellHost* host) { gHost.Set(host); }
+void SetPlayerShellHost(PlayerShellHost* host) { gPlayerShellHost.Set(host); }

@@ -4,10 +4,10 @@
 
 namespace {
 
-InstalledHost<QualityApplyHost> gHost;
+InstalledHost<QualityApplyHost> gQualityApplyHost;
 
 }  // namespace
 
-QualityApplyHost& GetQualityApplyHost() { return gHost.Get(); }
+QualityApplyHost& GetQualityApplyHost() { return gQualityApplyHost.Get(); }
 
-void SetQualityApplyHost(QualityApplyHost* host) { gHost.Set(host); }
+void SetQualityApplyHost(QualityApplyHost* host) { gQualityApplyHost.Set(host); }

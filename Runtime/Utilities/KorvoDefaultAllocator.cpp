@@ -28,8 +28,9 @@ constexpr int kLargestHeapBlockBytes = 32 << 20;
 // The heap grows in steps this large, so that new memory can be advised
 // before it is touched...
 constexpr int kHeapGrowthBytes = 32 << 20;
-// ...to be backed by pages of this size: one fault fills 2 MB instead of 4 KB.
-constexpr uintptr_t kHugePageBytes = uintptr_t(2) << 20;
+// ...to be backed by pages of SmallBlockHeap::kHugePageBytes: one fault
+// fills 2 MB instead of 4 KB.
+using SmallBlockHeap::kHugePageBytes;
 
 // End of the heap memory advised so far.
 std::atomic<uintptr_t> gAdvisedHeapEnd{0};

@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kClassCount = SmallBlockHeap::kLargestBlock / SmallBlockHeap::kBlockAlignment;
 constexpr int kSpanShift = 16;
 constexpr uintptr_t kSpanBytes = uintptr_t(1) << kSpanShift;
-constexpr uintptr_t kHugePageBytes = uintptr_t(2) << 20;
+using SmallBlockHeap::kHugePageBytes;
 // Address space, not memory: more small blocks than the machine can hold.
 // Halved until the system grants it (a strict overcommit policy counts
 // reservations too); below the smallest size the heap stays unused.

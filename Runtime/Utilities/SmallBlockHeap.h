@@ -15,8 +15,12 @@
 // from its address and first-touch faults come 2 MB at a time. Memory is
 // never handed back to the system: freed blocks stay for reuse.
 #include <cstddef>
+#include <cstdint>
 
 namespace SmallBlockHeap {
+
+// The page size the heaps ask the system to back their memory with.
+constexpr uintptr_t kHugePageBytes = uintptr_t(2) << 20;
 
 // Whether the default allocator and operator new use the heap. Not in
 // builds checked by an address sanitizer, whose own heap finds the misuse

@@ -13,6 +13,12 @@
 #include "Runtime/GfxDevice/opengles/ImmediateModeGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+// Marks a cached four-float value (a colour) as unknown, so the next set
+// reaches GL whatever it holds.
+inline void ForgetCachedValue(float* cached) {
+  for (int i = 0; i < 4; ++i) cached[i] = -1.0f;
+}
+
 struct BlendStateDescLess {
   bool operator()(const BlendStateDesc& a, const BlendStateDesc& b) const {
     return std::tie(a.srcBlend, a.dstBlend, a.srcBlendAlpha, a.dstBlendAlpha, a.renderTargetWriteMask, a.alphaTest,

@@ -23,10 +23,6 @@ void StoreColor(float* cached, const ColorRGBA& color) {
   cached[3] = color.a;
 }
 
-void Forget(float* cached) {
-  for (int i = 0; i < 4; ++i) cached[i] = -1.0f;
-}
-
 // A material colour whose alpha GL does not use: cached and sent with alpha 1.
 void SetOpaqueMaterialColor(float* cached, const ColorRGBA& color, GLenum pname) {
   if (SameColor(cached, color)) return;
@@ -174,8 +170,8 @@ void GfxDevice::SetLightingAndColorMaterial(bool lighting, bool /*separateSpecul
   } else {
     gl.Disable(GL_COLOR_MATERIAL);
     // Tracking has overwritten them in GL.
-    Forget(cache.matDiffuse);
-    Forget(cache.matAmbient);
+    ForgetCachedValue(cache.matDiffuse);
+    ForgetCachedValue(cache.matAmbient);
   }
   cache.colorMaterial = colorMaterial;
 }
@@ -199,10 +195,10 @@ void GfxDevice::SetMaterial(const ColorRGBA& ambient, const ColorRGBA& diffuse, 
   // tracking off GL keeps what was sent (turning tracking off forgets the
   // two values itself), so a repeated material sends nothing.
   if (cache.colorMaterial == kColorMatEmission) {
-    Forget(cache.matEmissive);
+    ForgetCachedValue(cache.matEmissive);
   } else if (cache.colorMaterial == kColorMatAmbientAndDiffuse) {
-    Forget(cache.matAmbient);
-    Forget(cache.matDiffuse);
+    ForgetCachedValue(cache.matAmbient);
+    ForgetCachedValue(cache.matDiffuse);
   }
 }
 

@@ -10,14 +10,6 @@
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-namespace {
-
-void Forget(float* cached) {
-  for (int i = 0; i < 4; ++i) cached[i] = -1.0f;
-}
-
-}  // namespace
-
 void DeviceStateGLES::Reset() {
   depthFunc = depthWrite = -1;
   blending = -1;
@@ -27,16 +19,16 @@ void DeviceStateGLES::Reset() {
   culling = -1;
   appBackfaceMode = userBackfaceMode = false;
   normalization = scissor = lighting = -1;
-  Forget(matDiffuse);
-  Forget(matAmbient);
-  Forget(matSpecular);
-  Forget(matEmissive);
-  Forget(ambient);
+  ForgetCachedValue(matDiffuse);
+  ForgetCachedValue(matAmbient);
+  ForgetCachedValue(matSpecular);
+  ForgetCachedValue(matEmissive);
+  ForgetCachedValue(ambient);
   matShininess = -1.0f;
   colorMaterial = -1;
   offsetFactor = offsetUnits = -1000.0f;
   colorWriteMask = -1;
-  Forget(color);
+  ForgetCachedValue(color);
   activeTextureUnit = -1;
   texGenFromPosition = texGenFromNormal = 0;
   for (LightState& light : lights) light = LightState();

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -28,7 +29,6 @@ RenderSurfaceGLES* gActiveColor = nullptr;
 RenderSurfaceGLES* gActiveDepth = nullptr;
 int gActiveFace = -1;
 
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 bool SizeAllowed(int width, int height, bool powerOfTwo) {
   return (powerOfTwo && IsPowerOfTwo(width) && IsPowerOfTwo(height)) || GetGraphicsCaps().npotSupport > 0;
