@@ -4,7 +4,7 @@ JOBS      ?= $(shell nproc)
 BUILD     ?= build
 ASAN      ?= build-asan
 TSAN      ?= build-tsan
-FUZZ      ?= build-fuzz
+FUZZ      ?= $(ASAN)
 GEN       := -G Ninja
 LAUNCHER  := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
@@ -30,8 +30,14 @@ run: build
 test-normal: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The sanitized tree serves both the second test run and the fuzzers: one
+# clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
+# fuzzers' coverage on every target, optimised lightly (-O1, line tables).
+SANITIZED_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
+
 test-asan: bootstrap
-	@cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVO_SANITIZE=address,undefined $(LAUNCHER) >/dev/null
+	@cmake -S . -B $(ASAN) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 
@@ -43,8 +49,7 @@ test: test-normal test-asan fuzz
 # of the precomputed-visibility reader over streams the bundle tool encodes;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
-	@cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(LAUNCHER) >/dev/null
+	@cmake -S . -B $(FUZZ) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS) --target serialized_file_fuzzer bundle_fuzzer serialized_file_fuzzer_corpus
 	@rm -rf $(FUZZ)/fuzz-work && mkdir -p $(FUZZ)/fuzz-work/file $(FUZZ)/fuzz-work/bundle
 	@$(FUZZ)/bin/serialized_file_fuzzer -runs=20000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work/file $(FUZZ)/fuzz-corpus
@@ -73,4 +78,4 @@ bench: build
 	@for b in $(BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	@rm -rf $(BUILD) $(ASAN) $(TSAN) build-fuzz
+	@rm -rf $(BUILD) $(ASAN) $(TSAN)

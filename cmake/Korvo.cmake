@@ -52,6 +52,12 @@ function(korvo_library name)
   if(A_DEFINES)
     target_compile_definitions(${name} PRIVATE ${A_DEFINES})
   endif()
+  # Eight sources to a translation unit: the engine's files share most of
+  # their headers, which a batch parses and instantiates once. Batched files
+  # are not headers, so a type of an anonymous namespace used in a member is
+  # no fault there (-Wno-subobject-linkage).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   set_target_properties(${name} PROPERTIES KORVO_LAYER ${A_LAYER} KORVO_PEERS "${A_PEERS}"
                         KORVO_HEADERS "${headers}")
   set_property(GLOBAL APPEND PROPERTY KORVO_LIBRARIES ${name})
