@@ -342,7 +342,9 @@ bool DecodePVS(const uint8_t* data, size_t size, DecodedPVS& out) {
   uint32_t idWidth;
   if (!bits.Read(6, idWidth) || idWidth > 32) return Corrupt(out);
   if (idWidth > 0 && bits.BitsLeft() / idWidth < h.objectIdCount) return Corrupt(out);
-  for (uint32_t i = 0; i < h.objectIdCount; ++i)
+  // Zero-width ids take no bits and are all 0, which the zeroed storage
+  // already holds: the count is then not walked.
+  for (uint32_t i = 0; idWidth > 0 && i < h.objectIdCount; ++i)
     if (!bits.Read(static_cast<int>(idWidth), objectIds[i])) return Corrupt(out);
 
   if (MatrixBytes(h) > 0) {
@@ -400,6 +402,11 @@ bool ValidCell(const DecodedPVS& pvs, int cell) {
   return cell >= 0 && static_cast<uint32_t>(cell) < pvs.cellMapLength;
 }
 
+// Objects past the object map are never visible from a cell, so a cell's
+// lists stop there: the id count can be far larger than the map (zero-width
+// ids cost no bits), the map costs a bit an entry.
+uint32_t MappedObjectIds(const DecodedPVS& pvs) { return std::min(pvs.objectIdCount, pvs.objectMapLength); }
+
 bool BoxVisibleFrom(const DecodedPVS& pvs, uint32_t index, int cell, const Vector3f& m, const Vector3f& h,
                     int depth) {
   if (index >= pvs.objectTreeNodeCount || depth > kMaxTreeDepth) return false;
@@ -418,15 +425,20 @@ bool BoxVisibleFrom(const DecodedPVS& pvs, uint32_t index, int cell, const Vecto
 int PVSCountVisible(const DecodedPVS& pvs, int cell) {
   if (!ValidCell(pvs, cell)) return static_cast<int>(pvs.objectIdCount);
   int count = 0;
-  for (uint32_t i = 0; i < pvs.objectIdCount; ++i)
+  const uint32_t mapped = MappedObjectIds(pvs);
+  for (uint32_t i = 0; i < mapped; ++i)
     if (PVSIsVisible(pvs, static_cast<int>(i), cell)) ++count;
   return count;
 }
 
 void PVSListVisible(const DecodedPVS& pvs, int cell, uint32_t* out) {
-  const bool all = !ValidCell(pvs, cell);
-  for (uint32_t i = 0; i < pvs.objectIdCount; ++i)
-    if (all || PVSIsVisible(pvs, static_cast<int>(i), cell)) *out++ = pvs.objectIds[i];
+  if (!ValidCell(pvs, cell)) {
+    std::copy(pvs.objectIds, pvs.objectIds + pvs.objectIdCount, out);
+    return;
+  }
+  const uint32_t mapped = MappedObjectIds(pvs);
+  for (uint32_t i = 0; i < mapped; ++i)
+    if (PVSIsVisible(pvs, static_cast<int>(i), cell)) *out++ = pvs.objectIds[i];
 }
 
 bool PVSIsBoxVisible(const DecodedPVS& pvs, int cell, const Vector3f& boxMin, const Vector3f& boxMax) {

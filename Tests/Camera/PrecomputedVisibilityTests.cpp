@@ -142,6 +142,35 @@ TEST(PrecomputedVisibility, WrittenAndReadBack) {
     EXPECT_EQ(PVSIsBoxVisible(pvs, b.cell, b.min, b.max), b.visible) << b.cell << " " << b.min.x << ".." << b.max.x;
 }
 
+// Ids past the object map are never visible from a cell but are all listed
+// for an invalid one; zero-width ids take no bits, so a tiny stream can
+// hold millions of them.
+TEST(PrecomputedVisibility, IdsPastTheObjectMapAreListedOnlyWithoutACell) {
+  OrderedJson description = SampleDescription();
+  description["objectIds"] = {4, 5, 6, 7, 8};
+  std::vector<uint8_t> bytes = Encode(description);
+  DecodedPVS pvs;
+  ASSERT_TRUE(DecodePVS(bytes.data(), bytes.size(), pvs));
+  uint32_t ids[5] = {};
+  ASSERT_EQ(PVSCountVisible(pvs, 0), 2);
+  PVSListVisible(pvs, 0, ids);
+  EXPECT_EQ(ids[0], 4u);
+  EXPECT_EQ(ids[1], 6u);
+  ASSERT_EQ(PVSCountVisible(pvs, -1), 5);
+  PVSListVisible(pvs, -1, ids);
+  EXPECT_EQ(ids[4], 8u);
+
+  description["objectIds"] = std::vector<uint32_t>(300000, 0);
+  bytes = Encode(description);
+  ASSERT_LT(bytes.size(), 128u);
+  ASSERT_TRUE(DecodePVS(bytes.data(), bytes.size(), pvs));
+  EXPECT_EQ(PVSCountVisible(pvs, 1), 2);
+  ASSERT_EQ(PVSCountVisible(pvs, 7), 300000);
+  std::vector<uint32_t> all(300000, 9);
+  PVSListVisible(pvs, 7, all.data());
+  EXPECT_EQ(std::count(all.begin(), all.end(), 0u), 300000);
+}
+
 TEST(PrecomputedVisibility, LargerMatricesKeepEveryBit) {
   // Odd sizes with full, empty and mixed quadrants, so every symbol size and
   // the clipping at the matrix edge are used.
