@@ -5,27 +5,15 @@
 // managed object and queues its release for the main thread, so every
 // other call (main thread) either sees the record whole or sees none and
 // answers neutrally.
-#include <cstdint>
-
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Export/iPhoneKeyboardBindings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptRecordFields.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
 
 namespace {
-
-// The managed argument record, as the runtime lays it out.
-struct KeyboardConstructorArguments {
-  MonoString* text;
-  MonoString* placeholder;
-  uint32_t keyboardType;
-  uint32_t autocorrection;
-  uint32_t multiline;
-  uint32_t secure;
-  uint32_t alert;
-};
 
 // The record of a managed keyboard; null for null or a destroyed one.
 ScriptKeyboard* RecordOf(MonoObject* self) {

@@ -18,6 +18,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Export/iPhoneKeyboardBindings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
@@ -238,11 +239,7 @@ TEST_F(ApplicationBindingTest, ATextAssetGivesItsTextOrNothingForBytesThatAreNoT
 // release queue once, however often the finaliser's call comes.
 TEST_F(ApplicationBindingTest, AKeyboardRecordIsQueuedForReleaseOnceAndNeutralAfterwards) {
   ASSERT_EQ(LoadManagers(Build("keyboard", "", {})), "");
-  struct Arguments {
-    MonoString* text;
-    MonoString* placeholder;
-    uint32_t keyboardType, autocorrection, multiline, secure, alert;
-  };
+  using Arguments = KeyboardConstructorArguments;
   auto* construct = Binding<void(MonoObject*, Arguments)>(
       "KorvoEngine.iPhoneKeyboard::iPhoneKeyboard_InternalConstructorHelper");
   auto* destroy = Binding<void(MonoObject*)>("KorvoEngine.iPhoneKeyboard::Destroy");

@@ -43,9 +43,13 @@ TEST(InternalCallRegistrationTest, TheEnginesOwnTablesClaimEveryNameOnce) {
   EXPECT_EQ(capture.Count("registered twice"), 0);
 }
 
-const void* Binding(const InternalCallTable& table, const char* name) {
+// The table keeps its entries as const data pointers (what mono takes); the
+// cast back to the call's own type drops that const.
+template <typename Call>
+Call Binding(const InternalCallTable& table, const char* name) {
   for (size_t i = 0; i < table.count; ++i)
-    if (std::strcmp(table.calls[i].name, name) == 0) return table.calls[i].function;
+    if (std::strcmp(table.calls[i].name, name) == 0)
+      return reinterpret_cast<Call>(const_cast<void*>(table.calls[i].function));
   return nullptr;
 }
 
@@ -59,10 +63,8 @@ class RenderingBindingTest : public ScriptBundleTest {
 
 TEST_F(RenderingBindingTest, AKeywordPastTheThirtySecondChangesNoBitOfTheGlobalMask) {
   typedef void (*KeywordCall)(MonoString*);
-  const KeywordCall enable =
-      reinterpret_cast<KeywordCall>(Binding(GetShaderBindings(), "KorvoEngine.Shader::EnableKeyword"));
-  const KeywordCall disable =
-      reinterpret_cast<KeywordCall>(Binding(GetShaderBindings(), "KorvoEngine.Shader::DisableKeyword"));
+  const KeywordCall enable = Binding<KeywordCall>(GetShaderBindings(), "KorvoEngine.Shader::EnableKeyword");
+  const KeywordCall disable = Binding<KeywordCall>(GetShaderBindings(), "KorvoEngine.Shader::DisableKeyword");
   ASSERT_TRUE(enable && disable);
   auto Enable = [&](const std::string& name) { enable(mono_string_new(mono_domain_get(), name.c_str())); };
   // The table is process-wide: enable names until 32 distinct keywords are
@@ -81,8 +83,7 @@ TEST_F(RenderingBindingTest, AKeywordPastTheThirtySecondChangesNoBitOfTheGlobalM
 
 TEST_F(RenderingBindingTest, ARefusedPassLeavesTheLastSetPassRecord) {
   typedef mono_bool (*SetPassCall)(MonoObject*, int);
-  const SetPassCall setPass =
-      reinterpret_cast<SetPassCall>(Binding(GetMaterialBindings(), "KorvoEngine.Material::SetPass"));
+  const SetPassCall setPass = Binding<SetPassCall>(GetMaterialBindings(), "KorvoEngine.Material::SetPass");
   ASSERT_TRUE(setPass);
   Material* material = Material::CreateMaterialFromShaderText(
       "Shader \"Tests/One Pass\" { SubShader { Pass { Color (1, 0, 0, 1) } } }", 0);

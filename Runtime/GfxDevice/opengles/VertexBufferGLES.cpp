@@ -37,12 +37,14 @@ bool AnyUnitGeneratesCoordinates() {
   return (device.GetTexGenFromPositionMask() | device.GetTexGenFromNormalMask()) != 0;
 }
 
-// Channel pointers at their running offsets from base, for the channels in mask.
+// Channel pointers at their running offsets from base, for the channels in
+// mask. A null base (data in a bound buffer) gives GL's offset-as-pointer
+// form, made from the integer: stepping a null pointer is undefined.
 void LayOutChannels(uint32_t mask, uint8_t* base, void** pointers) {
   size_t offset = 0;
   for (int c = 0; c < kVertexChannelCount; ++c) {
     if (mask & (1u << c)) {
-      pointers[c] = base + offset;
+      pointers[c] = base ? static_cast<void*>(base + offset) : reinterpret_cast<void*>(offset);
       offset += static_cast<size_t>(GetVertexChannelSize(c));
     } else {
       pointers[c] = nullptr;
