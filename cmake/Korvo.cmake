@@ -57,7 +57,7 @@ function(korvo_library name)
   # are not headers, so a type of an anonymous namespace used in a member is
   # no fault there (-Wno-subobject-linkage).
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_target_properties(${name} PROPERTIES KORVO_LAYER ${A_LAYER} KORVO_PEERS "${A_PEERS}"
                         KORVO_HEADERS "${headers}")
   set_property(GLOBAL APPEND PROPERTY KORVO_LIBRARIES ${name})
