@@ -267,9 +267,13 @@ function(korvo_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} korvo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   korvo_target_options(${name} ${ARGN})
   korvo_test_header(${name})
-  # The test's own code needs line tables for reports, not optimised code or
-  # full debug information: the engine it links keeps its flags.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1> -g1)
+  # The test's own code needs line tables for reports, not optimised code,
+  # full debug information or the fuzzers' coverage: the engine it links
+  # keeps its flags.
+  target_compile_options(${name} PRIVATE -O0 -g1)
+  if(KORVO_FUZZ)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}"
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
