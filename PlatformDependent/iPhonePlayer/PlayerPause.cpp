@@ -1,12 +1,11 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 
+#include "Runtime/Utilities/InstalledHost.h"
+
 namespace {
-PlayerPauseHost* gPlayerPause = nullptr;
+InstalledHost<PlayerPauseHost> gPlayerPause;
 }
 
-void SetPlayerPauseHost(PlayerPauseHost* host) { gPlayerPause = host; }
+void SetPlayerPauseHost(PlayerPauseHost* host) { gPlayerPause.Set(host); }
 
-PlayerPauseHost& GetPlayerPauseHost() {
-  static PlayerPauseHost neutral;
-  return gPlayerPause ? *gPlayerPause : neutral;
-}
+PlayerPauseHost& GetPlayerPauseHost() { return gPlayerPause.Get(); }

@@ -1,5 +1,4 @@
 #pragma once
-// Installed by: nothing; the slot every host's Get/Set goes through (Runtime/README.md).
 // The slot of a seam that a higher layer installs into a lower one: the
 // installed implementation (not owned), or a neutral one made on first use.
 // The neutral implementation is never destroyed, so objects destroyed by
@@ -7,8 +6,8 @@
 // main thread, before other threads ask. NeutralHost is Host itself when Host
 // answers neutrally, else a default-constructible implementation of it (an
 // abstract kit interface's null implementation). Header-only and
-// include-free, so the platform kits beneath the engine use it too without
-// linking any engine library.
+// include-free, so the platform kits beside the core use it too and pull no
+// object of the core into their executables.
 template <class Host, class NeutralHost = Host>
 class InstalledHost {
  public:
