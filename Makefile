@@ -67,6 +67,9 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target pvs_fuzzer pvs_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/pvs
 	@$(FUZZ)/bin/pvs_fuzzer -runs=20000 -seed=1 -max_len=2048 -timeout=10 $(FUZZ)/fuzz-work/pvs $(FUZZ)/pvs-fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target net_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/net
+	@$(FUZZ)/bin/net_fuzzer -runs=20000 -seed=1 -max_len=1024 -timeout=10 $(FUZZ)/fuzz-work/net
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

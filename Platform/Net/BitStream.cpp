@@ -20,6 +20,14 @@ inline uint8_t ExtractBits(const std::vector<uint8_t>& data, uint32_t offset, ui
 
 }  // namespace
 
+template <class Unsigned, class Signed>
+bool BitStream::ReadAs(Signed& value) {
+  Unsigned v;
+  if (!Read(v)) return false;
+  value = static_cast<Signed>(v);
+  return true;
+}
+
 BitStream::BitStream(const uint8_t* data, size_t bytes) {
   if (bytes > kMaxBits / 8) {
     m_Overflowed = true;
@@ -183,12 +191,7 @@ bool BitStream::ReadBytes(void* output, size_t bytes) {
 
 bool BitStream::Read(uint8_t& value) { return ReadBits(&value, 8); }
 
-bool BitStream::Read(int8_t& value) {
-  uint8_t v;
-  if (!Read(v)) return false;
-  value = static_cast<int8_t>(v);
-  return true;
-}
+bool BitStream::Read(int8_t& value) { return ReadAs<uint8_t>(value); }
 
 bool BitStream::Read(uint16_t& value) {
   uint8_t b[2];
@@ -197,12 +200,7 @@ bool BitStream::Read(uint16_t& value) {
   return true;
 }
 
-bool BitStream::Read(int16_t& value) {
-  uint16_t v;
-  if (!Read(v)) return false;
-  value = static_cast<int16_t>(v);
-  return true;
-}
+bool BitStream::Read(int16_t& value) { return ReadAs<uint16_t>(value); }
 
 bool BitStream::Read(uint32_t& value) {
   uint8_t b[4];
@@ -212,12 +210,7 @@ bool BitStream::Read(uint32_t& value) {
   return true;
 }
 
-bool BitStream::Read(int32_t& value) {
-  uint32_t v;
-  if (!Read(v)) return false;
-  value = static_cast<int32_t>(v);
-  return true;
-}
+bool BitStream::Read(int32_t& value) { return ReadAs<uint32_t>(value); }
 
 bool BitStream::Read(uint64_t& value) {
   if (GetNumberOfUnreadBits() < 64) return false;
@@ -228,12 +221,7 @@ bool BitStream::Read(uint64_t& value) {
   return true;
 }
 
-bool BitStream::Read(int64_t& value) {
-  uint64_t v;
-  if (!Read(v)) return false;
-  value = static_cast<int64_t>(v);
-  return true;
-}
+bool BitStream::Read(int64_t& value) { return ReadAs<uint64_t>(value); }
 
 bool BitStream::Read(float& value) {
   uint32_t bits;

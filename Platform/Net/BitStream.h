@@ -91,6 +91,9 @@ class BitStream {
 
  private:
   bool Reserve(uint32_t bits);
+  // Reads the unsigned form and converts it.
+  template <class Unsigned, class Signed>
+  bool ReadAs(Signed& value);
   bool ReadBitAt(uint32_t offset) const { return (m_Data[offset >> 3] >> (7 - (offset & 7))) & 1; }
 
   std::vector<uint8_t> m_Data;

@@ -387,6 +387,15 @@ void LoopbackNetwork::Inject(const SystemAddress& to, const SystemAddress& from,
   if (LoopbackPeer* peer = Find(to)) peer->QueueMessage(message.data(), message.size(), from, UNASSIGNED_PEER_GUID);
 }
 
+void LoopbackNetwork::DeliverRaw(const SystemAddress& to, const SystemAddress& from,
+                                 const std::vector<uint8_t>& bytes) {
+  Event event;
+  event.from = from;
+  event.to = to;
+  event.bytes = bytes;
+  if (LoopbackPeer* peer = Find(to)) peer->Deliver(event);
+}
+
 void LoopbackNetwork::Transmit(const SystemAddress& from, const SystemAddress& to, std::vector<uint8_t> bytes,
                                bool reliable, bool sequenced, uint8_t channel, uint32_t sequence) {
   m_Captured.push_back({from, to, bytes});

@@ -56,6 +56,10 @@ class LoopbackNetwork {
   // Puts `message` in the receive queue of the peer at `to`, from `from`.
   void Inject(const SystemAddress& to, const SystemAddress& from, const std::vector<uint8_t>& message);
 
+  // Hands raw frame bytes to the peer at `to` as if they came from `from`
+  // (the frame and ping readers under test).
+  void DeliverRaw(const SystemAddress& to, const SystemAddress& from, const std::vector<uint8_t>& bytes);
+
   const std::vector<Datagram>& Captured() const { return m_Captured; }
   void ClearCaptured() { m_Captured.clear(); }
 

@@ -50,8 +50,8 @@ void NetworkStatePacker::Append(const void* bytes, int size) {
   m_NewLength += size;
 }
 
-template <class T>
-void NetworkStatePacker::SerializeScalar(T& value) {
+template <class T, class Same>
+void NetworkStatePacker::SerializeValue(T& value, Same same) {
   if (!DeltaMode()) {
     if (m_Reading) {
       T read;
@@ -79,16 +79,22 @@ void NetworkStatePacker::SerializeScalar(T& value) {
     value = result;
     Append(&result, sizeof result);
   } else {
-    const bool differs = std::memcmp(&value, &previous, sizeof value) != 0;
-    m_Stream->WriteBit(differs);
-    if (differs) {
+    const bool unchanged = same(value, previous);
+    m_Stream->WriteBit(!unchanged);
+    if (!unchanged) {
       m_Stream->Write(value);
       Append(&value, sizeof value);
       m_Changed = true;
     } else {
+      // The previous value stays, so small drifts add up against what was sent.
       Append(&previous, sizeof previous);
     }
   }
+}
+
+template <class T>
+void NetworkStatePacker::SerializeScalar(T& value) {
+  SerializeValue(value, [](const T& a, const T& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
 }
 
 void NetworkStatePacker::Serialize(bool& value) {
@@ -129,36 +135,8 @@ void NetworkStatePacker::Serialize(int32_t& value) { SerializeScalar(value); }
 void NetworkStatePacker::Serialize(uint32_t& value) { SerializeScalar(value); }
 
 void NetworkStatePacker::Serialize(float& value, float tolerance) {
-  if (!DeltaMode()) {
-    SerializeScalar(value);
-    return;
-  }
-  float previous;
-  ReadPrevious(&previous, sizeof previous);
-  if (m_Reading) {
-    bool changed = false;
-    float result = previous;
-    if (!m_Stream->ReadBit(changed)) {
-      m_Ok = false;
-    } else if (changed && !m_Stream->Read(result)) {
-      result = previous;
-      m_Ok = false;
-    }
-    value = result;
-    Append(&result, sizeof result);
-  } else {
-    // NaN compares false, so it always counts as a change.
-    const bool same = std::fabs(value - previous) < tolerance;
-    m_Stream->WriteBit(!same);
-    if (!same) {
-      m_Stream->Write(value);
-      Append(&value, sizeof value);
-      m_Changed = true;
-    } else {
-      // The previous value stays, so small drifts add up against what was sent.
-      Append(&previous, sizeof previous);
-    }
-  }
+  // NaN compares false, so it always counts as a change.
+  SerializeValue(value, [tolerance](float a, float b) { return std::fabs(a - b) < tolerance; });
 }
 
 void NetworkStatePacker::Serialize(Vector3f& value, float tolerance) {

@@ -50,6 +50,10 @@ class NetworkStatePacker {
   bool DeltaMode() const { return m_NewState != nullptr; }
   void ReadPrevious(void* out, int size);
   void Append(const void* bytes, int size);
+  // Full value in plain mode; change bit and value in delta mode, where
+  // `same` (new, previous) decides whether it changed.
+  template <class T, class Same>
+  void SerializeValue(T& value, Same same);
   template <class T>
   void SerializeScalar(T& value);
 
