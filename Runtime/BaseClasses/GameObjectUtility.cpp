@@ -329,7 +329,12 @@ Component* CreateAndAddComponent(GameObject& gameObject, int classID, MonoScript
   // Its first PostLoad or a receiver of "OnDidAddComponent" may have destroyed
   // the component or its game object (and with it the component).
   if (!StillExists(componentID, component)) return nullptr;
-  if (IsScriptComponentClass(classID)) GetScriptComponentHost().SetBehaviourScript(*component, script);
+  if (IsScriptComponentClass(classID)) {
+    // Binding the script runs its constructor, and for a behaviour already
+    // enabled "Awake" and "OnEnable": each may destroy what it is added to.
+    GetScriptComponentHost().SetBehaviourScript(*component, script);
+    if (!StillExists(componentID, component)) return nullptr;
+  }
   component->Reset();
   component->ContextualReset();
   component->PostLoad(kPostLoadCreated);
