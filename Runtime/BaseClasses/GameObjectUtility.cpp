@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -165,29 +166,56 @@ void AddComponentsByNamesV(GameObject& gameObject, const char* firstName, va_lis
   }
 }
 
+namespace {
+
+// A step of the walks below: a transform and the index of its next child.
+// Hierarchies may be far deeper than the native stack allows recursion.
+struct HierarchyStep {
+  GameObject* gameObject;
+  Transform* transform;
+  int next;
+};
+
+}  // namespace
+
 void PrepareHierarchyForDestruction(GameObject& gameObject) {
+  // Parents before children. Index walk: a destruction message may change
+  // the children. An entry that does not resolve is skipped.
+  std::vector<HierarchyStep> steps;
   gameObject.WillDestroyGameObject();
-  Transform* transform = GetTransform(gameObject);
-  if (transform == nullptr) return;
-  // Index walk: a destruction message may change the children. An entry
-  // that does not resolve is skipped.
-  for (int i = 0; i < transform->GetChildrenCount(); ++i) {
-    Transform* child = transform->GetChild(i);
-    if (GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
-      PrepareHierarchyForDestruction(*childObject);
+  steps.push_back({&gameObject, GetTransform(gameObject), 0});
+  while (!steps.empty()) {
+    HierarchyStep& step = steps.back();
+    if (step.transform == nullptr || step.next >= step.transform->GetChildrenCount()) {
+      steps.pop_back();
+      continue;
+    }
+    Transform* child = step.transform->GetChild(step.next++);
+    GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr;
+    if (childObject == nullptr) continue;
+    childObject->WillDestroyGameObject();
+    steps.push_back({childObject, GetTransform(*childObject), 0});
   }
 }
 
 void DestroyHierarchyBottomUp(GameObject& gameObject) {
-  if (Transform* transform = GetTransform(gameObject)) {
-    for (int i = 0; i < transform->GetChildrenCount(); ++i) {
-      Transform* child = transform->GetChild(i);
-      if (GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr) DestroyHierarchyBottomUp(*childObject);
+  // Children before parents. The entries stay in the lists: the game
+  // object's destructor does not touch them.
+  std::vector<HierarchyStep> steps;
+  steps.push_back({&gameObject, GetTransform(gameObject), 0});
+  while (!steps.empty()) {
+    HierarchyStep& step = steps.back();
+    if (step.transform != nullptr && step.next < step.transform->GetChildrenCount()) {
+      Transform* child = step.transform->GetChild(step.next++);
+      if (GameObject* childObject = child ? child->GetGameObjectPtr() : nullptr)
+        steps.push_back({childObject, GetTransform(*childObject), 0});
+      continue;
     }
+    GameObject* done = step.gameObject;
+    steps.pop_back();
+    for (int i = 0; i < done->GetComponentCount(); ++i) DestroySingleObject(done->GetComponentAtIndex(i));
+    DestroySingleObject(done);
   }
-  // The entries stay in the list: the game object's destructor does not touch them.
-  for (int i = 0; i < gameObject.GetComponentCount(); ++i) DestroySingleObject(gameObject.GetComponentAtIndex(i));
-  DestroySingleObject(&gameObject);
 }
 
 // The component leaves its game object (unless the removal check refuses)
@@ -329,7 +357,12 @@ Component* CreateAndAddComponent(GameObject& gameObject, int classID, MonoScript
   // Its first PostLoad or a receiver of "OnDidAddComponent" may have destroyed
   // the component or its game object (and with it the component).
   if (!StillExists(componentID, component)) return nullptr;
-  if (IsScriptComponentClass(classID)) GetScriptComponentHost().SetBehaviourScript(*component, script);
+  if (IsScriptComponentClass(classID)) {
+    // Binding the script runs its constructor, and for a behaviour already
+    // enabled "Awake" and "OnEnable": each may destroy what it is added to.
+    GetScriptComponentHost().SetBehaviourScript(*component, script);
+    if (!StillExists(componentID, component)) return nullptr;
+  }
   component->Reset();
   component->ContextualReset();
   component->PostLoad(kPostLoadCreated);

@@ -11,10 +11,21 @@
 // 0 (null), a pointer to the object (low bit clear), or a not yet resolved
 // instance id with its low bit set (instance ids are even). The first Resolve
 // looks the id up (loading on demand) and caches the pointer, also when the
-// result is null. Transferred exactly like a PPtr.
+// result is null (also when the object's class does not derive from T).
+// Transferred exactly like a PPtr.
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/ObjectLookup.h"
+
+// The object as a T when its class derives from T, else null.
+template <class T>
+T* ClassCheckedObject(Object* object) {
+  if constexpr (std::is_same<std::remove_cv_t<T>, Object>::value)
+    return object;
+  else
+    return dynamic_korvo_cast<T>(object);
+}
 
 template <class T>
 class PPtr {
@@ -27,8 +38,9 @@ class PPtr {
   void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
 
   // The object, loaded on demand; null when it is neither in memory nor
-  // loadable. The class is not tested (callers that need it use IsDerivedFrom).
-  T* Deref() const { return static_cast<T*>(InstanceIDToObject(m_InstanceID)); }
+  // loadable, or when its class does not derive from T (an id from a file
+  // or a script may name an object of any class).
+  T* Deref() const { return ClassCheckedObject<T>(InstanceIDToObject(m_InstanceID)); }
   T* operator->() const { return Deref(); }
   T& operator*() const { return *Deref(); }
   operator T*() const { return Deref(); }
@@ -69,7 +81,7 @@ class ImmediatePtr {
   // The object or null; resolves and caches on first use.
   T* Resolve() const {
     if ((m_Word & 1u) == 0) return reinterpret_cast<T*>(m_Word);
-    T* object = static_cast<T*>(InstanceIDToObject(StoredID()));
+    T* object = ClassCheckedObject<T>(InstanceIDToObject(StoredID()));
     m_Word = reinterpret_cast<uintptr_t>(object);
     return object;
   }

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/EngineFrameHost.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ void Camera::Render(int flags, Shader* replacement, const std::string& replaceme
 }
 
 void Camera::RenderExplicit(int flags, Shader* replacement, const std::string& replacementTag) {
+  // Renderers enabled or moved earlier in the frame join the scene before
+  // this render culls it (the player loop does so only before its own).
+  GetEngineFrameHost().UpdateDirtyRenderers();
   RenderManager* manager = GetRenderManager();
   const bool restore = (flags & kRenderFlagDontRestoreState) == 0;
   GfxDevice& device = GetGfxDevice();
@@ -243,6 +247,7 @@ void Camera::Clear(bool considerSkybox) {
 void Camera::RenderPostSceneLayers() {
   Korvo::Component* layer = QueryComponentByClassID(GetGameObject(), ClassID(FlareLayer));
   if (layer && static_cast<FlareLayer*>(layer)->GetEnabled()) GetFlareManager().RenderFlares();
+  if (RenderManager* manager = GetRenderManager()) manager->InvokeOnRenderObject();
 }
 
 void Camera::RenderGUILayer() {

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 
 #include <algorithm>
+#include <string>
 
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -210,6 +211,13 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Mat
   if (count < 1 || !offsets) {
     ErrorString("Graphics.BlitMultiTap: no offsets given");
     return;
+  }
+  // One offset per texture unit: more would only report a bad unit for
+  // every vertex of every pass.
+  if (count > GfxDevice::kImmediateTexCoordUnits) {
+    ErrorString("Graphics.BlitMultiTap: more offsets than texture units; only the first " +
+                std::to_string(GfxDevice::kImmediateTexCoordUnits) + " are used");
+    count = GfxDevice::kImmediateTexCoordUnits;
   }
   GfxDevice& device = GetGfxDevice();
   const bool flipped = SetupBlit(source, destination, *material);

@@ -13,7 +13,31 @@ RenderManager* GetRenderManager() {
   return static_cast<RenderManager*>(GetManagerFromContext(ManagerContext::kRenderManager));
 }
 
+namespace {
+
+void NoRenderObjectCall(Behaviour&) {}
+
+RenderManager::RenderObjectCall gRenderObjectCall = &NoRenderObjectCall;
+
+}  // namespace
+
 RenderManager::RenderManager(BaseAllocator* allocator, ObjectCreationMode mode) : GlobalGameManager(allocator, mode) {}
+
+// The behaviours outlive the manager only as far as their nodes.
+RenderManager::~RenderManager() { m_OnRenderObjectCallbacks.Clear(); }
+
+void RenderManager::SetRenderObjectCall(RenderObjectCall call) { gRenderObjectCall = call ? call : &NoRenderObjectCall; }
+
+void RenderManager::InvokeOnRenderObject() {
+  if (m_OnRenderObjectCallbacks.empty()) return;
+  BehaviourList pending;
+  pending.Swap(m_OnRenderObjectCallbacks);
+  while (!pending.empty()) {
+    BehaviourListNode& node = pending.front();
+    m_OnRenderObjectCallbacks.PushBack(node);
+    gRenderObjectCall(*node.GetData());
+  }
+}
 
 void RenderManager::RemoveRenderable(Renderable* renderable) {
   for (Renderables::iterator it = m_Renderables.begin(); it != m_Renderables.end();)

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -25,7 +26,7 @@ class RenderManager : public GlobalGameManager {
   typedef std::list<PPtr<Camera>> CameraContainer;
 
   RenderManager(BaseAllocator* allocator, ObjectCreationMode mode);
-  ~RenderManager() override = default;
+  ~RenderManager() override;
 
   // The window rectangle the on-screen cameras render into, and the second
   // rectangle (the window rectangle again when none is given); on-screen
@@ -61,6 +62,18 @@ class RenderManager : public GlobalGameManager {
   void RemoveRenderable(Renderable* renderable);
   const Renderables& GetRenderables() const { return m_Renderables; }
 
+  // Behaviours that want "OnRenderObject" after each camera's scene; a node
+  // leaves by unlinking itself. The call made for each is a function slot
+  // that the scripting host installs (null restores the neutral one, which
+  // does nothing).
+  typedef void (*RenderObjectCall)(Behaviour& behaviour);
+  static void SetRenderObjectCall(RenderObjectCall call);
+  void AddOnRenderObject(BehaviourListNode& node) { m_OnRenderObjectCallbacks.PushBack(node); }
+  // Calls every listed behaviour once. The list is moved aside and each node
+  // goes back before its call, so behaviours that scripts disable, destroy
+  // or add meanwhile only change the lists.
+  void InvokeOnRenderObject();
+
  private:
   void RenderCameraList(CameraContainer& cameras);
 
@@ -74,6 +87,7 @@ class RenderManager : public GlobalGameManager {
   Rectf m_SecondaryWindowRect{0, 0, 128, 128};
   RectInt m_CurrentViewport{0, 0, 128, 128};
   Renderables m_Renderables;
+  BehaviourList m_OnRenderObjectCallbacks;
 };
 
 // The manager of slot 6; null before "mainData" has been preloaded.

@@ -87,9 +87,15 @@ void Scene::ReleaseSceneSlot(SceneNode& node) {
 
 void Scene::CullNodeList(List<SceneNode>& nodes, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
                          CullCallback callback, void* userData, int frame, int cell) {
-  for (auto it = nodes.begin(); it != nodes.end();) {
-    SceneNode& node = *it;
-    ++it;  // the callback may take the node out of the scene
+  // "OnBecameVisible" may take any renderer out of the scene (this one, the
+  // next, the one before): each node goes back into the list before it is
+  // handled, and the ones still to come are reached only through pending,
+  // which a removal leaves consistent.
+  List<SceneNode> pending;
+  pending.Swap(nodes);
+  while (!pending.empty()) {
+    SceneNode& node = *pending.front().GetData();
+    nodes.PushBack(node.link);
     if ((cullingMask & (1u << (node.layer & 31))) == 0) continue;
     planes[5].distance = layerFarDistances[node.layer & 31];
     if (!IntersectAABBFrustum(node.bounds, planes)) continue;

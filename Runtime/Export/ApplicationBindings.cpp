@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -193,7 +194,7 @@ void Application_CommitSuicide(int mode) {
   }
 }
 
-#define APPLICATION_CALL(member) {"KorvoEngine.Application::" #member, reinterpret_cast<const void*>(&Application_##member)}
+#define APPLICATION_CALL(member) {"KorvoEngine.Application::" #member, SCRIPTING_CALL(Application_##member)}
 
 const InternalCall kApplicationCalls[] = {
     APPLICATION_CALL(Quit),

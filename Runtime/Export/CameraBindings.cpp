@@ -8,6 +8,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -87,7 +88,7 @@ MonoObject* Camera_get_current() {
 // Flag 2: set the render target and the viewport of this camera.
 void Camera_Render(MonoObject* self) { Self(self).RenderExplicit(2); }
 
-#define CAMERA_CALL(name) {"KorvoEngine.Camera::" #name, reinterpret_cast<const void*>(&Camera_##name)}
+#define CAMERA_CALL(name) {"KorvoEngine.Camera::" #name, SCRIPTING_CALL(Camera_##name)}
 const InternalCall kCameraCalls[] = {
     CAMERA_CALL(get_fieldOfView),
     CAMERA_CALL(set_fieldOfView),

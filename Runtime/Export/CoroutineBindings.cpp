@@ -7,6 +7,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptRecordFields.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
@@ -57,12 +58,12 @@ mono_bool AsyncOperation_get_isDone(MonoObject* self) {
 }
 
 const InternalCall kCoroutineCalls[] = {
-    {"KorvoEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine)},
+    {"KorvoEngine.Coroutine::ReleaseCoroutine", SCRIPTING_CALL(Coroutine_ReleaseCoroutine)},
 };
 
 const InternalCall kAsyncOperationCalls[] = {
-    {"KorvoEngine.AsyncOperation::InternalDestroy", reinterpret_cast<const void*>(&AsyncOperation_InternalDestroy)},
-    {"KorvoEngine.AsyncOperation::get_isDone", reinterpret_cast<const void*>(&AsyncOperation_get_isDone)},
+    {"KorvoEngine.AsyncOperation::InternalDestroy", SCRIPTING_CALL(AsyncOperation_InternalDestroy)},
+    {"KorvoEngine.AsyncOperation::get_isDone", SCRIPTING_CALL(AsyncOperation_get_isDone)},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -24,12 +25,12 @@ void KorvoLogWriter_WriteStringToKorvoLog(MonoString* text) {
 }
 
 const InternalCall kDebugCalls[] = {
-    {"KorvoEngine.Debug::Internal_Log", reinterpret_cast<const void*>(&Debug_Internal_Log)},
+    {"KorvoEngine.Debug::Internal_Log", SCRIPTING_CALL(Debug_Internal_Log)},
 };
 
 const InternalCall kKorvoLogWriterCalls[] = {
     {"KorvoEngine.KorvoLogWriter::WriteStringToKorvoLog",
-     reinterpret_cast<const void*>(&KorvoLogWriter_WriteStringToKorvoLog)},
+     SCRIPTING_CALL(KorvoLogWriter_WriteStringToKorvoLog)},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -83,7 +84,7 @@ void GL_InvalidateState() {
   PopDeviceMatrices();
 }
 
-#define GL_CALL(name) {"KorvoEngine.GL::" #name, reinterpret_cast<const void*>(&GL_##name)}
+#define GL_CALL(name) {"KorvoEngine.GL::" #name, SCRIPTING_CALL(GL_##name)}
 const InternalCall kGLCalls[] = {
     GL_CALL(Vertex3),
     GL_CALL(TexCoord2),

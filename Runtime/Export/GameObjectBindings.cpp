@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -257,37 +258,37 @@ MonoObject* GameObject_get_renderer(MonoObject* self) {
 }
 
 const InternalCall kGameObjectCalls[] = {
-    {"KorvoEngine.GameObject::Find", reinterpret_cast<const void*>(&GameObject_Find)},
-    {"KorvoEngine.GameObject::FindGameObjectWithTag", reinterpret_cast<const void*>(&GameObject_FindGameObjectWithTag)},
+    {"KorvoEngine.GameObject::Find", SCRIPTING_CALL(GameObject_Find)},
+    {"KorvoEngine.GameObject::FindGameObjectWithTag", SCRIPTING_CALL(GameObject_FindGameObjectWithTag)},
     {"KorvoEngine.GameObject::FindGameObjectsWithTag",
-     reinterpret_cast<const void*>(&GameObject_FindGameObjectsWithTag)},
+     SCRIPTING_CALL(GameObject_FindGameObjectsWithTag)},
     {"KorvoEngine.GameObject::Internal_CreateGameObject",
-     reinterpret_cast<const void*>(&GameObject_Internal_CreateGameObject)},
-    {"KorvoEngine.GameObject::AddComponent", reinterpret_cast<const void*>(&GameObject_AddComponent)},
+     SCRIPTING_CALL(GameObject_Internal_CreateGameObject)},
+    {"KorvoEngine.GameObject::AddComponent", SCRIPTING_CALL(GameObject_AddComponent)},
     {"KorvoEngine.GameObject::Internal_AddComponentWithType",
-     reinterpret_cast<const void*>(&GameObject_Internal_AddComponentWithType)},
-    {"KorvoEngine.GameObject::GetComponent", reinterpret_cast<const void*>(&GameObject_GetComponent)},
-    {"KorvoEngine.GameObject::GetComponents", reinterpret_cast<const void*>(&GameObject_GetComponents)},
+     SCRIPTING_CALL(GameObject_Internal_AddComponentWithType)},
+    {"KorvoEngine.GameObject::GetComponent", SCRIPTING_CALL(GameObject_GetComponent)},
+    {"KorvoEngine.GameObject::GetComponents", SCRIPTING_CALL(GameObject_GetComponents)},
     {"KorvoEngine.GameObject::GetComponentsWithCorrectReturnType",
-     reinterpret_cast<const void*>(&GameObject_GetComponentsWithCorrectReturnType)},
-    {"KorvoEngine.GameObject::GetComponentByName", reinterpret_cast<const void*>(&GameObject_GetComponentByName)},
-    {"KorvoEngine.GameObject::SendMessage", reinterpret_cast<const void*>(&GameObject_SendMessage)},
-    {"KorvoEngine.GameObject::SendMessageUpwards", reinterpret_cast<const void*>(&GameObject_SendMessageUpwards)},
-    {"KorvoEngine.GameObject::BroadcastMessage", reinterpret_cast<const void*>(&GameObject_BroadcastMessage)},
-    {"KorvoEngine.GameObject::get_active", reinterpret_cast<const void*>(&GameObject_get_active)},
-    {"KorvoEngine.GameObject::set_active", reinterpret_cast<const void*>(&GameObject_set_active)},
-    {"KorvoEngine.GameObject::get_layer", reinterpret_cast<const void*>(&GameObject_get_layer)},
-    {"KorvoEngine.GameObject::set_layer", reinterpret_cast<const void*>(&GameObject_set_layer)},
-    {"KorvoEngine.GameObject::get_tag", reinterpret_cast<const void*>(&GameObject_get_tag)},
-    {"KorvoEngine.GameObject::set_tag", reinterpret_cast<const void*>(&GameObject_set_tag)},
-    {"KorvoEngine.GameObject::CompareTag", reinterpret_cast<const void*>(&GameObject_CompareTag)},
-    {"KorvoEngine.GameObject::get_isStatic", reinterpret_cast<const void*>(&GameObject_get_isStatic)},
-    {"KorvoEngine.GameObject::set_isStatic", reinterpret_cast<const void*>(&GameObject_set_isStatic)},
-    {"KorvoEngine.GameObject::StopAnimation", reinterpret_cast<const void*>(&GameObject_StopAnimation)},
-    {"KorvoEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_get_transform)},
-    {"KorvoEngine.GameObject::get_camera", reinterpret_cast<const void*>(&GameObject_get_camera)},
-    {"KorvoEngine.GameObject::get_renderer", reinterpret_cast<const void*>(&GameObject_get_renderer)},
-    {"KorvoEngine.GameObject::CreatePrimitive", reinterpret_cast<const void*>(&GameObject_CreatePrimitive)},
+     SCRIPTING_CALL(GameObject_GetComponentsWithCorrectReturnType)},
+    {"KorvoEngine.GameObject::GetComponentByName", SCRIPTING_CALL(GameObject_GetComponentByName)},
+    {"KorvoEngine.GameObject::SendMessage", SCRIPTING_CALL(GameObject_SendMessage)},
+    {"KorvoEngine.GameObject::SendMessageUpwards", SCRIPTING_CALL(GameObject_SendMessageUpwards)},
+    {"KorvoEngine.GameObject::BroadcastMessage", SCRIPTING_CALL(GameObject_BroadcastMessage)},
+    {"KorvoEngine.GameObject::get_active", SCRIPTING_CALL(GameObject_get_active)},
+    {"KorvoEngine.GameObject::set_active", SCRIPTING_CALL(GameObject_set_active)},
+    {"KorvoEngine.GameObject::get_layer", SCRIPTING_CALL(GameObject_get_layer)},
+    {"KorvoEngine.GameObject::set_layer", SCRIPTING_CALL(GameObject_set_layer)},
+    {"KorvoEngine.GameObject::get_tag", SCRIPTING_CALL(GameObject_get_tag)},
+    {"KorvoEngine.GameObject::set_tag", SCRIPTING_CALL(GameObject_set_tag)},
+    {"KorvoEngine.GameObject::CompareTag", SCRIPTING_CALL(GameObject_CompareTag)},
+    {"KorvoEngine.GameObject::get_isStatic", SCRIPTING_CALL(GameObject_get_isStatic)},
+    {"KorvoEngine.GameObject::set_isStatic", SCRIPTING_CALL(GameObject_set_isStatic)},
+    {"KorvoEngine.GameObject::StopAnimation", SCRIPTING_CALL(GameObject_StopAnimation)},
+    {"KorvoEngine.GameObject::get_transform", SCRIPTING_CALL(GameObject_get_transform)},
+    {"KorvoEngine.GameObject::get_camera", SCRIPTING_CALL(GameObject_get_camera)},
+    {"KorvoEngine.GameObject::get_renderer", SCRIPTING_CALL(GameObject_get_renderer)},
+    {"KorvoEngine.GameObject::CreatePrimitive", SCRIPTING_CALL(GameObject_CreatePrimitive)},
 };
 
 }  // namespace

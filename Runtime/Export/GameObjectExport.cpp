@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -43,7 +44,12 @@ MonoObject* AddComponentWithType(Korvo::GameObject& gameObject, MonoObject* type
     classID = ClassID(MonoBehaviour);
   }
   std::string error;
+  const int gameObjectID = gameObject.GetInstanceID();
   Korvo::Component* component = classID < 0 ? nullptr : AddComponent(gameObject, classID, script, &error);
+  // The new component's own messages may have destroyed it, or its game
+  // object: nothing failed, there is just nothing to answer.
+  if (!component && classID >= 0 && error.empty()) return nullptr;
+  if (!component && !StillExists(gameObjectID, &gameObject)) return nullptr;
   if (!component) {
     ReportAddFailure(error.empty() ? std::string("Can't add component: the class is not an engine class") : error,
                      gameObject);
@@ -54,7 +60,9 @@ MonoObject* AddComponentWithType(Korvo::GameObject& gameObject, MonoObject* type
 
 MonoObject* AddComponentWithName(Korvo::GameObject& gameObject, const char* name) {
   std::string error;
+  const int gameObjectID = gameObject.GetInstanceID();
   Korvo::Component* component = AddComponentByName(gameObject, name, &error);
+  if (!component && (error.empty() || !StillExists(gameObjectID, &gameObject))) return nullptr;
   if (!component) {
     ReportAddFailure(error, gameObject);
     return nullptr;

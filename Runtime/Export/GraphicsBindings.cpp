@@ -12,6 +12,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -65,7 +66,7 @@ void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* meshObject, const 
   DrawMeshNow(*record.channels, *mesh, *matrix, submesh);
 }
 
-#define GRAPHICS_CALL(name) {"KorvoEngine.Graphics::" #name, reinterpret_cast<const void*>(&Graphics_##name)}
+#define GRAPHICS_CALL(name) {"KorvoEngine.Graphics::" #name, SCRIPTING_CALL(Graphics_##name)}
 const InternalCall kGraphicsCalls[] = {
     GRAPHICS_CALL(Blit),
     GRAPHICS_CALL(Internal_BlitMaterial),

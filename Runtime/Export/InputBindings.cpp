@@ -10,6 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -109,23 +110,23 @@ int Input_get_deviceOrientation() { return GetDeviceOrientation(); }
 void Input_set_multiTouchEnabled(mono_bool enabled) { SetMultiTouchEnabled(enabled != 0); }
 
 const InternalCall kInputCalls[] = {
-    {"KorvoEngine.Input::GetKeyString", reinterpret_cast<const void*>(&Input_GetKeyString)},
-    {"KorvoEngine.Input::GetKeyUpString", reinterpret_cast<const void*>(&Input_GetKeyUpString)},
-    {"KorvoEngine.Input::GetKeyDownInt", reinterpret_cast<const void*>(&Input_GetKeyDownInt)},
-    {"KorvoEngine.Input::GetButton", reinterpret_cast<const void*>(&Input_GetButton)},
-    {"KorvoEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&Input_GetMouseButton)},
-    {"KorvoEngine.Input::GetMouseButtonDown", reinterpret_cast<const void*>(&Input_GetMouseButtonDown)},
-    {"KorvoEngine.Input::GetMouseButtonUp", reinterpret_cast<const void*>(&Input_GetMouseButtonUp)},
-    {"KorvoEngine.Input::get_mousePosition", reinterpret_cast<const void*>(&Input_get_mousePosition)},
-    {"KorvoEngine.Input::get_inputString", reinterpret_cast<const void*>(&Input_get_inputString)},
-    {"KorvoEngine.Input::get_compositionString", reinterpret_cast<const void*>(&Input_get_compositionString)},
+    {"KorvoEngine.Input::GetKeyString", SCRIPTING_CALL(Input_GetKeyString)},
+    {"KorvoEngine.Input::GetKeyUpString", SCRIPTING_CALL(Input_GetKeyUpString)},
+    {"KorvoEngine.Input::GetKeyDownInt", SCRIPTING_CALL(Input_GetKeyDownInt)},
+    {"KorvoEngine.Input::GetButton", SCRIPTING_CALL(Input_GetButton)},
+    {"KorvoEngine.Input::GetMouseButton", SCRIPTING_CALL(Input_GetMouseButton)},
+    {"KorvoEngine.Input::GetMouseButtonDown", SCRIPTING_CALL(Input_GetMouseButtonDown)},
+    {"KorvoEngine.Input::GetMouseButtonUp", SCRIPTING_CALL(Input_GetMouseButtonUp)},
+    {"KorvoEngine.Input::get_mousePosition", SCRIPTING_CALL(Input_get_mousePosition)},
+    {"KorvoEngine.Input::get_inputString", SCRIPTING_CALL(Input_get_inputString)},
+    {"KorvoEngine.Input::get_compositionString", SCRIPTING_CALL(Input_get_compositionString)},
     {"KorvoEngine.Input::INTERNAL_set_compositionCursorPos",
-     reinterpret_cast<const void*>(&Input_INTERNAL_set_compositionCursorPos)},
-    {"KorvoEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_get_touchCount)},
-    {"KorvoEngine.Input::GetTouch", reinterpret_cast<const void*>(&Input_GetTouch)},
-    {"KorvoEngine.Input::get_acceleration", reinterpret_cast<const void*>(&Input_get_acceleration)},
-    {"KorvoEngine.Input::get_deviceOrientation", reinterpret_cast<const void*>(&Input_get_deviceOrientation)},
-    {"KorvoEngine.Input::set_multiTouchEnabled", reinterpret_cast<const void*>(&Input_set_multiTouchEnabled)},
+     SCRIPTING_CALL(Input_INTERNAL_set_compositionCursorPos)},
+    {"KorvoEngine.Input::get_touchCount", SCRIPTING_CALL(Input_get_touchCount)},
+    {"KorvoEngine.Input::GetTouch", SCRIPTING_CALL(Input_GetTouch)},
+    {"KorvoEngine.Input::get_acceleration", SCRIPTING_CALL(Input_get_acceleration)},
+    {"KorvoEngine.Input::get_deviceOrientation", SCRIPTING_CALL(Input_get_deviceOrientation)},
+    {"KorvoEngine.Input::set_multiTouchEnabled", SCRIPTING_CALL(Input_set_multiTouchEnabled)},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Internal calls of KorvoEngine.LayerMask.
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -12,7 +13,7 @@ int LayerMask_NameToLayer(MonoString* name) {
 }
 
 const InternalCall kLayerMaskCalls[] = {
-    {"KorvoEngine.LayerMask::NameToLayer", reinterpret_cast<const void*>(&LayerMask_NameToLayer)},
+    {"KorvoEngine.LayerMask::NameToLayer", SCRIPTING_CALL(LayerMask_NameToLayer)},
 };
 
 }  // namespace

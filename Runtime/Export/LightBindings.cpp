@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -21,8 +22,8 @@ void Light_set_range(MonoObject* self, float range) {
 }
 
 const InternalCall kLightCalls[] = {
-    {"KorvoEngine.Light::get_range", reinterpret_cast<const void*>(&Light_get_range)},
-    {"KorvoEngine.Light::set_range", reinterpret_cast<const void*>(&Light_set_range)},
+    {"KorvoEngine.Light::get_range", SCRIPTING_CALL(Light_get_range)},
+    {"KorvoEngine.Light::set_range", SCRIPTING_CALL(Light_set_range)},
 };
 
 }  // namespace

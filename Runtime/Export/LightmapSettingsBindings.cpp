@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -39,7 +40,7 @@ void LightmapSettings_set_lightmaps(MonoArray* array) {
 }
 
 const InternalCall kLightmapSettingsCalls[] = {
-    {"KorvoEngine.LightmapSettings::set_lightmaps", reinterpret_cast<const void*>(&LightmapSettings_set_lightmaps)},
+    {"KorvoEngine.LightmapSettings::set_lightmaps", SCRIPTING_CALL(LightmapSettings_set_lightmaps)},
 };
 
 }  // namespace

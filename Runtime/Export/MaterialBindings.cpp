@@ -9,6 +9,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/LevelKeepHost.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -88,7 +89,7 @@ void Material_INTERNAL_CALL_SetMatrix(MonoObject* self, MonoString* name, const 
   Self(self).SetMatrix(PropertyID(name), *matrix);
 }
 
-#define MATERIAL_CALL(name) {"KorvoEngine.Material::" #name, reinterpret_cast<const void*>(&Material_##name)}
+#define MATERIAL_CALL(name) {"KorvoEngine.Material::" #name, SCRIPTING_CALL(Material_##name)}
 const InternalCall kMaterialCalls[] = {
     MATERIAL_CALL(Internal_CreateWithShader),
     MATERIAL_CALL(Internal_CreateWithString),

@@ -9,6 +9,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -90,7 +91,7 @@ Vector3f Vector3_INTERNAL_CALL_Slerp(const Vector3f& a, const Vector3f& b, float
   return Slerp(a, b, ClampUnit(t));
 }
 
-#define KORVO_CALL(klass, member) {"KorvoEngine." #klass "::" #member, reinterpret_cast<const void*>(&klass##_##member)}
+#define KORVO_CALL(klass, member) {"KorvoEngine." #klass "::" #member, SCRIPTING_CALL(klass##_##member)}
 
 const InternalCall kQuaternionCalls[] = {
     KORVO_CALL(Quaternion, INTERNAL_CALL_Inverse),

@@ -13,6 +13,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -93,11 +94,17 @@ void Mesh_set_bindposes(MonoObject* self, MonoArray* values) {
 
 int Mesh_get_vertexCount(MonoObject* self) { return Self(self).GetVertexCount(); }
 int Mesh_get_subMeshCount(MonoObject* self) { return static_cast<int>(Self(self).GetSubMeshCount()); }
-// A negative count would read as some four billion submeshes.
+// A negative count would read as some four billion submeshes; a count is
+// bounded before the submesh list grows to it.
+constexpr int kMaxScriptSubMeshCount = 65536;
 void Mesh_set_subMeshCount(MonoObject* self, int count) {
   Mesh& mesh = Self(self);
   if (count < 0) {
     ErrorString("Mesh.subMeshCount can not be negative.");
+    return;
+  }
+  if (count > kMaxScriptSubMeshCount) {
+    ErrorString("Mesh.subMeshCount can not be larger than " + std::to_string(kMaxScriptSubMeshCount) + ".");
     return;
   }
   mesh.SetSubMeshCount(static_cast<uint32_t>(count));
@@ -183,7 +190,7 @@ void Mesh_CombineMeshes(MonoObject* self, MonoArray* combine, mono_bool mergeSub
   CombineMeshes(instances, mesh, mergeSubMeshes != 0, useMatrices != 0);
 }
 
-#define MESH_CALL(name) {"KorvoEngine.Mesh::" #name, reinterpret_cast<const void*>(&Mesh_##name)}
+#define MESH_CALL(name) {"KorvoEngine.Mesh::" #name, SCRIPTING_CALL(Mesh_##name)}
 const InternalCall kMeshCalls[] = {
     MESH_CALL(Internal_Create),
     MESH_CALL(INTERNAL_CALL_Clear),

@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -29,7 +30,7 @@ MonoObject* MeshFilter_get_mesh(MonoObject* self) {
   return ObjectToScriptingObject(Self(self).GetInstantiatedMesh());
 }
 
-#define MESH_FILTER_CALL(name) {"KorvoEngine.MeshFilter::" #name, reinterpret_cast<const void*>(&MeshFilter_##name)}
+#define MESH_FILTER_CALL(name) {"KorvoEngine.MeshFilter::" #name, SCRIPTING_CALL(MeshFilter_##name)}
 const InternalCall kMeshFilterCalls[] = {
     MESH_FILTER_CALL(get_sharedMesh),
     MESH_FILTER_CALL(set_sharedMesh),

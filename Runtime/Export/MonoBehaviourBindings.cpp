@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -94,16 +95,16 @@ void MonoBehaviour_set_useGUILayout(MonoObject* self, mono_bool use) {
 }
 
 const InternalCall kMonoBehaviourCalls[] = {
-    {"KorvoEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_ctor)},
-    {"KorvoEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&MonoBehaviour_Invoke)},
-    {"KorvoEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating)},
-    {"KorvoEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CancelInvoke)},
-    {"KorvoEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine_Auto)},
-    {"KorvoEngine.MonoBehaviour::set_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_set_useGUILayout)},
+    {"KorvoEngine.MonoBehaviour::.ctor", SCRIPTING_CALL(MonoBehaviour_ctor)},
+    {"KorvoEngine.MonoBehaviour::Invoke", SCRIPTING_CALL(MonoBehaviour_Invoke)},
+    {"KorvoEngine.MonoBehaviour::InvokeRepeating", SCRIPTING_CALL(MonoBehaviour_InvokeRepeating)},
+    {"KorvoEngine.MonoBehaviour::CancelInvoke", SCRIPTING_CALL(MonoBehaviour_CancelInvoke)},
+    {"KorvoEngine.MonoBehaviour::StartCoroutine_Auto", SCRIPTING_CALL(MonoBehaviour_StartCoroutine_Auto)},
+    {"KorvoEngine.MonoBehaviour::set_useGUILayout", SCRIPTING_CALL(MonoBehaviour_set_useGUILayout)},
 };
 
 const InternalCall kScriptableObjectCalls[] = {
-    {"KorvoEngine.ScriptableObject::.ctor", reinterpret_cast<const void*>(&ScriptableObjectConstruct)},
+    {"KorvoEngine.ScriptableObject::.ctor", SCRIPTING_CALL(ScriptableObjectConstruct)},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Runtime/Misc/CloneObject.h"
 #include "Runtime/Misc/LevelKeepHost.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -205,33 +206,33 @@ void Behaviour_set_enabled(MonoObject* self, mono_bool enabled) {
 }
 
 const InternalCall kObjectCalls[] = {
-    {"KorvoEngine.Object::ToString", reinterpret_cast<const void*>(&Object_ToString)},
-    {"KorvoEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name)},
-    {"KorvoEngine.Object::set_name", reinterpret_cast<const void*>(&Object_set_name)},
-    {"KorvoEngine.Object::CompareBaseObjects", reinterpret_cast<const void*>(&Object_CompareBaseObjects)},
-    {"KorvoEngine.Object::set_hideFlags", reinterpret_cast<const void*>(&Object_set_hideFlags)},
-    {"KorvoEngine.Object::Destroy", reinterpret_cast<const void*>(&Object_Destroy)},
-    {"KorvoEngine.Object::DestroyImmediate", reinterpret_cast<const void*>(&Object_DestroyImmediate)},
-    {"KorvoEngine.Object::Internal_CloneSingle", reinterpret_cast<const void*>(&Object_Internal_CloneSingle)},
+    {"KorvoEngine.Object::ToString", SCRIPTING_CALL(Object_ToString)},
+    {"KorvoEngine.Object::get_name", SCRIPTING_CALL(Object_get_name)},
+    {"KorvoEngine.Object::set_name", SCRIPTING_CALL(Object_set_name)},
+    {"KorvoEngine.Object::CompareBaseObjects", SCRIPTING_CALL(Object_CompareBaseObjects)},
+    {"KorvoEngine.Object::set_hideFlags", SCRIPTING_CALL(Object_set_hideFlags)},
+    {"KorvoEngine.Object::Destroy", SCRIPTING_CALL(Object_Destroy)},
+    {"KorvoEngine.Object::DestroyImmediate", SCRIPTING_CALL(Object_DestroyImmediate)},
+    {"KorvoEngine.Object::Internal_CloneSingle", SCRIPTING_CALL(Object_Internal_CloneSingle)},
     {"KorvoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
-     reinterpret_cast<const void*>(&Object_INTERNAL_CALL_Internal_InstantiateSingle)},
-    {"KorvoEngine.Object::FindObjectsOfType", reinterpret_cast<const void*>(&Object_FindObjectsOfType)},
-    {"KorvoEngine.Object::DontDestroyOnLoad", reinterpret_cast<const void*>(&Object_DontDestroyOnLoad)},
+     SCRIPTING_CALL(Object_INTERNAL_CALL_Internal_InstantiateSingle)},
+    {"KorvoEngine.Object::FindObjectsOfType", SCRIPTING_CALL(Object_FindObjectsOfType)},
+    {"KorvoEngine.Object::DontDestroyOnLoad", SCRIPTING_CALL(Object_DontDestroyOnLoad)},
 };
 
 const InternalCall kComponentCalls[] = {
-    {"KorvoEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject)},
-    {"KorvoEngine.Component::SendMessage", reinterpret_cast<const void*>(&Component_SendMessage)},
-    {"KorvoEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
-    {"KorvoEngine.Component::get_camera", reinterpret_cast<const void*>(&Component_get_camera)},
-    {"KorvoEngine.Component::get_renderer", reinterpret_cast<const void*>(&Component_get_renderer)},
-    {"KorvoEngine.Component::GetComponent", reinterpret_cast<const void*>(&Component_GetComponent)},
-    {"KorvoEngine.Component::get_tag", reinterpret_cast<const void*>(&Component_get_tag)},
+    {"KorvoEngine.Component::get_gameObject", SCRIPTING_CALL(Component_get_gameObject)},
+    {"KorvoEngine.Component::SendMessage", SCRIPTING_CALL(Component_SendMessage)},
+    {"KorvoEngine.Component::get_transform", SCRIPTING_CALL(Component_get_transform)},
+    {"KorvoEngine.Component::get_camera", SCRIPTING_CALL(Component_get_camera)},
+    {"KorvoEngine.Component::get_renderer", SCRIPTING_CALL(Component_get_renderer)},
+    {"KorvoEngine.Component::GetComponent", SCRIPTING_CALL(Component_GetComponent)},
+    {"KorvoEngine.Component::get_tag", SCRIPTING_CALL(Component_get_tag)},
 };
 
 const InternalCall kBehaviourCalls[] = {
-    {"KorvoEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_get_enabled)},
-    {"KorvoEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
+    {"KorvoEngine.Behaviour::get_enabled", SCRIPTING_CALL(Behaviour_get_enabled)},
+    {"KorvoEngine.Behaviour::set_enabled", SCRIPTING_CALL(Behaviour_set_enabled)},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -120,14 +121,14 @@ mono_bool PlayerPrefs_HasKey(MonoString* key) { return PlayerPrefs::HasKey(Scrip
 void PlayerPrefs_DeleteKey(MonoString* key) { PlayerPrefs::DeleteKey(ScriptTextToBytes(key)); }
 
 const InternalCall kPlayerPrefsCalls[] = {
-    {"KorvoEngine.PlayerPrefs::TrySetInt", reinterpret_cast<const void*>(&PlayerPrefs_TrySetInt)},
-    {"KorvoEngine.PlayerPrefs::TrySetFloat", reinterpret_cast<const void*>(&PlayerPrefs_TrySetFloat)},
-    {"KorvoEngine.PlayerPrefs::TrySetSetString", reinterpret_cast<const void*>(&PlayerPrefs_TrySetSetString)},
-    {"KorvoEngine.PlayerPrefs::GetInt", reinterpret_cast<const void*>(&PlayerPrefs_GetInt)},
-    {"KorvoEngine.PlayerPrefs::GetFloat", reinterpret_cast<const void*>(&PlayerPrefs_GetFloat)},
-    {"KorvoEngine.PlayerPrefs::GetString", reinterpret_cast<const void*>(&PlayerPrefs_GetString)},
-    {"KorvoEngine.PlayerPrefs::HasKey", reinterpret_cast<const void*>(&PlayerPrefs_HasKey)},
-    {"KorvoEngine.PlayerPrefs::DeleteKey", reinterpret_cast<const void*>(&PlayerPrefs_DeleteKey)},
+    {"KorvoEngine.PlayerPrefs::TrySetInt", SCRIPTING_CALL(PlayerPrefs_TrySetInt)},
+    {"KorvoEngine.PlayerPrefs::TrySetFloat", SCRIPTING_CALL(PlayerPrefs_TrySetFloat)},
+    {"KorvoEngine.PlayerPrefs::TrySetSetString", SCRIPTING_CALL(PlayerPrefs_TrySetSetString)},
+    {"KorvoEngine.PlayerPrefs::GetInt", SCRIPTING_CALL(PlayerPrefs_GetInt)},
+    {"KorvoEngine.PlayerPrefs::GetFloat", SCRIPTING_CALL(PlayerPrefs_GetFloat)},
+    {"KorvoEngine.PlayerPrefs::GetString", SCRIPTING_CALL(PlayerPrefs_GetString)},
+    {"KorvoEngine.PlayerPrefs::HasKey", SCRIPTING_CALL(PlayerPrefs_HasKey)},
+    {"KorvoEngine.PlayerPrefs::DeleteKey", SCRIPTING_CALL(PlayerPrefs_DeleteKey)},
 };
 
 }  // namespace

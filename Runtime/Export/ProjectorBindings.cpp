@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -35,13 +36,13 @@ void Projector_set_material(MonoObject* self, MonoObject* material) {
 }
 
 const InternalCall kProjectorCalls[] = {
-    {"KorvoEngine.Projector::set_nearClipPlane", reinterpret_cast<const void*>(&Projector_set_nearClipPlane)},
-    {"KorvoEngine.Projector::set_farClipPlane", reinterpret_cast<const void*>(&Projector_set_farClipPlane)},
-    {"KorvoEngine.Projector::set_orthographic", reinterpret_cast<const void*>(&Projector_set_orthographic)},
-    {"KorvoEngine.Projector::set_orthographicSize", reinterpret_cast<const void*>(&Projector_set_orthographicSize)},
-    {"KorvoEngine.Projector::set_ignoreLayers", reinterpret_cast<const void*>(&Projector_set_ignoreLayers)},
-    {"KorvoEngine.Projector::get_material", reinterpret_cast<const void*>(&Projector_get_material)},
-    {"KorvoEngine.Projector::set_material", reinterpret_cast<const void*>(&Projector_set_material)},
+    {"KorvoEngine.Projector::set_nearClipPlane", SCRIPTING_CALL(Projector_set_nearClipPlane)},
+    {"KorvoEngine.Projector::set_farClipPlane", SCRIPTING_CALL(Projector_set_farClipPlane)},
+    {"KorvoEngine.Projector::set_orthographic", SCRIPTING_CALL(Projector_set_orthographic)},
+    {"KorvoEngine.Projector::set_orthographicSize", SCRIPTING_CALL(Projector_set_orthographicSize)},
+    {"KorvoEngine.Projector::set_ignoreLayers", SCRIPTING_CALL(Projector_set_ignoreLayers)},
+    {"KorvoEngine.Projector::get_material", SCRIPTING_CALL(Projector_get_material)},
+    {"KorvoEngine.Projector::set_material", SCRIPTING_CALL(Projector_set_material)},
 };
 
 }  // namespace

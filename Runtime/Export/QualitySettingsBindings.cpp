@@ -2,6 +2,7 @@
 // the current quality level.
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void QualitySettings_set_pixelLightCount(int count) {
 }
 
 #define QUALITY_CALL(name) \
-  { "KorvoEngine.QualitySettings::" #name, reinterpret_cast<const void*>(&QualitySettings_##name) }
+  { "KorvoEngine.QualitySettings::" #name, SCRIPTING_CALL(QualitySettings_##name) }
 const InternalCall kQualitySettingsCalls[] = {
     QUALITY_CALL(get_pixelLightCount),
     QUALITY_CALL(set_pixelLightCount),

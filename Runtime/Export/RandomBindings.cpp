@@ -3,6 +3,7 @@
 
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/ScriptRandom.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 
 RandomGenerator gScriptRandom(static_cast<uint32_t>(std::time(nullptr)));
 
@@ -14,10 +15,10 @@ int Random_RandomRangeInt(int min, int max) { return gScriptRandom.RangeInt(min,
 Vector3f Random_get_insideUnitSphere() { return RandomPointInsideUnitSphere(gScriptRandom); }
 
 const InternalCall kRandomCalls[] = {
-    {"KorvoEngine.Random::get_value", reinterpret_cast<const void*>(&Random_get_value)},
-    {"KorvoEngine.Random::Range", reinterpret_cast<const void*>(&Random_Range)},
-    {"KorvoEngine.Random::RandomRangeInt", reinterpret_cast<const void*>(&Random_RandomRangeInt)},
-    {"KorvoEngine.Random::get_insideUnitSphere", reinterpret_cast<const void*>(&Random_get_insideUnitSphere)},
+    {"KorvoEngine.Random::get_value", SCRIPTING_CALL(Random_get_value)},
+    {"KorvoEngine.Random::Range", SCRIPTING_CALL(Random_Range)},
+    {"KorvoEngine.Random::RandomRangeInt", SCRIPTING_CALL(Random_RandomRangeInt)},
+    {"KorvoEngine.Random::get_insideUnitSphere", SCRIPTING_CALL(Random_get_insideUnitSphere)},
 };
 
 }  // namespace

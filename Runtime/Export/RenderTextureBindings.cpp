@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -53,7 +54,7 @@ void RenderTexture_set_format(MonoObject* self, int format) { Self(self).SetColo
 // Any size is accepted on this device: the flag has nothing to choose.
 void RenderTexture_set_isPowerOfTwo(MonoObject* self, mono_bool) { Self(self); }
 
-#define RT_CALL(name) {"KorvoEngine.RenderTexture::" #name, reinterpret_cast<const void*>(&RenderTexture_##name)}
+#define RT_CALL(name) {"KorvoEngine.RenderTexture::" #name, SCRIPTING_CALL(RenderTexture_##name)}
 const InternalCall kRenderTextureCalls[] = {
     RT_CALL(Internal_CreateRenderTexture),
     RT_CALL(GetTemporary),

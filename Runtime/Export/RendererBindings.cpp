@@ -10,6 +10,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -70,7 +71,7 @@ AABB Renderer_get_bounds(MonoObject* self) {
   return bounds;
 }
 
-#define RENDERER_CALL(name) {"KorvoEngine.Renderer::" #name, reinterpret_cast<const void*>(&Renderer_##name)}
+#define RENDERER_CALL(name) {"KorvoEngine.Renderer::" #name, SCRIPTING_CALL(Renderer_##name)}
 const InternalCall kRendererCalls[] = {
     RENDERER_CALL(get_enabled),
     RENDERER_CALL(set_enabled),

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptRecordFields.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
@@ -59,13 +60,13 @@ MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self) {
 }
 
 const InternalCall kResourcesCalls[] = {
-    {"KorvoEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_Load)},
-    {"KorvoEngine.Resources::UnloadUnusedAssets", reinterpret_cast<const void*>(&Resources_UnloadUnusedAssets)},
+    {"KorvoEngine.Resources::Load", SCRIPTING_CALL(Resources_Load)},
+    {"KorvoEngine.Resources::UnloadUnusedAssets", SCRIPTING_CALL(Resources_UnloadUnusedAssets)},
 };
 
 const InternalCall kAssetBundleCreateRequestCalls[] = {
     {"KorvoEngine.AssetBundleCreateRequest::get_assetBundle",
-     reinterpret_cast<const void*>(&AssetBundleCreateRequest_get_assetBundle)},
+     SCRIPTING_CALL(AssetBundleCreateRequest_get_assetBundle)},
 };
 
 }  // namespace

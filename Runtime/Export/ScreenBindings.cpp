@@ -3,6 +3,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void Screen_set_autorotateToPortraitUpsideDown(mono_bool allowed) { AllowOrienta
 void Screen_set_autorotateToLandscapeLeft(mono_bool allowed) { AllowOrientation(4, allowed); }
 void Screen_set_autorotateToLandscapeRight(mono_bool allowed) { AllowOrientation(8, allowed); }
 
-#define SCREEN_CALL(name) {"KorvoEngine.Screen::" #name, reinterpret_cast<const void*>(&Screen_##name)}
+#define SCREEN_CALL(name) {"KorvoEngine.Screen::" #name, SCRIPTING_CALL(Screen_##name)}
 const InternalCall kScreenCalls[] = {
     SCREEN_CALL(get_width),
     SCREEN_CALL(get_height),

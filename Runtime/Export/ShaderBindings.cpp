@@ -1,6 +1,7 @@
 // Internal calls of KorvoEngine.Shader.
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -24,7 +25,7 @@ void Shader_set_maximumLOD(MonoObject* self, int level) { Self(self).SetMaximumL
 void Shader_EnableKeyword(MonoString* name) { EnableGlobalShaderKeyword(MonoStringToCpp(name)); }
 void Shader_DisableKeyword(MonoString* name) { DisableGlobalShaderKeyword(MonoStringToCpp(name)); }
 
-#define SHADER_CALL(name) {"KorvoEngine.Shader::" #name, reinterpret_cast<const void*>(&Shader_##name)}
+#define SHADER_CALL(name) {"KorvoEngine.Shader::" #name, SCRIPTING_CALL(Shader_##name)}
 const InternalCall kShaderCalls[] = {
     SHADER_CALL(Find),
     SHADER_CALL(get_isSupported),

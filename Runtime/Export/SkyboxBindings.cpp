@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -22,8 +23,8 @@ void Skybox_set_material(MonoObject* self, MonoObject* material) {
 }
 
 const InternalCall kSkyboxCalls[] = {
-    {"KorvoEngine.Skybox::get_material", reinterpret_cast<const void*>(&Skybox_get_material)},
-    {"KorvoEngine.Skybox::set_material", reinterpret_cast<const void*>(&Skybox_set_material)},
+    {"KorvoEngine.Skybox::get_material", SCRIPTING_CALL(Skybox_get_material)},
+    {"KorvoEngine.Skybox::set_material", SCRIPTING_CALL(Skybox_set_material)},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ mono_bool SystemInfo_get_supportsImageEffects() {
 
 const InternalCall kSystemInfoCalls[] = {
     {"KorvoEngine.SystemInfo::get_supportsRenderTextures",
-     reinterpret_cast<const void*>(&SystemInfo_get_supportsRenderTextures)},
+     SCRIPTING_CALL(SystemInfo_get_supportsRenderTextures)},
     {"KorvoEngine.SystemInfo::SupportsRenderTextureFormat",
-     reinterpret_cast<const void*>(&SystemInfo_SupportsRenderTextureFormat)},
+     SCRIPTING_CALL(SystemInfo_SupportsRenderTextureFormat)},
     {"KorvoEngine.SystemInfo::get_supportsImageEffects",
-     reinterpret_cast<const void*>(&SystemInfo_get_supportsImageEffects)},
+     SCRIPTING_CALL(SystemInfo_get_supportsImageEffects)},
 };
 
 }  // namespace

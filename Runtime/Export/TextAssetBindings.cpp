@@ -2,6 +2,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -14,7 +15,7 @@ MonoString* TextAsset_get_text(MonoObject* self) {
 }
 
 const InternalCall kTextAssetCalls[] = {
-    {"KorvoEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_get_text)},
+    {"KorvoEngine.TextAsset::get_text", SCRIPTING_CALL(TextAsset_get_text)},
 };
 
 }  // namespace

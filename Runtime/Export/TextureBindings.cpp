@@ -17,6 +17,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -146,13 +147,13 @@ MonoArray* Texture2D_EncodeToPNG(MonoObject* self) {
   return CreateScriptingArrayFromBuffer(png.data(), png.size(), mono_get_byte_class());
 }
 
-#define TEXTURE_CALL(name) {"KorvoEngine.Texture::" #name, reinterpret_cast<const void*>(&Texture_##name)}
+#define TEXTURE_CALL(name) {"KorvoEngine.Texture::" #name, SCRIPTING_CALL(Texture_##name)}
 const InternalCall kTextureCalls[] = {
     TEXTURE_CALL(set_filterMode),    TEXTURE_CALL(set_anisoLevel),     TEXTURE_CALL(set_wrapMode),
     TEXTURE_CALL(Internal_GetWidth), TEXTURE_CALL(Internal_GetHeight), TEXTURE_CALL(Internal_GetTexelSize),
 };
 
-#define TEXTURE2D_CALL(name) {"KorvoEngine.Texture2D::" #name, reinterpret_cast<const void*>(&Texture2D_##name)}
+#define TEXTURE2D_CALL(name) {"KorvoEngine.Texture2D::" #name, SCRIPTING_CALL(Texture2D_##name)}
 const InternalCall kTexture2DCalls[] = {
     TEXTURE2D_CALL(Internal_Create),       TEXTURE2D_CALL(GetPixel),
     TEXTURE2D_CALL(GetPixelBilinear),      TEXTURE2D_CALL(INTERNAL_CALL_SetPixel),

@@ -2,6 +2,7 @@
 // the global managers are loaded there is no clock and every value is 0.
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ float Time_get_realtimeSinceStartup() {
 }
 
 const InternalCall kTimeCalls[] = {
-    {"KorvoEngine.Time::get_time", reinterpret_cast<const void*>(&Time_get_time)},
-    {"KorvoEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&Time_get_deltaTime)},
-    {"KorvoEngine.Time::get_timeSinceLevelLoad", reinterpret_cast<const void*>(&Time_get_timeSinceLevelLoad)},
-    {"KorvoEngine.Time::get_frameCount", reinterpret_cast<const void*>(&Time_get_frameCount)},
-    {"KorvoEngine.Time::get_timeScale", reinterpret_cast<const void*>(&Time_get_timeScale)},
-    {"KorvoEngine.Time::set_timeScale", reinterpret_cast<const void*>(&Time_set_timeScale)},
-    {"KorvoEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&Time_get_realtimeSinceStartup)},
+    {"KorvoEngine.Time::get_time", SCRIPTING_CALL(Time_get_time)},
+    {"KorvoEngine.Time::get_deltaTime", SCRIPTING_CALL(Time_get_deltaTime)},
+    {"KorvoEngine.Time::get_timeSinceLevelLoad", SCRIPTING_CALL(Time_get_timeSinceLevelLoad)},
+    {"KorvoEngine.Time::get_frameCount", SCRIPTING_CALL(Time_get_frameCount)},
+    {"KorvoEngine.Time::get_timeScale", SCRIPTING_CALL(Time_get_timeScale)},
+    {"KorvoEngine.Time::set_timeScale", SCRIPTING_CALL(Time_set_timeScale)},
+    {"KorvoEngine.Time::get_realtimeSinceStartup", SCRIPTING_CALL(Time_get_realtimeSinceStartup)},
 };
 
 }  // namespace

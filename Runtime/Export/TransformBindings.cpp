@@ -7,6 +7,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -121,7 +122,7 @@ void Transform_INTERNAL_CALL_LookAt(MonoObject* self, const Vector3f* target, co
   Self(self).SetRotation(rotation);
 }
 
-#define TRANSFORM_CALL(name) {"KorvoEngine.Transform::" #name, reinterpret_cast<const void*>(&Transform_##name)}
+#define TRANSFORM_CALL(name) {"KorvoEngine.Transform::" #name, SCRIPTING_CALL(Transform_##name)}
 const InternalCall kTransformCalls[] = {
     TRANSFORM_CALL(INTERNAL_get_position),
     TRANSFORM_CALL(INTERNAL_set_position),
@@ -147,7 +148,7 @@ const InternalCall kTransformCalls[] = {
     TRANSFORM_CALL(INTERNAL_CALL_TransformPoint),
     TRANSFORM_CALL(INTERNAL_CALL_InverseTransformPoint),
     TRANSFORM_CALL(get_root),
-    {"KorvoEngine.Transform::get_childCount", reinterpret_cast<const void*>(&Transform_GetChildCount)},
+    {"KorvoEngine.Transform::get_childCount", SCRIPTING_CALL(Transform_GetChildCount)},
     TRANSFORM_CALL(DetachChildren),
     TRANSFORM_CALL(Find),
     TRANSFORM_CALL(INTERNAL_get_lossyScale),

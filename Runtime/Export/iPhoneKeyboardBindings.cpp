@@ -10,6 +10,7 @@
 #include "Runtime/Export/iPhoneKeyboardBindings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptRecordFields.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
 
@@ -70,20 +71,20 @@ void iPhoneKeyboard_Destroy(MonoObject* self) {
 }
 
 const InternalCall kiPhoneKeyboardCalls[] = {
-    {"KorvoEngine.iPhoneKeyboard::set_autorotateToPortrait", reinterpret_cast<const void*>(&SetAutorotateToPortrait)},
+    {"KorvoEngine.iPhoneKeyboard::set_autorotateToPortrait", SCRIPTING_CALL(SetAutorotateToPortrait)},
     {"KorvoEngine.iPhoneKeyboard::set_autorotateToPortraitUpsideDown",
-     reinterpret_cast<const void*>(&SetAutorotateToPortraitUpsideDown)},
+     SCRIPTING_CALL(SetAutorotateToPortraitUpsideDown)},
     {"KorvoEngine.iPhoneKeyboard::set_autorotateToLandscapeLeft",
-     reinterpret_cast<const void*>(&SetAutorotateToLandscapeLeft)},
+     SCRIPTING_CALL(SetAutorotateToLandscapeLeft)},
     {"KorvoEngine.iPhoneKeyboard::set_autorotateToLandscapeRight",
-     reinterpret_cast<const void*>(&SetAutorotateToLandscapeRight)},
+     SCRIPTING_CALL(SetAutorotateToLandscapeRight)},
     {"KorvoEngine.iPhoneKeyboard::iPhoneKeyboard_InternalConstructorHelper",
-     reinterpret_cast<const void*>(&iPhoneKeyboard_InternalConstructorHelper)},
-    {"KorvoEngine.iPhoneKeyboard::set_active", reinterpret_cast<const void*>(&iPhoneKeyboard_set_active)},
-    {"KorvoEngine.iPhoneKeyboard::get_done", reinterpret_cast<const void*>(&iPhoneKeyboard_get_done)},
-    {"KorvoEngine.iPhoneKeyboard::get_text", reinterpret_cast<const void*>(&iPhoneKeyboard_get_text)},
-    {"KorvoEngine.iPhoneKeyboard::set_text", reinterpret_cast<const void*>(&iPhoneKeyboard_set_text)},
-    {"KorvoEngine.iPhoneKeyboard::Destroy", reinterpret_cast<const void*>(&iPhoneKeyboard_Destroy)},
+     SCRIPTING_CALL(iPhoneKeyboard_InternalConstructorHelper)},
+    {"KorvoEngine.iPhoneKeyboard::set_active", SCRIPTING_CALL(iPhoneKeyboard_set_active)},
+    {"KorvoEngine.iPhoneKeyboard::get_done", SCRIPTING_CALL(iPhoneKeyboard_get_done)},
+    {"KorvoEngine.iPhoneKeyboard::get_text", SCRIPTING_CALL(iPhoneKeyboard_get_text)},
+    {"KorvoEngine.iPhoneKeyboard::set_text", SCRIPTING_CALL(iPhoneKeyboard_set_text)},
+    {"KorvoEngine.iPhoneKeyboard::Destroy", SCRIPTING_CALL(iPhoneKeyboard_Destroy)},
 };
 
 }  // namespace

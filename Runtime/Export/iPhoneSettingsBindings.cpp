@@ -4,6 +4,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -29,14 +30,14 @@ void iPhoneSettings_set_screenOrientation(int orientation) {
 
 const InternalCall kiPhoneSettingsCalls[] = {
     {"KorvoEngine.iPhoneSettings::get_screenOrientation",
-     reinterpret_cast<const void*>(&iPhoneSettings_get_screenOrientation)},
+     SCRIPTING_CALL(iPhoneSettings_get_screenOrientation)},
     {"KorvoEngine.iPhoneSettings::set_screenOrientation",
-     reinterpret_cast<const void*>(&iPhoneSettings_set_screenOrientation)},
-    {"KorvoEngine.iPhoneSettings::set_screenCanDarken", reinterpret_cast<const void*>(&iPhoneSettings_set_screenCanDarken)},
-    {"KorvoEngine.iPhoneSettings::get_model", reinterpret_cast<const void*>(&iPhoneSettings_get_model)},
+     SCRIPTING_CALL(iPhoneSettings_set_screenOrientation)},
+    {"KorvoEngine.iPhoneSettings::set_screenCanDarken", SCRIPTING_CALL(iPhoneSettings_set_screenCanDarken)},
+    {"KorvoEngine.iPhoneSettings::get_model", SCRIPTING_CALL(iPhoneSettings_get_model)},
     {"KorvoEngine.iPhoneSettings::get_internetReachability",
-     reinterpret_cast<const void*>(&iPhoneSettings_get_internetReachability)},
-    {"KorvoEngine.iPhoneSettings::get_generation", reinterpret_cast<const void*>(&iPhoneSettings_get_generation)},
+     SCRIPTING_CALL(iPhoneSettings_get_internetReachability)},
+    {"KorvoEngine.iPhoneSettings::get_generation", SCRIPTING_CALL(iPhoneSettings_get_generation)},
 };
 
 }  // namespace

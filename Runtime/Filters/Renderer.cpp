@@ -274,6 +274,10 @@ void Renderer::FillSceneSlot(SceneSlot& slot, int flags) const {
   }
 }
 
+void Renderer::SendWillRenderObject() {
+  if (GetGameObjectPtr()) SendToGameObject(GetGameObject(), kWillRenderObject);
+}
+
 void Renderer::BecameVisible() {
   if (GetGameObjectPtr()) SendToGameObject(GetGameObject(), kBecameVisible);
 }

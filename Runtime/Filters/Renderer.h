@@ -85,6 +85,7 @@ class Renderer : public Korvo::Component, public BaseRenderer {
   Matrix4x4f GetTransformWorldToLocalNoScale() const override;
   void FillSceneSlot(SceneSlot& slot, int flags) const override;
   bool WantsWillRenderObject() const override;
+  void SendWillRenderObject() override;
   void BecameVisible() override;
   void BecameInvisible() override;
   int GetLayer() const override;

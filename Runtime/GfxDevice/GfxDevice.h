@@ -206,6 +206,8 @@ class GfxDevice {
   void ImmediateBegin(ImmediatePrimitive primitive);
   void ImmediateVertex(float x, float y, float z);
   void ImmediateTexCoordAll(float s, float t);
+  // Texture units that immediate-mode vertices carry coordinates for.
+  static constexpr int kImmediateTexCoordUnits = 8;
   // A unit above 7 reports "Invalid unit for texcoord" and changes nothing.
   void ImmediateTexCoord(int unit, float s, float t);
   // Components clamped to 0..1.

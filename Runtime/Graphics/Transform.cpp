@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -309,11 +310,17 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const {
 }
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const {
-  const Transform* father = GetParent();
-  Vector3f p = father ? father->InverseTransformPoint(point) : point;
-  p -= m_LocalPosition;
-  p = RotateVectorByQuaternion(Conjugate(m_LocalRotation), p);
-  if (m_LocalTransformType != kNoScaleTransform) p = Scale(p, InverseSafe(m_LocalScale));
+  // From the root down to this transform; hierarchies may be far deeper
+  // than the native stack allows recursion.
+  std::vector<const Transform*> chain;
+  for (const Transform* t = this; t != nullptr; t = t->GetParent()) chain.push_back(t);
+  Vector3f p = point;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Transform& t = **it;
+    p -= t.m_LocalPosition;
+    p = RotateVectorByQuaternion(Conjugate(t.m_LocalRotation), p);
+    if (t.m_LocalTransformType != kNoScaleTransform) p = Scale(p, InverseSafe(t.m_LocalScale));
+  }
   return p;
 }
 
@@ -326,11 +333,15 @@ Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const {
 }
 
 Matrix3x3f Transform::GetWorldRotationAndScale() const {
-  Matrix3x3f scale;
-  scale.SetScale(m_LocalScale);
-  const Matrix3x3f local = Multiply(RotationMatrix(m_LocalRotation), scale);
-  const Transform* father = GetParent();
-  return father ? Multiply(father->GetWorldRotationAndScale(), local) : local;
+  // Each ancestor's rotation and scale goes on the left, walking up.
+  Matrix3x3f world;
+  world.SetIdentity();
+  for (const Transform* t = this; t != nullptr; t = t->GetParent()) {
+    Matrix3x3f scale;
+    scale.SetScale(t->m_LocalScale);
+    world = Multiply(Multiply(RotationMatrix(t->m_LocalRotation), scale), world);
+  }
+  return world;
 }
 
 Matrix3x3f Transform::GetWorldScale() const {
@@ -452,16 +463,19 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const {
 }
 
 Matrix4x4f Transform::GetWorldToLocalMatrix() const {
+  // This transform's inverse on the left, each ancestor's on the right of
+  // what is gathered so far, walking up.
   Matrix4x4f m;
-  m.SetTRInverse(m_LocalPosition, m_LocalRotation);
-  if (const Transform* father = GetParent()) {
-    const Matrix4x4f fatherWorldToLocal = father->GetWorldToLocalMatrix();
-    Multiply(m, fatherWorldToLocal, m);
-  }
-  if (m_LocalTransformType != kNoScaleTransform) {
-    Matrix4x4f inverseScale;
-    inverseScale.SetScale(InverseSafe(m_LocalScale));
-    Multiply(inverseScale, m, m);
+  m.SetIdentity();
+  for (const Transform* t = this; t != nullptr; t = t->GetParent()) {
+    Matrix4x4f local;
+    local.SetTRInverse(t->m_LocalPosition, t->m_LocalRotation);
+    if (t->m_LocalTransformType != kNoScaleTransform) {
+      Matrix4x4f inverseScale;
+      inverseScale.SetScale(InverseSafe(t->m_LocalScale));
+      Multiply(inverseScale, local, local);
+    }
+    Multiply(m, local, m);
   }
   return m;
 }
@@ -598,18 +612,49 @@ Transform* Transform::Find(const char* path) const {
   return FindBelow(*this, path, search);
 }
 
-void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data) {
-  const int instanceID = GetInstanceID();
-  if (GameObject* gameObject = GetGameObjectPtr()) gameObject->SendMessageAny(message, data);
-  // A receiver may change the children (read the count again before each
-  // step) or destroy this transform's game object (then the walk ends).
-  if (!StillExists(instanceID, this)) return;
-  for (size_t i = 0; i < m_Children.size(); ++i) {
-    Transform* child = m_Children[i].Resolve();
+namespace {
+
+// A step of a walk down the hierarchy: the transform, its id (to find out
+// whether a receiver destroyed it) and the index of its next child. The
+// walks keep their own stack: hierarchies may be far deeper than the native
+// stack allows recursion.
+struct DescentStep {
+  Transform* transform;
+  int instanceID;
+  size_t next;
+};
+
+// Visits transform, then its descendants depth first, children in index
+// order. visit(t) answers whether t still exists afterwards. A receiver may
+// change the children (the count is read again before each step) or destroy
+// a transform's game object (then the walk below it ends).
+template <class Visit>
+void WalkHierarchy(Transform& root, Visit visit) {
+  const int rootID = root.GetInstanceID();
+  if (!visit(root) || root.GetChildrenInternal().empty()) return;
+  std::vector<DescentStep> steps;
+  steps.push_back({&root, rootID, 0});
+  while (!steps.empty()) {
+    DescentStep& step = steps.back();
+    if (!StillExists(step.instanceID, step.transform) || step.next >= step.transform->GetChildrenInternal().size()) {
+      steps.pop_back();
+      continue;
+    }
+    Transform* child = step.transform->GetChildrenInternal()[step.next++].Resolve();
     if (child == nullptr) continue;
-    child->SendMessageToHierarchy(message, data);
-    if (!StillExists(instanceID, this)) return;
+    const int childID = child->GetInstanceID();
+    if (visit(*child) && !child->GetChildrenInternal().empty()) steps.push_back({child, childID, 0});
   }
+}
+
+}  // namespace
+
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data) {
+  WalkHierarchy(*this, [&](Transform& t) {
+    const int instanceID = t.GetInstanceID();
+    if (GameObject* gameObject = t.GetGameObjectPtr()) gameObject->SendMessageAny(message, data);
+    return StillExists(instanceID, &t);
+  });
 }
 
 namespace {
@@ -699,31 +744,27 @@ Transform* FindGameObjectByPath(const char* path) {
 // Change notification
 
 void Transform::SendTransformChanged(int mask) {
-  const int instanceID = GetInstanceID();
-  m_HasCachedWorldMatrix = false;
-  if (GameObject* gameObject = GetGameObjectPtr()) {
-    uint32_t supported = gameObject->GetSupportedMessages();
-    if (supported == GameObject::kSupportsAll) supported = gameObject->UpdateSupportedMessages();
-    if (supported & GameObject::kSupportsTransformChanged) {
-      MessageData data(kMessageParameterInt, static_cast<uintptr_t>(mask));
-      gameObject->SendMessageAny(kTransformChanged, data);
+  // The descendants hear that their position changed too.
+  WalkHierarchy(*this, [&](Transform& t) {
+    const int instanceID = t.GetInstanceID();
+    t.m_HasCachedWorldMatrix = false;
+    if (GameObject* gameObject = t.GetGameObjectPtr()) {
+      uint32_t supported = gameObject->GetSupportedMessages();
+      if (supported == GameObject::kSupportsAll) supported = gameObject->UpdateSupportedMessages();
+      if (supported & GameObject::kSupportsTransformChanged) {
+        MessageData data(kMessageParameterInt, static_cast<uintptr_t>(&t == this ? mask : mask | kPositionChanged));
+        gameObject->SendMessageAny(kTransformChanged, data);
+      }
     }
-  }
-  // A receiver may re-parent (read the count again before each step) or
-  // destroy this transform's game object (then the walk ends).
-  if (!StillExists(instanceID, this)) return;
-  for (size_t i = 0; i < m_Children.size(); ++i) {
-    Transform* child = m_Children[i].Resolve();
-    if (child == nullptr) continue;
-    child->SendTransformChanged(mask | kPositionChanged);
-    if (!StillExists(instanceID, this)) return;
-  }
+    return StillExists(instanceID, &t);
+  });
 }
 
 void Transform::InvalidateWorldMatrixCache() {
-  m_HasCachedWorldMatrix = false;
-  for (const ImmediatePtr<Transform>& entry : m_Children)
-    if (Transform* child = entry.Resolve()) child->InvalidateWorldMatrixCache();
+  WalkHierarchy(*this, [](Transform& t) {
+    t.m_HasCachedWorldMatrix = false;
+    return true;
+  });
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Transform)

@@ -1,5 +1,6 @@
 #include "Runtime/Input/DelayedCallManager.h"
 
+#include <cmath>
 #include <new>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
 IMPLEMENT_CLASS(DelayedCallManager)
@@ -37,12 +39,20 @@ void DelayedCallManager::NodeAllocator<T>::deallocate(T* p, size_t n) {
 }
 
 DelayedCallManager::DelayedCallManager(BaseAllocator* allocator, ObjectCreationMode mode)
-    : GlobalGameManager(allocator, mode), m_NextIterator(m_CallObjects.end()) {}
+    : GlobalGameManager(allocator, mode) {}
 
 DelayedCallManager::~DelayedCallManager() { ClearAllCalls(); }
 
 void DelayedCallManager::CallDelayed(DelayedCall* callback, PPtr<Object> object, float delay, void* userData,
                                      float repeatRate, CleanupUserData* cleanup, int mode) {
+  if (!std::isfinite(delay)) {
+    WarningString("A delayed call was given a delay that is not a finite number; it runs as a delay of 0.");
+    delay = 0.0f;
+  }
+  if (std::isnan(repeatRate)) {
+    WarningString("A delayed call was given a repeat rate that is not a number; it does not repeat.");
+    repeatRate = 0.0f;
+  }
   const TimeManager* time = GetTimeManager();
   const double now = time ? time->GetCurTime() : 0.0;
   Callback record;
@@ -60,7 +70,8 @@ void DelayedCallManager::CallDelayed(DelayedCall* callback, PPtr<Object> object,
 }
 
 void DelayedCallManager::Remove(Container::iterator it, bool cleanup) {
-  if (it == m_NextIterator) ++m_NextIterator;
+  for (Pass* pass = m_Passes; pass; pass = pass->outer)
+    if (pass->next == it) ++pass->next;
   CleanupUserData* const cleanupFunction = it->cleanup;
   void* const userData = it->userData;
   m_CallObjects.erase(it);
@@ -105,7 +116,7 @@ void DelayedCallManager::ClearAllCalls() {
   // cannot disturb the walk.
   Container calls(m_CallObjects.get_allocator());
   calls.swap(m_CallObjects);
-  m_NextIterator = m_CallObjects.end();
+  for (Pass* pass = m_Passes; pass; pass = pass->outer) pass->next = m_CallObjects.end();
   for (const Callback& record : calls)
     if (record.cleanup && record.userData) record.cleanup(record.userData);
 }
@@ -116,9 +127,11 @@ void DelayedCallManager::Update(int modeMask) {
   const int frame = time ? time->GetFrameCount() : 0;
   ++m_CallSerial;
 
+  Pass pass{m_CallObjects.end(), m_Passes};
+  m_Passes = &pass;
   auto it = m_CallObjects.begin();
   while (it != m_CallObjects.end() && it->time <= now) {
-    m_NextIterator = std::next(it);
+    pass.next = std::next(it);
     const Callback& record = *it;
     if ((record.mode & modeMask) && record.timeStamp != m_CallSerial && record.frame <= frame) {
       Object* object = record.object.Deref();
@@ -126,7 +139,7 @@ void DelayedCallManager::Update(int modeMask) {
         Remove(it, true);
       } else if (!record.repeat) {
         const Callback call = record;
-        m_CallObjects.erase(it);
+        Remove(it, false);
         call.call(object, call.userData);
         if (call.cleanup && call.userData) call.cleanup(call.userData);
       } else {
@@ -134,13 +147,13 @@ void DelayedCallManager::Update(int modeMask) {
         next.time += next.repeatRate;
         if (next.mode & kWaitForNextFrame) next.frame = frame + 1;
         m_CallObjects.insert(next);
-        m_CallObjects.erase(it);
+        Remove(it, false);
         next.call(object, next.userData);
       }
     }
-    it = m_NextIterator;
+    it = pass.next;
   }
-  m_NextIterator = m_CallObjects.end();
+  m_Passes = pass.outer;
 }
 
 DelayedCallManager* GetDelayedCallManager() {

@@ -101,14 +101,22 @@ class DelayedCallManager : public GlobalGameManager {
 
   using Container = std::multiset<Callback, EarlierTime, NodeAllocator<Callback>>;
 
-  // Removes the record (advancing the pass's next record past it), running
-  // its clean-up when cleanup is set.
+  // A running pass: the record it visits next. A callback may run a pass
+  // again (a level load inside a script call), so the passes form a chain
+  // from the innermost out, and a removal keeps every one of them valid.
+  struct Pass {
+    Container::iterator next;
+    Pass* outer;
+  };
+
+  // Removes the record (advancing any running pass's next record past it),
+  // running its clean-up when cleanup is set.
   void Remove(Container::iterator it, bool cleanup);
   template <class Match>
   void RemoveMatching(Match match);
 
   Container m_CallObjects;
-  Container::iterator m_NextIterator;
+  Pass* m_Passes = nullptr;
   int m_CallSerial = 0;
 };
 
@@ -117,7 +125,10 @@ DelayedCallManager* GetDelayedCallManager();
 
 // Schedules callback (object, userData) delay seconds from now (a delay of 0
 // is due at once), then every repeatRate seconds when that is not 0 (a
-// negative rate keeps the call due after every run). Without a delayed-call
+// negative rate keeps the call due after every run). A delay that is not a
+// finite number runs as 0, and a repeat rate that is not a number as no
+// repeat, each with a warning: the calls are kept in time order, which such
+// a time would break for every other call. Without a delayed-call
 // manager nothing is scheduled and the clean-up runs at once.
 void CallDelayed(DelayedCallManager::DelayedCall* callback, PPtr<Object> object, float delay = -1.0f,
                  void* userData = nullptr, float repeatRate = 0.0f,

@@ -49,13 +49,14 @@ MonoObject* InvokeCurrent(Coroutine* coroutine, MonoObject** exception) {
   return mono_runtime_invoke(coroutine->m_Current, coroutine->m_CoroutineEnumerator, nullptr, exception);
 }
 
-// Decides the next step from what the enumerator yielded.
-void DispatchYield(Coroutine* coroutine, MonoObject* current) {
+// Decides the next step from what the enumerator yielded; true when the
+// coroutine continues at once (it yielded a finished coroutine).
+bool DispatchYield(Coroutine* coroutine, MonoObject* current) {
   MonoBehaviour* owner = coroutine->m_Behaviour;
   MonoManager* manager = GetMonoManager();
   if (!current || !manager) {
     ContinueLater(coroutine, 0.0f, kNextFrameMode);
-    return;
+    return false;
   }
   const CommonMonoTypes& common = manager->GetCommonClasses();
   MonoClass* klass = mono_object_get_class(current);
@@ -68,9 +69,8 @@ void DispatchYield(Coroutine* coroutine, MonoObject* current) {
     ContinueLater(coroutine, 0.0f, kEndOfFrameMode);
   } else if (common.coroutine && IsSubclassOf(klass, common.coroutine, false)) {
     Coroutine* other = static_cast<Coroutine*>(ReadFirstFieldPointer(current, common.coroutine));
-    if (!other || other->m_DoneRunning) {
-      Coroutine::Continue(owner, coroutine);
-    } else if (other->m_ContinueWhenFinished) {
+    if (!other || other->m_DoneRunning) return true;
+    if (other->m_ContinueWhenFinished) {
       Report("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for "
              "another coroutine!",
              kLog, owner);
@@ -101,6 +101,21 @@ void DispatchYield(Coroutine* coroutine, MonoObject* current) {
   } else {
     ContinueLater(coroutine, 0.0f, kNextFrameMode);
   }
+  return false;
+}
+
+// A coroutine that resumes no longer waits for its operation: the record
+// lets go of it, so a later wait does not leak it and stopping the
+// coroutine does not release the record once more for it.
+void ForgetAsyncOperation(Coroutine* coroutine) {
+  AsyncOperation* operation = coroutine->m_AsyncOperation;
+  if (!operation) return;
+  coroutine->m_AsyncOperation = nullptr;
+  // The operation's callback is spent once it resumed the coroutine, and its
+  // clean-up (run by the operation after this step) releases the reference
+  // the wait took; a callback still set is dropped with its clean-up here.
+  if (operation->HasCoroutineCallback()) operation->CleanCoroutine();
+  operation->Release();
 }
 
 void FreeRecord(Coroutine* coroutine) {
@@ -126,33 +141,42 @@ bool Coroutine::InvokeMoveNext(Coroutine* coroutine, MonoObject** exception) {
 void Coroutine::Run(Coroutine* coroutine) {
   MonoBehaviour* owner = coroutine->m_Behaviour;
   const int context = owner ? owner->GetInstanceID() : 0;
-  ++coroutine->m_RefCount;
-  MonoObject* exception = nullptr;
-  const bool goesOn = InvokeMoveNext(coroutine, &exception);
-  const int noted = coroutine->m_RefCount;
-  Release(coroutine);
-  // Only this step held it: the coroutine was stopped during MoveNext.
-  if (noted == 1) return;
-  if (exception) {
-    LogMonoException(exception, context);
-    return;
-  }
-  if (!goesOn) {
-    if (Coroutine* waiter = coroutine->m_ContinueWhenFinished) {
-      coroutine->m_ContinueWhenFinished = nullptr;
-      waiter->m_WaitingFor = nullptr;
-      if (waiter->m_Behaviour) Run(waiter);
-      Release(waiter);
+  ForgetAsyncOperation(coroutine);
+  // A yield of a finished coroutine continues at once: the next step runs
+  // in this loop, not in a nested call, so any number of them is fine.
+  for (;;) {
+    ++coroutine->m_RefCount;
+    MonoObject* exception = nullptr;
+    const bool goesOn = InvokeMoveNext(coroutine, &exception);
+    const int noted = coroutine->m_RefCount;
+    Release(coroutine);
+    // Only this step held it: the coroutine was stopped during MoveNext.
+    if (noted == 1) return;
+    if (exception) {
+      LogMonoException(exception, context);
+      return;
     }
-    return;
+    if (!goesOn) {
+      if (Coroutine* waiter = coroutine->m_ContinueWhenFinished) {
+        coroutine->m_ContinueWhenFinished = nullptr;
+        waiter->m_WaitingFor = nullptr;
+        if (waiter->m_Behaviour) Run(waiter);
+        Release(waiter);
+      }
+      return;
+    }
+    if (!coroutine->m_Behaviour) return;
+    MonoObject* current = InvokeCurrent(coroutine, &exception);
+    if (exception) {
+      LogMonoException(exception, context);
+      return;
+    }
+    if (!DispatchYield(coroutine, current)) return;
+    if (coroutine->m_Behaviour != owner) {
+      Report("Coroutine continue failure", kError, owner);
+      return;
+    }
   }
-  if (!coroutine->m_Behaviour) return;
-  MonoObject* current = InvokeCurrent(coroutine, &exception);
-  if (exception) {
-    LogMonoException(exception, context);
-    return;
-  }
-  DispatchYield(coroutine, current);
 }
 
 void Coroutine::Continue(Object* object, void* userData) {

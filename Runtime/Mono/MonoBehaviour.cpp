@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Mono/MonoCalls.h"
@@ -13,6 +15,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Threads/CurrentThreadID.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS_HAS_INIT(MonoBehaviour)
@@ -39,6 +42,29 @@ void InvokeCallback(Object* object, void* userData) {
 void FreeInvokeName(void* userData) { std::free(userData); }
 bool InvokeNameEquals(void* userData, void* name) {
   return std::strcmp(static_cast<const char*>(userData), static_cast<const char*>(name)) == 0;
+}
+
+// Finds out whether a script call destroyed the behaviour: one that the
+// object map knew before the call must still be there afterwards. One that
+// it does not know yet (being loaded) is not destroyed by scripts.
+class DestructionWatch {
+ public:
+  explicit DestructionWatch(const MonoBehaviour* behaviour)
+      : m_Behaviour(behaviour),
+        m_InstanceID(behaviour->GetInstanceID()),
+        m_Mapped(CurrentThread::IsMain() && StillExists(m_InstanceID, behaviour)) {}
+  bool Survived() const { return !m_Mapped || StillExists(m_InstanceID, m_Behaviour); }
+
+ private:
+  const MonoBehaviour* m_Behaviour;
+  int m_InstanceID;
+  bool m_Mapped;
+};
+
+// The render manager's call for its "OnRenderObject" list: as a per-frame
+// call, the one-time start first.
+void CallRenderObject(Behaviour& behaviour) {
+  static_cast<MonoBehaviour&>(behaviour).CallUpdateSlot(MonoScript::kRenderObject);
 }
 
 void HandleScriptMessage(Object* receiver, int messageID, MessageData& data) {
@@ -74,7 +100,11 @@ MonoObject* BoxValue(MonoClass* klass, void* value) { return mono_value_box(mono
 }  // namespace
 
 MonoBehaviour::MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
-    : Behaviour(allocator, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this) {}
+    : Behaviour(allocator, mode),
+      m_UpdateNode(this),
+      m_FixedUpdateNode(this),
+      m_LateUpdateNode(this),
+      m_RenderObjectNode(this) {}
 
 MonoBehaviour::~MonoBehaviour() {
   StopAllCoroutines();
@@ -82,11 +112,15 @@ MonoBehaviour::~MonoBehaviour() {
   m_UpdateNode.RemoveFromList();
   m_FixedUpdateNode.RemoveFromList();
   m_LateUpdateNode.RemoveFromList();
+  m_RenderObjectNode.RemoveFromList();
 }
 
 void MonoBehaviour::InitializeClass() {
   RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleScriptMessage, &CanHandleScriptMessage);
+  RenderManager::SetRenderObjectCall(&CallRenderObject);
 }
+
+void MonoBehaviour::CleanupClass() { RenderManager::SetRenderObjectCall(nullptr); }
 
 const char* MonoBehaviour::GetName() const {
   if (GetGameObjectPtr()) return Behaviour::GetName();
@@ -111,10 +145,15 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* instan
     return;
   }
   m_Script = script;
+  const DestructionWatch watch(this);
   const bool added = IsAddedToManager();
-  if (added) RemoveFromManager();
+  if (added) {
+    // "OnDisable" may destroy the behaviour.
+    RemoveFromManager();
+    if (!watch.Survived()) return;
+  }
   CreateScriptInstance(instance);
-  if (added) AddToManager();
+  if (added && watch.Survived()) AddToManager();
 }
 
 void MonoBehaviour::CreateScriptInstance(MonoObject* instance) {
@@ -150,9 +189,12 @@ void MonoBehaviour::CreateScriptInstance(MonoObject* instance) {
     MonoObject* created = mono_object_new(mono_domain_get(), m_Class);
     if (!created) return;
     BindScriptingWrapper(created, this);
+    const int id = GetInstanceID();
+    const DestructionWatch watch(this);  // the constructor may destroy it
     MonoException* exception = nullptr;
     CallDefaultConstructor(created, &exception);
-    if (exception) LogMonoException(reinterpret_cast<MonoObject*>(exception), GetInstanceID());
+    if (exception) LogMonoException(reinterpret_cast<MonoObject*>(exception), id);
+    if (!watch.Survived()) return;
   }
   m_Methods = &script->GetMethods();
   m_Entries = &script->GetEntries();
@@ -182,11 +224,14 @@ void MonoBehaviour::ReleaseForScriptUnload() {
 bool MonoBehaviour::PrepareForUnload() {
   MonoObject* instance = GetInstance();
   if (m_Script.IsNull() || !instance) return true;
+  const DestructionWatch watch(this);
   if (m_Methods) {
     CallMethodOnInstance(GetMethod(MonoScript::kDisable));
     // The handler may have destroyed or rebound the behaviour.
+    if (!watch.Survived()) return false;
     if (GetInstance() == instance && IsScriptingObjectAlive(instance))
       CallMethodOnInstance(GetMethod(MonoScript::kDisableInternal));
+    if (!watch.Survived()) return false;
   }
   return GetInstance() == instance && IsScriptingObjectAlive(instance);
 }
@@ -198,19 +243,25 @@ MonoMethod* MonoBehaviour::FindMethod(const std::string& name) const {
 }
 
 void MonoBehaviour::PostLoad(int mode) {
+  // Every script call below may destroy this behaviour: each step first
+  // finds it again by its instance id.
+  const DestructionWatch watch(this);
   if (Korvo::GameObject* gameObject = GetGameObjectPtr()) gameObject->RefreshSupportedMessages();
   Behaviour::PostLoad(mode);
+  if (!watch.Survived()) return;
   MonoObject* instance = GetInstance();
   const bool live = IsScriptingObjectAlive(instance);
   if (live && !m_DidAwake && IsActive()) {
     if ((mode & (kPostLoadCreated | kPostLoadActivated)) == 0)
       CallDelayed(&DelayedAwake, PPtr<Object>(this), kAwakeDelay, nullptr, 0.0f, nullptr, kDeferredCallMode);
-    else
-      CallAwake();
+    else if (!CallAwake())
+      return;
   } else if (live && !m_DidAwake && IsScriptableObjectKind()) {
     m_DidAwake = true;
     CallMethodOnInstance(GetMethod(MonoScript::kEnable));
+    if (!watch.Survived()) return;
     CallMethodOnInstance(GetMethod(MonoScript::kAwake));
+    if (!watch.Survived()) return;
   }
   if ((mode & kPostLoadFromFile) == 0 && IsScriptingObjectAlive(GetInstance()) && HasSlot(MonoScript::kValidate) &&
       (m_ScriptKind != MonoScript::kBehaviourScript || GetGameObjectPtr()))
@@ -231,10 +282,13 @@ void MonoBehaviour::AddToManager() {
   if (HasSlot(MonoScript::kUpdate)) GetBehaviourManager()->AddBehaviour(m_UpdateNode, order);
   if (HasSlot(MonoScript::kFixedUpdate)) GetFixedBehaviourManager()->AddBehaviour(m_FixedUpdateNode, order);
   if (HasSlot(MonoScript::kLateUpdate)) GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
+  if (HasSlot(MonoScript::kRenderObject))
+    if (RenderManager* manager = GetRenderManager()) manager->AddOnRenderObject(m_RenderObjectNode);
   if (HasSlot(MonoScript::kEnable)) {
-    CallAwake();
-    if (!IsScriptingObjectAlive(GetInstance()) || !GetEnabled()) return;
+    const DestructionWatch watch(this);
+    if (!CallAwake() || !IsScriptingObjectAlive(GetInstance()) || !GetEnabled()) return;
     CallMethodIfActive(MonoScript::kEnable);
+    if (!watch.Survived()) return;
   }
   if (HasSlot(MonoScript::kRenderImage) && IsScriptingObjectAlive(GetInstance()))
     if (Camera* camera = GetGameObjectCamera()) camera->AddImageFilter(MakeImageFilter());
@@ -264,27 +318,32 @@ int MonoBehaviour::GetComponentIndexForImageFilter(Object* owner) {
 
 void MonoBehaviour::RenderImageFilter(Object* owner, RenderTexture* source, RenderTexture* destination) {
   MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(owner);
-  if (!behaviour->GetInstance()) return;
-  behaviour->CallStart();
+  if (!behaviour->GetInstance() || !behaviour->CallStart()) return;
   MonoMethod* method = behaviour->GetMethod(MonoScript::kRenderImage);
   MonoObject* instance = behaviour->GetInstance();
   if (!method || !IsScriptingObjectAlive(instance)) return;
   void* arguments[2] = {ObjectToScriptingObject(source), ObjectToScriptingObject(destination)};
   MonoObject* exception = nullptr;
+  const int id = behaviour->GetInstanceID();
   mono_runtime_invoke(method, instance, arguments, &exception);
-  if (exception) LogMonoException(exception, behaviour->GetInstanceID());
+  if (exception) LogMonoException(exception, id);
 }
 
 void MonoBehaviour::RemoveFromManager() {
   BaseBehaviourManager::RemoveBehaviour(m_UpdateNode);
   BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
   BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
+  m_RenderObjectNode.RemoveFromList();
   if (!GetInstance()) return;
   if (HasSlot(MonoScript::kRenderImage))
     if (Camera* camera = GetGameObjectCamera()) camera->RemoveImageFilter(MakeImageFilter());
   if (IsScriptingObjectAlive(GetInstance()) && m_DidAwake) {
+    // "OnDisable" may destroy the behaviour; then its calls went with it.
+    const DestructionWatch watch(this);
     CallMethodOnInstance(GetMethod(MonoScript::kDisable));
+    if (!watch.Survived()) return;
     CallMethodOnInstance(GetMethod(MonoScript::kDisableInternal));
+    if (!watch.Survived()) return;
   }
   if (HasSlot(MonoScript::kCoroutineStart) || HasSlot(MonoScript::kCoroutineMain))
     CancelCallDelayed(PPtr<Object>(this), &DelayedStart);
@@ -323,8 +382,7 @@ uint32_t MonoBehaviour::GetSupportedMessages() {
 }
 
 void MonoBehaviour::CallUpdateSlot(int slot) {
-  if (!GetInstance()) return;
-  CallStart();
+  if (!GetInstance() || !CallStart()) return;
   CallMethodIfActive(slot);
 }
 
@@ -336,17 +394,21 @@ void MonoBehaviour::CallMethodIfActive(int slot) {
   MonoMethod* method = GetMethod(slot);
   MonoObject* instance = GetInstance();
   if (!method || !instance || !IsActive()) return;
+  const int id = GetInstanceID();  // the call may destroy the behaviour
+  const DestructionWatch watch(this);
   MonoObject* exception = nullptr;
   InvokeWithEntry(method, (*m_Entries)[size_t(slot)], instance, &exception, false);
-  if (exception) LogMonoException(exception, GetInstanceID());
+  if (exception) LogMonoException(exception, id);
 }
 
 void MonoBehaviour::CallMethodOnInstance(MonoMethod* method) {
   MonoObject* instance = GetInstance();
   if (!method || !instance) return;
+  const int id = GetInstanceID();  // the call may destroy the behaviour
+  const DestructionWatch watch(this);
   MonoObject* exception = nullptr;
   mono_runtime_invoke(method, instance, nullptr, &exception);
-  if (exception) LogMonoException(exception, GetInstanceID());
+  if (exception) LogMonoException(exception, id);
 }
 
 bool MonoBehaviour::CallMethodByName(const char* name) {
@@ -356,30 +418,37 @@ bool MonoBehaviour::CallMethodByName(const char* name) {
   return true;
 }
 
-void MonoBehaviour::CallAwake() {
-  if (m_DidAwake || !GetInstance() || !IsActive()) return;
+bool MonoBehaviour::CallAwake() {
+  if (m_DidAwake || !GetInstance() || !IsActive()) return true;
   m_DidAwake = true;
+  const DestructionWatch watch(this);
   CallMethodIfActive(MonoScript::kAwake);
+  return watch.Survived();
 }
 
-void MonoBehaviour::CallStart() {
-  if (m_DidStart || !m_Methods) return;
+bool MonoBehaviour::CallStart() {
+  if (m_DidStart || !m_Methods) return true;
   m_DidStart = true;
+  const int id = GetInstanceID();
+  const DestructionWatch watch(this);
   if (MonoMethod* main = GetMethod(MonoScript::kCoroutineMain)) {
     CallMethodWithArgument(main, nullptr);
   } else if (MonoMethod* start = GetMethod(MonoScript::kCoroutineStart)) {
     MonoObject* exception = nullptr;
     MonoObject* result = InvokeWithEntry(start, (*m_Entries)[MonoScript::kCoroutineStart], GetInstance(), &exception, true);
     if (exception)
-      LogMonoException(exception, GetInstanceID());
-    else
+      LogMonoException(exception, id);
+    else if (watch.Survived())
       TryCreateAndRunCoroutine(result, start);
   }
+  return watch.Survived();
 }
 
 MonoObject* MonoBehaviour::CallMethodWithArgument(MonoMethod* method, MonoObject* argument) {
   MonoObject* instance = GetInstance();
   if (!method || !instance) return nullptr;
+  const int id = GetInstanceID();
+  const DestructionWatch watch(this);
   const std::string name = GetMethodName(method);
   const int parameters = GetParameterCount(method);
   MonoObject* exception = nullptr;
@@ -451,11 +520,12 @@ MonoObject* MonoBehaviour::CallMethodWithArgument(MonoMethod* method, MonoObject
     }
   }
   if (exception) {
-    LogMonoException(exception, GetInstanceID());
+    LogMonoException(exception, id);
     return nullptr;
   }
-  // A returned enumerator runs as a coroutine.
-  if (result) TryCreateAndRunCoroutine(result, method);
+  // A returned enumerator runs as a coroutine, unless the call destroyed
+  // the behaviour.
+  if (result && watch.Survived()) TryCreateAndRunCoroutine(result, method);
   return result;
 }
 
@@ -469,6 +539,8 @@ void MonoBehaviour::DispatchMessage(int messageID, MessageData& data) {
   if (!instance || !method) return;
   const MessageIdentifier message = GetMessageHandler().GetMessageIdentifier(messageID);
   if (!GetEnabled() && (message.options & MessageIdentifier::kDontSendToDisabled)) return;
+  const int id = GetInstanceID();
+  const DestructionWatch watch(this);
   MonoObject* exception = nullptr;
   MonoObject* result = nullptr;
   if (GetParameterCount(method) == 0) {
@@ -516,8 +588,8 @@ void MonoBehaviour::DispatchMessage(int messageID, MessageData& data) {
     result = mono_runtime_invoke(method, instance, arguments, &exception);
   }
   if (exception)
-    LogMonoException(exception, GetInstanceID());
-  else if (result)
+    LogMonoException(exception, id);
+  else if (result && watch.Survived())
     TryCreateAndRunCoroutine(result, method);
 }
 
@@ -534,7 +606,8 @@ void MonoBehaviour::CancelInvoke(const std::string& name) {
 bool SendScriptMessage(Korvo::GameObject& gameObject, const char* methodName, MonoObject* argument) {
   if (!gameObject.IsActive()) return false;
   bool found = false;
-  for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+  const int gameObjectID = gameObject.GetInstanceID();
+  for (int i = 0; StillExists(gameObjectID, &gameObject) && i < gameObject.GetComponentCount(); ++i) {
     if (gameObject.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour)) continue;
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentAtIndex(i));
     if (!behaviour || !behaviour->GetInstance()) continue;

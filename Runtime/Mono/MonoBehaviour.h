@@ -36,7 +36,7 @@ class MonoBehaviour : public Behaviour {
 
   // Registers the message dispatch of class 114.
   static void InitializeClass();
-  static void CleanupClass() {}
+  static void CleanupClass();
 
   void PostLoad(int mode) override;
   void ContextualReset() override;
@@ -100,8 +100,13 @@ class MonoBehaviour : public Behaviour {
   static void RenderImageFilter(Object* owner, RenderTexture* source, RenderTexture* destination);
 
   // The deferred calls.
-  void CallAwake();
-  void CallStart();
+  // Each answers whether the behaviour still exists afterwards: a script
+  // may destroy it (or its game object) inside the call.
+  bool CallAwake();
+  bool CallStart();
+  // A per-frame call (update passes, the render manager's "OnRenderObject"
+  // list): the one-time start, then the slot's method when active.
+  void CallUpdateSlot(int slot);
 
   // Invokes: the method named after delay seconds, then every repeatRate
   // seconds when that is not 0. Raises a script exception for a bad rate.
@@ -123,7 +128,6 @@ class MonoBehaviour : public Behaviour {
   // Creates, links and runs the first step; null (record freed) when the
   // coroutine did not go on. The creator's reference stays with the caller.
   Coroutine* CreateCoroutine(MonoObject* enumerator, MonoMethod* method);
-  void CallUpdateSlot(int slot);
   bool HasSlot(int slot) const { return GetMethod(slot) != nullptr; }
   ImageFilter MakeImageFilter();
   // The Camera of the game object, or null.
@@ -138,6 +142,7 @@ class MonoBehaviour : public Behaviour {
   BehaviourListNode m_UpdateNode;
   BehaviourListNode m_FixedUpdateNode;
   BehaviourListNode m_LateUpdateNode;
+  BehaviourListNode m_RenderObjectNode;
   List<Coroutine> m_ActiveCoroutines;
   int m_ScriptKind = -1;
   bool m_DidAwake = false;

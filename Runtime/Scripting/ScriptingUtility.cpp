@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingIncludes.h"
 
@@ -242,4 +243,9 @@ int ManagedClassToClassID(MonoClass* klass) {
     if (classID != -1) return classID;
   }
   return -1;
+}
+
+void RaiseForNativeException(bool outOfMemory, const char* what) {
+  if (outOfMemory) RaiseMonoException("System", "OutOfMemoryException", "%s", "The engine ran out of memory.");
+  RaiseKorvoException("%s", what && what[0] ? what : "The engine failed with an unknown error.");
 }

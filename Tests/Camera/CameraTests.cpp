@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CameraTimeSource.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -463,7 +464,10 @@ class TestRenderer : public BaseRenderer {
     ++willRender;
     if (onWillRender) onWillRender();
   }
-  void BecameVisible() override { ++visible; }
+  void BecameVisible() override {
+    ++visible;
+    if (onVisible) onVisible();
+  }
   void BecameInvisible() override { ++invisible; }
 
   Vector3f position;
@@ -471,6 +475,7 @@ class TestRenderer : public BaseRenderer {
   bool wantsWillRender = false;
   int willRender = 0, visible = 0, invisible = 0;
   std::function<void()> onWillRender;
+  std::function<void()> onVisible;
 };
 
 class CullingTest : public CameraTest {
@@ -580,6 +585,47 @@ TEST_F(CullingTest, CullingAgainFromItsOwnMessagesIsRefused) {
   manager->RenderCameras();
   EXPECT_EQ(console.Count("Recursive culling with the same camera is not possible"), 1);
   EXPECT_EQ(camera->GetVisibleList().size(), 1u);
+}
+
+// "OnBecameVisible" of the middle of three renderers takes one of them out
+// of the scene (the one before, itself, the next), in the cameras' walk and
+// in the projectors' (the scene's walk without visibility data): the walk
+// goes on and the others are all seen.
+TEST_F(CullingTest, ARendererRemovedByABecameVisibleMessageLeavesTheWalkGoing) {
+  struct Case {
+    const char* name;
+    int removed;  // 0, 1 or 2
+  };
+  const Case cases[] = {{"the one before", 0}, {"itself", 1}, {"the next", 2}};
+  Camera* camera = MakeCamera("cam", 0);
+  for (bool projectorWalk : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (projectorWalk ? ", projector walk" : ", camera walk"));
+      renderers.clear();
+      TestRenderer* three[3] = {Add(Vector3f(-1, 0, 10)), Add(Vector3f(0, 0, 10)), Add(Vector3f(1, 0, 10))};
+      TestRenderer* removed = three[c.removed];
+      three[1]->onVisible = [removed] { removed->RemoveFromScene(); };
+      if (projectorWalk) {
+        Plane planes[6];
+        ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), planes);
+        float far[32];
+        for (float& distance : far) distance = planes[5].distance;
+        scene->Cull(camera->GetPosition(), planes, ~0u, far,
+                    [](void*, SceneNode& node, const Plane*, int frame, bool) {
+                      if (Scene* current = GetScene()) current->AcquireSceneSlot(node, frame);
+                    },
+                    nullptr, 1, false);
+      } else {
+        manager->RenderCameras();
+      }
+      for (int i = 0; i < 3; ++i) {
+        // The one before was seen before it was removed; the next never was.
+        EXPECT_EQ(three[i]->visible, i == 2 && c.removed == 2 ? 0 : 1) << i;
+        EXPECT_EQ(three[i]->HasSceneSlot(), i != c.removed) << i;
+      }
+      EXPECT_EQ(scene->GetNodeCount(), 2);
+    }
+  }
 }
 
 TEST(BaseRenderer, LightmapIndexRange) {

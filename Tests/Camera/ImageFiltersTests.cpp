@@ -468,6 +468,23 @@ TEST_F(ImageFiltersTest, BlitsSampleUpsideDownSourcesFlippedAndMultiTapOffsetsIn
   }
 }
 
+// A script may give any number of offsets: the units beyond the device's
+// are dropped with one message, and the first offset still decides.
+TEST_F(ImageFiltersTest, MultiTapOffsetsBeyondTheTextureUnitsAreDroppedWithOneMessage) {
+  Material* tap = rig.MaterialOf(kTapShader);
+  RenderTexture* source = QuadrantTexture();
+  tap->SetTexture(GetPropertyNameID("_MainTex"), source);
+  std::vector<Vector2f> offsets(100000, Vector2f(0, 0));
+  offsets[0] = Vector2f(4, 3);
+  ConsoleCapture console;
+  ImageFilters::BlitMultiTap(source, nullptr, tap, static_cast<int>(offsets.size()), offsets.data());
+  EXPECT_EQ(console.Count("only the first 8 are used"), 1) << console.Text();
+  EXPECT_EQ(console.Count("Invalid unit for texcoord"), 0);
+  const std::vector<unsigned char> pixels = rig.framebuffer->Read();
+  EXPECT_EQ(Rgb(pixels, 28, 20), QuadrantAt(32, 23));
+  GetRenderBufferManager()->ReleaseTempBuffer(source);
+}
+
 TEST_F(ImageFiltersTest, MultiTapWithoutOffsetsIsRefusedAndDrawsNothing) {
   Material* tap = rig.MaterialOf(kTapShader);
   ConsoleCapture console;

@@ -238,6 +238,24 @@ TEST_F(ObjectTest, PPtrDereferencesThroughTheMapAndLoadsOnDemand) {
   DestroySingleObject(loaded);
 }
 
+// An id from a file or a script may name an object of another class: the
+// typed references read it as null (a base class still finds it).
+TEST_F(ObjectTest, ReferencesToAnObjectOfAnotherClassReadAsNull) {
+  RecordingComponent* component = NewTestObject<RecordingComponent>();
+  const int id = component->GetInstanceID();
+  EXPECT_EQ(PPtr<GameObject>(id).Deref(), nullptr);
+  EXPECT_EQ(PPtr<SiblingComponent>(id).Deref(), nullptr);
+  EXPECT_EQ(PPtr<TestAbstractComponent>(id).Deref(), component);
+  EXPECT_EQ(PPtr<Object>(id).Deref(), component);
+  ImmediatePtr<GameObject> wrong;
+  wrong.SetInstanceID(id);
+  EXPECT_EQ(wrong.Resolve(), nullptr);
+  ImmediatePtr<Korvo::Component> right;
+  right.SetInstanceID(id);
+  EXPECT_EQ(right.Resolve(), component);
+  DestroySingleObject(component);
+}
+
 TEST_F(ObjectTest, FlagsKeepTheirOwnBits) {
   GameObject* gameObject = NewTestObject<GameObject>();
   gameObject->SetHideFlags(0x1F);

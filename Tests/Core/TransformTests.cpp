@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -141,6 +142,48 @@ TEST_F(TransformTest, DeepChainWorldMatrixIsTheProductOfTheLocals) {
   chain.back()->CalculateWorldMatrix(world);
   EXPECT_TRUE(CompareApproximately(world, product(kDepth - 1), 1e-3f));
   ExpectNear(world.GetPosition(), chain.back()->GetPosition(), 1e-3f);
+}
+
+// A hierarchy far deeper than the native stack allows recursion: every
+// world read and write, the change walk and the destruction are loops.
+TEST_F(TransformTest, AHundredThousandDeepChainIsReadMovedAndDestroyed) {
+  const int kDepth = 100000;
+  GameObject& root = Root("deep0");
+  const int rootID = root.GetInstanceID();
+  const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.001f);
+  // Linked as a level load links them (each re-parenting would walk the
+  // whole chain, which makes building it quadratic).
+  std::vector<Transform*> chain{&TransformOf(root)};
+  for (int i = 1; i < kDepth; ++i) chain.push_back(&TransformOf(*NewActiveGameObject("link")));
+  for (int i = 0; i < kDepth; ++i) {
+    FakeTransfer read(FakeTransfer::kRead);
+    if (i > 0) {
+      read.SetReadValue("m_Father", ImmediatePtr<Transform>(chain[i - 1]));
+      read.SetReadValue("m_LocalRotation", turn);
+    }
+    if (i + 1 < kDepth)
+      read.SetReadValue("m_Children", Transform::TransformComList{ImmediatePtr<Transform>(chain[i + 1])});
+    chain[i]->Transfer(read);
+  }
+  Transform* leaf = chain.back();
+  TransformOf(root).SetLocalPosition(Vector3f(1, 2, 3));  // the change walk reaches every link
+  EXPECT_EQ(leaf->GetDepth(), kDepth - 1);
+  ExpectNear(Vector3f(1, 2, 3), leaf->GetPosition());
+  // 99 999 turns of 0.001 rad about z.
+  const float angle = 0.001f * (kDepth - 1);
+  EXPECT_NEAR(std::fabs(Dot(AxisAngleToQuaternion(Vector3f(0, 0, 1), angle), leaf->GetRotation())), 1.0f, 1e-3f);
+  const Matrix3x3f rotationAndScale = leaf->GetWorldRotationAndScale();
+  EXPECT_NEAR(rotationAndScale.Get(0, 0), std::cos(angle), 1e-2f);
+  ExpectNear(Vector3f(0, 0, 0), leaf->InverseTransformPoint(Vector3f(1, 2, 3)), 1e-3f);
+  const Matrix4x4f worldToLocal = leaf->GetWorldToLocalMatrix();
+  ExpectNear(Vector3f(0, 0, 0), worldToLocal.MultiplyPoint3(Vector3f(1, 2, 3)), 1e-3f);
+  // Re-parenting keeps the world pose, through the same walks.
+  GameObject& other = Root("other");
+  ASSERT_TRUE(leaf->SetParent(&TransformOf(other)));
+  ExpectNear(Vector3f(1, 2, 3), leaf->GetPosition(), 1e-3f);
+  ASSERT_TRUE(leaf->SetParent(TransformOf(root).GetChild(0)));
+  DestroyObjectImmediate(&root);
+  EXPECT_EQ(IDToPointer(rootID), nullptr);
 }
 
 TEST_F(TransformTest, WorldPointsAndDirectionsRoundTrip) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +202,55 @@ TEST_F(DelayedCallTest, ARefusedNegativeTimeScaleKeepsCallsComingDue) {
   Frame(0.3);
   m_Calls->Update(DCM::kRunDynamicFrameRate);
   EXPECT_EQ(TakeEvents(), Strings({"wait", "cleanup wait"}));
+}
+
+// A delay that is not a finite number would break the time order of the
+// whole set (NaN compares false with everything) and stop every later call:
+// it runs as 0, and a NaN repeat rate as no repeat, with one warning each.
+TEST_F(DelayedCallTest, NonFiniteTimesRunAsZeroAndKeepTheOthersComing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  Schedule(NewCall("before"), 0.2f);
+  {
+    ConsoleCapture console;
+    Schedule(NewCall("nan"), nan);
+    Schedule(NewCall("inf"), inf);
+    Schedule(NewCall("-inf"), -inf);
+    Schedule(NewCall("nan rate"), 0.1f, DCM::kRunDynamicFrameRate, nan);
+    EXPECT_EQ(console.Count("not a finite number"), 3);
+    EXPECT_EQ(console.Count("not a number; it does not repeat"), 1);
+  }
+  Schedule(NewCall("after"), 0.3f);
+  m_Calls->Update(DCM::kRunDynamicFrameRate);
+  EXPECT_EQ(TakeEvents(), Strings({"nan", "cleanup nan", "inf", "cleanup inf", "-inf", "cleanup -inf"}));
+  Frame(0.5);
+  m_Calls->Update(DCM::kRunDynamicFrameRate);
+  EXPECT_EQ(TakeEvents(), Strings({"nan rate", "cleanup nan rate", "before", "cleanup before", "after",
+                                   "cleanup after"}));
+  EXPECT_EQ(m_Calls->GetPendingCallCount(), 0u);
+}
+
+// A callback that runs a pass again (a level load inside a script call):
+// the inner pass may remove the record the outer one visits next, and the
+// outer pass goes on with the records after it.
+TEST_F(DelayedCallTest, APassRunFromACallbackKeepsTheOuterPassGoing) {
+  Call* second = NewCall("second");
+  Schedule(NewCall("first", [&](Object* target) {
+             CallDelayed(Record, PPtr<Object>(target), 0.05f, NewCall("level"), 0.0f, RecordCleanup,
+                         DCM::kAfterLoadingCompleted);
+             CancelCallDelayed(PPtr<Object>(target), Record,
+                               [](void* userData, void* wanted) { return userData == wanted; }, second);
+             m_Calls->Update(DCM::kAfterLoadingCompleted);
+           }),
+           0.1f);
+  Schedule(second, 0.1f);
+  Schedule(NewCall("third"), 0.1f);
+  Schedule(NewCall("inner"), 0.1f, DCM::kAfterLoadingCompleted);
+  Frame(0.2);
+  m_Calls->Update(DCM::kRunDynamicFrameRate);
+  EXPECT_EQ(TakeEvents(), Strings({"first", "cleanup second", "inner", "cleanup inner", "cleanup first", "third",
+                                   "cleanup third"}));
+  EXPECT_EQ(m_Calls->GetPendingCallCount(), 1u);  // "level", scheduled during the inner pass
 }
 
 // The managers' destruction runs the pending clean-ups (user data is freed).

@@ -245,6 +245,78 @@ TEST_F(CoroutineTest, AnExceptionEndsOnlyThatCoroutine) {
   EXPECT_EQ(console.Count("step failed"), 1);
 }
 
+// A coroutine lets go of an operation once it resumed from it: waiting for
+// three in a row keeps none of them, and stopping it later (it waits for a
+// frame by then) releases its record once.
+TEST_F(CoroutineTest, AResumedCoroutineForgetsTheOperationItWaitedFor) {
+  CollectAndRelease();
+  const int before = Coroutine::GetLiveCount();
+  const std::string objects = ScriptJSON(kScript, "SequentialOperationWaits") + ", " +
+                              GameObjectJSON(kObject, "A", {{4, kObject + 1}, {114, kObject + 2}}) + ", " +
+                              TransformJSON(kObject + 1, kObject) + ", " + BehaviourJSON(kObject + 2, kObject, kScript);
+  ASSERT_EQ(LoadManagers(Build("coroutine-sequential", objects, {kScript})), "");
+  // The managed operations exist once the scripting manager does.
+  TestOperation* operations[3];
+  uint32_t handles[3];
+  void* wrappers[3];
+  for (int i = 0; i < 3; ++i) {
+    operations[i] = new TestOperation;
+    MonoObject* wrapper = CreateScriptingAsyncOperation(operations[i]);
+    ASSERT_NE(wrapper, nullptr);
+    handles[i] = mono_gchandle_new(wrapper, 0);
+    wrappers[i] = wrapper;
+  }
+  CallTestScriptStatic("Operations", "SetMany", wrappers);
+  LoadObjects({kScript, kObject, kObject + 1, kObject + 2});
+  MonoBehaviour* behaviour = Behaviour(kObject + 2);
+  ASSERT_NE(behaviour, nullptr);
+  const int references = operations[0]->GetReferenceCount();
+  ConsoleCapture console;
+  MarkedFrame();
+  EXPECT_EQ(TakeRecord(), "F1 fixed update late end");
+  EXPECT_EQ(console.Text(), "");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(operations[i]->GetReferenceCount(), references + 1) << "waited for " << i;
+    operations[i]->Complete();
+    EXPECT_EQ(TakeRecord(), "resumed") << i;
+    for (int j = 0; j <= i; ++j) EXPECT_EQ(operations[j]->GetReferenceCount(), references) << "after " << i << ": " << j;
+  }
+  MarkedFrame();
+  EXPECT_EQ(TakeRecord(), "F2 fixed update after-null late end");
+  behaviour->GetGameObjectPtr()->Deactivate();
+  EXPECT_EQ(behaviour->GetActiveCoroutineCount(), 0u);
+  EXPECT_EQ(Coroutine::GetLiveCount(), before);
+  MarkedFrame();
+  EXPECT_EQ(TakeRecord().find("after-second-null"), std::string::npos);
+  for (int i = 0; i < 3; ++i) {
+    MonoObject* wrapper = mono_gchandle_get_target(handles[i]);
+    MonoMethod* destroy = mono_class_get_method_from_name(mono_object_get_class(wrapper), "InternalDestroy", 0);
+    MonoObject* exception = nullptr;
+    if (destroy) mono_runtime_invoke(destroy, wrapper, nullptr, &exception);
+    mono_gchandle_free(handles[i]);
+    DrainMainThreadReleases();
+    EXPECT_EQ(operations[i]->GetReferenceCount(), references - 1) << i;
+    operations[i]->Release();
+  }
+}
+
+// Each yield of a finished coroutine continues at once, in a loop rather
+// than one nested step per yield.
+TEST_F(CoroutineTest, TwoHundredThousandYieldsOfAFinishedCoroutineRunInOneStep) {
+  MonoBehaviour* behaviour = Load("FinishedYields");
+  ASSERT_NE(behaviour, nullptr);
+  for (int frame = 0; frame < 4; ++frame) Frame();
+  ASSERT_EQ(TakeRecord(), "finished");
+  MonoMethod* yieldIt = behaviour->FindMethod("YieldIt");
+  ASSERT_NE(yieldIt, nullptr);
+  int count = 200000;
+  void* arguments[1] = {&count};
+  MonoObject* exception = nullptr;
+  mono_runtime_invoke(yieldIt, behaviour->GetInstance(), arguments, &exception);
+  EXPECT_EQ(exception, nullptr);
+  EXPECT_EQ(TakeRecord(), "yielded 200000");
+}
+
 // Finalisers run on the runtime's thread while coroutines end on the main
 // thread; every release reaches the main thread once.
 TEST_F(CoroutineTest, CollectionsDuringFramesReleaseEveryRecordOnTheMainThread) {

@@ -16,6 +16,15 @@ namespace KorvoTests
 		public static void Clear()
 		{
 			s_Operation = null;
+			s_Many = null;
+		}
+
+		// Several operations, waited for one after the other.
+		public static AsyncOperation[] s_Many;
+
+		public static void SetMany(AsyncOperation first, AsyncOperation second, AsyncOperation third)
+		{
+			s_Many = new AsyncOperation[] { first, second, third };
 		}
 	}
 
@@ -123,6 +132,53 @@ namespace KorvoTests
 		{
 			yield return Operations.s_Operation;
 			Recorder.Log("operation-resumed");
+		}
+	}
+
+	// Waits for three operations in a row, then for two frames.
+	public class SequentialOperationWaits : MonoBehaviour
+	{
+		IEnumerator Start()
+		{
+			foreach (AsyncOperation operation in Operations.s_Many)
+			{
+				yield return operation;
+				Recorder.Log("resumed");
+			}
+			yield return null;
+			Recorder.Log("after-null");
+			yield return null;
+			Recorder.Log("after-second-null");
+		}
+	}
+
+	// Yields one finished coroutine count times in one step.
+	public class FinishedYields : MonoBehaviour
+	{
+		Coroutine finished;
+
+		IEnumerator Start()
+		{
+			finished = RunCoroutine(OneFrame());
+			yield return null;
+			yield return null;
+			Recorder.Log("finished");
+		}
+
+		IEnumerator OneFrame()
+		{
+			yield return null;
+		}
+
+		public void YieldIt(int count)
+		{
+			RunCoroutine(YieldFinished(count));
+		}
+
+		IEnumerator YieldFinished(int count)
+		{
+			for (int i = 0; i < count; ++i) yield return finished;
+			Recorder.Log("yielded " + count);
 		}
 	}
 
