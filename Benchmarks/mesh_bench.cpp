@@ -7,7 +7,8 @@
 //   included) against memcpy of the channel bytes;
 // - combining 500 meshes of 24 vertices (positions, normals, texture
 //   coordinates, 36 indices each), every one placed by its own matrix,
-//   into one mesh, against memcpy of the combined output's bytes;
+//   into one mesh, against a bare loop that transforms and copies the same
+//   channels;
 // - stripifying a grid of 100k triangles, against the O(n log n) core of
 //   any adjacency build: sorting the triangles' edges and pairing them
 //   (not a copy: the reference a stripifier's adjacency build is held to);
@@ -243,15 +244,42 @@ void BM_CombineMeshes(benchmark::State& state) {
 }
 BENCHMARK(BM_CombineMeshes)->Unit(benchmark::kMicrosecond);
 
+// The bare loop that does the combining's work on the same data: per
+// instance, positions by its matrix, normals by its rotation, uv copied,
+// indices moved past the vertices before them, into outputs sized in
+// advance.
 void BM_CopyCombinedOutput(benchmark::State& state) {
-  const size_t bytes = CombinedBytes();
-  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  Mesh* cube = NewCube();
+  const std::vector<Vector3f>& positions = cube->GetVertices();
+  const std::vector<Vector3f>& normals = cube->GetNormals();
+  const std::vector<Vector2f>& uv = cube->GetUV();
+  std::vector<uint32_t> triangles;
+  cube->GetTriangles(0, triangles);
+  std::vector<Matrix4x4f> matrices(kMeshes);
+  for (int i = 0; i < kMeshes; ++i) matrices[size_t(i)].SetTranslate(Vector3f(float(i % 25), float(i / 25), 0));
+  std::vector<Vector3f> outPositions(size_t(kMeshes) * kCubeVertices), outNormals(outPositions.size());
+  std::vector<Vector2f> outUV(outPositions.size());
+  std::vector<uint16_t> outIndices(size_t(kMeshes) * kCubeIndices);
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
+    size_t v = 0, k = 0;
+    for (int i = 0; i < kMeshes; ++i) {
+      const Matrix4x4f& m = matrices[size_t(i)];
+      const uint16_t base = static_cast<uint16_t>(v);
+      for (int j = 0; j < kCubeVertices; ++j, ++v) {
+        outPositions[v] = m.MultiplyPoint3(positions[size_t(j)]);
+        outNormals[v] = m.MultiplyVector3(normals[size_t(j)]);
+        outUV[v] = uv[size_t(j)];
+      }
+      for (uint32_t index : triangles) outIndices[k++] = static_cast<uint16_t>(base + index);
+    }
+    benchmark::DoNotOptimize(outPositions.data());
+    benchmark::DoNotOptimize(outNormals.data());
+    benchmark::DoNotOptimize(outUV.data());
+    benchmark::DoNotOptimize(outIndices.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(CombinedBytes()));
+  DestroySingleObject(cube);
 }
 BENCHMARK(BM_CopyCombinedOutput)->Unit(benchmark::kMicrosecond);
 
@@ -409,8 +437,8 @@ int main(int argc, char** argv) {
                   kDrawVertices, update, updateCopy, update / updateCopy);
     double combine = 0, copy = 0, strip = 0, sort = 0;
     if (times.Time(kCombineName, combine) && times.Time(kCombineCopyName, copy) && copy > 0)
-      std::printf("combining %d meshes of %d vertices: %.1f us; memcpy of the %zu output bytes %.2f us: %.1fx the "
-                  "copy's time\n",
+      std::printf("combining %d meshes of %d vertices: %.1f us; a bare loop writing the %zu output bytes %.2f us: %.1fx the "
+                  "bare loop's time\n",
                   kMeshes, kCubeVertices, combine, CombinedBytes(), copy, combine / copy);
     double fast = 0, portable = 0, bare = 0;
     if (times.Time(kTransformFastName, fast) && times.Time(kTransformPortableName, portable) &&

@@ -380,8 +380,21 @@ void Mesh::RecalculateSubMeshBounds(uint32_t index) {
     return;
   }
   MinMaxAABB box;
-  const uint32_t first = submesh.firstByte / static_cast<uint32_t>(GetIndexSize());
-  for (uint32_t i = 0; i < submesh.indexCount; ++i) box.Encapsulate(m_Vertices[ReadIndex(first + i)]);
+  // The index width is chosen once, not per index.
+  const uint8_t* indices = m_IndexBuffer.data() + submesh.firstByte;
+  if (m_Use16BitIndices) {
+    for (uint32_t i = 0; i < submesh.indexCount; ++i) {
+      uint16_t index;
+      std::memcpy(&index, indices + 2 * static_cast<size_t>(i), 2);
+      box.Encapsulate(m_Vertices[index]);
+    }
+  } else {
+    for (uint32_t i = 0; i < submesh.indexCount; ++i) {
+      uint32_t index;
+      std::memcpy(&index, indices + 4 * static_cast<size_t>(i), 4);
+      box.Encapsulate(m_Vertices[index]);
+    }
+  }
   submesh.localAABB = AABB(box);
 }
 
