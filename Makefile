@@ -64,6 +64,10 @@ fuzz: bootstrap
 	@mkdir -p $(FUZZ)/fuzz-work/shader
 	@$(FUZZ)/bin/shader_parser_fuzzer -runs=50000 -seed=1 -max_len=4096 -timeout=10 -dict=Tests/Fuzz/shader.dict \
 	  $(FUZZ)/fuzz-work/shader Tests/Pixwright/Shaders
+	@cmake --build $(FUZZ) -j $(JOBS) --target shader_builder_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/shader-build
+	@$(FUZZ)/bin/shader_builder_fuzzer -runs=20000 -seed=1 -max_len=4096 -timeout=10 -dict=Tests/Fuzz/shader.dict \
+	  $(FUZZ)/fuzz-work/shader-build Tests/Pixwright/Shaders Tools/BundleBuilder/resources
 	@cmake --build $(FUZZ) -j $(JOBS) --target pvs_fuzzer pvs_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/pvs
 	@$(FUZZ)/bin/pvs_fuzzer -runs=20000 -seed=1 -max_len=2048 -timeout=10 $(FUZZ)/fuzz-work/pvs $(FUZZ)/pvs-fuzz-corpus

@@ -7,10 +7,15 @@
 //   included) against memcpy of the channel bytes;
 // - combining 500 meshes of 24 vertices (positions, normals, texture
 //   coordinates, 36 indices each), every one placed by its own matrix,
-//   into one mesh, against memcpy of the combined output's bytes;
+//   into one mesh, against a bare loop that transforms and copies the same
+//   channels;
 // - stripifying a grid of 100k triangles, against the O(n log n) core of
 //   any adjacency build: sorting the triangles' edges and pairing them
-//   (not a copy: the reference a stripifier's adjacency build is held to).
+//   (not a copy: the reference a stripifier's adjacency build is held to);
+// - the strided vertex transform of 1000 interleaved vertices (position,
+//   normal, colour, uv) by its fast table routine and by the portable loop,
+//   against a bare loop doing the same arithmetic (translation first) and
+//   word copies.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +30,8 @@
 #include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Filters/Deformation/TransformVertices.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Filters/Mesh/MeshSubsetDrawing.h"
@@ -237,15 +244,42 @@ void BM_CombineMeshes(benchmark::State& state) {
 }
 BENCHMARK(BM_CombineMeshes)->Unit(benchmark::kMicrosecond);
 
+// The bare loop that does the combining's work on the same data: per
+// instance, positions by its matrix, normals by its rotation, uv copied,
+// indices moved past the vertices before them, into outputs sized in
+// advance.
 void BM_CopyCombinedOutput(benchmark::State& state) {
-  const size_t bytes = CombinedBytes();
-  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  Mesh* cube = NewCube();
+  const std::vector<Vector3f>& positions = cube->GetVertices();
+  const std::vector<Vector3f>& normals = cube->GetNormals();
+  const std::vector<Vector2f>& uv = cube->GetUV();
+  std::vector<uint32_t> triangles;
+  cube->GetTriangles(0, triangles);
+  std::vector<Matrix4x4f> matrices(kMeshes);
+  for (int i = 0; i < kMeshes; ++i) matrices[size_t(i)].SetTranslate(Vector3f(float(i % 25), float(i / 25), 0));
+  std::vector<Vector3f> outPositions(size_t(kMeshes) * kCubeVertices), outNormals(outPositions.size());
+  std::vector<Vector2f> outUV(outPositions.size());
+  std::vector<uint16_t> outIndices(size_t(kMeshes) * kCubeIndices);
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
+    size_t v = 0, k = 0;
+    for (int i = 0; i < kMeshes; ++i) {
+      const Matrix4x4f& m = matrices[size_t(i)];
+      const uint16_t base = static_cast<uint16_t>(v);
+      for (int j = 0; j < kCubeVertices; ++j, ++v) {
+        outPositions[v] = m.MultiplyPoint3(positions[size_t(j)]);
+        outNormals[v] = m.MultiplyVector3(normals[size_t(j)]);
+        outUV[v] = uv[size_t(j)];
+      }
+      for (uint32_t index : triangles) outIndices[k++] = static_cast<uint16_t>(base + index);
+    }
+    benchmark::DoNotOptimize(outPositions.data());
+    benchmark::DoNotOptimize(outNormals.data());
+    benchmark::DoNotOptimize(outUV.data());
+    benchmark::DoNotOptimize(outIndices.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(CombinedBytes()));
+  DestroySingleObject(cube);
 }
 BENCHMARK(BM_CopyCombinedOutput)->Unit(benchmark::kMicrosecond);
 
@@ -303,6 +337,88 @@ void BM_SortEdgeAdjacency(benchmark::State& state) {
 }
 BENCHMARK(BM_SortEdgeAdjacency)->Unit(benchmark::kMicrosecond);
 
+const char* const kTransformFastName = "BM_TransformVerticesTable";
+const char* const kTransformPortableName = "BM_TransformVerticesPortable";
+const char* const kTransformBareName = "BM_TransformVerticesBareLoop";
+const int kTransformVertices = 1000;
+
+struct SourceVertex {
+  float position[3], normal[3];
+  uint32_t color;
+  float uv[2];
+};
+
+struct TransformFixture {
+  std::vector<SourceVertex> source;
+  std::vector<uint8_t> out;
+  Matrix4x4f matrix;
+  TransformFixture() : source(kTransformVertices), out(kTransformVertices * sizeof(SourceVertex)) {
+    for (int i = 0; i < kTransformVertices; ++i) {
+      SourceVertex& v = source[size_t(i)];
+      const float f = float(i) * 0.01f;
+      v = SourceVertex{{f, -f, 2 * f}, {0, 1, 0}, 0xFF00FF00u + uint32_t(i), {f, 1 - f}};
+    }
+    matrix.SetTRS(Vector3f(1, 2, 3), AxisAngleToQuaternion(Normalize(Vector3f(1, 0.3f, 0.2f)), 0.7f),
+                  Vector3f(2, 2, 2));
+  }
+};
+
+void BM_TransformVerticesTable(benchmark::State& state) {
+  TransformFixture f;
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(f.source.data());
+  for (auto _ : state) {
+    TransformVerticesStrided(base, base + 12, base + 24, base + 28, nullptr, nullptr, f.out.data(), f.matrix,
+                             kTransformVertices, sizeof(SourceVertex));
+    benchmark::DoNotOptimize(f.out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kTransformVertices);
+}
+BENCHMARK(BM_TransformVerticesTable);
+
+void BM_TransformVerticesPortable(benchmark::State& state) {
+  TransformFixture f;
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(f.source.data());
+  for (auto _ : state) {
+    TransformVerticesStridedPortable(base, base + 12, base + 24, base + 28, nullptr, nullptr, f.out.data(), f.matrix,
+                                     kTransformVertices, sizeof(SourceVertex));
+    benchmark::DoNotOptimize(f.out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kTransformVertices);
+}
+BENCHMARK(BM_TransformVerticesPortable);
+
+// What anyone would write for this layout: the same products and sums in
+// the same order, the colour and uv copied as words.
+void BM_TransformVerticesBareLoop(benchmark::State& state) {
+  TransformFixture f;
+  const float* m = f.matrix.GetPtr();
+  for (auto _ : state) {
+    SourceVertex* out = reinterpret_cast<SourceVertex*>(f.out.data());
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6], m8 = m[8], m9 = m[9],
+                m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    for (const SourceVertex& v : f.source) {
+      const float* p = v.position;
+      const float* n = v.normal;
+      out->position[0] = ((m12 + m0 * p[0]) + m4 * p[1]) + m8 * p[2];
+      out->position[1] = ((m13 + m1 * p[0]) + m5 * p[1]) + m9 * p[2];
+      out->position[2] = ((m14 + m2 * p[0]) + m6 * p[1]) + m10 * p[2];
+      out->normal[0] = (m0 * n[0] + m4 * n[1]) + m8 * n[2];
+      out->normal[1] = (m1 * n[0] + m5 * n[1]) + m9 * n[2];
+      out->normal[2] = (m2 * n[0] + m6 * n[1]) + m10 * n[2];
+      out->color = v.color;
+      out->uv[0] = v.uv[0];
+      out->uv[1] = v.uv[1];
+      ++out;
+    }
+    benchmark::DoNotOptimize(f.out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kTransformVertices);
+}
+BENCHMARK(BM_TransformVerticesBareLoop);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,9 +437,15 @@ int main(int argc, char** argv) {
                   kDrawVertices, update, updateCopy, update / updateCopy);
     double combine = 0, copy = 0, strip = 0, sort = 0;
     if (times.Time(kCombineName, combine) && times.Time(kCombineCopyName, copy) && copy > 0)
-      std::printf("combining %d meshes of %d vertices: %.1f us; memcpy of the %zu output bytes %.2f us: %.1fx the "
-                  "copy's time\n",
+      std::printf("combining %d meshes of %d vertices: %.1f us; a bare loop writing the %zu output bytes %.2f us: %.1fx the "
+                  "bare loop's time\n",
                   kMeshes, kCubeVertices, combine, CombinedBytes(), copy, combine / copy);
+    double fast = 0, portable = 0, bare = 0;
+    if (times.Time(kTransformFastName, fast) && times.Time(kTransformPortableName, portable) &&
+        times.Time(kTransformBareName, bare) && bare > 0)
+      std::printf("strided transform of %d vertices: table routine %.0f ns, portable loop %.0f ns; bare loop %.0f ns: "
+                  "%.2fx and %.2fx its time\n",
+                  kTransformVertices, fast, portable, bare, fast / bare, portable / bare);
     if (times.Time(kStripName, strip) && times.Time(kSortName, sort) && sort > 0)
       std::printf("stripifying %zu triangles: %.1f us; sorted edge adjacency of the same triangles %.1f us: %.2fx "
                   "its time\n",

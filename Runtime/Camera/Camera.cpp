@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
@@ -71,7 +73,14 @@ void Camera::PostLoad(int mode) {
 
 void Camera::ConvertLegacyClearFlags() {
   if (m_ClearFlags >= 1 && m_ClearFlags <= 4) return;
-  // The skybox variant of the old values waits for the Skybox component.
+  // An old value on a camera that shows a skybox of its own keeps it.
+  Korvo::GameObject* gameObject = GetGameObjectPtr();
+  const Skybox* skybox = gameObject ? gameObject->QueryComponent<Skybox>() : nullptr;
+  const RenderSettings* settings = GetRenderSettings();
+  if (skybox && skybox->GetEnabled() && settings && settings->GetSkyboxMaterial().Deref() && !m_Orthographic) {
+    m_ClearFlags = kCameraClearSkybox;
+    return;
+  }
   const uint32_t stored = m_ClearFlags;
   if (stored == 0x100)
     m_ClearFlags = kCameraClearDepthOnly;

@@ -128,6 +128,9 @@ void LightManager::CollectCandidateLights(const SceneNode& node, bool lightmappe
     if ((light->GetCullingMask() & layerMask) == 0) continue;
     if (!CanLight(*light)) continue;
     const int type = light->GetType();
+    // A stored type the device record cannot describe lights nothing (its
+    // record reports it when built).
+    if (type != kLightSpot && type != kLightPoint && type != kLightDirectional) continue;
     if (type == kLightSpot) {
       if (!Overlaps(node.bounds, entry) || !ConeReaches(*light, objectToWorld, localBounds)) continue;
     } else if (type == kLightPoint) {

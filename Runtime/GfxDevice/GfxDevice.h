@@ -113,8 +113,11 @@ class GfxDevice {
   bool IsTextureValid(unsigned int texture) const;
   // Binds the texture on the unit for drawing (every texture is 2D here,
   // whatever the dimension); a repeat of the bound name only counts as a
-  // redundant bind. The unit becomes the active one.
+  // redundant bind and sends nothing, not even a unit switch.
   void SetTexture(int unit, unsigned int texture, int dimension);
+  // Makes unit 0 the active unit with the texture bound there, through the
+  // unit cache: for uploads and copies into a texture.
+  void BindTextureForEditing(unsigned int texture);
   // Sampling parameters of one texture (filter 0 point, 1 bilinear,
   // 2 trilinear; wrap 0 repeat, 1 clamp); binds it on unit 0. The
   // anisotropy is clamped to what the hardware offers.

@@ -167,9 +167,11 @@ bool RenderTexture::SetActiveSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLE
   if (color || depth) {
     device.SetViewport(0, 0, width, height);
   } else {
-    int x = 0, y = 0, width = 128, height = 128;
-    GetRenderTargetHost().GetCurrentViewport(x, y, width, height);
-    device.SetViewport(x, y, width, height);
+    // Back to the screen: the render manager's viewport; without one the
+    // viewport stays as it is.
+    int x = 0, y = 0, viewportWidth = 0, viewportHeight = 0;
+    if (GetRenderTargetHost().GetCurrentViewport(x, y, viewportWidth, viewportHeight))
+      device.SetViewport(x, y, viewportWidth, viewportHeight);
   }
   device.AfterRenderTargetChange();
   return true;

@@ -255,7 +255,13 @@ void Texture2D::UploadTexture(bool replace) {
   }
   if (!IsGfxDevice()) return;  // the tools: nothing to upload to
   UploadImage scaled, padded;
-  PrepareUploadImages(scaled, padded);
+  if (!PrepareUploadImages(scaled, padded)) {
+    // The pixels stay: a later upload may find the memory.
+    FreeUploadImages(scaled, padded);
+    Report("Texture '" + std::string(GetName()) + "' is not uploaded: its power-of-two copies cannot be allocated",
+           __LINE__, GetInstanceID());
+    return;
+  }
   GfxDevice& device = GetGfxDevice();
   const int deviceMipCount = m_MipMap ? CalculateMipMapCount(m_DeviceWidth, m_DeviceHeight) : 1;
   device.UploadTexture2D(m_TexID, GetDimension(), scaled.data, scaled.width, scaled.height, scaled.format,
@@ -283,11 +289,13 @@ void Texture2D::AllocatePowerOfTwoImage(UploadImage& image, int format) const {
   image.height = m_DeviceHeight;
   image.format = format;
   image.imageSize = ImageBytes(m_DeviceWidth, m_DeviceHeight, format, m_MipMap);
-  image.data = AllocatePixels(image.imageSize * m_ImageCount + GetBytesPerPixel(format));
   image.owned = true;
+  // The same 32-bit bound as the texture's own pixels.
+  const int64_t total = image.imageSize * m_ImageCount + GetBytesPerPixel(format);
+  image.data = total <= std::numeric_limits<int32_t>::max() ? AllocatePixels(total) : nullptr;
 }
 
-void Texture2D::PrepareUploadImages(UploadImage& scaled, UploadImage& padded) {
+bool Texture2D::PrepareUploadImages(UploadImage& scaled, UploadImage& padded) {
   if (m_TextureDimension == 1) m_TextureDimension = 2;
   if (m_PowerOfTwo) {
     scaled.data = padded.data = m_Pixels;
@@ -296,17 +304,18 @@ void Texture2D::PrepareUploadImages(UploadImage& scaled, UploadImage& padded) {
     scaled.format = padded.format = m_TextureFormat;
     scaled.imageSize = padded.imageSize = m_CompleteImageSize;
     SetTexelSize(1.0f / m_Width, 1.0f / m_Height);
-    return;
+    return true;
   }
   AllocatePowerOfTwoImage(scaled, IsCompressedTextureFormat(m_TextureFormat) ? kTexFormatRGBA32 : m_TextureFormat);
   AllocatePowerOfTwoImage(padded, m_TextureFormat);
-  if (!scaled.data || !padded.data) return;
+  if (!scaled.data || !padded.data) return false;
   const int deviceMipCount = m_MipMap ? CalculateMipMapCount(m_DeviceWidth, m_DeviceHeight) : 1;
   for (int i = 0; i < m_ImageCount; ++i)
     for (int j = 0; j < deviceMipCount; ++j) {
       FillUploadLevel(scaled, i, j, false, true);
       FillUploadLevel(padded, i, j, true, false);
     }
+  return true;
 }
 
 void Texture2D::FreeUploadImages(UploadImage& scaled, UploadImage& padded) {
@@ -355,6 +364,8 @@ bool Texture2D::ConvertLevelInto(const ImageReference& target, bool scale, int i
   if (IsCompressedTextureFormat(m_TextureFormat)) {
     decoded.resize(DecodedLevelBytes(width, height));
     DecodeCompressedLevel(m_TextureFormat, data, width, height, decoded.data());
+    if (m_TextureFormat == kTexFormatDXT3 || m_TextureFormat == kTexFormatDXT5)
+      for (size_t p = 0; p < static_cast<size_t>(width) * height; ++p) std::reverse(&decoded[p * 4], &decoded[p * 4 + 4]);
     source = ImageReference(width, height, width * 4, kTexFormatRGBA32, decoded.data());
   } else {
     source = ImageReference(width, height, GetRowBytes(width, m_TextureFormat), m_TextureFormat,

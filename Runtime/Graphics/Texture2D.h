@@ -120,7 +120,9 @@ class Texture2D : public Texture {
     int64_t imageSize = 0;  // bytes of one image
     bool owned = false;
   };
-  void PrepareUploadImages(UploadImage& scaled, UploadImage& padded);
+  // False when a power-of-two copy cannot be allocated (the caller frees
+  // whatever was had and uploads nothing).
+  bool PrepareUploadImages(UploadImage& scaled, UploadImage& padded);
   void AllocatePowerOfTwoImage(UploadImage& image, int format) const;
   void FillUploadLevel(const UploadImage& destination, int image, int level, bool padded, bool scale) const;
   static void FreeUploadImages(UploadImage& scaled, UploadImage& padded);

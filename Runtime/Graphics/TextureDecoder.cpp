@@ -283,6 +283,95 @@ void DecodeETC1Block(uint32_t word1, uint32_t word2, uint8_t* destination, int r
     }
 }
 
+namespace {
+
+// ---- DXT (S3TC), by the published block rules
+
+void Expand565(uint16_t c, int out[3]) {
+  const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+  out[0] = (r << 3) | (r >> 2);
+  out[1] = (g << 2) | (g >> 4);
+  out[2] = (b << 3) | (b >> 2);
+}
+
+// The colour half of a block: 16 RGBA pixels (row-major). DXT1 blocks with
+// c0 <= c1 have three colours and transparent black; DXT3 and DXT5 always
+// use four.
+void DecodeDXTColours(const uint8_t* block, bool dxt1, uint8_t pixels[16][4]) {
+  const uint16_t c0 = static_cast<uint16_t>(block[0] | block[1] << 8), c1 = static_cast<uint16_t>(block[2] | block[3] << 8);
+  int palette[4][4];
+  Expand565(c0, palette[0]);
+  Expand565(c1, palette[1]);
+  palette[0][3] = palette[1][3] = palette[2][3] = palette[3][3] = 255;
+  const bool four = !dxt1 || c0 > c1;
+  for (int c = 0; c < 3; ++c) {
+    if (four) {
+      palette[2][c] = (2 * palette[0][c] + palette[1][c]) / 3;
+      palette[3][c] = (palette[0][c] + 2 * palette[1][c]) / 3;
+    } else {
+      palette[2][c] = (palette[0][c] + palette[1][c]) / 2;
+      palette[3][c] = 0;
+    }
+  }
+  if (!four) palette[3][3] = 0;
+  const uint32_t indices = ReadLittleEndian(block + 4);
+  for (int i = 0; i < 16; ++i) {
+    const int* colour = palette[(indices >> (2 * i)) & 3];
+    for (int c = 0; c < 4; ++c) pixels[i][c] = static_cast<uint8_t>(colour[c]);
+  }
+}
+
+// DXT3: 4 bits of alpha per pixel, low nibble first.
+void DecodeDXT3Alpha(const uint8_t* block, uint8_t pixels[16][4]) {
+  for (int i = 0; i < 16; ++i) pixels[i][3] = static_cast<uint8_t>(((block[i / 2] >> (4 * (i & 1))) & 15) * 17);
+}
+
+// DXT5: two alpha end points and a 3-bit index per pixel.
+void DecodeDXT5Alpha(const uint8_t* block, uint8_t pixels[16][4]) {
+  const int a0 = block[0], a1 = block[1];
+  int palette[8] = {a0, a1};
+  if (a0 > a1) {
+    for (int i = 1; i < 7; ++i) palette[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+  } else {
+    for (int i = 1; i < 5; ++i) palette[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+    palette[6] = 0;
+    palette[7] = 255;
+  }
+  uint64_t bits = 0;
+  for (int b = 0; b < 6; ++b) bits |= static_cast<uint64_t>(block[2 + b]) << (8 * b);
+  for (int i = 0; i < 16; ++i) pixels[i][3] = static_cast<uint8_t>(palette[(bits >> (3 * i)) & 7]);
+}
+
+// Whole blocks into rows destinationWidth pixels apart. DXT1 gives R, G, B,
+// A; DXT3 and DXT5 give A, B, G, R, which the upload reverses.
+void DecodeDXT(int format, int width, int height, const uint8_t* source, int destinationWidth, uint8_t* destination) {
+  const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
+  const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+  for (int by = 0; by < blocksHigh; ++by)
+    for (int bx = 0; bx < blocksWide; ++bx, source += blockBytes) {
+      uint8_t pixels[16][4];
+      if (format == kTexFormatDXT1) {
+        DecodeDXTColours(source, true, pixels);
+      } else {
+        DecodeDXTColours(source + 8, false, pixels);
+        if (format == kTexFormatDXT3)
+          DecodeDXT3Alpha(source, pixels);
+        else
+          DecodeDXT5Alpha(source, pixels);
+      }
+      for (int i = 0; i < 16; ++i) {
+        uint8_t* out = destination + (static_cast<size_t>(by * 4 + i / 4) * destinationWidth + bx * 4 + i % 4) * 4;
+        if (format == kTexFormatDXT1) {
+          std::memcpy(out, pixels[i], 4);
+        } else {
+          for (int c = 0; c < 4; ++c) out[c] = pixels[i][3 - c];
+        }
+      }
+    }
+}
+
+}  // namespace
+
 bool DecodePVRTC4(const uint8_t* source, int width, int height, uint8_t* destination) {
   return DecodePVRTC(source, width, height, destination, false);
 }
@@ -311,6 +400,14 @@ bool DecodeCompressedImage(int format, int width, int height, const uint8_t* sou
                           by * 4);
       return true;
     }
+    case kTexFormatDXT1:
+    case kTexFormatDXT3:
+    case kTexFormatDXT5: {
+      if (!source || !destination || destinationWidth < (width + 3) / 4 * 4 || destinationHeight < (height + 3) / 4 * 4)
+        return false;
+      DecodeDXT(format, width, height, source, destinationWidth, destination);
+      return true;
+    }
     default:
       return false;
   }
@@ -324,7 +421,10 @@ namespace {
 
 // Bytes the decoder of the format reads for a w x h level (0 when it has none).
 int64_t DecoderReadBytes(int format, int width, int height) {
-  if (format == kTexFormatETC_RGB4) return static_cast<int64_t>((width + 3) / 4) * ((height + 3) / 4) * 8;
+  if (format == kTexFormatETC_RGB4 || format == kTexFormatDXT1)
+    return static_cast<int64_t>((width + 3) / 4) * ((height + 3) / 4) * 8;
+  if (format == kTexFormatDXT3 || format == kTexFormatDXT5)
+    return static_cast<int64_t>((width + 3) / 4) * ((height + 3) / 4) * 16;
   if (format == kTexFormatPVRTC_RGB4 || format == kTexFormatPVRTC_RGBA4)
     return static_cast<int64_t>(std::max(width / 4, 2)) * std::max(height / 4, 2) * 8;
   if (format == kTexFormatPVRTC_RGB2 || format == kTexFormatPVRTC_RGBA2)
@@ -351,7 +451,7 @@ void DecodeCompressedLevel(int format, const uint8_t* source, int width, int hei
     std::memset(destination, 0xFF, static_cast<size_t>(width) * height * 4);
     return;
   }
-  if (format == kTexFormatETC_RGB4 && roundedWidth != width)
+  if ((format == kTexFormatETC_RGB4 || (format >= kTexFormatDXT1 && format <= kTexFormatDXT5)) && roundedWidth != width)
     for (int row = 1; row < height; ++row)
       std::memmove(destination + static_cast<size_t>(row) * width * 4,
                    destination + static_cast<size_t>(row) * roundedWidth * 4, static_cast<size_t>(width) * 4);

@@ -15,6 +15,11 @@ uint8_t FindTriangleEdge(const uint32_t* v, uint32_t x, uint32_t y) {
   return 255;
 }
 
+// Whether the triangle runs from x to y in its own vertex order.
+bool RunsFrom(const uint32_t* v, uint32_t x, uint32_t y) {
+  return (v[0] == x && v[1] == y) || (v[1] == x && v[2] == y) || (v[2] == x && v[0] == y);
+}
+
 uint32_t OppositeVertex(const uint32_t* v, uint32_t x, uint32_t y) {
   switch (FindTriangleEdge(v, x, y)) {
     case 0: return v[2];
@@ -110,8 +115,12 @@ bool TriangleStripifier::Init(uint32_t triangleCount, const uint16_t* indices16,
         m_Triangles.clear();
         return false;
       }
-      first.link[e0] = run[1] | static_cast<uint32_t>(e1) << 30;
-      second.link[e1] = run[0] | static_cast<uint32_t>(e0) << 30;
+      // Only neighbours wound the same way run their shared edge in
+      // opposite directions; a strip through any other pair would flip one.
+      if (RunsFrom(first.v, runSmaller, runLarger) != RunsFrom(second.v, runSmaller, runLarger)) {
+        first.link[e0] = run[1] | static_cast<uint32_t>(e1) << 30;
+        second.link[e1] = run[0] | static_cast<uint32_t>(e0) << 30;
+      }
     }
     if (i == edgeCount) break;
     if (ends) runLength = 0;

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(ScriptMapper)
 IMPLEMENT_OBJECT_SERIALIZE(ScriptMapper)
@@ -81,15 +82,21 @@ void NameToObjectMap::RebuildNameIndex() {
 
 bool NameToObjectMap::Add(const ShaderReference& shader, const std::string& name) {
   if (!m_ObjectToName.insert(std::make_pair(shader, name)).second) return false;
-  RebuildNameIndex();
+  // Among equal names the index keeps the references' order, as a rebuild
+  // would: the new entry goes before the first larger reference.
+  auto [at, end] = m_NameToObject.equal_range(name);
+  while (at != end && !(shader < at->second)) ++at;
+  m_NameToObject.insert(at, std::make_pair(name, shader));
   return true;
 }
 
 bool NameToObjectMap::Remove(int shaderInstanceID) {
-  const auto found = m_ObjectToName.find(ShaderReference(shaderInstanceID));
+  const ShaderReference shader(shaderInstanceID);
+  const auto found = m_ObjectToName.find(shader);
   if (found == m_ObjectToName.end()) return false;
+  auto [at, end] = m_NameToObject.equal_range(found->second);
+  while (at != end) at = (!(at->second < shader) && !(shader < at->second)) ? m_NameToObject.erase(at) : std::next(at);
   m_ObjectToName.erase(found);
-  RebuildNameIndex();
   return true;
 }
 
@@ -107,6 +114,13 @@ ScriptMapper* GetScriptMapper() {
   return static_cast<ScriptMapper*>(GetManagerFromContext(ManagerContext::kScriptMapper));
 }
 
+namespace {
+// Parses started by lookups and still running (main thread only, as
+// parsing is). A UsePass or fallback chain parses one shader per link.
+int g_NestedLookupParses = 0;
+const int kMaxNestedLookupParses = 64;
+}  // namespace
+
 Pixwright::IntShader* FindIntShader(const std::string& name, int* instanceID) {
   *instanceID = 0;
   ScriptMapper* mapper = GetScriptMapper();
@@ -119,7 +133,15 @@ Pixwright::IntShader* FindIntShader(const std::string& name, int* instanceID) {
   // shader whose parse is running has none either, and parsing it again
   // would never end.
   if (shader->IsParsePending()) {
+    // A chain longer than the stack holds is answered as a cycle is.
+    if (g_NestedLookupParses >= kMaxNestedLookupParses) {
+      ConsolePrintf("Shader '%s': shader '%s' not parsed, lookups nest deeper than %d\n", parsing.c_str(), name.c_str(),
+                    kMaxNestedLookupParses);
+      return nullptr;
+    }
+    ++g_NestedLookupParses;
     shader->PostLoad(kPostLoadDefault);
+    --g_NestedLookupParses;
     Pixwright::SetParsingShaderName(parsing);
   }
   *instanceID = shader->GetInstanceID();

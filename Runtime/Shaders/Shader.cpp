@@ -109,6 +109,7 @@ void Shader::Parse(const char* text, size_t length) {
   Pixwright::IntShader* built = Pixwright::CreateShaderFromSource(text, length, parsed, errors);
   parsed.reset();
   m_ShaderName = Pixwright::GetParsingShaderName();
+  ReportParseErrors(errors);
 
   if (!GetGraphicsCaps().hasFixedFunction && built && g_ErrorShader && !built->subShaders.empty() &&
       built->subShaders[0]->onlyShadowPassesLeft && !g_ErrorShader->subShaders.empty() &&
@@ -126,6 +127,19 @@ void Shader::Parse(const char* text, size_t length) {
     built = g_ErrorShader;
   }
   m_Shader = built;
+}
+
+// Each entry of the build's error list once, so that the author learns why
+// a shader is unsupported; warnings as warnings.
+void Shader::ReportParseErrors(const Pixwright::ShaderErrors& errors) const {
+  const std::string name = m_ShaderName.empty() ? std::string(GetName()) : m_ShaderName;
+  for (const Pixwright::ShaderErrors::Entry& entry : errors.GetEntries()) {
+    std::string message = std::string(entry.warning ? "Shader warning in '" : "Shader error in '") + name + "': " +
+                          entry.message;
+    if (entry.line > 0) message += " at line " + std::to_string(entry.line);
+    ReportLogMessageString(message, 0, KORVO_FILE, __LINE__, entry.warning ? kAssetImportWarning : kAssetImportError,
+                           GetInstanceID());
+  }
 }
 
 bool Shader::IsSupported() const { return m_Shader != g_ErrorShader; }

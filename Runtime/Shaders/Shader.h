@@ -20,6 +20,7 @@ namespace Pixwright {
 class IntShader;
 class Pass;
 class PropertySheet;
+class ShaderErrors;
 }  // namespace Pixwright
 struct ChannelBindingSet;
 class Material;
@@ -81,6 +82,7 @@ class Shader : public TextAsset {
   static void CleanupErrorShader();
 
  private:
+  void ReportParseErrors(const Pixwright::ShaderErrors& errors) const;
   // The remap transfer's view of the runtime shader.
   std::vector<int> GetReferencedShaderIDs() const;
   std::string GetFallbackName() const;

@@ -22,10 +22,12 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/CameraScriptStandIn.h"
 #include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -191,11 +193,30 @@ TEST_F(CameraTest, StoredValuesAreMadeConsistentAndOldClearFlagsConverted) {
     uint32_t stored, loaded;
   };
   const Case cases[] = {{0x4100, 2}, {0x4000, 2}, {0, 4}, {0x100, 3}, {0x4001, 1}, {3, 3}, {1, 1}};
-  for (const Case& c : cases) {
-    camera->SetClearFlags(c.stored);
-    camera->ConvertLegacyClearFlags();
-    EXPECT_EQ(camera->GetClearFlags(), c.loaded) << std::hex << c.stored;
+  // An enabled Skybox with a scene skybox material on a perspective camera
+  // turns every old value into the skybox clear; values 1 to 4 stay.
+  Material* sky = static_cast<Material*>(Object::CreateInstance(ClassID(Material)));
+  sky->Reset();
+  settings->SetSkyboxMaterial(RenderSettings::MaterialReference(sky->GetInstanceID()));
+  Skybox* skybox = static_cast<Skybox*>(AddComponent(camera->GetGameObject(), ClassID(Skybox)));
+  struct Setup {
+    const char* name;
+    bool skyboxEnabled, orthographic;
+    bool skyboxWins;
+  } setups[] = {{"no skybox", false, false, false}, {"skybox", true, false, true}, {"orthographic", true, true, false}};
+  for (const Setup& setup : setups) {
+    skybox->SetEnabled(setup.skyboxEnabled);
+    camera->SetOrthographic(setup.orthographic);
+    for (const Case& c : cases) {
+      camera->SetClearFlags(c.stored);
+      camera->ConvertLegacyClearFlags();
+      const uint32_t want = setup.skyboxWins && (c.stored < 1 || c.stored > 4) ? 1u : c.loaded;
+      EXPECT_EQ(camera->GetClearFlags(), want) << setup.name << " " << std::hex << c.stored;
+    }
   }
+  settings->SetSkyboxMaterial(RenderSettings::MaterialReference());
+  DestroySingleObject(sky);
+  camera->SetOrthographic(false);
   camera->SetNear(0);
   camera->SetFar(0.005f);
   camera->CheckConsistency();

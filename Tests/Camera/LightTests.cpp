@@ -381,6 +381,7 @@ TEST_F(LightTest, SelectionFollowsLayersLightmappingAndReach) {
       {"spot facing away", kLightSpot, Vector3f(0, 0, -5), 10, 30, halfTurnY, false},
       {"spot aimed past the object", kLightSpot, Vector3f(6, 0, -5), 10, 30, identity, false},
       {"spot of range 0", kLightSpot, Vector3f(0, 0, -5), 0, 30, identity, false},
+      {"a light of an unknown stored type", 7, Vector3f(0, 0, 0), 10, 0, identity, false},
   };
   for (const ReachCase& c : reach) {
     LightDesc desc;

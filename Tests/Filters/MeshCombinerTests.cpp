@@ -129,6 +129,7 @@ TEST_F(MeshCombinerTest, RefusedCombinationsLeaveTheOutput) {
   WriteObjectToVector(*wide, &bytes);
   bytes[4] = 0;   // m_Use16BitIndices
   bytes[16] = 3;  // the submesh's index count
+  bytes[24] = 1;  // and its triangle count
   ASSERT_TRUE(ReadObjectFromVector(wide, bytes));
   ASSERT_FALSE(wide->Uses16BitIndices());
   ASSERT_EQ(wide->GetIndexCount(), 3u);

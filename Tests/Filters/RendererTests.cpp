@@ -193,6 +193,12 @@ TEST_F(RendererTest, FilterHandsItsMeshToRendererAddedLater) {
 TEST_F(RendererTest, InstantiatedMeshIsOneFilterOwnedCopy) {
   Mesh* mesh = Quad();
   mesh->SetName("Quad");
+  // Fields beyond the channels come along with the copy.
+  Matrix4x4f bindPose;
+  bindPose.SetTranslate(Vector3f(1, 2, 3));
+  mesh->SetBindposes(&bindPose, 1);
+  mesh->SetMeshUsageFlags(1);
+  mesh->SetMeshCompression(1);
   MeshRenderer* renderer = MakeRenderer("holder", mesh);
   MeshFilter* filter = renderer->GetGameObject().QueryComponent<MeshFilter>();
   Mesh* copy = filter->GetInstantiatedMesh();
@@ -201,6 +207,11 @@ TEST_F(RendererTest, InstantiatedMeshIsOneFilterOwnedCopy) {
   EXPECT_NE(copy, mesh);
   EXPECT_EQ(std::string(copy->GetName()), "Quad Instance");
   EXPECT_EQ(copy->GetVertexCount(), 4);
+  ASSERT_EQ(copy->GetBindposes().size(), 1u);
+  EXPECT_EQ(copy->GetBindposes()[0][12], 1.0f);
+  EXPECT_EQ(copy->GetMeshUsageFlags(), 1);
+  EXPECT_EQ(copy->GetMeshCompression(), 1);
+  EXPECT_EQ(copy->GetOwnerInstanceID(), filter->GetInstanceID());
   EXPECT_EQ(filter->GetInstantiatedMesh(), copy);
   EXPECT_EQ(filter->GetSharedMesh().Deref(), copy);
   EXPECT_EQ(renderer->GetCachedMesh(), copy);

@@ -96,6 +96,69 @@ TEST(TriangleStripifier, EveryTriangleOnceWithItsWinding) {
   }
 }
 
+// Neighbours wound opposite ways share an edge that runs the same way in
+// both: they must not be linked into one strip, or one of them flips.
+TEST(TriangleStripifier, InconsistentWindingKeepsEveryTriangleAsGiven) {
+  const uint32_t pair[6] = {0, 1, 2, 1, 2, 3};  // (1, 2) runs 1 -> 2 in both
+  std::vector<uint32_t> strip;
+  ASSERT_TRUE(StripifyTriangles(pair, 6, strip));
+  EXPECT_EQ(StripTriangles(strip), (std::map<Triangle, int>{{Canonical(0, 1, 2), 1}, {Canonical(1, 2, 3), 1}}));
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    // A grid of cells, each triangle flipped at random.
+    const int side = 1 + static_cast<int>(random() % 7);
+    const uint32_t s = static_cast<uint32_t>(side + 1);
+    std::vector<uint32_t> triangles;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const uint32_t v = static_cast<uint32_t>(y) * s + static_cast<uint32_t>(x);
+        for (Triangle t : {Triangle(v, v + s, v + 1), Triangle(v + 1, v + s, v + s + 1)}) {
+          if (random() % 2) std::swap(std::get<1>(t), std::get<2>(t));
+          triangles.insert(triangles.end(), {std::get<0>(t), std::get<1>(t), std::get<2>(t)});
+        }
+      }
+    std::map<Triangle, int> expected;
+    for (size_t t = 0; t < triangles.size(); t += 3)
+      ++expected[Canonical(triangles[t], triangles[t + 1], triangles[t + 2])];
+    ASSERT_TRUE(StripifyTriangles(triangles.data(), static_cast<uint32_t>(triangles.size()), strip)) << round;
+    EXPECT_EQ(StripTriangles(strip), expected) << "round " << round;
+  }
+}
+
+// Optimize keeps a list whose strip would not draw exactly its triangles:
+// lists with repeated vertices in a triangle, repeated triangles and mixed
+// windings either become a strip of the same triangles or stay as given.
+TEST(TriangleStripifier, OptimizeNeverChangesWhatIsDrawn) {
+  EnsureMeshTestClassesRegistered();
+  Mesh* mesh = NewTestMesh();
+  std::vector<Vector3f> positions(6, Vector3f(0, 0, 0));
+  ASSERT_TRUE(mesh->SetVertices(positions.data(), 6));
+  std::mt19937 random(5);
+  int strips = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint32_t> triangles(3 * (1 + random() % 6));
+    for (uint32_t& index : triangles) index = random() % 6;
+    ASSERT_TRUE(mesh->SetTriangles(triangles.data(), static_cast<uint32_t>(triangles.size()), 0, false));
+    std::map<Triangle, int> expected;
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+      const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+      if (a != b && b != c && a != c) ++expected[Canonical(a, b, c)];
+    }
+    mesh->Optimize();
+    std::vector<uint32_t> after;
+    mesh->GetTriangles(0, after);
+    std::map<Triangle, int> got;
+    for (size_t t = 0; t < after.size(); t += 3) {
+      const uint32_t a = after[t], b = after[t + 1], c = after[t + 2];
+      if (a != b && b != c && a != c) ++got[Canonical(a, b, c)];
+    }
+    EXPECT_EQ(got, expected) << "round " << round;
+    strips += mesh->GetSubMesh(0).isTriStrip != 0;
+  }
+  EXPECT_GT(strips, 0);
+  DestroySingleObject(mesh);
+}
+
 TEST(TriangleStripifier, OptimizeTurnsAListIntoOneStrip) {
   EnsureMeshTestClassesRegistered();
   Mesh* mesh = NewTestMesh();

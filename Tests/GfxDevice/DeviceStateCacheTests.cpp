@@ -168,9 +168,10 @@ TEST_F(DeviceStateCacheTest, AnotherAlphaReferenceReEvaluatesOnlyTheAlphaTest) {
   device->SetBlendState(state, 0.5f);
   GLCallRecorder recorder;
   device->SetBlendState(state, 0.75f);
-  ASSERT_EQ(recorder.Count(), 2) << recorder.Describe();
+  // The test is on already: only the new reference goes out.
+  ASSERT_EQ(recorder.Count(), 1) << recorder.Describe();
   EXPECT_TRUE(recorder.Has("AlphaFunc", {GL_GREATER, 0.75}));
-  EXPECT_TRUE(recorder.Has("Enable", {GL_ALPHA_TEST}));
+  EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
   GLfloat reference = 0;
   glGetFloatv(GL_ALPHA_TEST_REF, &reference);
   EXPECT_FLOAT_EQ(reference, 0.75f);

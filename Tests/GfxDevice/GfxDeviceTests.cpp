@@ -60,11 +60,17 @@ TEST_F(GfxDeviceTest, CapabilitiesComeFromTheContext) {
   EXPECT_EQ(caps.hasDepth24, listed("GL_OES_depth24"));
   EXPECT_EQ(caps.hasVertexArrayObjects, listed("GL_OES_vertex_array_object"));
   EXPECT_EQ(caps.hasAnisoFilter, listed("GL_EXT_texture_filter_anisotropic"));
-  EXPECT_EQ(caps.supportsTextureFormat[10],
-            listed("GL_EXT_texture_compression_s3tc") || listed("GL_EXT_texture_compression_dxt1"));
-  EXPECT_EQ(caps.supportsTextureFormat[11], listed("GL_EXT_texture_compression_s3tc"));
+  // A compressed format needs its extension, and GL must take an upload of it.
+  if (!listed("GL_EXT_texture_compression_s3tc") && !listed("GL_EXT_texture_compression_dxt1")) {
+    EXPECT_FALSE(caps.supportsTextureFormat[10]);
+  }
+  if (!listed("GL_EXT_texture_compression_s3tc")) {
+    EXPECT_FALSE(caps.supportsTextureFormat[11]);
+  }
   EXPECT_EQ(caps.supportsTextureFormat[34], listed("GL_OES_compressed_ETC1_RGB8_texture"));
-  EXPECT_EQ(caps.supportsTextureFormat[30], listed("GL_IMG_texture_compression_pvrtc"));
+  if (!listed("GL_IMG_texture_compression_pvrtc")) {
+    EXPECT_FALSE(caps.supportsTextureFormat[30]);
+  }
   const int npot = listed("GL_OES_texture_npot") || listed("GL_ARB_texture_non_power_of_two")
                        ? 2
                        : (listed("GL_APPLE_texture_2D_limited_npot") || listed("GL_IMG_texture_npot") ? 1 : 0);

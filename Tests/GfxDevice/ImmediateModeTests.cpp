@@ -153,6 +153,33 @@ void Quad(GfxDevice& device, float x0, float y0, float x1, float y1) {
   device.ImmediateVertex(x1, y0, 0);
 }
 
+// Eye-linear generation (mode 3) on unit 0: an immediate draw loads the
+// unit's matrix times the eye transform (view times world), as buffered
+// draws do, not the bare matrix.
+TEST_F(ImmediateModeTest, GeneratedTextureCoordinatesUseTheEyeTransform) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  device->SetTexture(0, texture, 2);
+  Matrix4x4f matrix, view, world;
+  matrix.SetTranslate(Vector3f(0.25f, 0, 0));
+  view.SetTranslate(Vector3f(0, 0.5f, -2));
+  world.SetScale(Vector3f(2, 3, 4));
+  device->SetViewMatrix(view);
+  device->SetWorldMatrix(world);
+  device->SetTextureTransform(0, 2, 3, false, matrix);
+  device->ImmediateBegin(kImmediateQuads);
+  Quad(*device, -0.5f, -0.5f, 0.5f, 0.5f);
+  device->ImmediateEnd();
+  GLfloat loaded[16];
+  glGetFloatv(GL_TEXTURE_MATRIX, loaded);
+  Matrix4x4f expected = matrix;
+  expected.MultiplyInPlace(view);
+  expected.MultiplyInPlace(world);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(loaded[i], expected[i], 1e-5f) << i;
+  device->SetTextureTransform(0, 2, 0, true, Matrix4x4f::identity);
+  glDeleteTextures(1, &texture);
+}
+
 TEST_F(ImmediateModeTest, QuadsOverAClearedFrame) {
   device->SetViewport(0, 0, kSize, kSize);
   device->SetProjectionMatrix(Matrix4x4f::identity);

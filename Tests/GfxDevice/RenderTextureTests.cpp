@@ -10,6 +10,7 @@
 
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
+#include "Runtime/Graphics/RenderTargetHost.h"
 #include "Tests/GfxDevice/RenderTargetTestEnvironment.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -109,6 +110,15 @@ TEST_F(RenderTextureTest, ActiveTargetSetsTheViewportOnlyOnAChange) {
   EXPECT_EQ(BoundFramebuffer(), static_cast<GLint>(m_Screen->Name()));
   device.GetViewport(viewport);
   EXPECT_EQ(std::vector<int>(viewport, viewport + 4), (std::vector<int>{4, 5, 40, 30}));
+
+  // Without a render manager to ask, the viewport stays as it was.
+  RenderTargetHost& installed = GetRenderTargetHost();
+  SetRenderTargetHost(nullptr);
+  RenderTexture::SetActive(texture);
+  RenderTexture::SetActive(nullptr);
+  device.GetViewport(viewport);
+  EXPECT_EQ(std::vector<int>(viewport, viewport + 4), (std::vector<int>{0, 0, 32, 16}));
+  SetRenderTargetHost(&installed);
 
   // Releasing the active texture says so and leaves the screen active.
   RenderTexture::SetActive(texture);

@@ -117,6 +117,27 @@ TEST_F(Texture2DTest, ARefusedRequestLeavesTheTextureAsItWas) {
   }
 }
 
+TEST_F(Texture2DTest, CopiesThatCannotBeAllocatedSkipTheUploadWithAMessage) {
+  // Two 10000 x 10000 ETC images (100 MB, untouched) need RGBA32 stretched
+  // copies of 2 x 16384 x 16384 x 4 bytes: more than the 32-bit bound.
+  Texture2D* texture = Make();
+  ASSERT_TRUE(texture->InitTexture(10000, 10000, kTexFormatETC_RGB4, 0, 2));
+  {
+    ConsoleCapture console;
+    texture->UploadTexture(false);
+    EXPECT_EQ(console.Count("Texture 'tex' is not uploaded: its power-of-two copies cannot be allocated"), 1)
+        << console.Text();
+  }
+  EXPECT_FALSE(texture->IsUploaded());
+  EXPECT_NE(texture->GetRawImageData(), nullptr);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // The device itself refuses null pixels instead of handing them to GL.
+  ConsoleCapture console;
+  GetGfxDevice().UploadTexture2D(texture->GetTextureID(), 2, nullptr, 4, 4, kTexFormatRGBA32, 1, true, 0);
+  EXPECT_EQ(console.Count("Texture upload refused: no pixel data"), 1) << console.Text();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // Bilinear stretch with pixel centres, clamped at the edges: the oracle for
 // the stretched copy, computed here from the filter's definition.
 uint8_t StretchedTexel(const uint8_t* source, int sw, int sh, int dw, int dh, int x, int y, int channel) {
@@ -429,7 +450,7 @@ TEST_F(Texture2DTest, DrawnTexturesShowTheirTexels) {
   // device) and a PVRTC one (decoded in software): each drawn with point
   // sampling, each framebuffer pixel must be the texel over it.
   const int size = 16;
-  for (int format : {kTexFormatARGB32, kTexFormatETC_RGB4, kTexFormatPVRTC_RGB4}) {
+  for (int format : {kTexFormatARGB32, kTexFormatETC_RGB4, kTexFormatPVRTC_RGB4, kTexFormatDXT1, kTexFormatDXT5}) {
     Texture2D* texture = Make();
     ASSERT_TRUE(texture->InitTexture(8, 8, format, 0, 1));
     std::vector<uint8_t> expected(8 * 8 * 4);  // RGBA texels, row 0 first
@@ -453,6 +474,26 @@ TEST_F(Texture2DTest, DrawnTexturesShowTheirTexels) {
         EncodeETC1Block(pixels, texture->GetRawImageData() + b * 8, reconstructed);
         for (int y = 0; y < 4; ++y)
           std::memcpy(&expected[(((b / 2) * 4 + y) * 8 + (b % 2) * 4) * 4], reconstructed + y * 16, 16);
+      }
+    } else if (format == kTexFormatDXT1 || format == kTexFormatDXT5) {
+      // Four blocks of red (0xF800) and blue (0x001F) end points, colour
+      // indices 0 1 2 3 along each row; DXT5 with a constant alpha of 255.
+      // Colours 2 and 3 lie at 1/3 and 2/3 between the end points.
+      const uint8_t colours[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};
+      const uint8_t alpha[8] = {255, 255, 0, 0, 0, 0, 0, 0};
+      uint8_t* data = texture->GetRawImageData();
+      for (int block = 0; block < 4; ++block) {
+        if (format == kTexFormatDXT5) {
+          std::memcpy(data, alpha, 8);
+          data += 8;
+        }
+        std::memcpy(data, colours, 8);
+        data += 8;
+      }
+      const int palette[4][3] = {{255, 0, 0}, {0, 0, 255}, {170, 0, 85}, {85, 0, 170}};
+      for (int i = 0; i < 64; ++i) {
+        for (int c = 0; c < 3; ++c) expected[i * 4 + c] = static_cast<uint8_t>(palette[(i % 8) % 4][c]);
+        expected[i * 4 + 3] = 255;
       }
     } else {
       // A uniform grid of opaque blocks, weight 8 of the upper colour (red 31, green 8, blue 20).

@@ -127,6 +127,11 @@ TEST_F(TextureAssetToolTest, BadImageDescriptionsAreRefusedWithAReason) {
       {R"({"generate": {"pattern": "solid", "width": 4, "height": 4}, "format": "DXT5"})", "\"format\" must be"},
       {R"({"png": "/nonexistent/file.png"})", "cannot read the PNG"},
       {R"({"format": "RGB24"})", "needs \"png\" or \"generate\""},
+      // ETC's stored size would cut blocks of a level that is not whole blocks.
+      {R"({"generate": {"pattern": "solid", "width": 8, "height": 6}, "format": "ETC_RGB4"})",
+       "ETC_RGB4 stores only whole 4 x 4 blocks: level 0 is 8 x 6"},
+      {R"({"generate": {"pattern": "solid", "width": 12, "height": 12}, "format": "ETC_RGB4", "mipmap": true})",
+       "level 1 is 6 x 6"},
   };
   for (const Case& c : cases) {
     OrderedJson fields = OrderedJson::object();

@@ -105,12 +105,6 @@ GLint EnvValue(int unit, GLenum name) {
   return value;
 }
 
-int CountPrefix(const GLCallRecorder& recorder, const std::string& prefix) {
-  int n = 0;
-  for (const GLCall& call : recorder.Calls()) n += call.name.compare(0, prefix.size(), prefix) == 0;
-  return n;
-}
-
 TEST_F(TextureCombinerTest, RefusesWhatTheDeviceCannotRun) {
   PropertySheet sheet;
   const int32_t flat = Bind(sheet, "_Flat", MakeTexture(255, 255, 255, 255));
@@ -220,19 +214,22 @@ TEST_F(TextureCombinerTest, RepeatsAreCachedAndFewerStagesDisableTheRest) {
     GLCallRecorder recorder;
     Pixwright::SetTextureCombiners(device, threeStages, &sheet);
     EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
-    // A reset of the cache makes the next one count again.
+    // A reset of the cache makes the next one walk the stages again (its
+    // binds are counted), though the unit caches leave nothing to send.
+    const int redundantBefore = device.GetFrameStats().GetDraw().redundantTextureBinds;
     device.ResetTextureCombinerCache();
     Pixwright::SetTextureCombiners(device, threeStages, &sheet);
-    EXPECT_GT(recorder.Count("ActiveTexture"), 0);
+    EXPECT_EQ(device.GetFrameStats().GetDraw().redundantTextureBinds, redundantBefore + 3);
+    EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
     TextureCombinerCachingEnabled = false;
   }
   {
-    // Caching off: the binds are redundant and counted, no environment call goes out.
+    // Caching off: the binds are redundant and counted, and no GL call goes
+    // out at all, not even a unit switch, however often it repeats.
     const int redundantBefore = device.GetFrameStats().GetDraw().redundantTextureBinds;
     GLCallRecorder recorder;
     Pixwright::SetTextureCombiners(device, threeStages, &sheet);
-    EXPECT_EQ(CountPrefix(recorder, "TexEnv"), 0) << recorder.Describe();
-    EXPECT_EQ(recorder.Count("BindTexture"), 0);
+    EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
     EXPECT_EQ(device.GetFrameStats().GetDraw().redundantTextureBinds, redundantBefore + 3);
   }
   {
@@ -256,6 +253,43 @@ TEST_F(TextureCombinerTest, RepeatsAreCachedAndFewerStagesDisableTheRest) {
   // Null combiners are no stages: unit 0 goes off too.
   Pixwright::SetTextureCombiners(device, nullptr, &sheet);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+// A two-stage pass with a constant colour repeated ten times sends nothing
+// after the first; a copy from the screen into a texture goes through the
+// unit cache, so the next bind on unit 1 really lands on unit 1.
+TEST_F(TextureCombinerTest, RepeatedPassesSendNothingAndScreenCopiesKeepTheUnitCache) {
+  if (GetGraphicsCaps().maxTexUnits < 2) GTEST_SKIP() << "needs two texture units";
+  PropertySheet sheet;
+  const GLuint red = MakeTexture(255, 0, 0, 255), green = MakeTexture(0, 255, 0, 255);
+  const int32_t a = Bind(sheet, "_A", red);
+  const int32_t b = Bind(sheet, "_B", green);
+  std::vector<TextureStage> two = {Stage(a, kReplaceTexture), Stage(b, kLerpByConstantAlpha)};
+  two[1].constantColor.x.value = 0.2f;
+  two[1].constantColor.w.value = 0.5f;
+  two[1].hasConstantColor = true;
+  TextureCombiners* combiners = Make(two, sheet);
+  ASSERT_NE(combiners, nullptr);
+  GfxDevice& device = GetGfxDevice();
+  Pixwright::SetTextureCombiners(device, combiners, &sheet);
+  {
+    GLCallRecorder recorder;
+    for (int i = 0; i < 10; ++i) Pixwright::SetTextureCombiners(device, combiners, &sheet);
+    EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
+  }
+  const GLuint copy = MakeTexture(0, 0, 0, 255);
+  TestFramebuffer screen(4, 4);
+  Pixwright::SetTextureCombiners(device, combiners, &sheet);
+  device.CopyScreenIntoTexture(0, copy, 0, 0, 1, 1);
+  device.SetTexture(1, red, 2);
+  GLint bound = 0;
+  glActiveTexture(GL_TEXTURE1);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(bound, static_cast<GLint>(red));
+  glActiveTexture(GL_TEXTURE0);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(bound, static_cast<GLint>(copy));
+  device.InvalidateState();
 }
 
 TEST_F(TextureCombinerTest, OnlyChangedWordsAreSentAndDot3KeepsTheAlphaCombiner) {

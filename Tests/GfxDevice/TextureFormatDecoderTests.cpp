@@ -2,6 +2,7 @@
 // against the bundle builder's encoder, PVRTC on hand-built blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -191,9 +192,86 @@ TEST(PVRTCDecoder, InterpolatesBetweenBlockCentres) {
   for (int x = 0; x < 8; ++x) EXPECT_NEAR(out[(3 * 8 + x) * 4], wantRed[x], 1) << x;
 }
 
+// DXT blocks built by hand and decoded against the published S3TC rules:
+// 5:6:5 end points widened by repeating their top bits, the two middle
+// colours at 1/3 and 2/3 (or the half and transparent black when a DXT1
+// block's first end point is not the larger), DXT3's 4-bit alphas times 17,
+// DXT5's alpha end points with six or four steps between them.
+TEST(TextureDecoder, DXTBlocksDecodeByTheBlockRules) {
+  // Red (0xF800) and a dark blue (0x0010 -> blue 132), indices 0 1 2 3 per row.
+  const uint8_t indices[4] = {0xE4, 0xE4, 0xE4, 0xE4};
+  auto colourBlock = [&](uint16_t c0, uint16_t c1) {
+    std::vector<uint8_t> block = {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8)};
+    block.insert(block.end(), indices, indices + 4);
+    return block;
+  };
+  const int blue = (16 << 3) | (16 >> 2);
+  const int fourColours[4][4] = {{255, 0, 0, 255}, {0, 0, blue, 255}, {170, 0, blue / 3, 255}, {85, 0, 2 * blue / 3, 255}};
+  const int threeColours[4][4] = {{0, 0, blue, 255}, {255, 0, 0, 255}, {127, 0, blue / 2, 255}, {0, 0, 0, 0}};
+  struct Case {
+    const char* name;
+    int format;
+    std::vector<uint8_t> block;
+    const int (*colours)[4];
+    int alpha[16];  // -1: the colour's own
+  };
+  std::vector<uint8_t> dxt3(8), dxt5 = {200, 100, 0, 0, 0, 0, 0, 0}, dxt5Six = {100, 200, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 16; ++i) dxt3[i / 2] |= uint8_t(i << (4 * (i & 1)));  // alpha nibble i at pixel i
+  // DXT5 indices: pixel i takes index i % 8 (3 bits each, little-endian).
+  for (uint8_t* block : {dxt5.data(), dxt5Six.data()}) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= uint64_t(i % 8) << (3 * i);
+    for (int b = 0; b < 6; ++b) block[2 + b] = uint8_t(bits >> (8 * b));
+  }
+  auto withColours = [&](std::vector<uint8_t> alpha) {
+    const std::vector<uint8_t> colours = colourBlock(0xF800, 0x0010);
+    alpha.insert(alpha.end(), colours.begin(), colours.end());
+    return alpha;
+  };
+  const int eight[8] = {200, 100, (6 * 200 + 100) / 7, (5 * 200 + 2 * 100) / 7, (4 * 200 + 3 * 100) / 7,
+                        (3 * 200 + 4 * 100) / 7, (2 * 200 + 5 * 100) / 7, (200 + 6 * 100) / 7};
+  const int six[8] = {100, 200, (4 * 100 + 200) / 5, (3 * 100 + 2 * 200) / 5, (2 * 100 + 3 * 200) / 5,
+                      (100 + 4 * 200) / 5, 0, 255};
+  Case cases[] = {
+      {"DXT1, four colours", kTexFormatDXT1, colourBlock(0xF800, 0x0010), fourColours, {}},
+      {"DXT1, three colours and transparent", kTexFormatDXT1, colourBlock(0x0010, 0xF800), threeColours, {}},
+      {"DXT3", kTexFormatDXT3, withColours(dxt3), fourColours, {}},
+      {"DXT5, eight alphas", kTexFormatDXT5, withColours(dxt5), fourColours, {}},
+      {"DXT5, six alphas with 0 and 255", kTexFormatDXT5, withColours(dxt5Six), fourColours, {}},
+  };
+  for (int i = 0; i < 16; ++i) {
+    cases[0].alpha[i] = cases[1].alpha[i] = -1;
+    cases[2].alpha[i] = i * 17;
+    cases[3].alpha[i] = eight[i % 8];
+    cases[4].alpha[i] = six[i % 8];
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> out(8 * 4 * 4, 0xEE);
+    // Into a destination 8 pixels wide: the block's rows land 32 bytes apart.
+    ASSERT_TRUE(DecodeCompressedImage(c.format, 4, 4, c.block.data(), 8, 4, out.data()));
+    for (int i = 0; i < 16; ++i) {
+      const uint8_t* p = &out[((i / 4) * 8 + i % 4) * 4];
+      const int* want = c.colours[i % 4];
+      const int alpha = c.alpha[i] < 0 ? want[3] : c.alpha[i];
+      // DXT1 as R, G, B, A; DXT3 and DXT5 as A, B, G, R.
+      const int rgba[4] = {want[0], want[1], want[2], alpha};
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(p[c.format == kTexFormatDXT1 ? k : 3 - k], rgba[k]) << i << " " << k;
+    }
+    EXPECT_EQ(out[4 * 4], 0xEE);  // nothing beyond the block's columns
+  }
+  // A 6 x 2 DXT1 level: two blocks, its own pixels packed at the start.
+  std::vector<uint8_t> level = colourBlock(0xF800, 0x0010), second = colourBlock(0xF800, 0x0010);
+  level.insert(level.end(), second.begin(), second.end());
+  std::vector<uint8_t> packed(DecodedLevelBytes(6, 2));
+  DecodeCompressedLevel(kTexFormatDXT1, level.data(), 6, 2, packed.data());
+  EXPECT_EQ(packed[(6 + 5) * 4 + 0], 0);  // row 1, column 5: colour index 1 (blue)
+  EXPECT_EQ(packed[(6 + 5) * 4 + 2], blue);
+}
+
 TEST(TextureDecoder, RefusesWhatItCannotDecode) {
   std::vector<uint8_t> source(64, 0x11), out(16 * 16 * 4, 0xEE);
-  EXPECT_FALSE(DecodeCompressedImage(kTexFormatDXT5, 4, 4, source.data(), 4, 4, out.data()));
+  EXPECT_FALSE(DecodeCompressedImage(kTexFormatATC_RGBA8, 4, 4, source.data(), 4, 4, out.data()));
   EXPECT_FALSE(DecodeCompressedImage(kTexFormatATC_RGB4, 4, 4, source.data(), 4, 4, out.data()));
   // PVRTC block addressing is only defined for powers of two.
   EXPECT_FALSE(DecodeCompressedImage(kTexFormatPVRTC_RGB4, 12, 8, source.data(), 12, 8, out.data()));
@@ -201,7 +279,7 @@ TEST(TextureDecoder, RefusesWhatItCannotDecode) {
   EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0xEE));
   // The level decoder gives white for those instead of leaving memory undefined.
   std::vector<uint8_t> level(DecodedLevelBytes(4, 4), 0);
-  DecodeCompressedLevel(kTexFormatDXT1, source.data(), 4, 4, level.data());
+  DecodeCompressedLevel(kTexFormatATC_RGB4, source.data(), 4, 4, level.data());
   EXPECT_EQ(std::vector<uint8_t>(level.begin(), level.begin() + 64), std::vector<uint8_t>(64, 0xFF));
 }
 

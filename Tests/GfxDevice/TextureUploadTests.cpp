@@ -3,6 +3,7 @@
 // bytes, the skipping of top levels, partial updates and reading back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -160,13 +161,16 @@ TEST_F(TextureUploadTest, CompressedFormatsTheDeviceLacksAreDecoded) {
                                                           GL_RGBA, GL_UNSIGNED_BYTE}));
       std::vector<uint8_t> want(DecodedLevelBytes(size, size));
       const uint8_t* levelData = data.data() + CalculateMipMapOffset(16, 16, c.format, level);
-      if (c.format == kTexFormatETC_RGB4 || IsPVRTCTextureFormat(c.format)) {
-        // The decoders write whole blocks (ETC) or the level's own pixels (PVRTC).
+      if (c.format == kTexFormatETC_RGB4 || IsPVRTCTextureFormat(c.format) || c.format == kTexFormatDXT5) {
+        // The decoders write whole blocks (ETC, DXT) or the level's own pixels (PVRTC).
         const int rounded = std::max((size + 3) / 4 * 4, 4);
         ASSERT_TRUE(DecodeCompressedImage(c.format, size, size, levelData, rounded, rounded, want.data()));
-        if (c.format == kTexFormatETC_RGB4)
+        if (!IsPVRTCTextureFormat(c.format))
           for (int row = 0; row < size; ++row)
             std::memmove(&want[row * size * 4], &want[row * rounded * 4], size * 4);
+        // DXT5 decodes as A, B, G, R; GL receives R, G, B, A.
+        if (c.format == kTexFormatDXT5)
+          for (int p = 0; p < size * size; ++p) std::reverse(&want[p * 4], &want[p * 4 + 4]);
       } else {
         std::fill(want.begin(), want.end(), 0xFF);  // no decoder: opaque white, never undefined
       }
@@ -174,6 +178,30 @@ TEST_F(TextureUploadTest, CompressedFormatsTheDeviceLacksAreDecoded) {
       EXPECT_EQ(uploads[level].data, want) << c.format << " level " << level;
     }
   }
+}
+
+// Every compressed extension listed: GL must take every format that the
+// capabilities then report as supported (a listed extension whose uploads
+// GL refuses is dropped at start-up).
+TEST_F(TextureUploadTest, CompressedFormatsReportedSupportedAreTakenByGL) {
+  const std::string all = std::string(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))) +
+                          " GL_EXT_texture_compression_s3tc GL_EXT_texture_compression_dxt1"
+                          " GL_IMG_texture_compression_pvrtc GL_AMD_compressed_ATC_texture";
+  StartDevice(all.c_str());
+  int native = 0;
+  for (int format = 0; format < kTextureFormatCount; ++format) {
+    if (!IsCompressedTextureFormat(format) || !GetGraphicsCaps().supportsTextureFormat[format]) continue;
+    const std::vector<uint8_t> data = PatternBytes(static_cast<size_t>(CalculateImageSize(16, 16, format)), 3);
+    GLCallRecorder recorder;
+    ConsoleCapture console;
+    GetGfxDevice().UploadTexture2D(10, 2, data.data(), 16, 16, format, 1, true, 0);
+    if (GetUploadFormatGLES(format).staysCompressed) {
+      EXPECT_EQ(recorder.Count("CompressedTexImage2D"), 1) << format;
+      ++native;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "format " << format;
+  }
+  EXPECT_GE(native, 1);  // ETC1 at least
 }
 
 TEST_F(TextureUploadTest, SupportedCompressedFormatsStayCompressed) {

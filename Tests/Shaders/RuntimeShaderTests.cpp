@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "External/pixwright/Library/DefaultShaderSource.h"
 #include "External/pixwright/Library/IntShader.h"
 #include "External/pixwright/Library/ShaderPass.h"
 #include "External/pixwright/Library/ShaderTags.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -265,6 +267,82 @@ TEST_F(RuntimeShaderTest, UsePassAndFallbackCyclesFindNothing) {
   EXPECT_EQ(console.Count("Shader 'LoopD': fallback shader 'LoopC' not found\n"), 1) << console.Text();
   c->SetScript(ShaderText("LoopC", SubShaderText(0, PassText("Vertex")) + "Fallback \"LoopC\""));
   EXPECT_EQ(c->GetIntShader()->GetSubShaderCount(), 1);
+}
+
+// 12 000 shaders, each waiting for its parse and built on the next through
+// a UsePass or a fallback: a lookup chain longer than the stack holds ends
+// as a cycle does, at 64 nested parses, with one console line.
+TEST_F(RuntimeShaderTest, LongLookupChainsStopAtSixtyFourNestedParses) {
+  const int kLinks = 12000;
+  struct Case {
+    const char* kind;
+    std::string (*link)(int next);
+  } cases[] = {
+      {"usepass", [](int next) { return "SubShader { UsePass \"usepass" + std::to_string(next) + "/P\" }"; }},
+      {"fallback",
+       [](int next) { return SubShaderText(0, PassText("Vertex")) + " Fallback \"fallback" + std::to_string(next) + "\""; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::vector<Shader*> chain;
+    for (int i = 0; i < kLinks; ++i) {
+      const std::string name = c.kind + std::to_string(i);
+      const std::string body = i + 1 < kLinks ? c.link(i + 1) : SubShaderText(0, PassText("Vertex", "Name \"P\""));
+      chain.push_back(MakePendingShader(ShaderText(name, body), name));
+    }
+    ConsoleCapture console;
+    chain[0]->PostLoad(0);
+    EXPECT_EQ(console.Count("lookups nest deeper than 64"), 1) << console.Text().substr(0, 2000);
+    EXPECT_EQ(console.Count(std::string("Shader '") + c.kind + "64': shader '" + c.kind + "65' not parsed"), 1);
+    // Parsed down to the 65th link; the rest still wait.
+    EXPECT_FALSE(chain[64]->IsParsePending());
+    EXPECT_TRUE(chain[65]->IsParsePending());
+    if (std::string(c.kind) == "fallback") {
+      // Each parsed link carries its own subshader and those below it.
+      EXPECT_EQ(chain[0]->GetIntShader()->GetSubShaderCount(), 65);
+    } else {
+      EXPECT_FALSE(chain[0]->IsSupported());
+    }
+  }
+}
+
+TEST_F(RuntimeShaderTest, UnsupportedSubShadersAreDroppedKeepingTheOrder) {
+  // Alternating: LOD 0, 2, 4 ... run here, the odd ones carry a program.
+  std::string body;
+  for (int i = 0; i < 9; ++i) body += SubShaderText(i, PassText("Vertex", i % 2 ? kProgramPass : ""));
+  Shader* shader = MakeShader(ShaderText("Alternating", body));
+  const IntShader* runtime = shader->GetIntShader();
+  ASSERT_EQ(runtime->GetSubShaderCount(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(runtime->GetSubShader(i).level, 2 * i);
+}
+
+// The built-in default text, written out from its description: a tab
+// after the first brace, a tab, a space and a line feed before the last.
+TEST(DefaultShaderText, IsTheBuiltInTextByteForByte) {
+  const char expected[] =
+      "Shader \"Default\" {\tSubShader { Tags { \"ForceSupported\" = \"True\" } Pass{ Cull Off SetTexture[_Dummy] "
+      "{ constantColor (1,0,1,1) combine constant }}}\t \n}";
+  EXPECT_EQ(sizeof(Pixwright::kDefaultShaderSource) - 1, 150u);
+  EXPECT_STREQ(Pixwright::kDefaultShaderSource, expected);
+}
+
+// The build's error list reaches the log, each entry once, with the
+// shader's name and the entry's line: the author learns why.
+TEST_F(RuntimeShaderTest, ParseErrorsAndWarningsAreReportedWithTheirLines) {
+  ConsoleCapture console;
+  Shader* broken = static_cast<Shader*>(Object::CreateInstance(ClassID(Shader)));
+  broken->Reset();
+  broken->SetName("Broken7");
+  objects.push_back(broken);
+  broken->SetScript("Shader \"Broken7\" {\n\n\n\n\n\n  SubShader { Pass { Cull Sideways } }\n}\n");
+  EXPECT_FALSE(broken->IsSupported());
+  EXPECT_EQ(console.Count("Shader error in 'Broken7': Parse error: syntax error at line 7"), 1) << console.Text();
+  EXPECT_EQ(console.Count("Shader error in"), 1) << console.Text();
+  // A shader none of whose subshaders runs here: a warning without a line.
+  Shader* none = MakeShader(ShaderText("NoneRuns", SubShaderText(0, PassText("", kProgramPass))));
+  EXPECT_FALSE(none->IsSupported());
+  EXPECT_EQ(console.Count("Shader warning in 'NoneRuns': No subshaders can run on this graphics card"), 1)
+      << console.Text();
 }
 
 TEST_F(RuntimeShaderTest, TextThatCannotBeUsedLeavesTheErrorShader) {

@@ -95,6 +95,19 @@ TEST_F(ShaderBuildTest, PropertyDefaultsEnterTheShadersSheet) {
   EXPECT_EQ(sheet.GetTextures().size(), 1u);
 }
 
+TEST_F(ShaderBuildTest, DepthBiasUnitsSaturate) {
+  struct Case {
+    const char* units;
+    int depthBias;
+  } cases[] = {{"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}, {"2.5", 2}, {"-2.5", -2}};
+  for (const Case& c : cases) {
+    std::unique_ptr<Built> built =
+        Build(std::string("Shader \"Bias\" { SubShader { Pass { Offset 0, ") + c.units + " } } }");
+    ASSERT_TRUE(built->shader) << c.units;
+    EXPECT_EQ(built->shader->GetSubShader(0).passes[0]->state.rasterState->desc.depthBias, c.depthBias) << c.units;
+  }
+}
+
 TEST_F(ShaderBuildTest, PassStateComesFromTheParsedPass) {
   std::unique_ptr<Built> built = Build(
       "Shader \"State\" { Properties { _Cut (\"c\", Float) = 0.5 } SubShader { Pass { Name \"Main\""

@@ -134,8 +134,14 @@ bool BuildTextureFields(const OrderedJson& image, OrderedJson& fields, std::stri
     std::vector<uint8_t> bytes;
     if (format == kTexFormatETC_RGB4) {
       bytes = EncodeETC1Image(source, w, h);
-      // Levels below a block store one block.
-      bytes.resize(static_cast<size_t>(CalculateImageSize(w, h, format)));
+      // The stored size rule counts a level whose sides are not whole blocks
+      // short (8 x 6: 24 bytes for 4 blocks); cutting the blocks to it would
+      // lose pixels, so such a level is refused.
+      if (bytes.size() != static_cast<size_t>(CalculateImageSize(w, h, format))) {
+        error = "ETC_RGB4 stores only whole 4 x 4 blocks: level " + std::to_string(level) + " is " +
+                std::to_string(w) + " x " + std::to_string(h) + " (give sides that are multiples of 4)";
+        return false;
+      }
     } else {
       bytes.resize(static_cast<size_t>(CalculateImageSize(w, h, format)) + 4);
       ImageReference(w, h, GetRowBytes(w, format), format, bytes.data())

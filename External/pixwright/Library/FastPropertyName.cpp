@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
@@ -16,6 +17,7 @@ struct CStringLess {
 
 struct Registry {
   std::map<const char*, int32_t, CStringLess> ids;  // keys are owned copies
+  std::vector<const char*> names;                   // ordinary ids to their keys
   int32_t serial = 0;
   ~Registry() {
     for (auto& entry : ids) delete[] entry.first;
@@ -60,8 +62,10 @@ void FastPropertyName::Init(const char* name) {
     index = static_cast<int32_t>(kPropertyNameBuiltinMatrix | static_cast<uint32_t>(builtin));
   else if (FindBuiltinTextureParam(name, &builtin))
     index = static_cast<int32_t>(kPropertyNameBuiltinTexture | static_cast<uint32_t>(builtin));
-  else
+  else {
     index = registry->serial++;
+    registry->names.push_back(copy);
+  }
   registry->ids.emplace(copy, index);
 }
 
@@ -77,10 +81,8 @@ const char* FastPropertyName::GetName(int32_t id) {
   }
   std::lock_guard<std::mutex> lock(RegistryMutex());
   const std::unique_ptr<Registry>& registry = TheRegistry();
-  if (id == -1 || !registry) return "<noninit>";
-  for (const auto& entry : registry->ids)
-    if (entry.second == id) return entry.first;
-  return "<noninit>";
+  if (id < 0 || !registry || static_cast<size_t>(id) >= registry->names.size()) return "<noninit>";
+  return registry->names[static_cast<size_t>(id)];
 }
 
 int32_t GetPropertyNameID(const char* name) {

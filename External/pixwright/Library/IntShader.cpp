@@ -1,5 +1,6 @@
 #include "External/pixwright/Library/IntShader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <climits>
@@ -109,26 +110,31 @@ void SubShader::ReadPassTags() {
 bool SubShader::RemoveUnsupportedPasses(PropertySheet* sheet) {
   const bool fixedFunction = GetGraphicsCaps().hasFixedFunction;
   bool removed = false;
-  for (size_t i = 0; i < passes.size();) {
+  // Compacted in one pass: kept passes move down over released ones.
+  size_t kept = 0;
+  for (size_t i = 0; i < passes.size(); ++i) {
     Pass* pass = passes[i];
     if (pass->IsSupported(sheet)) {
-      ++i;
+      passes[kept++] = pass;
       continue;
     }
     if (IsShadowPass(*pass)) {
       --validPassCount;
-      ++i;
+      passes[kept++] = pass;
       continue;
     }
     if (!fixedFunction || IsVertexLMRGBMPass(*pass)) {
       if (!fixedFunction) removed = true;
       pass->Release();
-      passes.erase(passes.begin() + std::ptrdiff_t(i));
       --validPassCount;
       continue;
     }
+    // Refused: the passes not yet looked at stay as they are.
+    passes.erase(std::copy(passes.begin() + std::ptrdiff_t(i), passes.end(), passes.begin() + std::ptrdiff_t(kept)),
+                 passes.end());
     return false;
   }
+  passes.resize(kept);
   if (!removed) return true;
   if (passes.empty()) return false;
   for (const Pass* pass : passes)
@@ -248,10 +254,12 @@ void IntShader::ResolveDependencies() {
       ConsolePrintf("Shader '%s': dependency '%s' shader '%s' not found\n", GetParsingShaderName().c_str(),
                     dependency.first.c_str(), dependency.second.c_str());
   }
+  // Looked at last first as before, each refused subshader destroyed at
+  // once; the survivors are then closed up in one pass, in their order.
   for (size_t i = subShaders.size(); i-- > 0;) {
-    if (!subShaders[i]->RemoveUnsupportedPasses(properties.get()))
-      subShaders.erase(subShaders.begin() + std::ptrdiff_t(i));
+    if (!subShaders[i]->RemoveUnsupportedPasses(properties.get())) subShaders[i].reset();
   }
+  subShaders.erase(std::remove(subShaders.begin(), subShaders.end(), nullptr), subShaders.end());
   for (auto& sub : subShaders) sub->ComputeChannels(properties.get());
 }
 

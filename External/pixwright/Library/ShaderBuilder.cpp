@@ -14,10 +14,21 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <limits>
+
 namespace Pixwright {
 namespace {
 
 bool g_Initialized = false;
+
+// Depth-bias units are whole numbers: out-of-range values saturate (a plain
+// conversion of 1e11 is undefined and gives INT_MIN here), NaN gives 0.
+int SaturateToInt(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
 
 void CopyState(const ParserShaderState& from, ShaderState& to) {
   to.alphaRef = from.alphaRef;
@@ -59,7 +70,7 @@ void CopyState(const ParserShaderState& from, ShaderState& to) {
   to.depthState = device.CreateDepthState(depth);
   RasterStateDesc raster;
   raster.cullMode = from.cull;
-  raster.depthBias = int(from.offsetUnits);
+  raster.depthBias = SaturateToInt(from.offsetUnits);
   raster.slopeScaledDepthBias = from.offsetFactor;
   to.rasterState = device.CreateRasterState(raster);
 }

@@ -7,61 +7,70 @@
 
 namespace {
 
-void Load3(const uint8_t* from, float* v) { std::memcpy(v, from, 12); }
 void Store(uint8_t*& out, const float* v, size_t floats) {
   std::memcpy(out, v, floats * 4);
   out += floats * 4;
 }
 
-// Translation first, then each column in turn.
-void FastPoint(const float* m, const float* p, float* r) {
-  for (int i = 0; i < 3; ++i) {
-    float sum = m[12 + i];
-    sum = sum + m[0 + i] * p[0];
-    sum = sum + m[4 + i] * p[1];
-    sum = sum + m[8 + i] * p[2];
-    r[i] = sum;
-  }
+// Scalar reads and writes of unaligned vertex words: whole-array copies
+// through the stack would stall on store forwarding.
+inline float ReadFloat(const uint8_t* from) {
+  float value;
+  std::memcpy(&value, from, 4);
+  return value;
 }
+inline void WriteFloat(uint8_t* to, float value) { std::memcpy(to, &value, 4); }
 
-void FastDirection(const float* m, const float* d, float* r) {
-  for (int i = 0; i < 3; ++i) {
-    float sum = m[0 + i] * d[0];
-    sum = sum + m[4 + i] * d[1];
-    sum = sum + m[8 + i] * d[2];
-    r[i] = sum;
+// The twelve matrix elements the routines read, held in locals for the
+// whole run: the output could alias the matrix as far as the compiler
+// knows, which would otherwise reload every element for every vertex.
+struct MatrixColumns {
+  float m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13, m14;
+  explicit MatrixColumns(const float* m)
+      : m0(m[0]), m1(m[1]), m2(m[2]), m4(m[4]), m5(m[5]), m6(m[6]), m8(m[8]), m9(m[9]), m10(m[10]), m12(m[12]),
+        m13(m[13]), m14(m[14]) {}
+  // Translation first, then each column in turn.
+  void Point(const uint8_t* from, uint8_t* to) const {
+    const float x = ReadFloat(from), y = ReadFloat(from + 4), z = ReadFloat(from + 8);
+    WriteFloat(to, ((m12 + m0 * x) + m4 * y) + m8 * z);
+    WriteFloat(to + 4, ((m13 + m1 * x) + m5 * y) + m9 * z);
+    WriteFloat(to + 8, ((m14 + m2 * x) + m6 * y) + m10 * z);
   }
-}
+  void Direction(const uint8_t* from, uint8_t* to) const {
+    const float x = ReadFloat(from), y = ReadFloat(from + 4), z = ReadFloat(from + 8);
+    WriteFloat(to, (m0 * x + m4 * y) + m8 * z);
+    WriteFloat(to + 4, (m1 * x + m5 * y) + m9 * z);
+    WriteFloat(to + 8, (m2 * x + m6 * y) + m10 * z);
+  }
+};
 
-// Row 0 XYZ, 1 XYZN, 2 XYZNT; Extra words copied after the normal.
+// Row 0 XYZ, 1 XYZN, 2 XYZNT; Extra words copied after the normal. One body
+// per row and word count: the branches below are resolved at compile time.
 template <int Row, int Extra>
 void TransformStrided(const uint8_t* positions, const uint8_t* positionsEnd, const uint8_t* extra,
                       const Matrix4x4f& matrix, uint8_t* out, size_t stride, const uint8_t* tangents) {
-  const float* m = matrix.GetPtr();
+  const MatrixColumns m(matrix.GetPtr());
+  constexpr size_t kOutBytes = 4 * (3 + (Row >= 1 ? 3 : 0) + Extra + (Row == 2 ? 4 : 0));
   do {
-    float p[3], r[3];
-    Load3(positions, p);
-    FastPoint(m, p, r);
-    Store(out, r, 3);
+    m.Point(positions, out);
+    size_t at = 12;
     if (Row >= 1) {
-      float n[3];
-      Load3(positions + 12, n);
-      FastDirection(m, n, r);
-      Store(out, r, 3);
+      m.Direction(positions + 12, out + 12);
+      at = 24;
     }
-    if (Extra > 0) {
-      std::memcpy(out, extra, Extra * 4);
-      out += Extra * 4;
-      extra += stride;
+    for (int word = 0; word < Extra; ++word) {
+      uint32_t value;
+      std::memcpy(&value, extra + 4 * word, 4);
+      std::memcpy(out + at + 4 * word, &value, 4);
     }
+    at += 4 * Extra;
+    if (Extra > 0) extra += stride;
     if (Row == 2) {
-      float t[4];
-      std::memcpy(t, tangents, 16);
-      FastDirection(m, t, r);
-      Store(out, r, 3);
-      Store(out, t + 3, 1);
+      m.Direction(tangents, out + at);
+      std::memcpy(out + at + 12, tangents + 12, 4);
       tangents += stride;
     }
+    out += kOutBytes;
     __builtin_prefetch(positions + 512);
     positions += stride;
   } while (positions < positionsEnd);

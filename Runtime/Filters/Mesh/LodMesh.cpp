@@ -380,8 +380,21 @@ void Mesh::RecalculateSubMeshBounds(uint32_t index) {
     return;
   }
   MinMaxAABB box;
-  const uint32_t first = submesh.firstByte / static_cast<uint32_t>(GetIndexSize());
-  for (uint32_t i = 0; i < submesh.indexCount; ++i) box.Encapsulate(m_Vertices[ReadIndex(first + i)]);
+  // The index width is chosen once, not per index.
+  const uint8_t* indices = m_IndexBuffer.data() + submesh.firstByte;
+  if (m_Use16BitIndices) {
+    for (uint32_t i = 0; i < submesh.indexCount; ++i) {
+      uint16_t index;
+      std::memcpy(&index, indices + 2 * static_cast<size_t>(i), 2);
+      box.Encapsulate(m_Vertices[index]);
+    }
+  } else {
+    for (uint32_t i = 0; i < submesh.indexCount; ++i) {
+      uint32_t index;
+      std::memcpy(&index, indices + 4 * static_cast<size_t>(i), 4);
+      box.Encapsulate(m_Vertices[index]);
+    }
+  }
   submesh.localAABB = AABB(box);
 }
 
@@ -594,6 +607,29 @@ bool Mesh::CheckLoadedData(std::string& reason) const {
   if (expectedStart != m_IndexBuffer.size()) {
     reason = "the submeshes do not end at the end of the index buffer";
     return false;
+  }
+  // Drawing and batching take a submesh's vertex range and triangle count
+  // as stored: they must lie within the vertices and hold every index.
+  for (const SubMesh& submesh : m_SubMeshes) {
+    const uint64_t end = static_cast<uint64_t>(submesh.firstVertex) + submesh.vertexCount;
+    if (end > n) {
+      reason = "a submesh's vertex range runs past the last vertex";
+      return false;
+    }
+    const uint32_t first = submesh.firstByte / static_cast<uint32_t>(indexSize);
+    for (uint32_t i = 0; i < submesh.indexCount; ++i) {
+      const uint32_t index = ReadIndex(first + i);
+      if (index < submesh.firstVertex || index >= end) {
+        reason = "a submesh's indices lie outside its vertex range";
+        return false;
+      }
+    }
+    const uint32_t most = submesh.isTriStrip ? (submesh.indexCount >= 3 ? submesh.indexCount - 2 : 0)
+                                             : submesh.indexCount / 3;
+    if (submesh.triangleCount > most) {
+      reason = "a submesh counts more triangles than its indices hold";
+      return false;
+    }
   }
   const struct {
     const char* name;

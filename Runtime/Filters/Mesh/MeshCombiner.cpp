@@ -40,8 +40,9 @@ struct CombinePlan {
   size_t vertexTotal = 0, bindPoseTotal = 0, inputs = 0;
   bool allStrips = true;
   uint32_t stripTotal = 0;
-  // List mode: every contributing submesh as a triangle list, by input.
-  std::vector<std::vector<uint32_t>> lists;
+  // List mode: the triangles of each input's strip submesh, by input (a
+  // list submesh is read straight from its mesh's index buffer).
+  std::vector<std::vector<uint32_t>> stripLists;
   uint32_t listTotal = 0;
 };
 
@@ -90,17 +91,25 @@ bool AddToPlan(const CombineInstance& instance, const Mesh& output, CombinePlan&
   return !plan.allStrips || AddStripToPlan(instance, plan);
 }
 
-// In list mode, the triangles of every input's submesh.
+// In list mode, the index count of every input's submesh; strips are
+// turned into their triangles here.
 bool CollectTriangleLists(const std::vector<CombineInstance>& instances, CombinePlan& plan) {
+  plan.stripLists.resize(plan.inputs);
+  size_t input = 0;
   for (const CombineInstance& instance : instances) {
     if (!instance.mesh) continue;
     if (!SubMeshIndexInRange(instance)) {
       ErrorString("Submesh index out of range!");
       return false;
     }
-    plan.lists.emplace_back();
-    instance.mesh->GetTriangles(static_cast<uint32_t>(instance.subMeshIndex), plan.lists.back());
-    plan.listTotal += static_cast<uint32_t>(plan.lists.back().size());
+    const SubMesh& submesh = instance.mesh->GetSubMesh(static_cast<uint32_t>(instance.subMeshIndex));
+    if (submesh.isTriStrip) {
+      instance.mesh->GetTriangles(static_cast<uint32_t>(instance.subMeshIndex), plan.stripLists[input]);
+      plan.listTotal += static_cast<uint32_t>(plan.stripLists[input].size());
+    } else {
+      plan.listTotal += submesh.indexCount;
+    }
+    ++input;
   }
   return true;
 }
@@ -122,10 +131,29 @@ bool PlanCombine(const std::vector<CombineInstance>& instances, const Mesh& outp
 // The combined mesh as it is built, moved into the output at the end. A
 // friend of Mesh for that last step only.
 struct CombinedMesh {
+  // Every channel sized exactly in advance: appending never moves one.
   CombinedMesh(const CombinePlan& plan, bool merge) : submeshes(merge ? 1 : plan.inputs) {
     indices.reserve(plan.allStrips ? plan.stripTotal : plan.listTotal);
     bindposes.reserve(plan.hasSkin ? plan.bindPoseTotal : 0);
     positions.reserve(plan.vertexTotal);
+    if (plan.hasNormals) normals.reserve(plan.vertexTotal);
+    if (plan.hasTangents) tangents.reserve(plan.vertexTotal);
+    if (plan.hasUV) uv.reserve(plan.vertexTotal);
+    if (plan.hasUV1) uv1.reserve(plan.vertexTotal);
+    if (plan.hasColors) colors.reserve(plan.vertexTotal);
+    if (plan.hasSkin) skin.reserve(plan.vertexTotal);
+  }
+  // A list submesh's 16-bit indices, each moved by offset.
+  void AppendListIndices(const Mesh& mesh, const SubMesh& submesh, uint16_t offset) {
+    const uint8_t* from = mesh.m_IndexBuffer.data() + submesh.firstByte;
+    const size_t at = indices.size();
+    indices.resize(at + submesh.indexCount);
+    uint16_t* to = indices.data() + at;
+    for (uint32_t i = 0; i < submesh.indexCount; ++i) {
+      uint16_t index;
+      std::memcpy(&index, from + 2 * i, 2);
+      to[i] = static_cast<uint16_t>(index + offset);
+    }
   }
   void StoreInto(Mesh& output, bool hasSkin);
 
@@ -175,10 +203,12 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
     instance.transform.TransformPoints3x4(out.positions.data() + first, out.positions.data() + first,
                                           static_cast<int>(n));
   if (plan.hasNormals) {
-    const size_t at = out.normals.size();
-    AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
-    if (useMatrices && !mesh.GetNormals().empty())
-      for (size_t i = at; i < out.normals.size(); ++i) out.normals[i] = rotation.MultiplyVector3(out.normals[i]);
+    // Turned as they are appended: one pass over the channel.
+    if (useMatrices && mesh.GetNormals().size() == n) {
+      for (const Vector3f& normal : mesh.GetNormals()) out.normals.push_back(rotation.MultiplyVector3(normal));
+    } else {
+      AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
+    }
   }
   if (plan.hasTangents) {
     const size_t at = out.tangents.size();
@@ -236,13 +266,19 @@ void AppendStrip(const CombineInstance& instance, uint16_t offset, bool merge, C
   }
 }
 
-void AppendList(const std::vector<uint32_t>& list, uint16_t offset, bool merge, CombinedMesh& out,
-                SubMesh& submesh) {
+void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& stripList, uint16_t offset, bool merge,
+                CombinedMesh& out, SubMesh& submesh) {
   const size_t before = out.indices.size();
-  for (uint32_t index : list) out.indices.push_back(static_cast<uint16_t>(index + offset));
+  const SubMesh& source = instance.mesh->GetSubMesh(static_cast<uint32_t>(instance.subMeshIndex));
+  if (source.isTriStrip) {
+    for (uint32_t index : stripList) out.indices.push_back(static_cast<uint16_t>(index + offset));
+  } else {
+    out.AppendListIndices(*instance.mesh, source, offset);
+  }
+  const size_t count = out.indices.size() - before;
   if (!merge) {
     submesh.firstByte = static_cast<uint32_t>(2 * before);
-    submesh.indexCount = static_cast<uint32_t>(list.size());
+    submesh.indexCount = static_cast<uint32_t>(count);
     submesh.triangleCount = submesh.indexCount / 3;
   }
 }
@@ -257,7 +293,7 @@ void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, siz
   if (plan.allStrips)
     AppendStrip(instance, o, merge, out, submesh);
   else
-    AppendList(plan.lists[input], o, merge, out, submesh);
+    AppendList(instance, plan.stripLists[input], o, merge, out, submesh);
   if (!merge) {
     submesh.firstVertex = offset;
     submesh.vertexCount = static_cast<uint32_t>(mesh.GetVertexCount());

@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 IMPLEMENT_CLASS_HAS_INIT(MeshFilter)
 IMPLEMENT_OBJECT_SERIALIZE(MeshFilter)
@@ -43,7 +44,9 @@ Mesh* MeshFilter::GetInstantiatedMesh() {
   result->Reset();
   result->PostLoad(kPostLoadCreated);
   if (shared) {
-    shared->CopyTransformed(Matrix4x4f::identity, *result);
+    // Through the stored form: every stored field comes along (bind poses,
+    // compression level, usage flags), not just the channels.
+    CopySerialized(*shared, *result);
     result->SetName((std::string(shared->GetName()) + " Instance").c_str());
   } else {
     result->SetName(GetName());

@@ -31,6 +31,12 @@ namespace {
 
 enum { kHideAndDontSave = 13 };
 
+// The batching limit in 64 bits: a stored vertex count near 2^31 must not
+// wrap below it.
+bool WithinChannelVertexLimit(int channelCount, uint32_t vertexCount) {
+  return static_cast<int64_t>(channelCount) * vertexCount <= kDynamicBatchMaxChannelVertices;
+}
+
 int ChannelCount(uint32_t mask) {
   int count = 0;
   for (int c = 0; c < kVertexChannelCount; ++c)
@@ -417,7 +423,11 @@ void MeshRenderer::RenderMultiple(const BatchInstance* instances, int count, con
   const uint32_t mask = channels.sourceMask;
   const int channelCount = ChannelCount(mask);
   const bool dynamicOn = DynamicBatchingEnabled();
-  std::vector<RunEntry> entries(static_cast<size_t>(count));
+  // The entries' storage is kept from one flush to the next (main thread
+  // only); a nested call finds it taken and uses its own.
+  static std::vector<RunEntry> kept;
+  std::vector<RunEntry> entries(std::move(kept));
+  entries.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) entries[size_t(i)] = Describe(instances[i], mask);
   const RunEntry* e = entries.data();
   int i = 0;
@@ -428,15 +438,15 @@ void MeshRenderer::RenderMultiple(const BatchInstance* instances, int count, con
       if (head.staticKey != 0) {
         next = DrawStaticRun(instances, e, i, count, channels);
       } else if (head.missing == 0 && dynamicOn &&
-                 channelCount * int(head.submesh->vertexCount) <= kDynamicBatchMaxChannelVertices &&
-                 int(head.submesh->indexCount) + 1 <= kDynamicBatchMaxIndices) {
+                 WithinChannelVertexLimit(channelCount, head.submesh->vertexCount) &&
+                 int64_t(head.submesh->indexCount) + 1 <= kDynamicBatchMaxIndices) {
         int end = i + 1;
         int running = int(head.submesh->indexCount) + 1;
         int vertices = int(head.submesh->vertexCount);
         while (end < count) {
           const RunEntry& n = e[end];
           if (!n.renderer || !n.mesh || !n.vbo || n.staticKey != 0) break;
-          if (channelCount * int(n.submesh->vertexCount) > kDynamicBatchMaxChannelVertices) break;
+          if (!WithinChannelVertexLimit(channelCount, n.submesh->vertexCount)) break;
           if (running + int(n.submesh->indexCount) + 3 > kDynamicBatchMaxIndices) break;
           // The chunk's indices are 16-bit: a run of many vertices with few
           // indices would wrap them.
@@ -455,4 +465,5 @@ void MeshRenderer::RenderMultiple(const BatchInstance* instances, int count, con
     }
     i = next;
   }
+  kept = std::move(entries);
 }

@@ -46,6 +46,7 @@ struct TextureUnitStateGLES {
   int texGen = -1;
   Matrix4x4f matrix = Matrix4x4f::identity;
   float bias = 1000000.0f;
+  float constantColor[4] = {-1, -1, -1, -1};
   uint8_t identityMatrix = 1;
   uint8_t identityLoaded = 0;  // GL's texture matrix is known to be identity
   uint8_t enabled = 0;         // GL_TEXTURE_2D enabled on the unit
@@ -112,6 +113,9 @@ struct DeviceStateGLES {
 
   // Writes every sentinel (the counter and the state maps are kept).
   void Reset();
+  // Makes the unit GL's active texture unit, sending the switch only when
+  // the cache says another one is active.
+  void ActivateTextureUnit(int unit);
 
   // Copies a unit's generation sources into the masks of units generating
   // from positions and normals.

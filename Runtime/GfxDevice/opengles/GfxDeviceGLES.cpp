@@ -193,7 +193,8 @@ void GfxDevice::SetBlendState(const GfxBlendState* state, float alphaRef) {
     gl.Disable(GL_ALPHA_TEST);
   } else {
     gl.AlphaFunc(glFunction, alphaRef);
-    gl.Enable(GL_ALPHA_TEST);
+    // Already on for another function or reference: no second Enable.
+    if (cache.alphaFunc == kFuncDisabled || cache.alphaFunc == -1) gl.Enable(GL_ALPHA_TEST);
   }
   cache.alphaFunc = function;
   cache.alphaValue = alphaRef;
@@ -340,8 +341,9 @@ bool GfxDevice::ReadPixels(int x, int y, int width, int height, unsigned char* b
 void GfxDevice::CopyScreenIntoTexture(unsigned int targetFramebuffer, unsigned int texture, int x, int y, int width,
                                       int height) {
   if (GetGfxDeviceHost().ResolveSurfaceToTarget(targetFramebuffer, texture, 0, 0, 0)) return;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  // Through the unit cache, which would otherwise believe another unit or
+  // texture current.
+  BindTextureForEditing(texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
 }

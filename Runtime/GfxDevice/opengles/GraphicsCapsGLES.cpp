@@ -1,9 +1,12 @@
 // Capability discovery on the current OpenGL ES 1.1 context.
+#include <cstdint>
 #include <cstring>
 
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -64,6 +67,31 @@ void ProbeRenderTextureFormats(GraphicsCaps& caps) {
   glDeleteTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
   if (!textureWasEnabled) glDisable(GL_TEXTURE_2D);
+}
+
+// A compressed format counts as supported only when GL takes one level of
+// it: a driver may list an extension whose uploads it then refuses.
+void ProbeCompressedTextureFormats(GraphicsCaps& caps) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLint previousTexture = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const uint8_t zeros[64] = {};
+  for (int format = 0; format < kTextureFormatCount; ++format) {
+    if (!caps.supportsTextureFormat[format] || !IsCompressedTextureFormat(format)) continue;
+    const GLTextureFormatEntry& row = GetGLTextureFormatEntry(format);
+    if (row.internalFormat <= 0) continue;
+    // The smallest level the format stores (PVRTC: 8 x 8 or 16 x 8).
+    const int width = IsPVRTCTextureFormat(format) ? 16 : 4, height = IsPVRTCTextureFormat(format) ? 8 : 4;
+    const int bytes = static_cast<int>(CalculateImageSize(width, height, format));
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLenum>(row.internalFormat), width, height, 0, bytes, zeros);
+    if (glGetError() != GL_NO_ERROR) caps.supportsTextureFormat[format] = false;
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+  glDeleteTextures(1, &texture);
 }
 
 }  // namespace
@@ -130,5 +158,6 @@ void InitGraphicsCapsGLES() {
   caps.hasDepth24 = QueryGLExtension("GL_OES_depth24");
 
   ProbeRenderTextureFormats(caps);
+  ProbeCompressedTextureFormats(caps);
   caps.isPowerVR = caps.rendererString.find("PowerVR") != std::string::npos;
 }

@@ -25,27 +25,6 @@ int64_t Nanoseconds() {
 
 uint8_t ColorByte(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f); }
 
-// Texture matrices of the enabled units as the unit cache holds them, loaded
-// only where GL may hold something else.
-void LoadTextureMatrices(DeviceStateGLES& state) {
-  const GLFunctions& gl = GetGLFunctions();
-  bool touched = false;
-  for (int unit = 0; unit < ClientTextureUnits(); ++unit) {
-    TextureUnitStateGLES& cached = state.textureUnits[unit];
-    if (!cached.enabled) continue;
-    if (cached.identityMatrix && cached.identityLoaded) continue;
-    if (state.activeTextureUnit != unit) {
-      gl.ActiveTexture(GL_TEXTURE0 + unit);
-      state.activeTextureUnit = unit;
-    }
-    gl.MatrixMode(GL_TEXTURE);
-    gl.LoadMatrixf(cached.identityMatrix ? Matrix4x4f::identity.GetPtr() : cached.matrix.GetPtr());
-    cached.identityLoaded = cached.identityMatrix;
-    touched = true;
-  }
-  if (touched) gl.MatrixMode(GL_MODELVIEW);
-}
-
 }  // namespace
 
 ImmediateModeGLES::ImmediateModeGLES() : current() { QuadIndexPattern(quadIndices, kQuadIndexCount / 6); }
@@ -122,7 +101,9 @@ void GfxDevice::ImmediateEnd() {
     gl.EnableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.TexCoordPointer(2, GL_FLOAT, kStride, base + offsetof(::ImmediateVertex, texCoords) + 8 * unit);
   }
-  LoadTextureMatrices(*m_State);
+  // As for buffered draws: the units' matrices, with texture-coordinate
+  // generation, so an immediate quad samples what a vertex buffer's does.
+  ApplyTextureMatrices();
 
   int primitives = -1;
   const int64_t start = Nanoseconds();

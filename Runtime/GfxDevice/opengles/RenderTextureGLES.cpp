@@ -88,8 +88,7 @@ RenderSurfaceGLES* CreateRenderColorSurfaceGLES(unsigned textureID, int width, i
   if (IsDepthRenderTextureFormat(format)) return surface;
 
   const ColorStorageGLES& storage = kColorStorage[format];
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, textureID);
+  GetGfxDevice().BindTextureForEditing(textureID);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -196,8 +195,7 @@ void GrabIntoRenderSurfaceGLES(RenderSurfaceGLES* color, RenderSurfaceGLES* dept
   if (GetGfxDeviceHost().ResolveSurfaceToTarget(framebuffer, colorTexture, color->renderbuffer,
                                                 depth ? depth->textureID : 0, depth ? depth->renderbuffer : 0))
     return;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, color->textureID);
+  GetGfxDevice().BindTextureForEditing(color->textureID);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
 }

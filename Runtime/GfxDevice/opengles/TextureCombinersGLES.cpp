@@ -60,23 +60,25 @@ void GfxDevice::SetTextureStages(const void* combiners, const void* sheet, int c
     if (unit < 8)
       SetTextureTransform(unit, stage.dimension, stage.texGenMode, stage.matrixIsIdentity, stage.matrix);
     SetTextureBias(unit, stage.mipBias);
-    if (stage.hasConstantColor) gl.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor.GetPtr());
-    ApplyCombinerWordsGLES(state.textureUnits[unit], stage.colorCombiner, stage.alphaCombiner);
+    // Only what differs from the unit's cache is sent, on that unit.
+    TextureUnitStateGLES& cached = state.textureUnits[unit];
+    if (stage.hasConstantColor && !std::equal(cached.constantColor, cached.constantColor + 4, stage.constantColor.GetPtr())) {
+      state.ActivateTextureUnit(unit);
+      gl.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, stage.constantColor.GetPtr());
+      std::copy(stage.constantColor.GetPtr(), stage.constantColor.GetPtr() + 4, cached.constantColor);
+    }
+    if (stage.colorCombiner != cached.colorCombiner || stage.alphaCombiner != cached.alphaCombiner)
+      state.ActivateTextureUnit(unit);
+    ApplyCombinerWordsGLES(cached, stage.colorCombiner, stage.alphaCombiner);
   }
   for (int unit = std::max(count, 0); unit < units; ++unit) {
     TextureUnitStateGLES& cached = state.textureUnits[unit];
     if (!cached.enabled) continue;
-    if (state.activeTextureUnit != unit) {
-      gl.ActiveTexture(GL_TEXTURE0 + unit);
-      state.activeTextureUnit = unit;
-    }
+    state.ActivateTextureUnit(unit);
     gl.Disable(GL_TEXTURE_2D);
     cached.enabled = 0;
     state.texGenFromPosition &= ~(1u << unit);
     state.texGenFromNormal &= ~(1u << unit);
   }
-  if (state.activeTextureUnit != 0) {
-    gl.ActiveTexture(GL_TEXTURE0);
-    state.activeTextureUnit = 0;
-  }
+  state.ActivateTextureUnit(0);
 }

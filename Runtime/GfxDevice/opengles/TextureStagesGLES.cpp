@@ -11,19 +11,23 @@ bool GfxDevice::IsTextureValid(unsigned int texture) const {
   return texture != 0 && GetGLFunctions().IsTexture(texture) == GL_TRUE;
 }
 
+void DeviceStateGLES::ActivateTextureUnit(int unit) {
+  if (activeTextureUnit == unit) return;
+  GetGLFunctions().ActiveTexture(GL_TEXTURE0 + unit);
+  activeTextureUnit = unit;
+}
+
 void GfxDevice::SetTexture(int unit, unsigned int texture, int /*dimension*/) {
   if (unit < 0 || unit >= DeviceStateGLES::kMaxTextureUnits) return;
   const GLFunctions& gl = GetGLFunctions();
   DeviceStateGLES& state = *m_State;
-  if (state.activeTextureUnit != unit) {
-    gl.ActiveTexture(GL_TEXTURE0 + unit);
-    state.activeTextureUnit = unit;
-  }
+  // The cache first: a unit that already shows the texture needs no switch.
   TextureUnitStateGLES& cached = state.textureUnits[unit];
   if (cached.enabled && cached.texID == static_cast<int>(texture)) {
     m_Stats.AddTextureBind(true);
     return;
   }
+  state.ActivateTextureUnit(unit);
   gl.Enable(GL_TEXTURE_2D);
   gl.BindTexture(GL_TEXTURE_2D, texture);
   m_Stats.AddTextureBind(false);
@@ -32,9 +36,18 @@ void GfxDevice::SetTexture(int unit, unsigned int texture, int /*dimension*/) {
   state.RefreshTexGenMasks(unit);
 }
 
-void GfxDevice::SetTextureParams(unsigned int texture, int dimension, int filter, int wrap, int anisoLevel,
+void GfxDevice::BindTextureForEditing(unsigned int texture) {
+  DeviceStateGLES& state = *m_State;
+  state.ActivateTextureUnit(0);
+  TextureUnitStateGLES& cached = state.textureUnits[0];
+  if (cached.texID == static_cast<int>(texture)) return;
+  GetGLFunctions().BindTexture(GL_TEXTURE_2D, texture);
+  cached.texID = static_cast<int>(texture);
+}
+
+void GfxDevice::SetTextureParams(unsigned int texture, int /*dimension*/, int filter, int wrap, int anisoLevel,
                                  bool hasMipMap) {
-  SetTexture(0, texture, dimension);
+  BindTextureForEditing(texture);
   const GLFunctions& gl = GetGLFunctions();
   const GraphicsCaps& caps = GetGraphicsCaps();
   if (caps.hasAnisoFilter)

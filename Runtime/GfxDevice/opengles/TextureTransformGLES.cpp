@@ -35,8 +35,10 @@ void GfxDevice::SetTextureBias(int unit, float bias) {
   if (unit < 0 || unit >= DeviceStateGLES::kMaxTextureUnits) return;
   TextureUnitStateGLES& cached = m_State->textureUnits[unit];
   if (cached.bias == bias) return;
-  if (GetGraphicsCaps().hasMipLevelBias)
+  if (GetGraphicsCaps().hasMipLevelBias) {
+    m_State->ActivateTextureUnit(unit);
     GetGLFunctions().TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
+  }
   cached.bias = bias;
 }
 

@@ -148,6 +148,11 @@ void GfxDevice::UploadTexture2D(unsigned int texture, int dimension, const uint8
                            182, kError);
     return;
   }
+  if (!data) {
+    // Nothing to read from: GL would read through the null pointer.
+    ReportLogMessageString("Texture upload refused: no pixel data", 0, kTexturesSource, __LINE__, kError);
+    return;
+  }
   const UploadFormatGLES upload = GetUploadFormatGLES(format);
   // Data the kit cannot convert would leave the scratch buffer as it was
   // allocated: such a texture is refused instead.
@@ -157,7 +162,7 @@ void GfxDevice::UploadTexture2D(unsigned int texture, int dimension, const uint8
     return;
   }
   const GLFunctions& gl = GetGLFunctions();
-  SetTexture(0, texture, 2);
+  BindTextureForEditing(texture);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
   const GraphicsCaps& caps = GetGraphicsCaps();
@@ -237,7 +242,7 @@ void GfxDevice::UploadTextureSubData2D(unsigned int texture, const uint8_t* data
     return;
   }
   const GLFunctions& gl = GetGLFunctions();
-  SetTexture(0, texture, 2);
+  BindTextureForEditing(texture);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const GLTextureFormatEntry& row = GetGLTextureFormatEntry(upload.format);
   const size_t pixels = static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
