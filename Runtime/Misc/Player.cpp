@@ -168,6 +168,7 @@ void SetPlayerPause(PlayerPauseState state) {
     SendPauseMessage(true);
   } else {
     player.pauseState = kPlayerRunning;
+    DiscardAccelerationEvents();
     SendPauseMessage(false);
   }
 }
