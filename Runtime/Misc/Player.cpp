@@ -244,6 +244,7 @@ void SetRunInBackground(bool runInBackground) {
     GetEngineFrameHost().SetAudioPause(false);
     if (TimeManager* time = GetTimeManager()) time->RequestNominalStep();
     player.pauseState = kPlayerRunning;
+    DiscardAccelerationEvents();
     SendPauseMessage(false);
   }
 }
