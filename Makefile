@@ -8,7 +8,7 @@ FUZZ      ?= $(ASAN)
 GEN       := -G Ninja
 LAUNCHER  := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all bootstrap configure build run test test-normal test-asan fuzz tsan bench clean
+.PHONY: all bootstrap configure build run test test-normal test-asan fuzz tsan bench soak clean
 
 all: build
 
@@ -39,9 +39,15 @@ SANITIZED_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_FUZZ=ON -DCMAKE_C_C
 test-asan: bootstrap
 	@cmake -S . -B $(ASAN) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
-	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE soak
 
 test: test-normal test-asan fuzz
+
+# The long runs of the sample bundle alone (label "soak": 36 000 frames
+# headless, 3000 in a window); the plain test run has them too, the
+# sanitized one leaves them out (they would take many times as long there).
+soak: build
+	@cd $(BUILD) && ctest --output-on-failure -L soak
 
 # libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader and of
 # whole level loads over the seed corpus that korvo-bundle writes, of the

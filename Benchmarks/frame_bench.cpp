@@ -1,11 +1,12 @@
 // One frame of the sample scene (the bundle `make run` plays: a textured
 // platform, a turning cube, a sphere and a capsule under a directional light
 // in fog, and a script's overlay) through the player loop, headless. The
-// figure is the engine's own time per frame: the frame's wall time less the
-// time spent inside GL's draw calls (the device's draw timers) and less the
-// wait for the rasteriser to finish the frame, which the present takes. It
-// is printed beside the whole frame from the same run and the 16.7 ms
-// budget of 60 frames per second (goal: below 4 ms).
+// figures are the whole frame, with the driver's work finished (the
+// shell's headless present waits for the rasteriser, as the player's does),
+// and the engine's own share of it: the frame's wall time less the time
+// spent inside GL's draw calls (the device's draw timers) and less the
+// present. Both are printed from the same run beside the 16.7 ms budget of
+// 60 frames per second (goal for the engine's share: below 4 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,8 +35,9 @@ double Seconds() {
 }
 
 // The player's view as a headless OpenGL ES 1.1 context of the phone's
-// screen size; the present waits for GL to finish the frame and keeps how
-// long that took.
+// screen size, presented as the player presents it: through the shell's
+// context, whose headless present returns once the driver has finished the
+// frame (the device's statistics keep how long that took).
 class BenchShellHost : public PlayerShellHost {
  public:
   bool CreateGLView(void*& window, int& width, int& height, int& api) override {
@@ -48,12 +50,17 @@ class BenchShellHost : public PlayerShellHost {
     m_Context = shell::GLContext::Create(1);
     if (!m_Context || !shell::GLContext::SetCurrentContext(m_Context.get())) return false;
     api = m_Context->GetAPI();
-    // The drawing surface as the player's: 16-bit colour and a depth buffer.
+    // The drawing surface as the player's: a layer's 16-bit colour and a
+    // depth buffer.
     glGenFramebuffersOES(1, &m_Framebuffer);
     glGenRenderbuffersOES(2, m_Renderbuffers);
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
     glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffers[0]);
-    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGB565_OES, width, height);
+    shell::GLLayer layer;
+    layer.width = static_cast<float>(width);
+    layer.height = static_cast<float>(height);
+    layer.colorFormat = shell::DrawableColorFormat::kRGB565;
+    if (!m_Context->RenderbufferStorageFromDrawable(layer)) return false;
     glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
                                  m_Renderbuffers[0]);
     glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffers[1]);
@@ -64,12 +71,9 @@ class BenchShellHost : public PlayerShellHost {
   }
   void PresentMainSurface() override {
     if (readCentre) glReadPixels(160, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
-    const double start = Seconds();
-    glFinish();
-    presentSeconds += Seconds() - start;
-    ++presents;
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffers[0]);
+    if (m_Context->PresentRenderbuffer()) ++presents;
   }
-  double presentSeconds = 0;
   int presents = 0;
   bool readCentre = false;
   unsigned char centre[4] = {0, 0, 0, 0};
@@ -119,16 +123,17 @@ bool StartSamplePlayer() {
   return ok;
 }
 
-// Runs one frame; whole: its wall time; engine: that less the time inside GL.
+// Runs one frame; whole: its wall time, which holds the present of the
+// frame before (the driver finishing it); engine: that less the time inside
+// GL's draw calls and the present.
 void Frame(double& whole, double& engine, int& drawCalls) {
-  gShell.presentSeconds = 0;
   gShell.presents = 0;
   const double start = Seconds();
   PlayerStep();
   whole = Seconds() - start;
-  const GfxDeviceStats::DrawStats& draw = GetGfxDevice().GetFrameStats().GetDraw();
-  engine = whole - double(draw.drawTicks) * 1e-9 - gShell.presentSeconds;
-  drawCalls = draw.calls;
+  const GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+  engine = whole - double(stats.GetDraw().drawTicks) * 1e-9 - stats.GetPresentSeconds();
+  drawCalls = stats.GetDraw().calls;
 }
 
 // Times each frame of the sample scene by the engine's own share of it or
@@ -145,7 +150,8 @@ void RunSampleFrames(benchmark::State& state, bool engineOnly) {
     state.SetIterationTime(engineOnly ? engine : whole);
   }
   state.counters["draw_calls"] = calls;
-  if (engineOnly) state.counters["presents"] = gShell.presents;
+  state.counters["presents"] = gShell.presents;
+  state.counters["present_ms"] = GetGfxDevice().GetFrameStats().GetPresentSeconds() * 1e3;
 }
 
 void BM_SampleFrameEngine(benchmark::State& state) { RunSampleFrames(state, true); }
@@ -164,8 +170,9 @@ int main(int argc, char** argv) {
       return;
     // The reporter's times are in the benchmarks' unit, milliseconds.
     const double budget = 1000.0 / 60;
-    std::printf("sample frame, engine's own work: %.3f ms per frame beside the %.1f ms budget (%.1f%% of it;"
-                " goal below 4 ms); the whole frame with GL's drawing: %.3f ms (engine share %.2f)\n",
-                engine, budget, 100 * engine / budget, whole, whole > 0 ? engine / whole : 0.0);
+    std::printf("sample frame, whole (driver's work finished): %.3f ms per frame beside the %.1f ms budget"
+                " (%.1f%% of it); the engine's own work: %.3f ms (%.1f%% of the budget, goal below 4 ms;"
+                " engine share of the frame %.2f)\n",
+                whole, budget, 100 * whole / budget, engine, 100 * engine / budget, whole > 0 ? engine / whole : 0.0);
   });
 }

@@ -66,6 +66,8 @@ void AppController::Repaint() {
   if (m_Observer) m_Observer->WillRepaint(frame);
   // Terminated while the frame was announced (an input script's quit).
   if (m_Application.IsTerminating()) return;
+  // A movie pauses the player: its starts and ends come from here.
+  m_Engine.UpdateMoviePlayback();
   m_Engine.UpdateMotionAndTouches();
   m_Engine.PlayerStep();
   CheckOrientationChange();

@@ -16,6 +16,8 @@ class AppShellEngine {
   // process has ended.
   virtual void KorvoStartEngine(const std::string& bundlePath) = 0;
   virtual void UpdateMotionAndTouches() = 0;
+  // The movie players' frame (delayed starts, ends), paused or not.
+  virtual void UpdateMoviePlayback() = 0;
   virtual void PlayerStep() = 0;
   virtual void PlayerPause(bool paused) = 0;
   virtual void PlayerShutdown() = 0;

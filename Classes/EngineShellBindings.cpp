@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Platform/Shell/Device.h"
 #include "Platform/Shell/MainScreen.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -18,6 +19,7 @@
 
 void EngineShellBindings::KorvoStartEngine(const std::string& bundlePath) { ::KorvoStartEngine(bundlePath.c_str()); }
 void EngineShellBindings::UpdateMotionAndTouches() { ::UpdateMotionAndTouches(); }
+void EngineShellBindings::UpdateMoviePlayback() { UpdateMoviePlayerContexts(); }
 void EngineShellBindings::PlayerStep() { ::PlayerStep(); }
 void EngineShellBindings::PlayerPause(bool paused) { ::PlayerPause(paused); }
 void EngineShellBindings::PlayerShutdown() { ::PlayerShutdown(); }
@@ -112,6 +114,7 @@ void InstallAppShellHosts(AppController* controller) {
   static std::unique_ptr<AppInputShellHost> input;
   SetPlayerShellHost(nullptr);
   SetInputShellHost(nullptr);
+  SetMovieViewListener(nullptr);
   player.reset();
   input.reset();
   if (!controller) return;
@@ -119,4 +122,5 @@ void InstallAppShellHosts(AppController* controller) {
   input = std::make_unique<AppInputShellHost>(*controller);
   SetPlayerShellHost(player.get());
   SetInputShellHost(input.get());
+  SetMovieViewListener([](bool shown) { GetPlayerShellHost().SetMoviePlayingFlag(shown); });
 }

@@ -10,6 +10,7 @@ class EngineShellBindings : public AppShellEngine {
  public:
   void KorvoStartEngine(const std::string& bundlePath) override;
   void UpdateMotionAndTouches() override;
+  void UpdateMoviePlayback() override;
   void PlayerStep() override;
   void PlayerPause(bool paused) override;
   void PlayerShutdown() override;

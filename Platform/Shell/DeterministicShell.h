@@ -20,6 +20,8 @@ class DeterministicShell : public Shell {
 
   uint64_t GetAbsoluteTime() override { return m_Ticks; }
   Timebase GetTimebase() override { return m_Timebase; }
+  // Returns at once: the clock moves only when told to.
+  void Sleep(double) override {}
   UserDefaults& GetUserDefaults() override { return *m_Defaults; }
   std::vector<std::string> GetPreferredLanguages() override { return m_Languages; }
   std::string GetMachineName() override { return m_MachineName; }

@@ -12,7 +12,9 @@ double RealFrameClock::Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void RealFrameClock::Sleep(double seconds) {
+void RealFrameClock::Sleep(double seconds) { SleepRealSeconds(seconds); }
+
+void SleepRealSeconds(double seconds) {
   if (!(seconds > 0.0)) return;
   timespec wait{};
   wait.tv_sec = static_cast<time_t>(seconds);

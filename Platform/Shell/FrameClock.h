@@ -24,6 +24,9 @@ class RealFrameClock : public FrameClock {
   void Sleep(double seconds) override;
 };
 
+// nanosleep for seconds (nothing for 0, less or NaN), resumed after signals.
+void SleepRealSeconds(double seconds);
+
 class SimulatedClock : public FrameClock {
  public:
   // framesPerSecond above 0.

@@ -112,8 +112,15 @@ bool GLContext::PresentRenderbuffer() {
     m_Native->drawables.erase(drawable);
     return false;
   }
-  if (GetDisplayMode() == DisplayMode::kWindow && !CopyRenderbufferToWindow(static_cast<GLuint>(bound)))
-    return false;
+  if (GetDisplayMode() == DisplayMode::kWindow) {
+    if (!CopyRenderbufferToWindow(static_cast<GLuint>(bound))) return false;
+  } else {
+    // Nothing swaps headless, and nothing else waits for the rasterizer:
+    // without this, frames queue up in the driver (memory grows with every
+    // frame) and a frame's cost leaves out its drawing. A window's swap
+    // waits the same way.
+    glFinish();
+  }
   ++m_PresentCount;
   return true;
 }

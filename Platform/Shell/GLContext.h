@@ -33,8 +33,9 @@ class GLContext {
   bool RenderbufferStorageFromDrawable(const GLLayer& layer);
   // Shows the renderbuffer bound to GL_RENDERBUFFER_OES. Window mode copies
   // its pixels into the window and swaps; headless keeps it (nothing to
-  // show). False when the bound renderbuffer did not get its storage from a
-  // layer. GL state the copy touches is restored.
+  // show) once GL has finished drawing it, so either way the frame is done
+  // in the driver when this returns. False when the bound renderbuffer did
+  // not get its storage from a layer. GL state the copy touches is restored.
   bool PresentRenderbuffer();
 
   // How often PresentRenderbuffer succeeded (tests and the player's log).

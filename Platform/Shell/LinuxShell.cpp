@@ -50,7 +50,21 @@ LinuxShell::LinuxShell(std::string productName, std::string bundlePath)
     : m_BundlePath(std::move(bundlePath)),
       m_DataFolder(DataFolderFor(productName)),
       m_CachesFolder(CachesFolderFor(productName)),
-      m_Defaults(m_DataFolder + "/Preferences.plist", [this](const std::string& text) { Report(text); }) {}
+      m_Defaults(MakeDefaults()) {}
+
+std::unique_ptr<PropertyListUserDefaults> LinuxShell::MakeDefaults() {
+  return std::make_unique<PropertyListUserDefaults>(m_DataFolder + "/Preferences.plist",
+                                                    [this](const std::string& text) { Report(text); });
+}
+
+void LinuxShell::SetProductName(const std::string& productName) {
+  const std::string folder = DataFolderFor(productName);
+  if (folder == m_DataFolder) return;
+  m_Defaults->Synchronize();
+  m_DataFolder = folder;
+  m_CachesFolder = CachesFolderFor(productName);
+  m_Defaults = MakeDefaults();
+}
 
 std::string LinuxShell::DataFolderFor(const std::string& productName) {
   return BaseFolder("XDG_DATA_HOME", ".local/share") + "/korvo/" + SafeProductName(productName);
@@ -65,6 +79,11 @@ uint64_t LinuxShell::GetAbsoluteTime() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+void LinuxShell::Sleep(double seconds) {
+  if (m_Clock.load(std::memory_order_acquire)) return;
+  Shell::Sleep(seconds);
 }
 
 std::vector<std::string> LinuxShell::GetPreferredLanguages() {

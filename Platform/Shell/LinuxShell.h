@@ -23,7 +23,9 @@ class LinuxShell : public Shell {
 
   uint64_t GetAbsoluteTime() override;
   Timebase GetTimebase() override { return Timebase{}; }
-  UserDefaults& GetUserDefaults() override { return m_Defaults; }
+  // A real sleep, except on a simulated clock, which only frames move.
+  void Sleep(double seconds) override;
+  UserDefaults& GetUserDefaults() override { return *m_Defaults; }
   // From LANGUAGE, then LC_ALL, LC_MESSAGES, LANG: each locale's language
   // part ("pt_BR.UTF-8" gives "pt"); "C" and "POSIX" give "en".
   std::vector<std::string> GetPreferredLanguages() override;
@@ -37,6 +39,10 @@ class LinuxShell : public Shell {
   std::string GetBundlePath() override { return m_BundlePath; }
   std::string GetDocumentsFolder() override { return m_DataFolder + "/Documents"; }
   std::string GetCachesFolder() override { return m_CachesFolder; }
+  // The folders move to the product's (made safe as at construction); the
+  // preferences are then that product's file, read on first use. Values
+  // set but not yet synchronized go to the old file first.
+  void SetProductName(const std::string& productName) override;
   void SetIdleTimerDisabled(bool disabled) override { m_IdleTimerDisabled = disabled; }
   bool IsIdleTimerDisabled() override { return m_IdleTimerDisabled; }
 
@@ -50,10 +56,12 @@ class LinuxShell : public Shell {
   static std::string CachesFolderFor(const std::string& productName);
 
  private:
+  std::unique_ptr<PropertyListUserDefaults> MakeDefaults();
+
   const std::string m_BundlePath;
-  const std::string m_DataFolder;
-  const std::string m_CachesFolder;
-  PropertyListUserDefaults m_Defaults;
+  std::string m_DataFolder;
+  std::string m_CachesFolder;
+  std::unique_ptr<PropertyListUserDefaults> m_Defaults;
   bool m_IdleTimerDisabled = false;
   std::atomic<const SimulatedClock*> m_Clock{nullptr};
 };

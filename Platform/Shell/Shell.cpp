@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "Platform/Shell/FrameClock.h"
+
 namespace shell {
+
+void Shell::Sleep(double seconds) { SleepRealSeconds(seconds); }
 
 void Shell::SetReporter(Reporter reporter) { m_Reporter = std::move(reporter); }
 

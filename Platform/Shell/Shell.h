@@ -36,6 +36,9 @@ class Shell {
   // Monotonic ticks; their origin means nothing, only differences do.
   virtual uint64_t GetAbsoluteTime() = 0;
   virtual Timebase GetTimebase() = 0;
+  // Waits about seconds of that clock; the default is a real sleep. Any
+  // thread.
+  virtual void Sleep(double seconds);
 
   // The standard user defaults (the preferences); owned by the shell.
   virtual UserDefaults& GetUserDefaults() = 0;
@@ -54,6 +57,11 @@ class Shell {
   virtual std::string GetBundlePath() = 0;
   virtual std::string GetDocumentsFolder() = 0;
   virtual std::string GetCachesFolder() = 0;
+
+  // Names the application's folders (preferences, Documents, caches) after
+  // the product, before anything has read the preferences; shells whose
+  // folders are given ignore it.
+  virtual void SetProductName(const std::string& productName) { (void)productName; }
 
   // Whether the idle timer (which lets the screen darken) is disabled.
   virtual void SetIdleTimerDisabled(bool disabled) = 0;

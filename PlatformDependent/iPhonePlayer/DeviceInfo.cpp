@@ -120,6 +120,8 @@ double GetTimeSinceStartup() {
   return static_cast<double>(platform.GetAbsoluteTime() - gClockStart) * gSecondsPerTick;
 }
 
+void SleepOnPlatformClock(double seconds) { GetPlatformShell().Sleep(seconds); }
+
 void SetScreenSize(int width, int height) {
   if (ScreenManager* screen = GetScreenManagerPtr()) screen->SetSize(width, height);
 }

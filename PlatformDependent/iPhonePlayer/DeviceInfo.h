@@ -50,6 +50,9 @@ bool GetScreenCanDarken();
 // Seconds since the first call (of this process or since a shell was
 // installed). Any thread once the first call has been made on the main one.
 double GetTimeSinceStartup();
+// Waits about seconds of that clock (the shell's sleep: none when the clock
+// is simulated).
+void SleepOnPlatformClock(double seconds);
 // Stores the screen manager's size in pixels; nothing without one.
 void SetScreenSize(int width, int height);
 // The process's copy buffer (not the desktop's clipboard).

@@ -47,6 +47,11 @@ void AddAccelerationEvent(float x, float y, float z, double timestamp) {
   a.lastFrame = GetInputFrame();
 }
 
+void DiscardAccelerationEvents() {
+  // Swapped out: clear alone would keep the pause's whole capacity.
+  std::vector<AccelerationEvent>().swap(gAccelerometer.events);
+}
+
 void ClearAccelerationEvents() {
   gAccelerometer.events.clear();
   gAccelerometer.current = Vector3f(0.0f, 0.0f, 0.0f);

@@ -24,6 +24,10 @@ void SetAcceleration(float x, float y, float z, double timestamp);
 void AddAccelerationEvent(float x, float y, float z, double timestamp);
 // No events; current acceleration (0, 0, 0).
 void ClearAccelerationEvents();
+// No events; the current acceleration stays. While the player is paused no
+// input frame passes, so the samples of the whole pause gather in one list:
+// resuming drops them.
+void DiscardAccelerationEvents();
 Vector3f GetAcceleration();
 const std::vector<AccelerationEvent>& GetAccelerationEvents();
 // Forgets the last sample's frame and timestamp as well (a fresh process).

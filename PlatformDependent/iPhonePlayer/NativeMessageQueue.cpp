@@ -25,12 +25,21 @@ void NativeMessageQueue::DeliverTo(const Receiver& receiver) {
   Mutex::AutoLock lock(m_Mutex);
   // A receiver may append (the mutex is recursive): the count is read again
   // after every call and the message is copied out first, because appending
-  // may move the array.
-  for (size_t i = 0; i < m_Messages.size(); ++i) {
-    const NativeMessage message = m_Messages[i];
+  // may move the array. Only this thread can append while the lock is held.
+  const size_t limit = m_Messages.size() + kMaxSentDuringDelivery;
+  size_t delivered = 0;
+  for (; delivered < m_Messages.size() && delivered < limit; ++delivered) {
+    const NativeMessage message = m_Messages[delivered];
     receiver(message);
   }
-  m_Messages.clear();
+  if (delivered < m_Messages.size()) {
+    ConsolePrintf("SendMessage: more than %zu messages were sent during one delivery; the other %zu wait for the "
+                  "next frame\n",
+                  kMaxSentDuringDelivery, m_Messages.size() - delivered);
+    m_Messages.erase(m_Messages.begin(), m_Messages.begin() + static_cast<std::ptrdiff_t>(delivered));
+  } else {
+    m_Messages.clear();
+  }
 }
 
 void NativeMessageQueue::Deliver() { DeliverTo(&SendNativeMessageToScripts); }

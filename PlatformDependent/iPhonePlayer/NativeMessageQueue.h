@@ -27,12 +27,16 @@ struct NativeMessage {
 class NativeMessageQueue {
  public:
   using Receiver = std::function<void(const NativeMessage& message)>;
+  // How many messages sent during one delivery it delivers: a script that
+  // answers every message with another must not hold the frame forever.
+  // Those beyond wait for the next delivery, with one warning.
+  static constexpr size_t kMaxSentDuringDelivery = 10000;
 
   // Appends a copy. Any thread.
   void Send(const char* objectName, const char* methodName, const char* message);
   // Delivers every message in arrival order, including those sent during
-  // the delivery, to the named game object's scripts, then empties the
-  // queue: "SendMessage: object %s not found!" when no active game object
+  // the delivery (up to the bound above), to the named game object's
+  // scripts, then empties the queue of what it delivered: "SendMessage: object %s not found!" when no active game object
   // has the name, "SendMessage: object %s does not have receiver for
   // function %s!" when none of its scripts has the method. Main thread.
   void Deliver();

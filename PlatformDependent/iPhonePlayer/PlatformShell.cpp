@@ -48,3 +48,5 @@ void InstallPlatformShell(shell::Shell* installed) {
 }
 
 shell::Shell& GetPlatformShell() { return gShell.Get(); }
+
+void SetPlatformProductName(const std::string& productName) { GetPlatformShell().SetProductName(productName); }

@@ -7,6 +7,8 @@
 // reader to the engine, and starts the platform layer's caches (language,
 // device, bundle path, clock origin) afresh. The slot is an InstalledHost
 // whose neutral implementation is that default shell. Main thread.
+#include <string>
+
 namespace shell {
 class Shell;
 }
@@ -15,3 +17,6 @@ class Shell;
 // Null goes back to the default.
 void InstallPlatformShell(shell::Shell* installed);
 shell::Shell& GetPlatformShell();
+// Names the installed shell's application folders (preferences, Documents,
+// caches) after the product; before anything reads the preferences.
+void SetPlatformProductName(const std::string& productName);

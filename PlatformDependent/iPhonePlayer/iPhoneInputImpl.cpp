@@ -116,11 +116,19 @@ void ProcessTouches(const shell::TouchSet& touches, const shell::TouchSet& allTo
     if (TouchSlot* slot = FindSlot(touch)) TakeTouch(*slot, *touch, scale);
   }
 
-  // A touch the platform no longer reports without having ended it.
+  // A touch the platform no longer reports without having ended it: scripts
+  // see it cancelled for one frame (a touch that began must end), then its
+  // slot is freed as any ended touch's.
   for (TouchSlot& slot : gInput.slots) {
     if (!slot.touch || IsEnd(slot.phase) || IsEnd(slot.pendingPhase)) continue;
     if (std::find(allTouches.begin(), allTouches.end(), slot.touch) != allTouches.end()) continue;
-    slot.phase = kCancelled;
+    if (slot.frameStamp >= gInput.inputFrame && slot.phase == kBegan) {
+      slot.pendingPhase = kCancelled;  // its began shows first
+    } else {
+      if (slot.frameStamp < gInput.inputFrame) slot.positionDelta = Vector2f(0.0f, 0.0f);
+      slot.phase = kCancelled;
+      slot.frameStamp = gInput.inputFrame;
+    }
     ReportLogMessage("Stale touch detected!", 0, "PlatformDependent/iPhonePlayer/iPhoneInputImpl", 235, kError, 0, 0);
   }
 }

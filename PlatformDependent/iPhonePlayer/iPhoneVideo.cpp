@@ -6,9 +6,19 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 bool gMoviePlaying = false;
 double gLastFinishTime = 0;
+// The live contexts, in creation order (few: one movie plays at a time).
+std::vector<MoviePlayerContext*> gContexts;
+MovieViewListener gMovieViewListener = nullptr;
+
+bool IsLive(const MoviePlayerContext* context) {
+  return std::find(gContexts.begin(), gContexts.end(), context) != gContexts.end();
+}
 
 const shell::Rect kWindowFrame = {0, 0, 320, 480};
 }  // namespace
@@ -20,10 +30,27 @@ void CancelMovieView::TouchesEnded() {
   if (moviePlayerContext) moviePlayerContext->Stop();
 }
 
-MoviePlayerContext::MoviePlayerContext() = default;
+MoviePlayerContext::MoviePlayerContext() { gContexts.push_back(this); }
 
 MoviePlayerContext::~MoviePlayerContext() {
+  gContexts.erase(std::remove(gContexts.begin(), gContexts.end(), this), gContexts.end());
   if (moviePlayer) MarkFinished();
+  SetMovieViewShown(false);
+}
+
+void UpdateMoviePlayerContexts() {
+  // A copy: a context's notifications may end or make others.
+  const std::vector<MoviePlayerContext*> contexts = gContexts;
+  for (MoviePlayerContext* context : contexts)
+    if (IsLive(context)) context->Update();
+}
+
+void SetMovieViewListener(MovieViewListener listener) { gMovieViewListener = listener; }
+
+void MoviePlayerContext::SetMovieViewShown(bool shown) {
+  if (shown == m_ViewShown) return;
+  m_ViewShown = shown;
+  if (gMovieViewListener) gMovieViewListener(shown);
 }
 
 bool MoviePlayerContext::isPlaying() { return gMoviePlaying; }
@@ -91,6 +118,7 @@ void MoviePlayerContext::MarkFinished() {
   SetPlayerPause(0);
   gLastFinishTime = GetTimeSinceStartup();
   gMoviePlaying = false;
+  SetMovieViewShown(false);
 }
 
 void MoviePlayerContext::Finish() {
@@ -132,6 +160,7 @@ void MoviePlayerContext_OS_3_2::ActuallyStartTheMovie(const std::string& url) {
   moviePlayer->SetPlaybackDidFinish([this] { MoviePlayBackDidFinish(); });
   moviePlayer->Play();
   if (cancelOnTouch) ShowCancelView();
+  SetMovieViewShown(true);
 }
 
 void MoviePlayerContext_OS_3_2::Finish() {

@@ -4,8 +4,9 @@
 // is cancelled by a touch on the cancel view. MoviePlayerContext drives the
 // movie player directly and never starts a movie within 0.75 s of the
 // previous one's end; MoviePlayerContext_OS_3_2 presents it at once with a
-// cancel view over the whole window. Update (the run loop) delivers delayed
-// starts and the player's notifications. Main thread.
+// cancel view over the whole window. Update delivers delayed starts and the
+// player's notifications; the shell's run loop updates every live context
+// once a frame (UpdateMoviePlayerContexts), paused or not. Main thread.
 #include <memory>
 #include <string>
 
@@ -34,6 +35,7 @@ class MoviePlayerContext {
  public:
   static constexpr double kMinimumGap = 0.75;
 
+  // Registers the context with the frame's updates until it is destroyed.
   MoviePlayerContext();
   // Finishes a movie still held.
   virtual ~MoviePlayerContext();
@@ -53,6 +55,8 @@ class MoviePlayerContext {
   virtual void Finish();
   // Runs the delayed start when it is due, then the player's notifications.
   void Update();
+  // Whether the movie view is up (the shell is told, see below).
+  bool IsMovieViewShown() const { return m_ViewShown; }
 
   shell::MoviePlayer* GetMoviePlayer() const { return moviePlayer.get(); }
   CancelMovieView* GetCancelView() const { return auxView.get(); }
@@ -63,6 +67,8 @@ class MoviePlayerContext {
   void CreatePlayer(const std::string& url);
   void ShowCancelView();
   void MarkFinished();
+  // Tells the shell that the movie view is up or gone (only on a change).
+  void SetMovieViewShown(bool shown);
 
   std::unique_ptr<shell::MoviePlayer> moviePlayer;
   std::unique_ptr<CancelMovieView> auxView;
@@ -74,7 +80,17 @@ class MoviePlayerContext {
  private:
   double m_PendingStart = -1;
   std::string m_PendingURL;
+  bool m_ViewShown = false;
 };
+
+// One frame of every live context (Update); contexts that finish, or are
+// destroyed, meanwhile are no trouble. The shell's run loop calls it.
+void UpdateMoviePlayerContexts();
+
+// Where the movie view's coming and going goes (the app shell's
+// movie-playing flag); null restores the neutral slot, which only drops it.
+using MovieViewListener = void (*)(bool shown);
+void SetMovieViewListener(MovieViewListener listener);
 
 class MoviePlayerContext_OS_3_2 : public MoviePlayerContext {
  public:

@@ -6,6 +6,8 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace {
 
@@ -22,8 +24,15 @@ int iPhoneSettings_get_screenOrientation() {
   return screen ? screen->GetScreenOrientation() : kScreenOrientationUnset;
 }
 
-// The application shell applies the request.
+// The application shell applies the request; only the orientations 0 to 5
+// are requests it knows.
 void iPhoneSettings_set_screenOrientation(int orientation) {
+  if (orientation < kScreenOrientationUnset || orientation > kAutoRotation) {
+    ReportLogMessageString(Format("Screen orientation %d is not one of 0 to 5; the orientation stays as it was",
+                                  orientation),
+                           0, "Runtime/Export/iPhoneSettingsBindings", __LINE__, kError);
+    return;
+  }
   if (ScreenManager* screen = GetScreenManagerPtr())
     screen->SetRequestedOrientation(static_cast<ScreenOrientation>(orientation));
 }

@@ -40,6 +40,12 @@ class GfxDeviceStats {
   // since then to the frame's accumulated seconds.
   void SetTiming(bool start);
 
+  // How long the last present took: with the driver finishing the frame
+  // there, the drawing that the draw calls only queued. Kept across
+  // ResetFrame (a frame is presented as the next one starts).
+  void SetPresentSeconds(double seconds) { m_PresentSeconds = seconds; }
+  double GetPresentSeconds() const { return m_PresentSeconds; }
+
   const DrawStats& GetDraw() const { return m_Draw; }
   const ScreenStats& GetScreen() const { return m_Screen; }
   float GetAccumulatedSeconds() const { return m_AccumulatedSeconds; }
@@ -50,6 +56,7 @@ class GfxDeviceStats {
   DrawStats m_Draw;
   double m_TimingStart = 0;
   float m_AccumulatedSeconds = 0;
+  double m_PresentSeconds = 0;
   ScreenStats m_Screen;
   int64_t m_RenderTextureMemory = 0;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Input/InputManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
@@ -167,6 +168,10 @@ void InputManager::Reset() {
 
 void InputManager::CheckConsistency() {
   Super::CheckConsistency();
+  // A stick's value is scaled by 1 / (1 - dead): a dead zone of 1 or more
+  // (or NaN) would make every value infinite or NaN.
+  const float below1 = std::nextafter(1.0f, 0.0f);
+  for (InputAxis& axis : m_Axes) axis.dead = axis.dead >= 0.0f ? std::min(axis.dead, below1) : 0.0f;
   ResetInputState();
 }
 

@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManagerClock.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(TimeManager)
@@ -109,26 +108,32 @@ bool TimeManager::StepFixedTime() {
 }
 
 void TimeManager::Sync(int limit) {
-  const double now = GetTimeManagerClock().GetTimeSinceStartup();
+  const TimeManagerClock& clock = GetTimeManagerClock();
+  const double now = clock.GetTimeSinceStartup();
   if (limit > 0) {
     const double frame = 1.0 / limit - 0.0001;
     if (now - m_LastSyncTime < frame) {
-      Thread::Sleep(frame - (now - m_LastSyncTime));
+      // On the clock's own sleep: a simulated clock, whose frames already
+      // come 1/N s apart, is never waited for in real time.
+      clock.Sleep(frame - (now - m_LastSyncTime));
       // The sleep is coarse; spin for the rest, unless the clock stands still.
-      double reference = GetTimeManagerClock().GetTimeSinceStartup();
-      for (int reads = 1;; ++reads) {
-        const double current = GetTimeManagerClock().GetTimeSinceStartup();
-        if (current - m_LastSyncTime >= frame) break;
+      double current = clock.GetTimeSinceStartup();
+      double reference = current;
+      for (int reads = 1; current - m_LastSyncTime < frame; ++reads) {
         if (reads % 1000 == 0) {
           if (current == reference) break;
           reference = current;
         }
+        current = clock.GetTimeSinceStartup();
       }
-      m_LastSyncTime += frame;
+      // A clock that stood still met the limit by itself: the next frame
+      // is measured from now, never from a sync time ahead of it (which
+      // would make every later wait longer than the last).
+      m_LastSyncTime = std::min(m_LastSyncTime + frame, current);
       return;
     }
   }
-  m_LastSyncTime = GetTimeManagerClock().GetTimeSinceStartup();
+  m_LastSyncTime = clock.GetTimeSinceStartup();
 }
 
 void TimeManager::ResetTime() {

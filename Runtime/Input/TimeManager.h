@@ -42,6 +42,8 @@ class TimeManager : public GlobalGameManager {
   // Waits so that frames start no more often than limit per second; no
   // waiting for a limit of 0 or below.
   void Sync(int limit);
+  // The real time at which the limiter last let a frame start.
+  double GetLastSyncTime() const { return m_LastSyncTime; }
   // Both clocks back to 0; the next Update only counts the frame, the one
   // after advances by a nominal 0.02 s, the first fixed step runs at 0.
   void ResetTime();

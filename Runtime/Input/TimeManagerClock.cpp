@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/InstalledHost.h"
 
 namespace {
@@ -14,6 +15,8 @@ double TimeManagerClock::GetTimeSinceStartup() const {
   static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+void TimeManagerClock::Sleep(double seconds) const { Thread::Sleep(seconds); }
 
 TimeManagerClock& GetTimeManagerClock() { return gClock.Get(); }
 

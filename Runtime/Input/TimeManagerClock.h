@@ -9,6 +9,9 @@ class TimeManagerClock {
  public:
   virtual ~TimeManagerClock() = default;
   virtual double GetTimeSinceStartup() const;
+  // Waits about seconds on this clock: a real sleep for real time; a
+  // simulated clock, which moves only from frame to frame, returns at once.
+  virtual void Sleep(double seconds) const;
 };
 
 // The installed clock (never null: the neutral one when none is installed).

@@ -44,6 +44,9 @@ class EngineLifecycleHost {
   virtual bool CleanupMaterial(Object* material) { (void)material; return false; }
   // The delayed calls registered for the end of level loading (mask 16).
   virtual void RunLevelLoadDelayedCalls() {}
+  // The player settings (slot 0) are loaded and nothing has read the
+  // preferences yet: the application's folders can follow its product name.
+  virtual void PlayerSettingsLoaded() {}
   // Lightmaps: the number in a LightmapSettings (null: the current one),
   // appending one settings' lightmaps to the current one.
   virtual int LightmapCount(Object* lightmapSettings) { (void)lightmapSettings; return 0; }

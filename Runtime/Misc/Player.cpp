@@ -168,6 +168,7 @@ void SetPlayerPause(PlayerPauseState state) {
     SendPauseMessage(true);
   } else {
     player.pauseState = kPlayerRunning;
+    DiscardAccelerationEvents();
     SendPauseMessage(false);
   }
 }
@@ -243,6 +244,7 @@ void SetRunInBackground(bool runInBackground) {
     GetEngineFrameHost().SetAudioPause(false);
     if (TimeManager* time = GetTimeManager()) time->RequestNominalStep();
     player.pauseState = kPlayerRunning;
+    DiscardAccelerationEvents();
     SendPauseMessage(false);
   }
 }

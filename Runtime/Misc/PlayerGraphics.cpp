@@ -1,6 +1,8 @@
 // The player's use of the graphics device: its creation through the shell's
 // view (the player is the device's host), the frame's begin, end and present,
 // and the screen manager's sizes as the render manager's window.
+#include <chrono>
+
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -60,6 +62,10 @@ void PlayerGfxEndFrame() {
 
 void PlayerGfxPresentFrame() {
   if (!IsGfxDevice()) return;
+  // Real time, whatever clock the game runs on: this is the driver's cost.
+  const auto start = std::chrono::steady_clock::now();
   GetGfxDevice().PresentFrame();
-  GetGfxDevice().GetFrameStats().ResetFrame();
+  GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+  stats.SetPresentSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  stats.ResetFrame();
 }

@@ -7,6 +7,7 @@
 // The lifecycle host also creates the platform's screen manager with the
 // engine's singletons.
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Camera/CameraTimeSource.h"
@@ -19,12 +20,14 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineFrameHost.h"
 #include "Runtime/Misc/EngineLifecycleHost.h"
 #include "Runtime/Misc/LevelKeepHost.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerHosts.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadManagerHost.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -61,6 +64,7 @@ class PlayerPlatformPauseHost : public PlayerPauseHost {
 }  // namespace
 
 double PlayerTimeManagerClock::GetTimeSinceStartup() const { return ::GetTimeSinceStartup(); }
+void PlayerTimeManagerClock::Sleep(double seconds) const { SleepOnPlatformClock(seconds); }
 
 void PlayerLifecycleHost::RegisterPlayerClasses() { registerPlayerClasses(); }
 
@@ -88,6 +92,15 @@ void PlayerLifecycleHost::ReleaseRenderingObjects() {
 }
 
 void PlayerLifecycleHost::DestroyGUIClipAndScreenManager() { ReleaseScreenManager(); }
+
+void PlayerLifecycleHost::RunLevelLoadDelayedCalls() {
+  if (DelayedCallManager* calls = GetDelayedCallManager()) calls->Update(DelayedCallManager::kAfterLoadingCompleted);
+}
+
+// Each game keeps its own preferences and Documents folder.
+void PlayerLifecycleHost::PlayerSettingsLoaded() {
+  if (const PlayerSettings* settings = GetPlayerSettings()) SetPlatformProductName(settings->GetProductName());
+}
 
 void PlayerLifecycleHost::InitializeShaderGlobals() {
   Pixwright::Initialize();

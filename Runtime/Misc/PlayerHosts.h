@@ -1,7 +1,9 @@
 #pragma once
 // The player's engine lifecycle host: the player's class list, the
-// platform's screen manager among the engine singletons, and lightmaps over
-// the current LightmapSettings (appending keeps the 254 limit). Exposed so
+// platform's screen manager among the engine singletons, lightmaps over
+// the current LightmapSettings (appending keeps the 254 limit), the delayed
+// calls of a completed level load, and the application's folders named
+// after the product. Exposed so
 // that a test process whose classes are already registered can keep
 // everything but the class registration. Also the player's screen-size
 // listener and time-manager clock, which InstallPlayerHosts installs with
@@ -23,6 +25,8 @@ class PlayerLifecycleHost : public EngineLifecycleHost {
   void InitializeShaderGlobals() override;
   void LoadDefaultShader() override;
   void CleanupShaderGlobals() override;
+  void RunLevelLoadDelayedCalls() override;
+  void PlayerSettingsLoaded() override;
 };
 
 // The player's screen-size listener: every size the screen manager applies
@@ -33,8 +37,10 @@ class PlayerScreenSizeListener : public ScreenSizeListener {
   void ScreenSizeApplied(int width, int height) override;
 };
 
-// The time manager's clock: the platform's seconds since start-up.
+// The time manager's clock: the platform's seconds since start-up, and its
+// sleep (none on a simulated clock).
 class PlayerTimeManagerClock : public TimeManagerClock {
  public:
   double GetTimeSinceStartup() const override;
+  void Sleep(double seconds) const override;
 };

@@ -33,7 +33,8 @@ bool PlayerHasGfxDevice();
 bool PlayerGfxIsValidState();
 void PlayerGfxBeginFrame();
 void PlayerGfxEndFrame();
-// The device's present (which calls back PresentFrame), then the frame's
+// The device's present (which calls back PresentFrame; its time, the
+// driver finishing the frame, goes into the statistics), then the frame's
 // statistics are cleared.
 void PlayerGfxPresentFrame();
 

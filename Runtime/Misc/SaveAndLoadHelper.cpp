@@ -122,6 +122,8 @@ std::string PreloadGlobalManagers(const std::string& dataFileName) {
     SetManagerPtrInContext(slot, manager);
     if (!manager || !manager->IsDerivedFrom(SlotClassID(slot)))
       return Format("Could not preload global game manager #%i", slot);
+    // Before the quality settings' load reads the first preference.
+    if (slot == ManagerContext::kPlayerSettings) GetEngineLifecycleHost().PlayerSettingsLoaded();
   }
   return std::string();
 }

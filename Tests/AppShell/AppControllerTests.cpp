@@ -9,12 +9,20 @@
 
 #include "Classes/AppController.h"
 #include "Classes/EAGLView.h"
+#include "Classes/EngineShellBindings.h"
 #include "Classes/KorvoViewController.h"
+#include "Platform/Shell/DeterministicShell.h"
 #include "Platform/Shell/Device.h"
 #include "Platform/Shell/InfoPlist.h"
 #include "Platform/Shell/MainScreen.h"
 #include "Platform/Shell/TouchTracker.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPause.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
+#include "Runtime/Utilities/File.h"
 #include "Tests/AppShell/ShellFakes.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace {
 
@@ -446,6 +454,73 @@ TEST_F(AppControllerTest, TouchesReachTheEngineWithAllTouches) {
   // Misfits are refused: a second began, a move of a finger that is up.
   EXPECT_EQ(tracker.Update(1, shell::TouchPhase::kBegan, 0, 0, 3.0, event), nullptr);
   EXPECT_EQ(tracker.Update(0, shell::TouchPhase::kMoved, 0, 0, 3.0, event), nullptr);
+}
+
+// The engine's movie step as the player's binding has it.
+class MovieEngine : public RecordingEngine {
+ public:
+  using RecordingEngine::RecordingEngine;
+  void UpdateMoviePlayback() override { UpdateMoviePlayerContexts(); }
+};
+
+// Movies start, finish and resume the player on the shell's frames alone
+// (no one calls a context's Update): a movie started 0.3 s after the last
+// one finished waits 0.55 s, and the shell's movie flag is up while the
+// movie view is shown.
+TEST_F(AppControllerTest, MoviesStartAndFinishOnTheShellsFrames) {
+  shell::DeterministicShell platform;
+  InstallPlatformShell(&platform);
+  GetTimeSinceStartup();  // the clock's origin
+  platform.AdvanceSeconds(1.0);  // well past the last finish (none yet: time 0)
+  PlayerPauseHost pause;
+  SetPlayerPauseHost(&pause);
+  MovieEngine movieEngine{log};
+  AppController shell(AppController::Services{movieEngine, surface, application, runLoop, clock, "/games/Game.app",
+                                              [](std::function<void()>) {}});
+  InstallAppShellHosts(&shell);
+  const auto frame = [&] {
+    platform.AdvanceSeconds(0.01);
+    shell.Repaint();
+  };
+  // A file without a movie header plays for 0 s.
+  const std::string movie = TestTemporaryPath("instant.mov");
+  ASSERT_TRUE(WriteBytesToFile("no header", 9, movie));
+
+  MoviePlayerContext first;
+  first.InitAndPlay(movie, {}, 0, 0, false);
+  EXPECT_EQ(pause.GetPlayerPause(), 2);
+  for (int i = 0; i < 5 && MoviePlayerContext::isPlaying(); ++i) frame();
+  ASSERT_FALSE(MoviePlayerContext::isPlaying());
+  EXPECT_EQ(pause.GetPlayerPause(), 0);
+
+  platform.AdvanceSeconds(0.3 - (GetTimeSinceStartup() - MoviePlayerContext::GetLastFinishTime()));
+  MoviePlayerContext second;
+  const double asked = GetTimeSinceStartup();
+  second.InitAndPlay(movie, {}, 0, 0, false);
+  while (!second.GetMoviePlayer() && GetTimeSinceStartup() - asked < 2) {
+    EXPECT_TRUE(MoviePlayerContext::isPlaying());
+    EXPECT_EQ(pause.GetPlayerPause(), 2);
+    frame();
+  }
+  const double waited = GetTimeSinceStartup() - asked;
+  // Frames of 10 ms: the first at or after 0.55 s starts it.
+  EXPECT_GE(waited, 0.55 - 1e-6);
+  EXPECT_LT(waited, 0.56 + 1e-6);
+  for (int i = 0; i < 5 && MoviePlayerContext::isPlaying(); ++i) frame();
+  EXPECT_FALSE(MoviePlayerContext::isPlaying());
+  EXPECT_EQ(pause.GetPlayerPause(), 0);
+
+  MoviePlayerContext_OS_3_2 presented;
+  platform.AdvanceSeconds(1.0);
+  presented.InitAndPlay(movie, {}, 0, 0, false);
+  EXPECT_TRUE(shell.IsMoviePlaying());
+  for (int i = 0; i < 5 && MoviePlayerContext::isPlaying(); ++i) frame();
+  EXPECT_FALSE(MoviePlayerContext::isPlaying());
+  EXPECT_FALSE(shell.IsMoviePlaying());
+
+  InstallAppShellHosts(nullptr);
+  SetPlayerPauseHost(nullptr);
+  InstallPlatformShell(nullptr);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ class RecordingEngine : public AppShellEngine {
 
   void KorvoStartEngine(const std::string& bundlePath) override { Add("KorvoStartEngine " + bundlePath); }
   void UpdateMotionAndTouches() override { Add("UpdateMotionAndTouches"); }
+  // Counted, not logged: every Repaint makes one.
+  void UpdateMoviePlayback() override { ++moviePlaybackUpdates; }
+  int moviePlaybackUpdates = 0;
   void PlayerStep() override { Add("PlayerStep"); }
   void PlayerPause(bool paused) override { Add(paused ? "PlayerPause true" : "PlayerPause false"); }
   void PlayerShutdown() override { Add("PlayerShutdown"); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,28 @@ TEST_F(InputManagerTest, AxesFollowTheirKeysSticksAndMouseFrameByFrame) {
       EXPECT_NEAR(axis.rawValue, f.raw, 1e-6f) << "frame " << frame;
       m_Input->InputEndFrame();
       ++frame;
+    }
+  }
+}
+
+// Stored dead zones are brought into [0, 1), so a stick's value is always a
+// number: a dead zone of 1 would divide by zero.
+TEST_F(InputManagerTest, ConsistencyKeepsStickDeadZonesBelowOne) {
+  const struct {
+    float stored, checked;
+  } cases[] = {{1.0f, std::nextafter(1.0f, 0.0f)}, {7.0f, std::nextafter(1.0f, 0.0f)}, {-0.5f, 0.0f},
+               {std::nanf(""), 0.0f}, {0.25f, 0.25f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    m_Input->GetAxes().assign(1, OtherAxis(InputAxis::kJoystickAxis, c.stored, 1, 0));
+    m_Input->CheckConsistency();
+    InputAxis& axis = m_Input->GetAxes()[0];
+    EXPECT_EQ(axis.dead, c.checked);
+    for (float feed : {0.5f, 1.0f, -1.0f}) {
+      m_Input->SetJoystickAxis(axis.joyNum, axis.axis, feed);
+      axis.Update(*m_Input, 0.1f);
+      EXPECT_TRUE(std::isfinite(axis.value)) << feed;
+      EXPECT_LE(std::fabs(axis.value), 1.0f) << feed;
     }
   }
 }

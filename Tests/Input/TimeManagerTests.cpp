@@ -2,10 +2,12 @@
 // frame's advance, fixed steps, the time scale and the frame limiter.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Input/TimeManagerClock.h"
 #include "Tests/Input/InputTestEnvironment.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -179,14 +181,64 @@ TEST_F(TimeManagerTest, ConsistencyClampsTheFixedStep) {
   EXPECT_EQ(m_Time->GetFixedTime().inverseDeltaTime, 1.0f / 0.0001f);
 }
 
-// With a clock that stands still the limiter must not spin forever; without
-// a limit it never waits. (Real waiting is the player's, not a test's.)
-TEST_F(TimeManagerTest, SyncGivesUpOnAStoppedClock) {
-  m_Time->Sync(0);
+// A clock whose sleep moves it by the time slept (as real time does), over
+// the test's shell; it counts the sleeps.
+class SleepingClock : public TimeManagerClock {
+ public:
+  explicit SleepingClock(shell::DeterministicShell& shell) : m_Shell(shell) {}
+  double GetTimeSinceStartup() const override { return ::GetTimeSinceStartup(); }
+  void Sleep(double seconds) const override {
+    ++sleeps;
+    m_Shell.AdvanceSeconds(seconds);
+  }
+  mutable int sleeps = 0;
+
+ private:
+  shell::DeterministicShell& m_Shell;
+};
+
+// Without a limit the limiter never waits; with 1000 frames a second it
+// waits at most 0.9 ms, on the clock's own sleep, and not at all once the
+// frame took longer than that.
+TEST_F(TimeManagerTest, SyncWaitsOnTheClockAtMostTheFrameOfTheLimit) {
+  TimeManagerClock& previous = GetTimeManagerClock();
+  SleepingClock clock(*m_Shell);
+  SetTimeManagerClock(&clock);
+  for (int limit : {0, 0, -5}) {
+    const double before = ::GetTimeSinceStartup();
+    m_Time->Sync(limit);
+    EXPECT_EQ(::GetTimeSinceStartup(), before) << limit;
+    EXPECT_EQ(m_Time->GetLastSyncTime(), before);
+  }
+  EXPECT_EQ(clock.sleeps, 0);
+  const double start = ::GetTimeSinceStartup();
   m_Time->Sync(1000);
+  const double waited = ::GetTimeSinceStartup() - start;
+  EXPECT_EQ(clock.sleeps, 1);
+  EXPECT_GT(waited, 0.0008);
+  EXPECT_LE(waited, 0.0009 + 1e-9);
+  m_Shell->AdvanceSeconds(0.002);
   m_Time->Sync(1000);
-  m_Time->Sync(-5);
-  SUCCEED();
+  EXPECT_EQ(clock.sleeps, 1);
+  EXPECT_EQ(m_Time->GetLastSyncTime(), ::GetTimeSinceStartup());
+  SetTimeManagerClock(&previous);
+}
+
+// On a clock that only frames move (the simulated clock of a fixed frame
+// rate, whose sleep returns at once) a limit below the frame rate is met by
+// the clock: no real waiting, and the last sync time never runs ahead of
+// now, so no frame waits longer than the one before.
+TEST_F(TimeManagerTest, SyncOnAClockThatOnlyFramesMoveNeverWaitsInRealTime) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < 40; ++frame) {
+    m_Shell->AdvanceSeconds(1.0 / 60);
+    m_Time->Sync(30);
+    EXPECT_LE(m_Time->GetLastSyncTime(), ::GetTimeSinceStartup()) << frame;
+    m_Time->Update();
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+  // The game still runs at the clock's rate.
+  EXPECT_NEAR(m_Time->GetDeltaTime(), 1.0 / 60, 1e-6);
 }
 
 }  // namespace

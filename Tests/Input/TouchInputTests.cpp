@@ -167,6 +167,8 @@ TEST_F(TouchInputTest, ScriptsSeeEachPhaseForTheFramesItLasts) {
   }
 }
 
+// A touch that began always ends where scripts see it: a stale one shows
+// cancelled for one frame, then is gone.
 TEST_F(TouchInputTest, AStaleTouchIsCancelledAndReported) {
   Touch(0, shell::TouchPhase::kBegan, 10, 10);
   Touch(1, shell::TouchPhase::kBegan, 50, 50);
@@ -186,7 +188,8 @@ TEST_F(TouchInputTest, AStaleTouchIsCancelledAndReported) {
       << console.Text();
   EXPECT_EQ(GetTouchSlot(0).phase, 4);
   EXPECT_EQ(GetActiveTouchCount(), 1u);
-  EXPECT_EQ(Frame(), "1 moved 2,0");
+  EXPECT_EQ(Frame(), "0 cancelled 0,0; 1 moved 2,0");
+  EXPECT_EQ(Frame(), "1 stationary 0,0");
   // Reported once: the cancelled slot is not checked again.
   ProcessTouches({}, {moved});
   EXPECT_EQ(console.Count("Stale touch detected!"), 1);
@@ -194,6 +197,17 @@ TEST_F(TouchInputTest, AStaleTouchIsCancelledAndReported) {
   ProcessTouches({}, {});
   EXPECT_EQ(console.Count("Stale touch detected!"), 2);
   EXPECT_EQ(GetActiveTouchCount(), 0u);
+  EXPECT_EQ(Frame(), "1 cancelled 0,0");
+  EXPECT_EQ(Frame(), "");
+
+  // Gone in the same input frame in which it began: the began shows, then
+  // the cancel.
+  Touch(2, shell::TouchPhase::kBegan, 70, 70);
+  ProcessTouches({}, {});
+  EXPECT_EQ(console.Count("Stale touch detected!"), 3);
+  EXPECT_EQ(Frame(), "0 began 0,0");  // the first free slot
+  EXPECT_EQ(Frame(), "0 cancelled 0,0");
+  EXPECT_EQ(Frame(), "");
 }
 
 TEST_F(TouchInputTest, TouchesBeyondTheSixteenSlotsAreIgnoredUntilOneFrees) {

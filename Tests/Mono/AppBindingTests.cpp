@@ -16,11 +16,13 @@
 #include "Platform/Shell/DeterministicShell.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/iPhoneKeyboardBindings.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -152,6 +154,26 @@ TEST_F(DeviceBindingTest, TheGenerationComesFromTheMachineNameAndDimmingFromTheI
   EXPECT_TRUE(m_Shell.IsIdleTimerDisabled());
   canDarken(true);
   EXPECT_FALSE(m_Shell.IsIdleTimerDisabled());
+}
+
+// The orientations are 0 (none asked for) to 5 (automatic); any other
+// integer is refused with an error and the request stays.
+TEST_F(DeviceBindingTest, ARequestedOrientationOutside0To5IsRefused) {
+  auto* set = Binding<void(int)>("KorvoEngine.iPhoneSettings::set_screenOrientation");
+  ASSERT_NE(set, nullptr);
+  CreateScreenManager();
+  ScreenManager& screen = GetScreenManager();
+  for (int orientation : {0, 3, 5}) {
+    set(orientation);
+    EXPECT_EQ(screen.GetRequestedOrientation(), orientation);
+  }
+  for (int refused : {6, -1, 1000}) {
+    ConsoleCapture console;
+    set(refused);
+    EXPECT_EQ(screen.GetRequestedOrientation(), kAutoRotation) << refused;
+    EXPECT_EQ(console.Count("is not one of 0 to 5"), 1) << console.Text();
+  }
+  ReleaseScreenManager();
 }
 
 TEST(KeyboardBindingTest, TheAutorotationPropertiesSetTheirOwnOrientationsFlag) {

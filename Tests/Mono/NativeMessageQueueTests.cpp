@@ -71,6 +71,35 @@ TEST(NativeMessageQueueTests, AMessageSentDuringDeliveryComesAfterTheQueuedOnesI
   EXPECT_TRUE(seen.empty());
 }
 
+// Receivers that answer every message with another would keep one delivery
+// going forever: past the bound the answers wait for the next frame, with
+// one warning, and keep their order.
+TEST(NativeMessageQueueTests, MessagesSentDuringADeliveryBeyondTheBoundWaitForTheNext) {
+  NativeMessageQueue& queue = GetNativeMessageQueue();
+  queue.DeliverTo([](const NativeMessage&) {});
+  KorvoSendMessage("A", "Ping", "0");
+  size_t seen = 0;
+  int last = -1;
+  const auto answer = [&](const NativeMessage& message) {
+    ++seen;
+    last = std::stoi(message.argument);
+    KorvoSendMessage("A", "Ping", std::to_string(last + 1).c_str());
+  };
+  ConsoleCapture console;
+  queue.DeliverTo(answer);
+  EXPECT_EQ(seen, NativeMessageQueue::kMaxSentDuringDelivery + 1);
+  EXPECT_EQ(queue.GetQueuedCount(), 1u);
+  EXPECT_EQ(console.Count("messages were sent during one delivery"), 1) << console.Text();
+  // The next frame goes on where the last one stopped.
+  seen = 0;
+  queue.DeliverTo([&](const NativeMessage& message) {
+    ++seen;
+    EXPECT_EQ(std::stoi(message.argument), last + 1);
+  });
+  EXPECT_EQ(seen, 1u);
+  EXPECT_EQ(queue.GetQueuedCount(), 0u);
+}
+
 class NativeMessageDeliveryTest : public ScriptBundleTest {
  protected:
   void SetUp() override {

@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Input/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerHosts.h"
@@ -105,6 +107,37 @@ TEST(PlayerLevelTest, KeptObjectsSurviveAReplacementWithTheirFlagsAndActivityRes
             "Flagged.enable Keeper.loaded 1 Flagged.loaded 1 frames 1 | keeper 0 flagged 4 scene gone other 0 "
             "active level 1 Level1 of 2")
       << run.output;
+}
+
+// Calls registered for the end of level loading (mode 16) run once the
+// first level is in and once a replacing load has completed, never in a
+// frame's passes.
+TEST(PlayerLevelTest, LevelLoadCallsRunAfterTheFirstLevelAndAfterAReplacement) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle =
+      WritePlayerBundle("loadcalls", {GameObjectJSON(1000, "First", {{4, 1001}}) + ", " + TransformJSON(1001, 1000),
+                                      GameObjectJSON(2000, "Second", {{4, 2001}}) + ", " + TransformJSON(2001, 2000)});
+  static const auto trace = [](Object*, void* userData) {
+    AddTrace(std::string(static_cast<const char*>(userData)) + (SceneObject("Second") ? " second" : " first"));
+  };
+  const auto schedule = [](const char* name) {
+    CallDelayed(trace, PPtr<Object>(GetTimeManager()), 0.0f, const_cast<char*>(name), 0.0f, nullptr,
+                DelayedCallManager::kAfterLoadingCompleted);
+  };
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock();
+    StartPlayerWithoutGraphics(bundle, [&] { schedule("start-up call"); });
+    SetPlayerDeterministicLoading(true);
+    AddTrace("|");
+    schedule("frame call");
+    for (int i = 0; i < 3; ++i) PlayerStep();
+    AddTrace("|");
+    LoadThroughFrames(1, PreloadLevelOperation::kLoadLevel);
+    AddTrace("|");
+    PlayerStep();
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output), "start-up call first | | frame call second |") << run.output;
 }
 
 TEST(PlayerLevelTest, AnObjectAScriptKeepsSurvivesAReplacement) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "PlatformDependent/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Platform/Shell/DeterministicShell.h"
@@ -235,6 +236,30 @@ TEST(PlayerPauseTest, RunningInBackgroundResumesAPausedPlayer) {
   EXPECT_EQ(TraceOf(run.output),
             "A.enable | audio-pause A.pause true audio-resume A.pause false running background audio-pause A.pause "
             "true paused paused");
+}
+
+// No input frame passes while paused, so the samples of the whole pause
+// would reach the first frame after it (and stay in memory): resuming drops
+// them and keeps the current acceleration.
+TEST(PlayerPauseTest, AccelerometerSamplesOfThePauseAreDroppedOnResume) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle = WritePlayerBundle("samples", {GameObjectJSON(1000, "A", {{4, 1001}}) + ", " + TransformJSON(1001, 1000)});
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock(TestTemporaryPath("samples.plist"));
+    StartPlayerWithoutGraphics(bundle);
+    PlayerStep();
+    const auto samples = [] { return std::to_string(GetAccelerationEvents().size()); };
+    PlayerPause(true);
+    for (int i = 0; i < 1000; ++i) SetAcceleration(0.0f, -1.0f, 0.0f, 1.0 + i / 60.0);
+    AddTrace("paused " + samples());
+    PlayerPause(false);
+    AddTrace("resumed " + samples() + (GetAcceleration().y == -1.0f ? " kept" : " lost"));
+    UpdateMotionAndTouches();
+    SetAcceleration(0.5f, -1.0f, 0.0f, 20.0);
+    AddTrace("next " + samples());
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output), "paused 1000 resumed 0 kept next 1") << run.output;
 }
 
 TEST(PlayerPauseTest, PausingBeforeTheBuildSettingsAreLoadedChangesNothing) {

@@ -122,7 +122,8 @@ std::string TraceOf(const std::string& output) {
 }
 
 std::string WritePlayerBundle(const std::string& name, const std::vector<std::string>& levels,
-                              const std::vector<int>& scripts, const std::string& extraManagers) {
+                              const std::vector<int>& scripts, const std::string& extraManagers,
+                              const std::string& productName) {
   std::string scriptList;
   for (int pathID : scripts)
     scriptList += (scriptList.empty() ? "" : ", ") + std::string("{\"m_FileID\": 0, \"m_PathID\": ") +
@@ -135,7 +136,7 @@ std::string WritePlayerBundle(const std::string& name, const std::vector<std::st
   }
   const std::string text = R"({
     "globalManagers": [
-      {"class": "PlayerSettings", "fields": {"companyName": "Korvo", "productName": "PlayerTests"}},
+      {"class": "PlayerSettings", "fields": {"companyName": "Korvo", "productName": ")" + productName + R"("}},
       {"class": "InputManager"}, {"class": "TagManager"}, {"class": "RenderManager"}, {"class": "TimeManager"},
       {"class": "BuildSettings", "fields": {"levels": [)" + levelNames + R"(]}},
       {"class": "QualitySettings"}, {"class": "ResourceManager"},
@@ -166,7 +167,7 @@ std::string WritePlayerBundle(const std::string& name, const std::vector<std::st
 
 namespace {
 
-void StartPlayer(const std::string& bundle, bool withDevice) {
+void StartPlayer(const std::string& bundle, bool withDevice, const std::function<void()>& beforeFirstLevel = nullptr) {
   EnsurePlayerTestClassesRegistered();
   InstallPlayerHosts();
   static TestLifecycleHost lifecycle;
@@ -183,6 +184,7 @@ void StartPlayer(const std::string& bundle, bool withDevice) {
     if (!PlayerInitializeGfxDevice()) FailStartUp("device");
   }
   if (!PlayerInitEngineGraphics()) FailStartUp("graphics");
+  if (beforeFirstLevel) beforeFirstLevel();
   PlayerLoadFirstLevel();
   GetPlayerState().qualityReady = true;
 }
@@ -190,6 +192,10 @@ void StartPlayer(const std::string& bundle, bool withDevice) {
 }  // namespace
 
 void StartPlayerWithoutGraphics(const std::string& bundle) { StartPlayer(bundle, false); }
+
+void StartPlayerWithoutGraphics(const std::string& bundle, const std::function<void()>& beforeFirstLevel) {
+  StartPlayer(bundle, false, beforeFirstLevel);
+}
 
 void InstallTestShellHost() {
   static TestShellHost shellHost;

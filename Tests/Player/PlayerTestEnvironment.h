@@ -42,8 +42,10 @@ std::string TraceOf(const std::string& output);
 // level); the scripting manager lists the test scripts. Returns the bundle
 // folder; a tool failure fails the test.
 // scripts: path ids of the script assets of the first level.
+// productName: the player settings' (a JSON string's text).
 std::string WritePlayerBundle(const std::string& name, const std::vector<std::string>& levels,
-                              const std::vector<int>& scripts = {}, const std::string& extraManagers = "");
+                              const std::vector<int>& scripts = {}, const std::string& extraManagers = "",
+                              const std::string& productName = "PlayerTests");
 
 // Start-up as the player runs it, without the graphics device: the
 // player's hosts (with the class list already registered), the managed
@@ -51,6 +53,8 @@ std::string WritePlayerBundle(const std::string& name, const std::vector<std::st
 // and the first level. Exits the child with code 3 (after printing why)
 // when a step fails.
 void StartPlayerWithoutGraphics(const std::string& bundle);
+// The same, running beforeFirstLevel once the global managers are loaded.
+void StartPlayerWithoutGraphics(const std::string& bundle, const std::function<void()>& beforeFirstLevel);
 // The same with the graphics device, on a headless OpenGL ES 1.1 context
 // that a test shell host makes; each present of its surface is traced as
 // "present".

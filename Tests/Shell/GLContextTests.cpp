@@ -6,8 +6,12 @@
 #include <memory>
 #include <string>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
 #include "Platform/Shell/GLContext.h"
 #include "Platform/Shell/GLDisplay.h"
+#include "Platform/Shell/GLDisplayEGL.h"
 #include "Platform/Shell/GLES.h"
 
 namespace {
@@ -154,6 +158,55 @@ TEST_F(GLContextTest, ALayerGivesTheBoundRenderbufferItsStorage) {
   glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
   glDeleteFramebuffersOES(1, &framebuffer);
   glDeleteRenderbuffersOES(1, &plain);
+  glDeleteRenderbuffersOES(1, &renderbuffer);
+}
+
+// The headless present returns with the frame finished in the driver, as a
+// window's swap does: a fence put in after a heavy frame has signalled by
+// the time the present returns (the rasterizer would still be busy with it
+// otherwise, and frames would pile up in the driver).
+TEST_F(GLContextTest, TheHeadlessPresentWaitsForTheFrameInTheDriver) {
+  OpenAndMakeCurrent();
+  const shell::GLDisplayEGL* egl = shell::GetDisplayEGL();
+  ASSERT_NE(egl, nullptr);
+  const auto createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+  const auto getSync = reinterpret_cast<PFNEGLGETSYNCATTRIBKHRPROC>(eglGetProcAddress("eglGetSyncAttribKHR"));
+  const auto destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+  ASSERT_TRUE(createSync && getSync && destroySync) << "EGL_KHR_fence_sync";
+
+  shell::GLLayer layer;
+  layer.width = layer.height = 1024;
+  GLuint renderbuffer = 0, framebuffer = 0;
+  glGenRenderbuffersOES(1, &renderbuffer);
+  glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
+  ASSERT_TRUE(m_Context->RenderbufferStorageFromDrawable(layer));
+  glGenFramebuffersOES(1, &framebuffer);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
+  glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
+  glViewport(0, 0, 1024, 1024);
+  // A frame of many blended full-screen quads: far more work than a call's
+  // return takes.
+  const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, quad);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glClear(GL_COLOR_BUFFER_BIT);
+  for (int i = 0; i < 100; ++i) {
+    glColor4f(static_cast<float>(i % 7) / 7, 0.5f, 0.25f, 0.1f);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+  glDisable(GL_BLEND);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  const EGLSyncKHR fence = createSync(egl->display, EGL_SYNC_FENCE_KHR, nullptr);
+  ASSERT_NE(fence, EGL_NO_SYNC_KHR);
+  EXPECT_TRUE(m_Context->PresentRenderbuffer());
+  EGLint status = 0;
+  EXPECT_TRUE(getSync(egl->display, fence, EGL_SYNC_STATUS_KHR, &status));
+  EXPECT_EQ(status, EGL_SIGNALED_KHR);
+  destroySync(egl->display, fence);
+  glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+  glDeleteFramebuffersOES(1, &framebuffer);
   glDeleteRenderbuffersOES(1, &renderbuffer);
 }
 

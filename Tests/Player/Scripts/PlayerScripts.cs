@@ -55,6 +55,18 @@ namespace KorvoPlayerTests
 		void OnApplicationQuit() { System.Console.Error.WriteLine("LogProbe.quit"); }
 	}
 
+	// Counts the runs of its game in the player preferences and says the
+	// count on standard error (for the player run as a process).
+	public class PrefsProbe : MonoBehaviour
+	{
+		void Start()
+		{
+			int runs = PlayerPrefs.GetInt("runs") + 1;
+			PlayerPrefs.SetIntOrRaise("runs", runs);
+			System.Console.Error.WriteLine("PrefsProbe.runs " + runs);
+		}
+	}
+
 	// Native functions of the executable reached by platform invoke.
 	public static class PlatformInvokeProbe
 	{

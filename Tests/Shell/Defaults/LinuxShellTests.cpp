@@ -7,6 +7,7 @@
 
 #include "Platform/Shell/DeterministicShell.h"
 #include "Platform/Shell/LinuxShell.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace {
 
@@ -52,6 +53,31 @@ TEST(LinuxShell, FoldersFollowTheXdgVariables) {
   // A product name never leads out of the korvo folder.
   for (const char* name : {"", ".", "..", "../../etc", "a/b"})
     EXPECT_EQ(shell::LinuxShell::DataFolderFor(name), "/home/player/.local/share/korvo/Player") << name;
+}
+
+// The product name given later (the player's settings) moves the folders
+// and the preferences; values not yet saved go to the old file first.
+TEST(LinuxShell, AProductNameGivenLaterMovesTheFoldersAndThePreferences) {
+  Environment env;
+  const std::string data = TestTemporaryPath("product-data");
+  env.Set("XDG_DATA_HOME", data.c_str());
+  env.Set("XDG_CACHE_HOME", "/cache");
+  shell::LinuxShell shell("Player", "");
+  shell.GetUserDefaults().Set("before", shell::DefaultsValue::Integer(1));
+  shell.SetProductName("Space Game");
+  EXPECT_EQ(shell.GetDocumentsFolder(), data + "/korvo/Space Game/Documents");
+  EXPECT_EQ(shell.GetCachesFolder(), "/cache/korvo/Space Game");
+  EXPECT_EQ(shell.GetUserDefaults().Find("before"), nullptr);
+  ASSERT_TRUE(shell.GetUserDefaults().Set("score", shell::DefaultsValue::Integer(7)));
+  ASSERT_TRUE(shell.GetUserDefaults().Synchronize());
+  // A name that would leave its folder is "Player": the old store again.
+  shell.SetProductName("../escape");
+  EXPECT_EQ(shell.GetDocumentsFolder(), data + "/korvo/Player/Documents");
+  ASSERT_NE(shell.GetUserDefaults().Find("before"), nullptr);
+  EXPECT_EQ(shell.GetUserDefaults().Find("score"), nullptr);
+  shell.SetProductName("Space Game");
+  ASSERT_NE(shell.GetUserDefaults().Find("score"), nullptr);
+  EXPECT_EQ(shell.GetUserDefaults().Find("score")->integer, 7);
 }
 
 TEST(LinuxShell, LanguagesFromTheLocaleVariables) {
