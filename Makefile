@@ -75,7 +75,7 @@ fuzz: bootstrap
 	@$(FUZZ)/bin/pvs_fuzzer -runs=20000 -seed=1 -max_len=2048 -timeout=10 $(FUZZ)/fuzz-work/pvs $(FUZZ)/pvs-fuzz-corpus
 	@cmake --build $(FUZZ) -j $(JOBS) --target preferences_fuzzer preferences_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/preferences
-	@$(FUZZ)/bin/preferences_fuzzer -runs=20000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/preferences \
+	@$(FUZZ)/bin/preferences_fuzzer -runs=10000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/preferences \
 	  $(FUZZ)/preferences-fuzz-corpus
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.

@@ -1,6 +1,7 @@
 // Integrating what the loading thread read: 100k small objects of a shared
 // assets file integrated frame by frame within the 4 ms budget while the
-// loading thread waits (frames taken, longest frame; goal: none over 6 ms),
+// loading thread waits (frames taken, longest frame by the clock and by the
+// main thread's own processor time; goal: none over 6 ms),
 // and one frame integrating a level of 100k objects at once (objects/s).
 // Then the loading thread's read of the whole file plus its integration
 // against the main thread's read of the same objects one by one through the
@@ -8,6 +9,7 @@
 // when the benchmark starts and removed when it ends; the last lines put
 // each figure beside its reference from the same run.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,9 +75,17 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// This thread's processor time: a frame's own work, without the time other
+// processes of a loaded machine took the processor away.
+double ThreadTime() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void BM_IntegrateSharedAssetsWithinBudget(benchmark::State& state) {
   const BenchFile& file = File();
-  double frames = 0, longest = 0, over = 0;
+  double frames = 0, longest = 0, over = 0, longestOwn = 0, overOwn = 0;
   for (auto _ : state) {
     PathNamePersistentManager manager(16);
     std::thread loading([&] {
@@ -88,8 +98,10 @@ void BM_IntegrateSharedAssetsWithinBudget(benchmark::State& state) {
     for (;;) {
       if (!loading.joinable()) break;
       const double start = Now();
+      const double startOwn = ThreadTime();
       manager.IntegrateThreadedObjects(kBudgetSeconds);
       const double took = Now() - start;
+      const double tookOwn = ThreadTime() - startOwn;
       if (!manager.HasThreadedObjectsToIntegrate()) {
         loading.join();
       }
@@ -97,6 +109,8 @@ void BM_IntegrateSharedAssetsWithinBudget(benchmark::State& state) {
         ++frames;
         longest = std::max(longest, took);
         if (took > 0.006) ++over;
+        longestOwn = std::max(longestOwn, tookOwn);
+        if (tookOwn > 0.006) ++overOwn;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -107,6 +121,8 @@ void BM_IntegrateSharedAssetsWithinBudget(benchmark::State& state) {
   state.counters["frames"] = frames / state.iterations();
   state.counters["longest_ms"] = longest * 1000;
   state.counters["frames_over_6ms"] = over;
+  state.counters["longest_own_ms"] = longestOwn * 1000;
+  state.counters["own_over_6ms"] = overOwn;
 }
 BENCHMARK(BM_IntegrateSharedAssetsWithinBudget)->Unit(benchmark::kMillisecond)->Iterations(3);
 

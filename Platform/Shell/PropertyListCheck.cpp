@@ -108,6 +108,14 @@ class Reader {
     return true;
   }
 
+  // Whether a string's bytes hold a NUL character, which the library's text
+  // accessors do not survive (they assert the length).
+  bool HoldsNul(size_t start, size_t length, bool wide) const {
+    for (size_t i = 0; i < length; i += wide ? 2 : 1)
+      if (m_Bytes[start + i] == 0 && (!wide || m_Bytes[start + i + 1] == 0)) return true;
+    return false;
+  }
+
   // A scalar object lying whole inside the objects.
   bool Scalar(size_t at) const {
     const unsigned marker = m_Bytes[at];
@@ -127,7 +135,9 @@ class Reader {
         size_t contents = 0;
         if (!Count(at, count, contents)) return false;
         if ((marker >> 4) == kKindUtf16 && count > UINT64_MAX / 2) return false;
-        return Inside(contents, (marker >> 4) == kKindUtf16 ? 2 * count : count);
+        const uint64_t length = (marker >> 4) == kKindUtf16 ? 2 * count : count;
+        if (!Inside(contents, length)) return false;
+        return (marker >> 4) == kKindData || !HoldsNul(contents, static_cast<size_t>(length), (marker >> 4) == kKindUtf16);
       }
       default:
         return false;  // arrays, sets, dictionaries, identifiers

@@ -11,8 +11,8 @@ namespace shell {
 
 // True when bytes are a binary property list whose top object is a
 // dictionary of string keys and scalar values (booleans, integers, reals,
-// dates, strings, data), every object lying inside the file. Otherwise false
-// with a reason in problem.
+// dates, strings without NUL characters, data), every object lying inside
+// the file. Otherwise false with a reason in problem.
 bool CheckFlatPropertyList(const unsigned char* bytes, size_t size, std::string& problem);
 
 }  // namespace shell

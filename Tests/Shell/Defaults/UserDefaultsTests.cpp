@@ -226,6 +226,13 @@ TEST(PropertyListDefaults, FilesThatAreNotOneDictionaryOfScalarsAreSetAsideBefor
       {"an offset table beyond the file", good.Bytes(int64_t(1) << 40)},
       {"a reference beyond the table", OneEntry("\x10\x07").Bytes().replace(1 + 8 + 4, 4, PlistBuilder::Ref(99))},
       {"a string longer than the file", OneEntry("\x5F\x10\x7F" "abc").Bytes()},
+      {"a key holding a NUL", [] {
+         PlistBuilder b;
+         b.Add(std::string("\xD1") + PlistBuilder::Ref(1) + PlistBuilder::Ref(2));
+         b.Add(std::string("\x53k\0y", 4));
+         b.Add("\x10\x07");
+         return b.Bytes();
+       }()},
       {"a data count of 2^64 - 1",
        OneEntry(std::string("\x4F\x13") + PlistBuilder::Big64(~uint64_t{0})).Bytes()},
   };
