@@ -49,10 +49,12 @@ test: test-normal test-asan fuzz
 soak: build
 	@cd $(BUILD) && ctest --output-on-failure -L soak
 
-# libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader and of
-# whole level loads over the seed corpus that korvo-bundle writes, of the
-# web-stream decoder, of the shader parser over the tests' shader texts, and
-# of the precomputed-visibility reader over streams the bundle tool encodes;
+# libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader, of
+# whole level loads and of loads through the loading thread over the seed
+# corpus that korvo-bundle writes, of the web-stream decoder, of the shader
+# parser over the tests' shader texts, of the precomputed-visibility reader
+# over streams the bundle tool encodes, of the preferences reader over
+# files the player's encoder writes, and of the network layer's wire readers;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
@@ -60,6 +62,10 @@ fuzz: bootstrap
 	@rm -rf $(FUZZ)/fuzz-work && mkdir -p $(FUZZ)/fuzz-work/file $(FUZZ)/fuzz-work/bundle
 	@$(FUZZ)/bin/serialized_file_fuzzer -runs=20000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work/file $(FUZZ)/fuzz-corpus
 	@$(FUZZ)/bin/bundle_fuzzer -runs=10000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work/bundle $(FUZZ)/fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target threaded_load_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/threaded
+	@$(FUZZ)/bin/threaded_load_fuzzer -runs=10000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/threaded \
+	  $(FUZZ)/fuzz-corpus
 	@cmake --build $(FUZZ) -j $(JOBS) --target web_stream_fuzzer web_stream_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/web
 	@$(FUZZ)/bin/web_stream_fuzzer -runs=3000 -seed=1 -max_len=8192 $(FUZZ)/fuzz-work/web $(FUZZ)/web-fuzz-corpus
@@ -80,6 +86,10 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target net_fuzzer
 	@mkdir -p $(FUZZ)/fuzz-work/net
 	@$(FUZZ)/bin/net_fuzzer -runs=20000 -seed=1 -max_len=1024 -timeout=10 $(FUZZ)/fuzz-work/net
+	@cmake --build $(FUZZ) -j $(JOBS) --target preferences_fuzzer preferences_fuzzer_corpus
+	@mkdir -p $(FUZZ)/fuzz-work/preferences
+	@$(FUZZ)/bin/preferences_fuzzer -runs=10000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/preferences \
+	  $(FUZZ)/preferences-fuzz-corpus
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

@@ -1,7 +1,8 @@
 // Reading a 100 MB serialized file of many small objects (text assets of
 // about 150 bytes), in MB/s and objects/s, against reading the same bytes
-// with plain read() in 16 KB pieces, the read path without object creation
-// and the instance-id map's part of creation alone. The file is written with
+// with plain read() in 16 KB pieces, the path a level load takes (through
+// the persistent manager, first in the process and again), the read path
+// without object creation and the instance-id map's part of creation alone. The file is written with
 // the tool writer when the benchmark starts and removed when it ends. The
 // last lines put the objects created per second beside the plain read of the
 // same run, and the map's and the plain read's share of a file's time.
@@ -12,11 +13,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Benchmarks/SameRunRatio.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -36,6 +40,7 @@ struct BenchFile {
   size_t objects = 0;
 
   BenchFile() : path("/tmp/korvo_serialize_bench_" + std::to_string(getpid()) + ".assets") {
+    Thread::SetMainThread();
     InitializeEngineClasses();
     TextAsset* asset = static_cast<TextAsset*>(Object::CreateInstance(ClassID(TextAsset)));
     SerializedFileWriter writer;
@@ -66,6 +71,42 @@ const BenchFile& GetBenchFile() {
   static const BenchFile file;
   return file;
 }
+
+// The level-load path as users take it: every object of the file read by
+// the persistent manager on a loading thread (ids from the remapper) and
+// integrated on this one (the consistency check and PostLoad included).
+void ReadThroughManager(benchmark::State& state) {
+  const BenchFile& bench = GetBenchFile();
+  for (auto _ : state) {
+    PathNamePersistentManager manager(kBlockCount);
+    std::thread loading([&] {
+      std::vector<int> pathIDs, ids;
+      manager.LoadFileCompletelyThreaded(bench.path, pathIDs, ids, -1, false);
+    });
+    loading.join();
+    manager.IntegrateAllThreadedObjects();
+    state.PauseTiming();
+    // Deleted without the bookkeeping of a destruction: the manager and its
+    // file go with the iteration.
+    std::vector<Object*> objects;
+    Object::FindObjectsOfClass(ClassID(TextAsset), &objects);
+    Object::LockObjectMap();
+    for (Object* object : objects) Object::Delete(object);
+    Object::UnlockObjectMap();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.size));
+  state.counters["objects"] =
+      benchmark::Counter(double(state.iterations()) * double(bench.objects), benchmark::Counter::kIsRate);
+}
+
+// The first read of the process: nothing of the engine warmed up yet (the
+// id map, the allocator's pools and the remapper all grow from empty).
+void BM_ReadThroughManagerCold(benchmark::State& state) { ReadThroughManager(state); }
+BENCHMARK(BM_ReadThroughManagerCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadThroughManager(benchmark::State& state) { ReadThroughManager(state); }
+BENCHMARK(BM_ReadThroughManager)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opens the file and reads every object into a new object, as loading does.
 void BM_ReadSerializedFile(benchmark::State& state) {
@@ -171,6 +212,12 @@ int main(int argc, char** argv) {
     const double objects = double(GetBenchFile().objects);
     std::printf("created objects/s: %.2f M against %.2f M objects/s of plain read() of the same bytes (%.1f%%)\n",
                 objects / created / 1000.0, objects / plain / 1000.0, 100.0 * plain / created);
+    double cold = 0, repeat = 0;
+    if (times.Time("BM_ReadThroughManagerCold/iterations:1", cold) &&
+        times.Time("BM_ReadThroughManager/iterations:3", repeat))
+      std::printf("through the persistent manager: %.2f M objects/s cold (%.1f%% of plain read()), %.2f M objects/s"
+                  " on a repeat (%.1f%%); goal: at least 10%%\n",
+                  objects / cold / 1000.0, 100.0 * plain / cold, objects / repeat / 1000.0, 100.0 * plain / repeat);
     if (times.Time("BM_InstanceIDMapRefill", map))
       std::printf("of the %.1f ms per file: %.1f ms entering the ids into the map, %.1f ms plain read()\n", created,
                   map, plain);

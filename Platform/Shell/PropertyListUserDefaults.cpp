@@ -1,5 +1,7 @@
 #include "Platform/Shell/PropertyListUserDefaults.h"
 
+#include "Platform/Shell/PropertyListCheck.h"
+
 #include <fcntl.h>
 #include <plist/plist.h>
 #include <sys/stat.h>
@@ -133,6 +135,18 @@ bool ValueFor(plist_t node, DefaultsValue& out) {
   }
 }
 
+// "<file>.corrupt", else "<file>.corrupt.1", ".2" ...: the first name not
+// taken, so the copies set aside at earlier starts are kept.
+std::string FreeAsideName(const std::string& path) {
+  const std::string base = path + ".corrupt";
+  struct stat info;
+  if (::lstat(base.c_str(), &info) != 0) return base;
+  for (unsigned n = 1;; ++n) {
+    const std::string numbered = base + "." + std::to_string(n);
+    if (::lstat(numbered.c_str(), &info) != 0) return numbered;
+  }
+}
+
 }  // namespace
 
 PropertyListUserDefaults::PropertyListUserDefaults(std::string path, Reporter report)
@@ -151,6 +165,13 @@ bool PropertyListUserDefaults::ReadFile(const std::string& path, std::map<std::s
   }
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
     problem = "\"" + path + "\" is too large";
+    return false;
+  }
+  // Checked first: the library would follow a deep nesting until the stack
+  // runs out, and then every later start would crash on the same file.
+  std::string structure;
+  if (!CheckFlatPropertyList(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), structure)) {
+    problem = "\"" + path + "\" is not a property list of preferences (" + structure + ")";
     return false;
   }
   plist_t parsed = nullptr;
@@ -198,7 +219,7 @@ void PropertyListUserDefaults::Load() {
   std::map<std::string, DefaultsValue> values;
   std::string problem;
   if (!ReadFile(m_Path, values, problem)) {
-    const std::string aside = m_Path + ".corrupt";
+    const std::string aside = FreeAsideName(m_Path);
     if (std::rename(m_Path.c_str(), aside.c_str()) == 0)
       m_Report("Player preferences could not be read: " + problem + "; it was moved to \"" + aside +
                "\" and the preferences start empty");

@@ -4,8 +4,9 @@
 // the property-list library.
 //
 // The file is read on first use. A missing file is an empty store. A file
-// that cannot be read or parsed is reported, renamed aside to
-// "<file>.corrupt" (replacing an older one) and the store starts empty, so
+// that cannot be read or parsed (or holds anything but one dictionary of
+// scalars) is reported, renamed aside to "<file>.corrupt" (or, when that is
+// taken, "<file>.corrupt.1", ".2" ...) and the store starts empty, so
 // the next Synchronize never writes over the only copy of the damaged data.
 // Synchronize writes a temporary file beside the real one, flushes it to the
 // disk and renames it over the real one: a crash at any point leaves either

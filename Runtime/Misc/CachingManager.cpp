@@ -138,6 +138,7 @@ void Cache::Init(const std::string& name, bool startScan) {
     {
       Mutex::AutoLock lock(m_Mutex);
       m_Index.clear();
+      m_IndexByPath.clear();
       m_BytesUsed = 0;
     }
     m_StopOrDone.store(false, std::memory_order_release);
@@ -175,6 +176,7 @@ bool Cache::FreeSpace(int64_t needed) {
     const bool gone = !IsDirectoryCreated(it->path);
     if (gone || (!IsFileOrDirectoryInUse(it->path) && DeleteFileOrDirectory(it->path))) {
       m_BytesUsed -= it->size;
+      m_IndexByPath.erase(it->path);
       it = m_Index.erase(it);
     } else {
       ++it;
@@ -192,12 +194,18 @@ void Cache::AddCachedFolder(const std::string& path, int64_t size) {
     return;
   }
   Mutex::AutoLock lock(m_Mutex);
+  const std::map<std::string, std::multiset<CachedFolder>::iterator>::iterator known = m_IndexByPath.find(path);
+  if (known != m_IndexByPath.end()) {
+    m_BytesUsed -= known->second->size;
+    m_Index.erase(known->second);
+    m_IndexByPath.erase(known);
+  }
   m_BytesUsed += size;
   CachedFolder folder;
   folder.path = path;
   folder.size = size;
   folder.time = time;
-  m_Index.insert(folder);
+  m_IndexByPath[path] = m_Index.insert(folder);
 }
 
 void Cache::WriteInfo(bool refresh) {
@@ -255,8 +263,6 @@ CachingManager::CachingManager() { Reset(); }
 CachingManager::~CachingManager() = default;
 
 void CachingManager::Reset() {
-  m_Caches.clear();
-  m_Current.reset();
   SetCurrentCache("Shared", INT64_MAX, false);
   const std::string temp = AppendPathName(GetCachingRootPath(), "Temp");
   if (GetCachingRootPath().empty()) return;
@@ -268,14 +274,28 @@ void CachingManager::Reset() {
   }
 }
 
+std::shared_ptr<Cache> CachingManager::GetCurrentCache() {
+  Mutex::AutoLock lock(m_CurrentMutex);
+  return m_Current;
+}
+
 void CachingManager::SetCurrentCache(const std::string& name, int64_t maximumBytes, bool appendPageURL) {
-  m_Current.reset();
-  m_Current.reset(new Cache());
-  m_Current->Init(name, false);
-  if (IsDirectoryCreated(m_Current->GetFolderPath("", false))) m_Current->WriteInfo(true);
-  m_Current->SetMaximumBytes(maximumBytes);
-  m_Current->SetAppendPageURL(appendPageURL);
-  m_Current->Init(name, true);
+  // The old cache stops scanning first (its info is written by then), so the
+  // two never scan one folder at once.
+  std::shared_ptr<Cache> previous;
+  {
+    Mutex::AutoLock lock(m_CurrentMutex);
+    previous = m_Current;
+  }
+  if (previous) previous->StopScan();
+  std::shared_ptr<Cache> cache(new Cache());
+  cache->Init(name, false);
+  if (IsDirectoryCreated(cache->GetFolderPath("", false))) cache->WriteInfo(true);
+  cache->SetMaximumBytes(maximumBytes);
+  cache->SetAppendPageURL(appendPageURL);
+  cache->Init(name, true);
+  Mutex::AutoLock lock(m_CurrentMutex);
+  m_Current = std::move(cache);
 }
 
 CachingManager& GetCachingManager() {

@@ -10,9 +10,14 @@
 // Times are 64-bit seconds since the epoch, in memory and in the info files.
 // Threads: the index and the byte counts are guarded by the cache's mutex;
 // the decoder threads of cached streams call FreeSpace, AddCachedFolder and
-// GetFolderNameForURL beside the scan thread.
+// GetFolderNameForURL beside the scan thread. The index holds one entry per
+// folder path: a folder indexed again (cached anew, or found by the scan
+// after its download added it) replaces its entry. A decoder holds the
+// current cache while it uses it, so making another cache current never
+// deletes one in use.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,13 +56,16 @@ class Cache {
   // Deletes the oldest folders not in use until the free room (maximum minus
   // used) reaches needed; whether it does.
   bool FreeSpace(int64_t needed);
-  // Indexes a cached download, or deletes it when it has expired.
+  // Indexes a cached download (replacing the entry of the same path), or
+  // deletes it when it has expired.
   void AddCachedFolder(const std::string& path, int64_t size);
   // Writes the cache info file when the cache folder exists; refresh first
   // moves the expiration time to now plus the expiration delay.
   void WriteInfo(bool refresh);
   // Blocks until the scan thread has indexed every folder.
   void WaitForScan();
+  // Stops the scan thread (the index keeps what it found) and waits for it.
+  void StopScan();
 
   const std::string& GetName() const { return m_Name; }
   int64_t GetBytesUsed();
@@ -74,7 +82,6 @@ class Cache {
  private:
   static void* ScanThreadEntry(void* cache);
   void Scan();
-  void StopScan();
 
   bool m_AppendPageURL = true;
   std::string m_Name;
@@ -87,6 +94,7 @@ class Cache {
   Mutex m_Mutex;
   std::atomic<bool> m_StopOrDone{true};
   std::multiset<CachedFolder> m_Index;
+  std::map<std::string, std::multiset<CachedFolder>::iterator> m_IndexByPath;
 };
 
 class CachingManager {
@@ -99,12 +107,13 @@ class CachingManager {
   CachingManager& operator=(const CachingManager&) = delete;
 
   void Reset();
-  Cache& GetCurrentCache() { return *m_Current; }
+  // Any thread; the caller keeps the cache alive while it holds the answer.
+  std::shared_ptr<Cache> GetCurrentCache();
   void SetCurrentCache(const std::string& name, int64_t maximumBytes, bool appendPageURL);
 
  private:
-  std::unique_ptr<Cache> m_Current;
-  std::vector<std::unique_ptr<Cache>> m_Caches;
+  Mutex m_CurrentMutex;
+  std::shared_ptr<Cache> m_Current;  // m_CurrentMutex
 };
 
 // The one caching manager, created (and reset) on first use.

@@ -4,9 +4,13 @@
 // "__lock" file while the download runs), which Finish moves into the
 // current cache under Cache::GetFolderNameForURL. File names come from the
 // downloaded directory, which ReadDirectory has checked: a name that is
-// absolute or climbs out of the folder fails the download.
+// absolute or climbs out of the folder fails the download, and so does one
+// that names the cache's own "__info" or "__lock". Files whose ranges overlap
+// (one nested in another) are each written whole, several open at once.
 // Decoder thread only (construction and destruction on the owner's).
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +36,9 @@ class CompressedFileStreamDiskCache : public CompressedFileStream {
  private:
   void WriteOutput(uint32_t position, size_t count);
 
-  File m_DataFile;
+  // The directory entries being written (begun, not yet complete).
+  std::map<size_t, std::unique_ptr<File>> m_Writing;
   File m_LockFile;
-  int m_WritingIndex = -1;  // the directory entry being written, -1 when none
   std::vector<bool> m_Completed;
   std::string m_TemporaryFolder;
   std::string m_Destination;
@@ -49,3 +53,5 @@ extern const char* const kCacheWriteFileError;      // "Couldn't write to cache 
 extern const char* const kCacheWriteHeaderError;    // "Couldn't write cache header file."
 extern const char* const kCacheRemoveExistingError; // "Couldn't remove existing cached file."
 extern const char* const kCacheMoveError;           // "Couldn't move cache data into place."
+// A directory entry named like the cache's own files.
+extern const char* const kCacheReservedNameError;

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/DelayedCallManager.h"
@@ -42,6 +43,9 @@ class PlayerPreloadHost : public PreloadManagerHost {
  public:
   void AttachLoadingThread() override { AttachThreadToMonoRuntime(); }
   void DetachLoadingThread() override { DetachThreadFromMonoRuntime(); }
+  // Textures the loading thread has read go to the device a few at a time,
+  // frame by frame, rather than all at integration.
+  void UploadPendingTextures() override { Texture2D::UploadPendingTextures(); }
   void LoadLevelFromThread(int levelIndex, const std::string& levelPath,
                            const std::vector<int>& levelManagerIDs) override {
     PlayerLoadLevelFromThread(levelIndex, levelPath, levelManagerIDs);

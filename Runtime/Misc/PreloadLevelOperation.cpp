@@ -1,6 +1,8 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Misc/LevelObjectSelection.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManagerHost.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -30,8 +32,18 @@ void PreloadLevelOperation::Perform() {
     SetDone();
     return;
   }
-  // The asset file's preload list names no assets until its class exists;
-  // the assets themselves are read with the whole file below.
+  // The shared-asset file's list of assets to read first (path id 1); a
+  // file without one preloads nothing.
+  if (!m_AssetPath.empty()) {
+    const int preloadID = manager->GetInstanceIDFromPathAndPathID(m_AssetPath, 1);
+    Object* preload = IDToPointerThreadSafe(preloadID);
+    if (!preload) preload = manager->ReadObjectThreaded(preloadID);
+    if (const PreloadData* data = dynamic_korvo_cast<PreloadData>(preload)) {
+      m_PreloadAssetIDs.clear();
+      for (const PPtr<Object>& asset : data->m_Assets)
+        if (asset.GetInstanceID() != 0) m_PreloadAssetIDs.push_back(asset.GetInstanceID());
+    }
+  }
   manager->LoadObjectsThreaded(m_PreloadAssetIDs.data(), static_cast<int>(m_PreloadAssetIDs.size()));
   if (m_LevelPath.empty()) {
     manager->AllowIntegrationAndWait();

@@ -8,6 +8,7 @@ DECLARE_REGISTER_CLASS(QualitySettings)
 DECLARE_REGISTER_CLASS(TextAsset)
 DECLARE_REGISTER_CLASS(ResourceManager)
 DECLARE_REGISTER_CLASS(AssetBundle)
+DECLARE_REGISTER_CLASS(PreloadData)
 
 void RegisterSettingsClasses() {
   RegisterClass_PlayerSettings();
@@ -16,4 +17,5 @@ void RegisterSettingsClasses() {
   RegisterClass_TextAsset();
   RegisterClass_ResourceManager();
   RegisterClass_AssetBundle();
+  RegisterClass_PreloadData();
 }

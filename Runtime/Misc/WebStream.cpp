@@ -271,6 +271,8 @@ void WebStream::Update() {
   if (GetError()) return;
   if (!m_HeaderSkipped.load(std::memory_order_acquire)) return;
   const int levelCount = int(m_Header.levels.size());
+  // Without level records nothing is complete before the whole container is.
+  if (levelCount == 0 && !IsDecodingFinished()) return;
   if (m_LevelsDone >= levelCount && levelCount > 0) return;
   const uint32_t decompressed = m_Decoder->GetDecompressedBytes();
   int done = m_LevelsDone;
@@ -285,10 +287,14 @@ void WebStream::Update() {
     }
     PersistentManager* manager = GetPersistentManager();
     if (m_RegisterFiles && manager) {
+      // Each registered file holds a reference: the decoded blocks it reads
+      // from stay while it is open, whoever releases the stream first.
+      AddRef();
+      const std::shared_ptr<void> hold(this, [](void* stream) { static_cast<WebStream*>(stream)->Release(); });
       manager->Lock();
       for (const WebStreamFile& file : memory.GetDirectory())
         if (!manager->IsStreamLoaded(file.name))
-          manager->LoadExternalStream(file.name, file.data, file.startOffset, file.endOffset);
+          manager->LoadExternalStream(file.name, file.data, file.startOffset, file.endOffset, hold);
       manager->Unlock();
     }
     m_LevelsDone = done;

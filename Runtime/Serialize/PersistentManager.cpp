@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -38,11 +39,14 @@ class ManagerObjectHost final : public PersistentObjectHost {
  public:
   explicit ManagerObjectHost(PersistentManager& manager) : m_Manager(manager) {}
 
-  Object* ReadObject(int instanceID) override { return m_Manager.ReadObject(instanceID); }
-  // Dereferences on other threads read through the same locked
-  // look-up-then-read, so their objects are complete and visible at once;
-  // the loading thread's bulk reads queue through LoadFileCompletelyThreaded.
-  Object* ReadObjectThreaded(int instanceID) override { return m_Manager.ReadObject(instanceID); }
+  // A reference followed off the main thread (a script field naming a later
+  // object of the level being read) is read into the thread-loaded queue:
+  // it is checked and woken up when the main thread integrates it, never on
+  // the thread that followed it.
+  Object* ReadObject(int instanceID) override {
+    return Thread::IsMainThread() ? m_Manager.ReadObject(instanceID) : m_Manager.ReadObjectThreaded(instanceID);
+  }
+  Object* ReadObjectThreaded(int instanceID) override { return m_Manager.ReadObjectThreaded(instanceID); }
   bool IsInstanceIDLoadable(int instanceID) override { return m_Manager.IsObjectAvailable(instanceID); }
   void MakeObjectUnpersistent(int instanceID) override { m_Manager.MakeObjectUnpersistent(instanceID, 1); }
   int LocalIdentifierToInstanceID(int fileID, int pathID) override {
@@ -110,6 +114,7 @@ PersistentManager::~PersistentManager() {
     for (const ThreadedAwakeData& record : m_ThreadedAwake) Object::Delete(record.object);
     Object::UnlockObjectMap();
     m_ThreadedAwake.clear();
+    m_ThreadedAwakeIndex.clear();
   }
   for (StreamEntry& entry : m_Streams) CloseStream(entry);
   m_Remapper.reset();
@@ -145,6 +150,8 @@ void PersistentManager::CloseStream(StreamEntry& entry) {
   entry.globalToFileID.clear();
   entry.fileIDToGlobal.clear();
   entry.fromOutside = false;
+  // Last: releasing the owner may free the blocks the file read from.
+  entry.memoryOwner.reset();
 }
 
 SerializedFile* PersistentManager::OpenStream(int fileIndex) {
@@ -215,17 +222,18 @@ bool PersistentManager::IsStreamLoaded(const std::string& path) {
   return index >= 0 && index < static_cast<int>(m_Streams.size()) && m_Streams[index].stream != nullptr;
 }
 
-bool PersistentManager::LoadExternalStream(const std::string& path, uint8_t** blocks, size_t offset,
-                                           size_t length) {
+bool PersistentManager::LoadExternalStream(const std::string& path, uint8_t** blocks, size_t offset, size_t end,
+                                           std::shared_ptr<void> owner) {
   Mutex::AutoLock lock(m_Mutex);
   const int index = InsertPathName(path, true);
   if (index < 0) return false;
   std::unique_ptr<SerializedFile> file(new SerializedFile());
-  if (!file->InitializeFromMemory(path, blocks, length, offset, kMemoryStreamOptions)) {
+  if (!file->InitializeFromMemory(path, blocks, end, offset, kMemoryStreamOptions)) {
     CloseStream(m_Streams[index]);
     return false;
   }
   m_Streams[index].stream = std::move(file);
+  m_Streams[index].memoryOwner = std::move(owner);
   m_Streams[index].fromOutside = true;
   m_Streams[index].namedByOutside = true;
   PostLoadStreamBookkeeping(index);
@@ -268,7 +276,20 @@ void PersistentManager::UnloadNonDirtyStreams() {
 int PersistentManager::GetInstanceIDFromPathAndPathID(const std::string& path, int pathID) {
   Mutex::AutoLock lock(m_Mutex);
   const int index = InsertPathName(path, true);
-  return m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(index, pathID));
+  return NewInstanceID(SerializedObjectIdentifier(index, pathID));
+}
+
+int PersistentManager::NewInstanceID(const SerializedObjectIdentifier& identifier) {
+  const int id = m_Remapper->GetOrCreateInstanceID(identifier);
+  if (id == 0) ReportInstanceIDsUsedUp(identifier.fileIndex);
+  return id;
+}
+
+void PersistentManager::ReportInstanceIDsUsedUp(int fileIndex) {
+  if (m_ReportedInstanceIDsUsedUp) return;
+  m_ReportedInstanceIDsUsedUp = true;
+  ErrorString("The instance ids are used up: objects of '" + FileIndexToPathName(fileIndex) +
+              "' and of every file opened later are not loaded");
 }
 
 std::string PersistentManager::InstanceIDToPathName(int instanceID) {
@@ -297,7 +318,7 @@ int PersistentManager::LocalIdentifierToInstanceID(int fileID, int pathID) {
     if (found == table.end()) return 0;
     global = found->second;
   }
-  return m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(global, pathID));
+  return NewInstanceID(SerializedObjectIdentifier(global, pathID));
 }
 
 void PersistentManager::InstanceIDToLocalIdentifier(int instanceID, int& fileID, int& pathID) {
@@ -414,20 +435,36 @@ void PersistentManager::RemoveFromLoadingSet(int instanceID) {
   m_LoadingSet.erase(instanceID);
 }
 
+PersistentManager::ThreadedAwakeData& PersistentManager::AppendRecord(int instanceID) {
+  m_ThreadedAwake.emplace_back();
+  ThreadedAwakeList::iterator record = std::prev(m_ThreadedAwake.end());
+  record->instanceID = instanceID;
+  m_ThreadedAwakeIndex[instanceID] = record;
+  return *record;
+}
+
+void PersistentManager::RemoveRecord(ThreadedAwakeList::iterator record) {
+  std::unordered_map<int, ThreadedAwakeList::iterator>::iterator indexed = m_ThreadedAwakeIndex.find(record->instanceID);
+  if (indexed != m_ThreadedAwakeIndex.end() && indexed->second == record) m_ThreadedAwakeIndex.erase(indexed);
+  m_ThreadedAwake.erase(record);
+}
+
+PersistentManager::ThreadedAwakeList::iterator PersistentManager::FindRecord(int instanceID) {
+  std::unordered_map<int, ThreadedAwakeList::iterator>::const_iterator found = m_ThreadedAwakeIndex.find(instanceID);
+  return found == m_ThreadedAwakeIndex.end() ? m_ThreadedAwake.end() : found->second;
+}
+
 Object* PersistentManager::QueuedObject(int instanceID) {
   Mutex::AutoLock integration(m_IntegrationMutex);
-  for (const ThreadedAwakeData& record : m_ThreadedAwake)
-    if (record.instanceID == instanceID) return record.object;
-  return nullptr;
+  const ThreadedAwakeList::iterator record = FindRecord(instanceID);
+  return record == m_ThreadedAwake.end() ? nullptr : record->object;
 }
 
 Object* PersistentManager::ReadIntoQueue(SerializedFile& file, int pathID, int instanceID, bool persistent) {
   ThreadedAwakeData* record;
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    m_ThreadedAwake.emplace_back();
-    record = &m_ThreadedAwake.back();
-    record->instanceID = instanceID;
+    record = &AppendRecord(instanceID);
     m_LoadingSet.insert(instanceID);
   }
   // Read outside the integration mutex: the main thread integrates only
@@ -457,8 +494,8 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID) {
   if (Object* present = IDToPointerThreadSafe(instanceID)) return present;
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    for (const ThreadedAwakeData& record : m_ThreadedAwake)
-      if (record.instanceID == instanceID) return record.object;
+    const ThreadedAwakeList::iterator record = FindRecord(instanceID);
+    if (record != m_ThreadedAwake.end()) return record->object;
   }
   SerializedObjectIdentifier identifier;
   if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) return nullptr;
@@ -475,12 +512,9 @@ Object* PersistentManager::ReadObjectThreaded(int instanceID) {
 void PersistentManager::FilterQueuedAndLoaded(int* instanceIDs, int count) {
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    if (!m_ThreadedAwake.empty()) {
-      std::set<int> queued;
-      for (const ThreadedAwakeData& record : m_ThreadedAwake) queued.insert(record.instanceID);
+    if (!m_ThreadedAwakeIndex.empty())
       for (int i = 0; i < count; ++i)
-        if (queued.count(instanceIDs[i]) != 0) instanceIDs[i] = 0;
-    }
+        if (m_ThreadedAwakeIndex.count(instanceIDs[i]) != 0) instanceIDs[i] = 0;
   }
   Mutex::AutoLock objects(GetObjectMutex());
   Object::FilterLoadedInstanceIDs(instanceIDs, count);
@@ -535,12 +569,19 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
     for (const int pathID : pathIDs) highest = std::max(highest, pathID);
     windowOpen = m_Remapper->OpenPreallocationWindow(fileIndex, highest);
     forgetIDs = !windowOpen;
+    // A level that would pass the highest id is refused whole: half a level
+    // is no level.
+    if (!windowOpen && !m_Remapper->HasRoomFor(count)) {
+      ReportInstanceIDsUsedUp(fileIndex);
+      std::fill(instanceIDs.begin(), instanceIDs.end(), 0);
+      return 1;
+    }
   }
   for (int i = 0; i < count; ++i) {
     if (windowOpen)
       instanceIDs[i] = m_Remapper->PreallocatedInstanceID(fileIndex, pathIDs[i]);
     else if (pathIDs[i] != 0)
-      instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier(fileIndex, pathIDs[i]));
+      instanceIDs[i] = NewInstanceID(SerializedObjectIdentifier(fileIndex, pathIDs[i]));
   }
   if (!preallocate) FilterQueuedAndLoaded(instanceIDs.data(), count);
 
@@ -601,7 +642,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds) {
                        kPersistentManagerSource, 981, kError);
       return;
     }
-    m_ThreadedAwake.pop_front();
+    RemoveRecord(m_ThreadedAwake.begin());
     integration.Released();
     IntegrateRecord(record);
     if (!m_AllowIntegration.load(std::memory_order_acquire) || !integration.TryRetake()) return;
@@ -630,7 +671,7 @@ void PersistentManager::IntegrateAllThreadedObjects() {
         Object::RegisterInstanceIDNoLock(record.object);
         queue.Add(record.object, record.typeTree, record.didTypeTreeChange);
       }
-      m_ThreadedAwake.pop_front();
+      RemoveRecord(m_ThreadedAwake.begin());
     }
   }
   // Awake outside the integration mutex: a PostLoad may read further objects
@@ -645,19 +686,19 @@ bool PersistentManager::HasThreadedObjectsToIntegrate() {
 
 Object* PersistentManager::LoadFromActivationQueue(int instanceID) {
   m_IntegrationMutex.Lock();
-  for (ThreadedAwakeList::iterator it = m_ThreadedAwake.begin(); it != m_ThreadedAwake.end(); ++it) {
-    if (it->instanceID != instanceID) continue;
-    if (!it->threadAwakeCompleted) {
-      m_IntegrationMutex.Unlock();
-      ReportLogMessage("Internal thread activation error. Activating object that has not been fully thread loaded.",
-                       0, kPersistentManagerSource, 873, kError);
-      return nullptr;
-    }
-    const ThreadedAwakeData record = *it;
-    m_ThreadedAwake.erase(it);
-    IntegrateRecord(record);
-    return record.object;
+  const ThreadedAwakeList::iterator it = FindRecord(instanceID);
+  if (it == m_ThreadedAwake.end()) {
+    m_IntegrationMutex.Unlock();
+    return nullptr;
   }
-  m_IntegrationMutex.Unlock();
-  return nullptr;
+  if (!it->threadAwakeCompleted) {
+    m_IntegrationMutex.Unlock();
+    ReportLogMessage("Internal thread activation error. Activating object that has not been fully thread loaded.", 0,
+                     kPersistentManagerSource, 873, kError);
+    return nullptr;
+  }
+  const ThreadedAwakeData record = *it;
+  RemoveRecord(it);
+  IntegrateRecord(record);
+  return record.object;
 }

@@ -21,6 +21,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -68,10 +70,13 @@ class PersistentManager {
   SerializedFile* GetSerializedFile(const std::string& path);
   // Whether the path has an index and an open file. The caller holds the lock.
   bool IsStreamLoaded(const std::string& path);
-  // Opens a file held in memory blocks (owned by the caller, kept alive while
-  // the file is open) under path. False when it is not a readable file; the
-  // entry then stays closed. Callers first test IsStreamLoaded.
-  bool LoadExternalStream(const std::string& path, uint8_t** blocks, size_t offset, size_t length);
+  // Opens a file held in memory blocks under path: its bytes run from offset
+  // to end. owner (when given) holds the blocks: the manager keeps it until
+  // the file is closed, so the blocks outlive every read. False when it is
+  // not a readable file; the entry then stays closed. Callers first test
+  // IsStreamLoaded.
+  bool LoadExternalStream(const std::string& path, uint8_t** blocks, size_t offset, size_t end,
+                          std::shared_ptr<void> owner = nullptr);
   bool IsStreamLoadedFromMemory(const std::string& path);
   // Closes the path's file; the instance ids of its objects stay the same.
   void UnloadStream(const std::string& path);
@@ -150,6 +155,8 @@ class PersistentManager {
 
  private:
   struct StreamEntry {
+    // Holds a memory file's blocks; declared first, so it goes after the file.
+    std::shared_ptr<void> memoryOwner;
     std::unique_ptr<SerializedFile> stream;
     std::unique_ptr<ResourceImage> resourceImages[kResourceImageSlotCount];
     int highestPathID = 0;
@@ -183,9 +190,18 @@ class PersistentManager {
   bool IsInLoadingSet(int instanceID);
   // The queued record's object (null without one), left in the queue.
   Object* QueuedObject(int instanceID);
+  // The queue and its id index change together, under the integration mutex.
+  ThreadedAwakeData& AppendRecord(int instanceID);
+  void RemoveRecord(ThreadedAwakeList::iterator record);
+  // The record of the id, or the queue's end.
+  ThreadedAwakeList::iterator FindRecord(int instanceID);
   // Enters the record's object into the map, releases integration (held
   // once by the caller) and wakes the object up.
   void IntegrateRecord(const ThreadedAwakeData& record);
+  // The identifier's id, created when needed; 0 (reported once) when the ids
+  // are used up.
+  int NewInstanceID(const SerializedObjectIdentifier& identifier);
+  void ReportInstanceIDsUsedUp(int fileIndex);
   int ActiveFile() const { return m_ActiveFileStack.empty() ? -1 : m_ActiveFileStack.back(); }
 
   Mutex m_Mutex;
@@ -196,11 +212,15 @@ class PersistentManager {
   std::vector<std::pair<std::string, std::string>> m_PathRemap;  // sorted, case-insensitive
   std::vector<int> m_ActiveFileStack;
   std::set<std::string> m_MemoryStreamNames;
-  std::set<int> m_LoadingSet;
+  std::unordered_set<int> m_LoadingSet;
   // Declared before the queue, which returns its nodes to it.
   std::unique_ptr<MemoryPool> m_ThreadedAwakePool;
   ThreadedAwakeList m_ThreadedAwake;  // integration mutex
+  // Id -> its record in the queue: a level's read looks every object up
+  // while the queue grows by one record per object.
+  std::unordered_map<int, ThreadedAwakeList::iterator> m_ThreadedAwakeIndex;  // integration mutex
   std::atomic<bool> m_AllowIntegration{false};
+  bool m_ReportedInstanceIDsUsedUp = false;  // manager mutex
   int m_CacheBlockCount;
   // The object layer's way in, installed while this is the global manager.
   std::unique_ptr<PersistentObjectHost> m_ObjectHost;

@@ -1,6 +1,5 @@
 #include "Runtime/Serialize/Remapper.h"
 
-#include <climits>
 #include <cstdint>
 
 Remapper::Remapper()
@@ -14,6 +13,7 @@ int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier
     return preallocated;
   IdentifierMap::iterator found = m_IdentifierToInstanceID.lower_bound(identifier);
   if (found != m_IdentifierToInstanceID.end() && found->first == identifier) return found->second;
+  if (!HasRoomFor(1)) return 0;
   m_HighestInstanceID += 2;
   m_IdentifierToInstanceID.emplace_hint(found, identifier, m_HighestInstanceID);
   m_InstanceIDToIdentifier.emplace_hint(m_InstanceIDToIdentifier.end(), m_HighestInstanceID, identifier);
@@ -51,7 +51,7 @@ bool Remapper::OpenPreallocationWindow(int fileIndex, int highestPathID) {
   // In 64 bits: the path ids are read from files and may be anything.
   const int64_t first = static_cast<int64_t>(m_HighestInstanceID) + 2;
   const int64_t last = first + 2 * static_cast<int64_t>(highestPathID < 1 ? 0 : highestPathID);
-  if (last > INT_MAX) return false;
+  if (last > kHighestAllowedInstanceID) return false;
   SetPreallocation(fileIndex, static_cast<int>(first), static_cast<int>(last));
   m_HighestInstanceID = static_cast<int>(last);
   return true;

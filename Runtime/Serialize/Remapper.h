@@ -6,6 +6,7 @@
 // (first id + 2 * path id) instead of stored. Both maps take their nodes from
 // one memory pool. Not thread-safe: the persistent manager's mutex guards it.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,12 +70,20 @@ class Remapper {
   static constexpr size_t kNodeBlockSize = 48;
   static constexpr size_t kBubbleSize = 0x4000;
 
+  // Ids never pass this: one more step of 2 would wrap a signed 32-bit id.
+  static constexpr int kHighestAllowedInstanceID = 2147483645;  // 2^31 - 3
+
   Remapper();
   Remapper(const Remapper&) = delete;
   Remapper& operator=(const Remapper&) = delete;
 
-  // The id of the identifier, creating the next id when it has none.
+  // The id of the identifier, creating the next id when it has none; 0 when
+  // a new id would pass the highest allowed one.
   int GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+  // Whether count more ids can still be created.
+  bool HasRoomFor(int64_t count) const {
+    return static_cast<int64_t>(m_HighestInstanceID) + 2 * count <= kHighestAllowedInstanceID;
+  }
   // False (and file index -1) when the id has no identifier.
   bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
   // Forgets the id's pair; an unknown id changes nothing.
@@ -93,7 +102,7 @@ class Remapper {
   void ClearPreallocation() { SetPreallocation(-1, 0, 0); }
   // Opens the window for fileIndex over path ids 1 .. highestPathID above
   // the highest id, which moves to the window's end. False, with nothing
-  // changed, when the window would pass the largest instance id (path ids
+  // changed, when the window would pass the highest allowed id (path ids
   // come from files): the caller then gives the ids one by one.
   bool OpenPreallocationWindow(int fileIndex, int highestPathID);
   // The window's id of a path id of its file; 0 outside the window.

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Misc/LevelObjectSelection.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -211,4 +212,37 @@ TEST_F(LevelLoadingTest, LevelManagersAwakeFirstThenTheRestByClassOrderNotFileOr
     ReleasePreloadManager();
     DeleteAllObjects();
   }
+}
+
+TEST_F(LevelLoadingTest, TheSharedAssetsPreloadListIsReadBeforeTheLevel) {
+  // The listed asset lives in a file nothing else of the level refers to.
+  const std::string preloaded = WriteFile("preloaded.assets", {CLASS_PersistentLinkObject, CLASS_PersistentLinkObject});
+  SerializedFileWriter writer;
+  SerializedFileWriterExternal external;
+  external.pathName = preloaded;
+  writer.AddExternal(external);
+  ASSERT_TRUE(writer.AddObject(1, ClassID(PreloadData), ClassID(PreloadData),
+                               ByteBuilder().String("").Int32(2).Int32(1).Int32(2).Int32(0).Int32(0).Bytes()));
+  ASSERT_TRUE(writer.AddObject(2, CLASS_PersistentLinkObject, CLASS_PersistentLinkObject,
+                               LinkObjectBytes("shared", 0, 0, 2)));
+  const std::string assets = TestTemporaryPath("preloading.sharedassets");
+  std::string error;
+  ASSERT_TRUE(writer.WriteToFile(assets, &error)) << error;
+  const std::string level = WriteFile("preloading.level", {CLASS_PersistentLinkObject});
+
+  PreloadLevelOperation* operation =
+      PreloadLevelOperation::LoadLevel(level, assets, 1, PreloadLevelOperation::kLoadAdditive, false);
+  RunFramesUntilDone(*operation);
+  const int listed = m_Manager->GetInstanceIDFromPathAndPathID(preloaded, 2);
+  PersistentLinkObject* asset = dynamic_korvo_cast<PersistentLinkObject>(IDToPointer(listed));
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->m_Value, 2);
+  EXPECT_EQ(asset->lastPostLoadMode, kPostLoadFromFile | kPostLoadFromLoadingThread);
+  // Only the listed asset of that file is read.
+  EXPECT_EQ(IDToPointer(m_Manager->GetInstanceIDFromPathAndPathID(preloaded, 1)), nullptr);
+  EXPECT_NE(dynamic_korvo_cast<PreloadData>(IDToPointer(m_Manager->GetInstanceIDFromPathAndPathID(assets, 1))), nullptr);
+  ASSERT_EQ(operation->GetLevelIDs().size(), 1u);
+  EXPECT_NE(IDToPointer(operation->GetLevelIDs()[0]), nullptr);
+  RunFramesUntilCompleted(*operation);
+  operation->Release();
 }

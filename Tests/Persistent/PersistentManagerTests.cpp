@@ -245,7 +245,8 @@ TEST_F(PersistentManagerTest, ReadingAnObjectThatIsInMemoryReturnsItFromAnyThrea
   EXPECT_EQ(IDToPointer(id), first);
   EXPECT_EQ(static_cast<TextAsset*>(first)->GetScript(), "changed in memory");
 
-  // Readers on other threads look up and read under one lock: one object.
+  // Readers on other threads look up and read under one lock: one object,
+  // left in the thread-loaded queue until the main thread takes it.
   const int racedID = m_Manager->GetInstanceIDFromPathAndPathID(path, 2);
   Object* seen[4] = {};
   std::vector<std::thread> readers;
@@ -253,6 +254,8 @@ TEST_F(PersistentManagerTest, ReadingAnObjectThatIsInMemoryReturnsItFromAnyThrea
   for (std::thread& reader : readers) reader.join();
   ASSERT_NE(seen[0], nullptr);
   for (Object* result : seen) EXPECT_EQ(result, seen[0]);
+  EXPECT_EQ(IDToPointer(racedID), nullptr);
+  EXPECT_EQ(m_Manager->ReadObject(racedID), seen[0]);
   EXPECT_EQ(IDToPointer(racedID), seen[0]);
   std::vector<Object*> assets;
   Object::FindObjectsOfClass(ClassID(TextAsset), &assets);

@@ -221,13 +221,20 @@ TEST_F(ThreadedLoadingTest, AnObjectReadWhileAnEarlierOneIsReadIsNotReadAgain) {
     PersistentLinkObject::derefTargetWhenReadThreaded = true;
     OnLoadingThread([&] { m_Manager->LoadFileCompletelyThreaded(path, pathIDs, ids, -1, preallocate); });
     PersistentLinkObject::derefTargetWhenReadThreaded = false;
-    m_Manager->IntegrateAllThreadedObjects();
     ASSERT_EQ(ids.size(), 2u);
+    // The followed object waits in the queue like the rest: it is not
+    // visible, checked or woken up before the main thread integrates it.
+    EXPECT_EQ(IDToPointer(ids[1]), nullptr);
+    m_Manager->IntegrateAllThreadedObjects();
     EXPECT_EQ(Object::FindObjectsOfClass(CLASS_PersistentLinkObject, nullptr), 2);
     ASSERT_NE(Link(ids[0]), nullptr);
     ASSERT_NE(Link(ids[1]), nullptr);
     EXPECT_EQ(Link(ids[0])->m_Target.Deref(), Link(ids[1]));
     EXPECT_EQ(Link(ids[1])->m_Value, 2);
+    for (const int id : ids) {
+      EXPECT_TRUE(Link(id)->consistencyCheckedOnMainThread);
+      EXPECT_EQ(Link(id)->lastPostLoadMode, kIntegratedMode);
+    }
     DeleteAllObjects();
   }
 }
@@ -259,4 +266,57 @@ TEST_F(ThreadedLoadingTest, AReferenceBackToAnObjectBeingReadFindsItInsteadOfACo
   EXPECT_EQ(Link(ids[0])->m_Target.Deref(), Link(ids[1]));
   EXPECT_EQ(Link(ids[1])->m_Target.Deref(), Link(ids[0]));
   EXPECT_EQ(Link(ids[0])->m_Value, 1);
+}
+
+TEST_F(ThreadedLoadingTest, InstanceIDsStopBeforeTheyWouldWrap) {
+  const std::string level = WriteLinks("last.level", {1, 2});
+  const std::string other = TestTemporaryPath("other.assets");
+  struct Case {
+    const char* name;
+    int highest;         // the counter before the level loads
+    int levelResult;     // 1: refused
+    bool roomAfterLevel; // whether one more id is handed out after it
+  } const cases[] = {
+      // The window ends exactly at the highest allowed id (even ids: one
+      // below it); the next id would pass it.
+      {"window fits", Remapper::kHighestAllowedInstanceID - 7, 0, false},
+      // The window's end (2^31 - 2) fits in an int but leaves no room for
+      // the step after it: the ids come one by one instead.
+      {"window would end at 2^31 - 2", Remapper::kHighestAllowedInstanceID - 5, 0, false},
+      // Not even one by one: the level is refused whole.
+      {"no room", Remapper::kHighestAllowedInstanceID - 3, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteAllObjects();
+    m_Manager.reset();
+    m_Manager.reset(new PathNamePersistentManager(2));
+    m_Manager->GetRemapper().RaiseHighestInstanceID(c.highest);
+    std::vector<int> pathIDs = {1, 2}, ids;
+    int result = -1;
+    ConsoleCapture console;
+    OnLoadingThread([&] { result = m_Manager->LoadFileCompletelyThreaded(level, pathIDs, ids, 2, true); });
+    EXPECT_EQ(result, c.levelResult);
+    m_Manager->IntegrateAllThreadedObjects();
+    for (const int id : ids) {
+      if (c.levelResult == 1) {
+        EXPECT_EQ(id, 0);
+      } else {
+        EXPECT_GT(id, c.highest);
+        EXPECT_LE(id, Remapper::kHighestAllowedInstanceID);
+        EXPECT_NE(Link(id), nullptr);
+      }
+    }
+    // Later ids never wrap: none is handed out, and the one report says why.
+    for (int pathID = 1; pathID <= 3; ++pathID) {
+      const int later = m_Manager->GetInstanceIDFromPathAndPathID(other, pathID);
+      EXPECT_GE(later, 0);
+      EXPECT_LE(later, Remapper::kHighestAllowedInstanceID);
+      if (pathID == 1) {
+        EXPECT_EQ(later != 0, c.roomAfterLevel);
+      }
+    }
+    EXPECT_LE(m_Manager->GetRemapper().GetHighestInstanceID(), Remapper::kHighestAllowedInstanceID);
+    EXPECT_EQ(console.Count("The instance ids are used up"), 1);
+  }
 }

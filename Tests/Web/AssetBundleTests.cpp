@@ -20,9 +20,9 @@ namespace {
 
 int RunCommand(const std::string& command) { return std::system(command.c_str()); }
 
-}  // namespace
-
-TEST(AssetBundle, MainAssetLoadsFromAContainerMadeByTheTool) {
+// The container of a bundle file "CAB-bundle": an AssetBundle (path id 1)
+// and two text assets.
+std::string BundleContainer() {
   RunTestStartUp(&RegisterEngineClasses);
   const std::string description = TestTemporaryPath("bundle.json");
   const std::string text =
@@ -36,15 +36,20 @@ TEST(AssetBundle, MainAssetLoadsFromAContainerMadeByTheTool) {
         {"class": "TextAsset", "pathID": 2, "fields": {"m_Name": "notes", "m_Script": "hello from the bundle"}},
         {"class": "TextAsset", "pathID": 3, "fields": {"m_Name": "second", "m_Script": "also here"}}
       ]})";
-  ASSERT_TRUE(WriteBytesToFile(text.data(), int(text.size()), description));
+  EXPECT_TRUE(WriteBytesToFile(text.data(), int(text.size()), description));
   const std::string serialized = TestTemporaryPath("bundle.assets");
   const std::string container = TestTemporaryPath("bundle.kweb");
-  ASSERT_EQ(0, RunCommand(std::string(KORVO_BUNDLE_TOOL) + " " + description + " " + serialized));
-  ASSERT_EQ(0, RunCommand(std::string(KORVO_WEBSTREAM_TOOL) + " pack " + container + " CAB-bundle=" + serialized));
+  EXPECT_EQ(0, RunCommand(std::string(KORVO_BUNDLE_TOOL) + " " + description + " " + serialized));
+  EXPECT_EQ(0, RunCommand(std::string(KORVO_WEBSTREAM_TOOL) + " pack " + container + " CAB-bundle=" + serialized));
   std::string bytes;
-  ASSERT_TRUE(ReadStringFromFile(&bytes, container));
+  EXPECT_TRUE(ReadStringFromFile(&bytes, container));
+  return bytes;
+}
 
-  PathNamePersistentManager manager(16);
+// A memory stream that registers its files, fed the whole container and
+// updated until ready.
+WebStream* DecodeRegistered(const std::string& bytes) {
+
   WebStream* stream = new WebStream();
   stream->AddRef();
   stream->SetRegisterFiles(true);
@@ -53,8 +58,18 @@ TEST(AssetBundle, MainAssetLoadsFromAContainerMadeByTheTool) {
                              at + 1000 >= bytes.size());
   while (!stream->IsDecodingFinished() && !stream->GetError()) Thread::Sleep(0.001);
   UpdateWebStreamFiles();
+  EXPECT_EQ(nullptr, stream->GetError());
+  EXPECT_TRUE(stream->IsReady());
+  return stream;
+}
+
+}  // namespace
+
+TEST(AssetBundle, MainAssetLoadsFromAContainerMadeByTheTool) {
+  const std::string bytes = BundleContainer();
+  PathNamePersistentManager manager(16);
+  WebStream* stream = DecodeRegistered(bytes);
   ASSERT_EQ(nullptr, stream->GetError());
-  ASSERT_TRUE(stream->IsReady());
   manager.Lock();
   EXPECT_TRUE(manager.IsStreamLoaded("CAB-bundle"));
   manager.Unlock();
@@ -72,4 +87,21 @@ TEST(AssetBundle, MainAssetLoadsFromAContainerMadeByTheTool) {
   bundle->SetWebStream(stream, {"CAB-bundle"});
   DestroySingleObject(main);
   DestroySingleObject(bundle);
+}
+
+TEST(AssetBundle, RegisteredFilesKeepTheirStreamAfterItsRelease) {
+  const std::string bytes = BundleContainer();
+  PathNamePersistentManager manager(16);
+  WebStream* stream = DecodeRegistered(bytes);
+  ASSERT_EQ(nullptr, stream->GetError());
+  // The downloader lets go at once; the file's bytes are still the stream's.
+  stream->Release();
+  const int noteID = manager.GetInstanceIDFromPathAndPathID("CAB-bundle", 3);
+  TextAsset* note = dynamic_cast<TextAsset*>(manager.ReadObject(noteID));
+  ASSERT_NE(nullptr, note);
+  EXPECT_EQ("also here", note->GetScript());
+  DestroySingleObject(note);
+  // Closing the file lets the stream go (a leak check catches one kept).
+  manager.UnloadStream("CAB-bundle");
+  EXPECT_EQ(nullptr, manager.ReadObject(manager.GetInstanceIDFromPathAndPathID("CAB-bundle", 2)));
 }

@@ -2,7 +2,11 @@
 // abandoned temporary folders, and a cached download end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <ctime>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -46,8 +50,46 @@ class CacheTest : public ::testing::Test {
     return folder;
   }
 
+  // Downloads container through a cached web stream of url; the stream's
+  // error (null on success) and, on success, the folder it was cached to.
+  static const char* DownloadCached(const std::string& url, const std::string& container, std::string* destination) {
+    WebStream* stream = new WebStream(url.c_str(), 1);
+    stream->AddRef();
+    auto& decoder = static_cast<CompressedFileStreamDiskCache&>(stream->GetDecoder());
+    // Fed in pieces, so that the decoder's output comes in several chunks.
+    const size_t piece = 4096;
+    for (size_t at = 0; at < container.size(); at += piece) {
+      const size_t n = std::min(piece, container.size() - at);
+      stream->FeedDownloadData(reinterpret_cast<const uint8_t*>(container.data()) + at, n, at + n == container.size());
+    }
+    while (!stream->IsDecodingFinished() && !stream->GetError()) Thread::Sleep(0.001);
+    const char* error = stream->GetError();
+    if (destination) *destination = decoder.GetDestination();
+    stream->Release();
+    return error;
+  }
+
   DocumentsProvider m_Folders;
 };
+
+// A payload of files at the given ranges (offsets relative to the data after
+// the directory) over data bytes.
+std::string PayloadWithRanges(const std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>>& files,
+                              const std::string& data) {
+  auto big = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += char(v >> shift);
+  };
+  size_t directorySize = 4;
+  for (const auto& file : files) directorySize += file.first.size() + 9;
+  std::string payload;
+  big(payload, uint32_t(files.size()));
+  for (const auto& file : files) {
+    payload += file.first + '\0';
+    big(payload, uint32_t(directorySize + file.second.first));
+    big(payload, file.second.second);
+  }
+  return payload + data;
+}
 
 }  // namespace
 
@@ -142,8 +184,8 @@ TEST_F(CacheTest, ResetDeletesAbandonedTemporaryFolders) {
   EXPECT_FALSE(IsDirectoryCreated(abandoned));
   EXPECT_FALSE(IsDirectoryCreated(unlocked));
   EXPECT_TRUE(IsDirectoryCreated(running));
-  EXPECT_EQ("Shared", manager.GetCurrentCache().GetName());
-  EXPECT_FALSE(manager.GetCurrentCache().GetAppendPageURL());
+  EXPECT_EQ("Shared", manager.GetCurrentCache()->GetName());
+  EXPECT_FALSE(manager.GetCurrentCache()->GetAppendPageURL());
 }
 
 TEST_F(CacheTest, CachedDownloadIsMovedIntoPlaceAndHostileNamesFailIt) {
@@ -161,7 +203,8 @@ TEST_F(CacheTest, CachedDownloadIsMovedIntoPlaceAndHostileNamesFailIt) {
   stream->FeedDownloadData(reinterpret_cast<const uint8_t*>(container.data()), container.size(), true);
   while (!stream->IsDecodingFinished() && !stream->GetError()) Thread::Sleep(0.001);
   ASSERT_EQ(nullptr, stream->GetError());
-  Cache& cache = GetCachingManager().GetCurrentCache();
+  const std::shared_ptr<Cache> held = GetCachingManager().GetCurrentCache();
+  Cache& cache = *held;
   const std::string destination = cache.GetFolderPath(cache.GetFolderNameForURL(url, 2), false);
   EXPECT_EQ(destination, decoder.GetDestination());
   EXPECT_FALSE(IsDirectoryCreated(temporary));
@@ -200,4 +243,89 @@ TEST_F(CacheTest, CachedDownloadIsMovedIntoPlaceAndHostileNamesFailIt) {
   EXPECT_FALSE(IsDirectoryCreated(evilTemporary));
   EXPECT_FALSE(IsFileCreated(AppendPathName(Root(), "outside")));
   EXPECT_FALSE(IsFileCreated(AppendPathName(m_Folders.documents, "outside")));
+}
+
+TEST_F(CacheTest, OverlappingFilesAreEachWrittenWhole) {
+  // The outer file spans many output chunks; the inner ones end inside the
+  // first, while the outer is still being written.
+  std::string data(400000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char('a' + (i * 7 + i / 251) % 26);
+  const std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>> files = {
+      {"outer", {0, 400000}}, {"inner", {100, 50}}, {"same", {0, 400000}}, {"tail", {399990, 10}}};
+  std::string container, error;
+  const std::string payload = PayloadWithRanges(files, data);
+  ASSERT_TRUE(WriteWebStreamContainerFromPayload(payload, {uint32_t(payload.size())}, {}, container, error)) << error;
+  std::string destination;
+  ASSERT_STREQ(nullptr, DownloadCached("http://example.com/nested.kweb", container, &destination));
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.first);
+    std::string text;
+    ASSERT_TRUE(ReadStringFromFile(&text, AppendPathName(destination, file.first)));
+    EXPECT_TRUE(text == data.substr(file.second.first, file.second.second));
+  }
+}
+
+TEST_F(CacheTest, NamesOfTheCachesOwnFilesFailTheDownload) {
+  for (const char* name : {"__info", "__lock", "./__info", "__lock/inside"}) {
+    SCOPED_TRACE(name);
+    std::string container, error;
+    ASSERT_TRUE(WriteWebStreamContainer({{name, "mine"}, {"data", "payload"}}, {}, container, error)) << error;
+    std::string destination;
+    EXPECT_STREQ(kCacheReservedNameError, DownloadCached("http://example.com/reserved.kweb", container, &destination));
+    EXPECT_EQ("", destination);
+  }
+}
+
+TEST_F(CacheTest, AFolderCachedAgainIsIndexedOnce) {
+  Cache cache;
+  cache.Init("Local", false);
+  cache.SetMaximumBytes(25);
+  const int64_t now = int64_t(std::time(nullptr));
+  const std::string again = MakeFolder(cache, "again", 10, now - 300);
+  cache.AddCachedFolder(again, 10);
+  const std::string older = MakeFolder(cache, "older", 10, now - 200);
+  cache.AddCachedFolder(older, 10);
+  // Cached anew, then found once more by a scan.
+  MakeFolder(cache, "again", 10, now - 100);
+  cache.AddCachedFolder(again, 10);
+  cache.AddCachedFolder(again, 10);
+  ASSERT_EQ(2u, cache.GetIndex().size());
+  EXPECT_EQ(20, cache.GetBytesUsed());
+  // Room for 10 deletes the folder that is now the oldest, not the new copy.
+  EXPECT_TRUE(cache.FreeSpace(10));
+  EXPECT_TRUE(IsDirectoryCreated(again));
+  EXPECT_FALSE(IsDirectoryCreated(older));
+  EXPECT_EQ(10, cache.GetBytesUsed());
+
+  // A cached download counts once after its cache's scan has found it too.
+  std::string container, error;
+  ASSERT_TRUE(WriteWebStreamContainer({{"data", std::string(1000, 'x')}}, {}, container, error)) << error;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(nullptr, DownloadCached("http://example.com/twice.kweb", container, nullptr));
+  GetCachingManager().SetCurrentCache("Shared", INT64_MAX, false);
+  const std::shared_ptr<Cache> current = GetCachingManager().GetCurrentCache();
+  current->WaitForScan();
+  const int64_t scanned = current->GetBytesUsed();
+  ASSERT_EQ(nullptr, DownloadCached("http://example.com/twice.kweb", container, nullptr));
+  EXPECT_EQ(1u, current->GetIndex().size());
+  EXPECT_LE(current->GetBytesUsed(), scanned + 100);
+}
+
+TEST_F(CacheTest, ACacheInUseOutlivesItsReplacement) {
+  GetCachingManager();
+  std::atomic<bool> stop{false};
+  std::thread decoder([&] {
+    while (!stop) {
+      const std::shared_ptr<Cache> cache = GetCachingManager().GetCurrentCache();
+      (void)cache->FreeSpace(1);
+      (void)cache->GetFolderNameForURL("http://example.com/a.kweb", 1);
+      cache->AddCachedFolder(cache->GetFolderPath("held", false), 0);
+    }
+  });
+  const std::shared_ptr<Cache> held = GetCachingManager().GetCurrentCache();
+  for (int i = 0; i < 20; ++i) GetCachingManager().SetCurrentCache(i % 2 ? "Shared" : "Other", INT64_MAX, false);
+  stop = true;
+  decoder.join();
+  EXPECT_EQ("Shared", held->GetName());
+  EXPECT_TRUE(held->FreeSpace(1));
+  GetCachingManager().SetCurrentCache("Shared", INT64_MAX, false);
 }

@@ -251,3 +251,28 @@ TEST(WebStreamLevels, ReadyWithTheFirstNeededLevelAndDoneAtTheLast) {
   EXPECT_EQ("level2", directory[2].name);
   stream->Release();
 }
+
+TEST(WebStreamLevels, WithoutLevelRecordsReadyOnlyWhenDecodingIsDone) {
+  const std::string payload = BuildWebStreamPayload({{"first", Pattern(1000, 3)}, {"big", Pattern(600000, 4)}});
+  WebStreamPackOptions options;
+  options.levelsNeeded = 0;
+  std::string container, error;
+  ASSERT_TRUE(WriteWebStreamContainerFromPayload(payload, {}, options, container, error)) << error;
+  ASSERT_GT(container.size(), WebStream::kChunkSize);
+  WebStream* stream = new WebStream();
+  stream->AddRef();
+  // The first full chunk decodes on its own; the rest has not arrived.
+  stream->FeedDownloadData(Bytes(container), WebStream::kChunkSize, false);
+  while (stream->GetBytesDecoded() == 0 && !stream->GetError()) Thread::Sleep(0.001);
+  UpdateWebStreamFiles();
+  EXPECT_EQ(nullptr, stream->GetError());
+  EXPECT_FALSE(stream->IsReady());
+  stream->FeedDownloadData(Bytes(container) + WebStream::kChunkSize, container.size() - WebStream::kChunkSize, true);
+  while (!stream->IsDecodingFinished() && !stream->GetError()) Thread::Sleep(0.001);
+  UpdateWebStreamFiles();
+  EXPECT_EQ(nullptr, stream->GetError());
+  EXPECT_TRUE(stream->IsReady());
+  const auto& directory = static_cast<CompressedFileStreamMemory&>(stream->GetDecoder()).GetDirectory();
+  ASSERT_EQ(2u, directory.size());
+  stream->Release();
+}

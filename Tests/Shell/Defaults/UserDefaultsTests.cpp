@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "Platform/Shell/PropertyListUserDefaults.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -160,6 +162,114 @@ TEST(PropertyListDefaults, DamagedFilesAreReportedAndKeptAside) {
     EXPECT_EQ(ReadBytes(path + ".corrupt"), c.second);
     EXPECT_EQ(reports.lines.size(), 1u);
   }
+}
+
+// A binary property list built object by object: 4-byte offsets and
+// references, object 0 on top. offsetTableAt and topIndex override the
+// trailer's fields to make hostile files.
+struct PlistBuilder {
+  std::vector<std::string> objects;
+  int Add(const std::string& bytes) {
+    objects.push_back(bytes);
+    return static_cast<int>(objects.size()) - 1;
+  }
+  static std::string Ref(uint32_t index) {
+    return std::string{char(index >> 24), char(index >> 16), char(index >> 8), char(index)};
+  }
+  static std::string Big64(uint64_t v) {
+    std::string out;
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(char(v >> shift));
+    return out;
+  }
+  std::string Bytes(int64_t offsetTableAt = -1, int64_t topIndex = 0, int64_t count = -1) const {
+    std::string out = "bplist00";
+    std::vector<uint32_t> offsets;
+    for (const std::string& object : objects) {
+      offsets.push_back(static_cast<uint32_t>(out.size()));
+      out += object;
+    }
+    const uint64_t table = offsetTableAt < 0 ? out.size() : uint64_t(offsetTableAt);
+    for (const uint32_t offset : offsets) out += Ref(offset);
+    out += std::string(6, '\0') + char(4) + char(4);
+    out += Big64(count < 0 ? objects.size() : uint64_t(count)) + Big64(uint64_t(topIndex)) + Big64(table);
+    return out;
+  }
+};
+
+// A dictionary of one entry "key" -> value object (which is added after).
+PlistBuilder OneEntry(const std::string& value) {
+  PlistBuilder b;
+  b.Add(std::string("\xD1") + PlistBuilder::Ref(1) + PlistBuilder::Ref(2));
+  b.Add("\x53key");
+  b.Add(value);
+  return b;
+}
+
+TEST(PropertyListDefaults, FilesThatAreNotOneDictionaryOfScalarsAreSetAsideBeforeParsing) {
+  // The value nests arrays far deeper than any stack holds.
+  PlistBuilder deep = OneEntry(std::string("\xA1") + PlistBuilder::Ref(3));
+  const int depth = 300000;
+  for (int i = 0; i < depth; ++i) deep.Add(std::string("\xA1") + PlistBuilder::Ref(4 + i));
+  deep.Add("\x10\x07");
+  PlistBuilder good = OneEntry("\x10\x07");
+  const std::string goodBytes = good.Bytes();
+  const std::pair<const char*, std::string> cases[] = {
+      {"deep nesting", deep.Bytes()},
+      {"a container value", OneEntry(std::string("\xD0")).Bytes()},
+      {"an array on top", [] {
+         PlistBuilder b;
+         b.Add("\xA0");
+         return b.Bytes();
+       }()},
+      {"a top index beyond the table", good.Bytes(-1, 7)},
+      {"an object count beyond the file", good.Bytes(-1, 0, 1 << 30)},
+      {"an offset table beyond the file", good.Bytes(int64_t(1) << 40)},
+      {"a reference beyond the table", OneEntry("\x10\x07").Bytes().replace(1 + 8 + 4, 4, PlistBuilder::Ref(99))},
+      {"a string longer than the file", OneEntry("\x5F\x10\x7F" "abc").Bytes()},
+      {"a key holding a NUL", [] {
+         PlistBuilder b;
+         b.Add(std::string("\xD1") + PlistBuilder::Ref(1) + PlistBuilder::Ref(2));
+         b.Add(std::string("\x53k\0y", 4));
+         b.Add("\x10\x07");
+         return b.Bytes();
+       }()},
+      {"a data count of 2^64 - 1",
+       OneEntry(std::string("\x4F\x13") + PlistBuilder::Big64(~uint64_t{0})).Bytes()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const std::string path = FreshFolder("hostile") + "/Preferences.plist";
+    WriteBytes(path, c.second);
+    Reports reports;
+    PropertyListUserDefaults defaults(path, reports.Sink());
+    EXPECT_EQ(defaults.Find("key"), nullptr);
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_NE(reports.lines[0].find("could not be read"), std::string::npos) << reports.lines[0];
+    EXPECT_EQ(ReadBytes(path + ".corrupt"), c.second);
+  }
+  // The builder's own well-formed file reads.
+  const std::string path = FreshFolder("hostile") + "/Preferences.plist";
+  WriteBytes(path, goodBytes);
+  Reports reports;
+  PropertyListUserDefaults defaults(path, reports.Sink());
+  ASSERT_NE(defaults.Find("key"), nullptr);
+  EXPECT_EQ(defaults.Find("key")->integer, 7);
+  EXPECT_TRUE(reports.lines.empty());
+}
+
+TEST(PropertyListDefaults, EachDamagedStartKeepsItsOwnCopy) {
+  const std::string path = FreshFolder("again") + "/Preferences.plist";
+  const std::string damaged[] = {"first damage", "second damage", "third damage"};
+  for (const std::string& bytes : damaged) {
+    WriteBytes(path, bytes);
+    Reports reports;
+    PropertyListUserDefaults defaults(path, reports.Sink());
+    EXPECT_EQ(defaults.Find("key"), nullptr);
+    ASSERT_EQ(reports.lines.size(), 1u);
+  }
+  EXPECT_EQ(ReadBytes(path + ".corrupt"), damaged[0]);
+  EXPECT_EQ(ReadBytes(path + ".corrupt.1"), damaged[1]);
+  EXPECT_EQ(ReadBytes(path + ".corrupt.2"), damaged[2]);
 }
 
 TEST(PropertyListDefaults, AFailedSaveIsReported) {
