@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Export/GUIElementBindings.h"
 #include "Runtime/Filters/PrimitiveCreation.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -287,6 +288,9 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_get_transform)},
     {"KorvoEngine.GameObject::get_camera", reinterpret_cast<const void*>(&GameObject_get_camera)},
     {"KorvoEngine.GameObject::get_renderer", reinterpret_cast<const void*>(&GameObject_get_renderer)},
+    {"KorvoEngine.GameObject::get_guiText", reinterpret_cast<const void*>(&GameObject_get_guiText)},
+    {"KorvoEngine.GameObject::get_guiTexture", reinterpret_cast<const void*>(&GameObject_get_guiTexture)},
+    {"KorvoEngine.GameObject::get_guiElement", reinterpret_cast<const void*>(&GameObject_get_guiElement)},
     {"KorvoEngine.GameObject::CreatePrimitive", reinterpret_cast<const void*>(&GameObject_CreatePrimitive)},
 };
 

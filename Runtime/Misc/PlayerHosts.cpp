@@ -16,6 +16,7 @@
 #include "Runtime/Export/ApplicationHost.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -76,12 +77,16 @@ void PlayerLifecycleHost::DestroyRenderBufferAndGUIManagers() { CleanupRenderBuf
 
 // A new level starts with the screen as the target and no render-texture surfaces.
 void PlayerLifecycleHost::ResetAfterLevelLoad() {
+  TextMeshGenerator2::Flush();
   if (!IsGfxDevice()) return;
   RenderTexture::ReleaseAll();
   GetGfxDevice().InvalidateState();
 }
 
+void PlayerLifecycleHost::FlushTextMeshes() { TextMeshGenerator2::Flush(); }
+
 void PlayerLifecycleHost::ReleaseRenderingObjects() {
+  TextMeshGenerator2::Flush();
   if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->Cleanup();
   // The pool has just destroyed every temporary texture, grab textures included.
   Pixwright::ResetGrabTextures();
@@ -120,6 +125,7 @@ class PlayerFrameHost : public EngineFrameHost {
   }
   void GarbageCollectRenderBuffersAndTextMeshes() override {
     if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->GarbageCollect();
+    TextMeshGenerator2::GarbageCollect();
   }
   void CreateIdentityRendererTransform() override { GetIdentityTransform(); }
   void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
