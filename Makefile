@@ -46,7 +46,8 @@ test: test-normal test-asan fuzz
 # libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader and of
 # whole level loads over the seed corpus that korvo-bundle writes, of the
 # web-stream decoder, of the shader parser over the tests' shader texts, and
-# of the precomputed-visibility reader over streams the bundle tool encodes;
+# of the precomputed-visibility reader over streams the bundle tool encodes,
+# of the font reader over fonts the bundle tool writes;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
@@ -67,6 +68,9 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target pvs_fuzzer pvs_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/pvs
 	@$(FUZZ)/bin/pvs_fuzzer -runs=20000 -seed=1 -max_len=2048 -timeout=10 $(FUZZ)/fuzz-work/pvs $(FUZZ)/pvs-fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target font_fuzzer font_fuzzer_corpus
+	@mkdir -p $(FUZZ)/fuzz-work/font
+	@$(FUZZ)/bin/font_fuzzer -runs=20000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/font $(FUZZ)/font-fuzz-corpus
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap
