@@ -54,7 +54,8 @@ soak: build
 # corpus that korvo-bundle writes, of the web-stream decoder, of the shader
 # parser over the tests' shader texts, of the precomputed-visibility reader
 # over streams the bundle tool encodes, of the preferences reader over
-# files the player's encoder writes, and of the network layer's wire readers;
+# files the player's encoder writes, of the network layer's wire readers,
+# and of the font reader over fonts the bundle tool writes;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
@@ -90,6 +91,9 @@ fuzz: bootstrap
 	@mkdir -p $(FUZZ)/fuzz-work/preferences
 	@$(FUZZ)/bin/preferences_fuzzer -runs=10000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/preferences \
 	  $(FUZZ)/preferences-fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target font_fuzzer font_fuzzer_corpus
+	@mkdir -p $(FUZZ)/fuzz-work/font
+	@$(FUZZ)/bin/font_fuzzer -runs=20000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/font $(FUZZ)/font-fuzz-corpus
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

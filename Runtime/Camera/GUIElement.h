@@ -13,6 +13,8 @@ class GUIElement : public Behaviour {
 
   // Draws the element inside the camera's pixel rectangle.
   virtual void RenderGUIElement(const Rectf& cameraRect) = 0;
+  // The element's rectangle in the camera's pixels (y upward), for hit tests.
+  virtual Rectf GetScreenRect(const Rectf& cameraRect) = 0;
 
   // Joining and leaving the managers queue the registration change; it
   // takes effect at the next GUI layer render.

@@ -92,6 +92,34 @@ void GUILayer::Render() {
   }
 }
 
+GUIElement* GUILayer::HitTest(const Vector2f& point) {
+  if (!gElements) return nullptr;
+  gElements->ApplyPending();
+  Camera* camera = GetGameObject().QueryComponent<Camera>();
+  if (!camera) return nullptr;
+  const uint32_t cullingMask = camera->GetCullingMask();
+  const Rectf pixelRect = camera->GetPixelRect();
+  // Drawn last is on top: the highest local z among the hits.
+  GUIElement* best = nullptr;
+  float bestZ = 0;
+  for (int id : gElements->registered) {
+    Object* object = PPtr<Object>(id).Deref();
+    if (!object || !object->IsDerivedFrom(ClassID(GUIElement))) continue;
+    GUIElement& element = *static_cast<GUIElement*>(object);
+    if (!element.GetEnabled() || !element.GetGameObject().IsActive()) continue;
+    if (!(cullingMask & (1u << (element.GetGameObject().GetLayer() & 31)))) continue;
+    const Rectf r = element.GetScreenRect(pixelRect);
+    const float x = point.x - pixelRect.x, y = point.y - pixelRect.y;
+    if (!(x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)) continue;
+    const float z = LocalZ(element);
+    if (!best || z >= bestZ) {
+      best = &element;
+      bestZ = z;
+    }
+  }
+  return best;
+}
+
 void GUIElement::AddToManager() { GUILayer::AddElement(GetInstanceID()); }
 
 void GUIElement::RemoveFromManager() { GUILayer::RemoveElement(GetInstanceID()); }

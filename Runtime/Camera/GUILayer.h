@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Math/Vector2.h"
+
+class GUIElement;
 
 class GUILayer : public Behaviour {
   REGISTER_DERIVED_CLASS(GUILayer, Behaviour)
@@ -27,6 +30,10 @@ class GUILayer : public Behaviour {
   // ascending local z, inside the camera's pixel rectangle. Nothing without
   // a camera on the game object.
   void Render();
+
+  // The topmost registered element of the camera's mask whose screen
+  // rectangle holds the point (camera pixels, y upward); null for none.
+  GUIElement* HitTest(const Vector2f& screenPosition);
 
   // Queue a registration change (GUIElement's manager operations).
   static void AddElement(int instanceID);

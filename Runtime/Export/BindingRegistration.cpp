@@ -11,6 +11,7 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetSystemInfoBindings(),
       GetPlayerPrefsBindings(),
       GetLayerMaskBindings(),
+      GetGUITextBindings(),
       GetGLBindings(),
       GetRenderTextureBindings(),
       GetScreenBindings(),

@@ -26,6 +26,7 @@ InternalCallTable GetLayerMaskBindings();
 InternalCallTable GetCoroutineBindings();
 InternalCallTable GetAsyncOperationBindings();
 InternalCallTable GetGameObjectBindings();
+InternalCallTable GetGUITextBindings();
 InternalCallTable GetTransformBindings();
 InternalCallTable GetSystemInfoBindings();
 InternalCallTable GetPlayerPrefsBindings();

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Export/GUIElementBindings.h"
 #include "Runtime/Filters/PrimitiveCreation.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -288,6 +289,9 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::get_transform", SCRIPTING_CALL(GameObject_get_transform)},
     {"KorvoEngine.GameObject::get_camera", SCRIPTING_CALL(GameObject_get_camera)},
     {"KorvoEngine.GameObject::get_renderer", SCRIPTING_CALL(GameObject_get_renderer)},
+    {"KorvoEngine.GameObject::get_guiText", SCRIPTING_CALL(GameObject_get_guiText)},
+    {"KorvoEngine.GameObject::get_guiTexture", SCRIPTING_CALL(GameObject_get_guiTexture)},
+    {"KorvoEngine.GameObject::get_guiElement", SCRIPTING_CALL(GameObject_get_guiElement)},
     {"KorvoEngine.GameObject::CreatePrimitive", SCRIPTING_CALL(GameObject_CreatePrimitive)},
 };
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Export/GUIElementBindings.h"
 #include "Runtime/Export/LastSetPass.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/DrawMeshNow.h"
@@ -72,6 +73,7 @@ const InternalCall kGraphicsCalls[] = {
     GRAPHICS_CALL(Internal_BlitMaterial),
     GRAPHICS_CALL(Internal_BlitMultiTap),
     GRAPHICS_CALL(INTERNAL_CALL_Internal_DrawMeshNow2),
+    GRAPHICS_CALL(DrawTexture),
 };
 #undef GRAPHICS_CALL
 

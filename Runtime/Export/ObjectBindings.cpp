@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Export/GUIElementBindings.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
@@ -226,6 +227,7 @@ const InternalCall kComponentCalls[] = {
     {"KorvoEngine.Component::get_transform", SCRIPTING_CALL(Component_get_transform)},
     {"KorvoEngine.Component::get_camera", SCRIPTING_CALL(Component_get_camera)},
     {"KorvoEngine.Component::get_renderer", SCRIPTING_CALL(Component_get_renderer)},
+    {"KorvoEngine.Component::get_guiText", SCRIPTING_CALL(Component_get_guiText)},
     {"KorvoEngine.Component::GetComponent", SCRIPTING_CALL(Component_GetComponent)},
     {"KorvoEngine.Component::get_tag", SCRIPTING_CALL(Component_get_tag)},
 };

@@ -17,6 +17,8 @@
 #include "Runtime/Export/ApplicationHost.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -72,24 +74,32 @@ void PlayerTimeManagerClock::Sleep(double seconds) const { SleepOnPlatformClock(
 
 void PlayerLifecycleHost::RegisterPlayerClasses() { registerPlayerClasses(); }
 
-// Of the engine singletons the render-buffer manager and the screen manager
-// exist so far; the GUI manager and the GUI clip state come with their
-// subsystem.
+// Of the engine singletons the render-buffer manager, the screen manager and
+// the GUI manager exist so far; the GUI clip state comes with its part of
+// the GUI.
 void PlayerLifecycleHost::CreateEngineSingletons() {
   InitRenderBufferManager();
   CreateScreenManager();
+  CreateGUIManager();
 }
 
-void PlayerLifecycleHost::DestroyRenderBufferAndGUIManagers() { CleanupRenderBufferManager(); }
+void PlayerLifecycleHost::DestroyRenderBufferAndGUIManagers() {
+  CleanupRenderBufferManager();
+  DestroyGUIManager();
+}
 
 // A new level starts with the screen as the target and no render-texture surfaces.
 void PlayerLifecycleHost::ResetAfterLevelLoad() {
+  TextMeshGenerator2::Flush();
   if (!IsGfxDevice()) return;
   RenderTexture::ReleaseAll();
   GetGfxDevice().InvalidateState();
 }
 
+void PlayerLifecycleHost::FlushTextMeshes() { TextMeshGenerator2::Flush(); }
+
 void PlayerLifecycleHost::ReleaseRenderingObjects() {
+  TextMeshGenerator2::Flush();
   if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->Cleanup();
   // The pool has just destroyed every temporary texture, grab textures included.
   Pixwright::ResetGrabTextures();
@@ -128,8 +138,8 @@ void PlayerLifecycleHost::AppendLightmaps(Object* from) {
 
 namespace {
 
-// The frame steps whose subsystems exist: the scene's visibility sweep and
-// the cameras.
+// The frame steps whose subsystems exist: the scene's visibility sweep, the
+// cameras, the text-mesh ageing and the GUI's event delivery and repaint.
 class PlayerFrameHost : public EngineFrameHost {
  public:
   void NotifyInvisible(int sceneFrame) override {
@@ -137,8 +147,15 @@ class PlayerFrameHost : public EngineFrameHost {
   }
   void GarbageCollectRenderBuffersAndTextMeshes() override {
     if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->GarbageCollect();
+    TextMeshGenerator2::GarbageCollect();
   }
   void CreateIdentityRendererTransform() override { GetIdentityTransform(); }
+  void ProcessGUIInputEvents() override {
+    if (GUIManager* gui = GetGUIManager()) gui->ProcessQueuedEvents();
+  }
+  void RepaintGUI() override {
+    if (GUIManager* gui = GetGUIManager()) gui->Repaint();
+  }
   void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
   void RenderOffscreenCameras() override {
     if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();

@@ -19,6 +19,7 @@ class PlayerLifecycleHost : public EngineLifecycleHost {
   void DestroyGUIClipAndScreenManager() override;
   void DestroyRenderBufferAndGUIManagers() override;
   void ResetAfterLevelLoad() override;
+  void FlushTextMeshes() override;
   void ReleaseRenderingObjects() override;
   int LightmapCount(Object* lightmapSettings) override;
   void AppendLightmaps(Object* from) override;

@@ -67,6 +67,8 @@ const BuiltinRow kBuiltinRows[] = {
     // Default font.
     {10100, "Arial.ttf", kMaterial}, {10101, "Font.shader", kShader}, {10102, "Arial.ttf", "Font"},
     {10103, "Arial.ttf", kTexture2D},
+    // Scripts ask for the font material by this name too.
+    {10100, "Font.mat", kMaterial},
     // Primitive meshes.
     {10202, "Cube.fbx", kMesh}, {10206, "New-Cylinder.fbx", kMesh}, {10207, "New-Sphere.fbx", kMesh},
     {10208, "New-Capsule.fbx", kMesh}, {10209, "New-Plane.fbx", kMesh}, {10200, "Sphere.fbx", kMesh},

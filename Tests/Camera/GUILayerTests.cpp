@@ -35,6 +35,7 @@ class GUIElementStandIn : public GUIElement {
     Draws().push_back({camera ? camera->GetName() : std::string("?"), label});
     lastRect = rect;
   }
+  Rectf GetScreenRect(const Rectf&) override { return screenRect; }
   // (camera name, element label) in drawing order.
   static std::vector<std::pair<std::string, std::string>>& Draws() {
     static std::vector<std::pair<std::string, std::string>> draws;
@@ -42,6 +43,7 @@ class GUIElementStandIn : public GUIElement {
   }
   std::string label;
   Rectf lastRect;
+  Rectf screenRect{0, 0, 0, 0};
 };
 
 IMPLEMENT_CLASS(GUIElementStandIn)
@@ -169,6 +171,25 @@ TEST_F(GUILayerTest, EachCameraDrawsTheElementsOfItsOwnLayers) {
   MakeElement("eight", 1, 8);
   EXPECT_EQ(Render(), (DrawList{{"first", "zero"}, {"second", "zero"}, {"second", "eight"}}));
   (void)plain;
+}
+
+TEST_F(GUILayerTest, HitTestFindsTheTopmostElementUnderThePoint) {
+  Camera* camera = MakeCamera("cam", 0, ~0u);
+  GUIElementStandIn* low = MakeElement("low", 1);
+  GUIElementStandIn* high = MakeElement("high", 2);
+  GUIElementStandIn* masked = MakeElement("masked", 3, 8);
+  low->screenRect = Rectf(0, 0, 20, 20);
+  high->screenRect = Rectf(10, 10, 20, 10);
+  masked->screenRect = Rectf(0, 0, 40, 30);
+  camera->SetCullingMask(1u << 0);
+  GUILayer& layer = *camera->GetGameObject().QueryComponent<GUILayer>();
+  struct Case {
+    float x, y;
+    GUIElement* hit;
+  } cases[] = {{5, 5, low}, {15, 15, high}, {25, 12, high}, {30, 20, nullptr}, {20, 5, nullptr}};
+  for (const Case& c : cases) EXPECT_EQ(layer.HitTest(Vector2f(c.x, c.y)), c.hit) << c.x << "," << c.y;
+  high->SetEnabled(false);
+  EXPECT_EQ(layer.HitTest(Vector2f(15, 15)), low);
 }
 
 TEST(GUILayerPools, SetNodesComeFromTheSharedPool) {

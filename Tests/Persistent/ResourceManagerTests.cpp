@@ -53,7 +53,7 @@ TEST_F(BuiltinResourceTest, TheTableIsSortedByNameThenClassAndAllocatesIdsWithou
   EXPECT_TRUE(builtin.IsAvailable());
   EXPECT_EQ(builtin.GetResourcePath(), "Library/korvo default resources");
   const std::vector<BuiltinResource>& entries = builtin.GetEntries();
-  ASSERT_EQ(entries.size(), 110u);
+  ASSERT_EQ(entries.size(), 111u);  // with the font material's second name
   for (size_t i = 1; i < entries.size(); ++i) {
     const int byName = std::strcmp(entries[i - 1].name, entries[i].name);
     EXPECT_TRUE(byName < 0 || (byName == 0 && entries[i - 1].classID <= entries[i].classID)) << entries[i].name;

@@ -88,6 +88,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   const char* const order[] = {
       "AssetBundleCreateRequest", "Resources", "ScriptableObject", "Coroutine", "SystemInfo",
       "PlayerPrefs", "LayerMask",
+      "GUIText",
       "GL",
       "RenderTexture",
       "Screen",

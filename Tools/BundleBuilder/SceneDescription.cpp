@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Tools/BundleBuilder/MeshDescription.h"
 #include "Tools/BundleBuilder/CubemapAsset.h"
+#include "Tools/BundleBuilder/FontBaker.h"
 #include "Tools/BundleBuilder/TextureAsset.h"
 #include "Tools/BundleBuilder/PVSEncoder.h"
 #include "Tools/Shared/ClassLayout.h"
@@ -260,10 +261,18 @@ bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layou
     for (size_t i = 0; i < externals->size(); ++i)
       if (!AddExternal((*externals)[i], "externals[" + std::to_string(i) + "]", writer, error)) return false;
   }
-  const auto objects = description.find("objects");
-  if (objects == description.end() || !objects->is_array()) {
+  const auto given = description.find("objects");
+  if (given == description.end() || !given->is_array()) {
     error = "\"objects\" must be an array";
     return false;
+  }
+  // Baked fonts become their font, atlas and material entries first.
+  const OrderedJson* objects = &*given;
+  OrderedJson expanded;
+  if (HasBakedFonts(*given)) {
+    expanded = *given;
+    if (!ExpandBakedFonts(expanded, error)) return false;
+    objects = &expanded;
   }
   const std::map<int64_t, OrderedJson> scripts = CollectScripts(*objects);
   for (size_t i = 0; i < objects->size(); ++i)

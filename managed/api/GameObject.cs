@@ -189,6 +189,24 @@ namespace KorvoEngine
 			get;
 		}
 
+		public extern GUIText guiText
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
+		public extern GUITexture guiTexture
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
+		public extern GUIElement guiElement
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
 		public GameObject gameObject
 		{
 			get { return this; }

@@ -6,7 +6,7 @@ namespace KorvoEngine
 	// Drawing outside the cameras' render loop: full-screen blits from one
 	// texture into a render texture (null: the screen) through a material,
 	// and meshes drawn at once with the pass last set by Material.SetPass.
-	public sealed class Graphics
+	public sealed partial class Graphics
 	{
 		// All passes of the material; all submeshes of the mesh.
 		const int AllPasses = -1;
