@@ -11,6 +11,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -50,8 +51,8 @@ MonoObject* GUIText_get_material(MonoObject* self) {
 }
 
 const InternalCall kGUITextCalls[] = {
-    {"KorvoEngine.GUIText::set_text", reinterpret_cast<const void*>(&GUIText_set_text)},
-    {"KorvoEngine.GUIText::get_material", reinterpret_cast<const void*>(&GUIText_get_material)},
+    {"KorvoEngine.GUIText::set_text", SCRIPTING_CALL(GUIText_set_text)},
+    {"KorvoEngine.GUIText::get_material", SCRIPTING_CALL(GUIText_get_material)},
 };
 
 }  // namespace
