@@ -22,6 +22,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetMaterialBindings(),
       GetMeshBindings(),
       GetMeshFilterBindings(),
+      GetSkinnedMeshRendererBindings(),
+      GetParticleEmitterBindings(),
       GetTexture2DBindings(),
       GetTextureBindings(),
       GetShaderBindings(),

@@ -256,6 +256,10 @@ MonoObject* GameObject_get_renderer(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Renderer)));
 }
 
+MonoObject* GameObject_get_particleEmitter(MonoObject* self) {
+  return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(ParticleEmitter)));
+}
+
 const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::Find", reinterpret_cast<const void*>(&GameObject_Find)},
     {"KorvoEngine.GameObject::FindGameObjectWithTag", reinterpret_cast<const void*>(&GameObject_FindGameObjectWithTag)},
@@ -287,6 +291,7 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_get_transform)},
     {"KorvoEngine.GameObject::get_camera", reinterpret_cast<const void*>(&GameObject_get_camera)},
     {"KorvoEngine.GameObject::get_renderer", reinterpret_cast<const void*>(&GameObject_get_renderer)},
+    {"KorvoEngine.GameObject::get_particleEmitter", reinterpret_cast<const void*>(&GameObject_get_particleEmitter)},
     {"KorvoEngine.GameObject::CreatePrimitive", reinterpret_cast<const void*>(&GameObject_CreatePrimitive)},
 };
 

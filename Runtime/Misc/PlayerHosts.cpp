@@ -15,6 +15,8 @@
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Export/ApplicationHost.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -122,7 +124,9 @@ class PlayerFrameHost : public EngineFrameHost {
     if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->GarbageCollect();
   }
   void CreateIdentityRendererTransform() override { GetIdentityTransform(); }
+  void UpdateParticleEmitters() override { ParticleEmitter::UpdateAll(); }
   void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
+  void UpdateAllSkinnedMeshes() override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(); }
   void RenderOffscreenCameras() override {
     if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();
   }

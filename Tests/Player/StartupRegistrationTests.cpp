@@ -98,6 +98,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Renderer",
       "Material", "Mesh",
       "MeshFilter",
+      "SkinnedMeshRenderer", "ParticleEmitter",
       "Texture2D",
       "Texture", "Shader",
       "QualitySettings",
