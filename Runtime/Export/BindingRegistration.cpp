@@ -23,6 +23,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetMaterialBindings(),
       GetMeshBindings(),
       GetMeshFilterBindings(),
+      GetSkinnedMeshRendererBindings(),
+      GetParticleEmitterBindings(),
       GetTexture2DBindings(),
       GetTextureBindings(),
       GetShaderBindings(),

@@ -47,6 +47,8 @@ InternalCallTable GetShaderBindings();
 InternalCallTable GetMeshBindings();
 InternalCallTable GetRendererBindings();
 InternalCallTable GetMeshFilterBindings();
+InternalCallTable GetSkinnedMeshRendererBindings();
+InternalCallTable GetParticleEmitterBindings();
 InternalCallTable GetGLBindings();
 InternalCallTable GetRenderTextureBindings();
 InternalCallTable GetScreenBindings();

@@ -258,6 +258,10 @@ MonoObject* GameObject_get_renderer(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Renderer)));
 }
 
+MonoObject* GameObject_get_particleEmitter(MonoObject* self) {
+  return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(ParticleEmitter)));
+}
+
 const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::Find", SCRIPTING_CALL(GameObject_Find)},
     {"KorvoEngine.GameObject::FindGameObjectWithTag", SCRIPTING_CALL(GameObject_FindGameObjectWithTag)},
@@ -292,6 +296,7 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::get_guiText", SCRIPTING_CALL(GameObject_get_guiText)},
     {"KorvoEngine.GameObject::get_guiTexture", SCRIPTING_CALL(GameObject_get_guiTexture)},
     {"KorvoEngine.GameObject::get_guiElement", SCRIPTING_CALL(GameObject_get_guiElement)},
+    {"KorvoEngine.GameObject::get_particleEmitter", SCRIPTING_CALL(GameObject_get_particleEmitter)},
     {"KorvoEngine.GameObject::CreatePrimitive", SCRIPTING_CALL(GameObject_CreatePrimitive)},
 };
 

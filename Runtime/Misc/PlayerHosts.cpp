@@ -16,6 +16,8 @@
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Export/ApplicationHost.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Filters/Misc/TextMeshGenerator2.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -156,7 +158,9 @@ class PlayerFrameHost : public EngineFrameHost {
   void RepaintGUI() override {
     if (GUIManager* gui = GetGUIManager()) gui->Repaint();
   }
+  void UpdateParticleEmitters() override { ParticleEmitter::UpdateAll(); }
   void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
+  void UpdateAllSkinnedMeshes() override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(); }
   void RenderOffscreenCameras() override {
     if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();
   }

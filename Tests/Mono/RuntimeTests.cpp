@@ -47,7 +47,6 @@ const char* const kPendingInternalCalls[] = {
     "KorvoEngine.GameObject::get_hingeJoint",
     "KorvoEngine.GameObject::get_light",
     "KorvoEngine.GameObject::get_networkView",
-    "KorvoEngine.GameObject::get_particleEmitter",
     "KorvoEngine.GameObject::get_rigidbody",
 };
 

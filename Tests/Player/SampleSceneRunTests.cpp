@@ -1,7 +1,7 @@
 // The sample bundle played by the real korvo-player on the simulated clock:
 // two runs give byte-identical frames, the frame holds the scene (not only
 // the camera's background) and the script's overlay, and the turning cube
-// is the only thing that changes from one frame to the next. Where the cube lies on screen is
+// and the particles are the only things that change from one frame to the next. Where the cube lies on screen is
 // computed here from the sample's camera and cube placement.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,10 @@ const double kCamera[3] = {0, 3, -8};
 const double kCube[3] = {0, 0, -0.6};
 const double kCubeRadius = 1.4 * std::sqrt(3.0) / 2;  // its bounding sphere
 const double kSphere[3] = {-1.5, -0.2, 2};
+// The "Sparks" particle system: emitted around (-1.3, 2.1, 0), drifting up;
+// every particle stays within this sphere.
+const double kSparks[3] = {-1.3, 2.4, 0};
+const double kSparksRadius = 1.1;
 
 struct ScreenPoint {
   double x, y, depth;
@@ -75,16 +79,22 @@ TEST(SampleSceneRun, FixedClockRunsDrawTheSameTurningScene) {
   const double radius = 1.15 * kCubeRadius * (h / 2.0 / std::tan(M_PI / 6)) /
                             std::sqrt(cube.depth * cube.depth - kCubeRadius * kCubeRadius) +
                         2;
-  int changedInside = 0, changedOutside = 0, scene = 0;
+  const ScreenPoint sparks = Project(kSparks, w, h);
+  const double sparksRadius = kSparksRadius * (h / 2.0 / std::tan(M_PI / 6)) / sparks.depth + 2;
+  int changedInside = 0, changedOutside = 0, changedSparks = 0, scene = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const bool changed = !SameRGB(first.At(x, y), later.At(x, y));
       const bool inside = std::hypot(x + 0.5 - cube.x, y + 0.5 - cube.y) < radius;
-      (inside ? changedInside : changedOutside) += changed;
+      if (std::hypot(x + 0.5 - sparks.x, y + 0.5 - sparks.y) < sparksRadius)
+        changedSparks += changed;
+      else
+        (inside ? changedInside : changedOutside) += changed;
       scene += !SameRGB(first.At(x, y), background);
     }
   EXPECT_GT(changedInside, 200);
   EXPECT_EQ(changedOutside, 0);
+  EXPECT_GT(changedSparks, 20) << "the particles move";
   EXPECT_GT(scene, w * h / 5) << "the scene covers a good part of the frame";
 
   // The overlay along the bottom (Scripts/Overlay.cs): its panel over the

@@ -99,6 +99,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Renderer",
       "Material", "Mesh",
       "MeshFilter",
+      "SkinnedMeshRenderer", "ParticleEmitter",
       "Texture2D",
       "Texture", "Shader",
       "QualitySettings",

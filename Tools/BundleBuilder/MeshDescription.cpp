@@ -162,6 +162,55 @@ bool FillSubMeshes(const OrderedJson& description, Mesh& mesh, std::string& erro
   return true;
 }
 
+// Per vertex {"bones": [i, ...], "weights": [w, ...]} with one to four
+// influences; the missing ones have weight 0 on bone 0.
+bool FillBoneWeights(const OrderedJson& description, Mesh& mesh, std::string& error) {
+  const auto list = description.find("boneWeights");
+  if (list == description.end()) return true;
+  const char* const shape = "\"boneWeights\" must hold {\"bones\": [...], \"weights\": [...]} per vertex";
+  if (!list->is_array() || int(list->size()) != mesh.GetVertexCount()) {
+    error = "\"boneWeights\" must have one entry per vertex";
+    return false;
+  }
+  std::vector<BoneInfluence> skin;
+  for (const OrderedJson& entry : *list) {
+    const auto bones = entry.find("bones");
+    const auto weights = entry.find("weights");
+    if (!entry.is_object() || entry.size() != 2 || bones == entry.end() || weights == entry.end() ||
+        !bones->is_array() || !weights->is_array() || bones->size() != weights->size() || bones->empty() ||
+        bones->size() > 4) {
+      error = shape;
+      return false;
+    }
+    BoneInfluence influence;
+    for (size_t k = 0; k < bones->size(); ++k) {
+      const OrderedJson& bone = (*bones)[k];
+      const OrderedJson& weight = (*weights)[k];
+      if (!bone.is_number_unsigned() || bone.get<uint64_t>() > 0x7FFFFFFF || !weight.is_number()) {
+        error = shape;
+        return false;
+      }
+      influence.boneIndex[k] = bone.get<int32_t>();
+      influence.weight[k] = weight.get<float>();
+    }
+    skin.push_back(influence);
+  }
+  return Checked("bone weights", error, [&] { return mesh.SetBoneWeights(skin.data(), int(skin.size())); });
+}
+
+// One column-major matrix of 16 numbers per bone.
+bool FillBindposes(const OrderedJson& description, Mesh& mesh, std::string& error) {
+  const auto list = description.find("bindposes");
+  if (list == description.end()) return true;
+  std::vector<float> values;
+  if (!ReadTuples(*list, 16, values, "bindposes", error)) return false;
+  std::vector<Matrix4x4f> poses(values.size() / 16);
+  for (size_t i = 0; i < poses.size(); ++i)
+    for (int k = 0; k < 16; ++k) poses[i][k] = values[i * 16 + size_t(k)];
+  mesh.SetBindposes(poses.data(), int(poses.size()));
+  return true;
+}
+
 bool ApplyRecalculateNormals(const OrderedJson& description, Mesh& mesh, std::string& error) {
   const auto normals = description.find("recalculateNormals");
   if (normals == description.end()) return true;
@@ -175,7 +224,8 @@ bool ApplyRecalculateNormals(const OrderedJson& description, Mesh& mesh, std::st
 
 bool FillFromChannels(const OrderedJson& description, Mesh& mesh, std::string& error) {
   if (!FillVertices(description, mesh, error) || !FillFloatChannels(description, mesh, error) ||
-      !FillColors(description, mesh, error) || !FillSubMeshes(description, mesh, error) ||
+      !FillColors(description, mesh, error) || !FillBoneWeights(description, mesh, error) ||
+      !FillBindposes(description, mesh, error) || !FillSubMeshes(description, mesh, error) ||
       !ApplyRecalculateNormals(description, mesh, error))
     return false;
   mesh.RecalculateBounds();
@@ -191,7 +241,7 @@ bool BuildMeshFields(const OrderedJson& description, const ClassLayout& layout, 
     return false;
   }
   static const char* const kKeys[] = {"primitive", "vertices", "normals", "uv", "uv2", "tangents", "colors",
-                                      "submeshes", "recalculateNormals", "compression"};
+                                      "boneWeights", "bindposes", "submeshes", "recalculateNormals", "compression"};
   for (const auto& item : description.items()) {
     bool known = false;
     for (const char* key : kKeys) known = known || item.key() == key;

@@ -10,6 +10,8 @@
 //      "vertices": [[x, y, z], ...], "normals": [[x, y, z], ...],
 //      "uv": [[u, v], ...], "uv2": [[u, v], ...], "tangents": [[x, y, z, w], ...],
 //      "colors": [[r, g, b, a], ...],         // bytes
+//      "boneWeights": [{"bones": [0, 1], "weights": [0.75, 0.25]}, ...],  // 1 to 4 per vertex
+//      "bindposes": [[16 numbers, column-major], ...],                    // one per bone
 //      "submeshes": [{"triangles": [0, 1, 2, ...]}, {"strip": [...]}],
 //      "recalculateNormals": true,
 //      "compression": 1}}                     // 0 (plain) by default

@@ -207,6 +207,12 @@ namespace KorvoEngine
 			get;
 		}
 
+		public extern ParticleEmitter particleEmitter
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
 		public GameObject gameObject
 		{
 			get { return this; }
