@@ -338,10 +338,14 @@ void PhysicsManager::InterpolatePoses() {
   if (gKit.sdk == nullptr) return;
   TimeManager* time = GetTimeManager();
   if (time == nullptr) return;
+  InterpolatePosesAt(time->GetCurTime(), time->GetFixedTime().currentTime, time->GetFixedDeltaTime());
+}
+
+void PhysicsManager::InterpolatePosesAt(double now, double lastFixedStep, double fixedDelta) {
+  if (gKit.sdk == nullptr) return;
   // In double: at hours of run time two single floats of the clock lie
   // milliseconds apart, a large part of a fixed step.
-  const double elapsed = time->GetCurTime() - time->GetFixedTime().currentTime;
-  const double fixedDelta = time->GetFixedDeltaTime();
+  const double elapsed = now - lastFixedStep;
   float t = fixedDelta > 0.0 ? static_cast<float>(elapsed / fixedDelta) : 1.0f;
   t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
   EnableColliderTransformMessages(false);

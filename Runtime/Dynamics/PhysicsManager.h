@@ -79,6 +79,8 @@ class PhysicsManager : public GlobalGameManager {
   void ResetInterpolatedTransforms();
   void FixedUpdate();
   void InterpolatePoses();
+  // The interpolation at a time (seconds) after the last fixed step's.
+  void InterpolatePosesAt(double now, double lastFixedStep, double fixedDelta);
   void RecreateScenesIfEmpty();
   void SimulateZeroStep();
 
