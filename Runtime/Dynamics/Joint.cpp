@@ -120,9 +120,10 @@ bool Joint::SetupJointDesc(physkit::RevoluteJointDesc& desc) {
   changed = changed || desc.actors[1] != other;
   desc.actors[1] = other;
   if (changed) ReleaseKitJoint();
-  if (!m_FramesSet || m_KitJoint == nullptr) {
+  if (!m_FramesSet || m_KitJoint == nullptr || m_FramedAgainst != other) {
     SetupLocalFrames(desc, kSetupAnchors | kSetupAxes);
     m_FramesSet = true;
+    m_FramedAgainst = other;
   }
   return true;
 }

@@ -84,6 +84,8 @@ class Joint : public Korvo::Component {
   Vector3f m_Anchor;
   Vector3f m_Axis{1.0f, 0.0f, 0.0f};
   bool m_FramesSet = false;
+  // The connected actor the local frames were worked out against.
+  physkit::Actor* m_FramedAgainst = nullptr;
   float m_BreakForce = std::numeric_limits<float>::infinity();
   float m_BreakTorque = std::numeric_limits<float>::infinity();
   ClassIDPPtr<ClassID(Rigidbody)> m_ConnectedBody;
