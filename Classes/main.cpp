@@ -14,6 +14,7 @@
 #include "Classes/PlayerFrameDriver.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/PointerTouches.h"
+#include "Platform/PhysicsKit/BulletPhysicsKit.h"
 #include "Platform/Shell/ApplicationMain.h"
 #include "Platform/Shell/GLDisplay.h"
 #include "Platform/Shell/InfoPlist.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
     SetPlayerDeterministicLoading(true);
   }
   InstallPlatformShell(&platform);
+  // The physics kit over Bullet, before the engine's classes start it.
+  static physkit::BulletPhysicsKit physicsKit;
+  InstallPhysicsKit(&physicsKit);
   if (!shell::MainBundleInfo().Load(options.bundlePath, error)) std::fprintf(stderr, "%s\n", error.c_str());
 
   if (!shell::OpenDisplay(options.window ? shell::DisplayMode::kWindow : shell::DisplayMode::kHeadless, kScreenWidth,

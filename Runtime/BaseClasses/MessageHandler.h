@@ -47,6 +47,19 @@ class MessageHandler {
       return false;
     return m_SupportedMessages.Test(static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount);
   }
+  // Switches one class's support of a message off and back on (the physics
+  // write-back keeps colliders from hearing the poses it writes); only a
+  // message the class handles can be switched back on.
+  void SetMessageEnabled(int classID, int messageID, bool enabled) {
+    if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) ||
+        static_cast<unsigned>(messageID) >= static_cast<unsigned>(m_MessageCount))
+      return;
+    const bool handles = static_cast<unsigned>(classID) < m_Tables.size() &&
+                         static_cast<size_t>(messageID) < m_Tables[classID].handlers.size() &&
+                         m_Tables[classID].handlers[messageID] != nullptr;
+    m_SupportedMessages.Set(static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount,
+                            enabled && handles);
+  }
   // Calls the class's handler for the message, or its default handler.
   void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const {
     if (static_cast<unsigned>(classID) >= m_Tables.size() || messageID < 0) return;

@@ -32,8 +32,9 @@ std::vector<std::string> ComponentNames(Korvo::GameObject& gameObject) {
 
 TEST(PrimitiveCreationTest, EachKindWithoutBuiltinMeshes) {
   EnsureMeshTestClassesRegistered();
-  // This player has no physics classes: the shapes come without colliders.
+  // Each shape comes with its collider, before the renderer.
   const char* names[] = {"Sphere", "Capsule", "Cylinder", "Cube", "Plane"};
+  const char* colliders[] = {"SphereCollider", "CapsuleCollider", "CapsuleCollider", "BoxCollider", "MeshCollider"};
   for (int type = 0; type < 5; ++type) {
     SCOPED_TRACE(names[type]);
     ConsoleCapture console;
@@ -41,7 +42,8 @@ TEST(PrimitiveCreationTest, EachKindWithoutBuiltinMeshes) {
     ASSERT_NE(gameObject, nullptr);
     EXPECT_EQ(std::string(gameObject->GetName()), names[type]);
     EXPECT_TRUE(gameObject->IsActive());
-    EXPECT_EQ(ComponentNames(*gameObject), (std::vector<std::string>{"Transform", "MeshFilter", "MeshRenderer"}));
+    EXPECT_EQ(ComponentNames(*gameObject),
+              (std::vector<std::string>{"Transform", "MeshFilter", colliders[type], "MeshRenderer"}));
     MeshFilter* filter = gameObject->QueryComponent<MeshFilter>();
     MeshRenderer* renderer = gameObject->QueryComponent<MeshRenderer>();
     EXPECT_TRUE(filter->GetSharedMesh().IsNull());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -27,8 +29,10 @@ struct DefaultImage {
 std::vector<DefaultImage> DefaultImages() {
   StoredBytes physics;
   physics.Float(0.0f).Float(-9.81f).Float(0.0f).Int32(0).Int32(0);
-  // The kit-held settings as they read while there is no physics kit.
-  physics.Float(0.0f).Float(0.0f).Float(0.0f).Float(0.0f).Float(1.0f);
+  // The kit-held settings as the null physics kit holds them (its bounce
+  // threshold -2 stored negated, the sleep velocities as the square roots of
+  // their squares), and the manager's minimum penetration 0.01.
+  physics.Float(2.0f).Float(std::sqrt(0.15f * 0.15f)).Float(std::sqrt(0.14f * 0.14f)).Float(7.0f).Float(0.01f);
   physics.Int32(6).Bool(true).Align().Int32(32);
   for (int row = 0; row < 32; ++row) physics.UInt32(0xFFFFFFFFu);
 

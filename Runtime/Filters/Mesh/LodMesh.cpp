@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Filters/Mesh/MeshPhysicsSDK.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/TriangleStrips.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -75,6 +76,7 @@ Mesh::Mesh(BaseAllocator* allocator, ObjectCreationMode mode) : NamedObject(allo
 
 Mesh::~Mesh() {
   NotifyUsers(kDidModifyMeshDelete);
+  ReleaseCollisionSlots();
   if (m_VBO) {
     if (IsGfxDevice())
       GetGfxDevice().DeleteVBO(m_VBO);
@@ -95,6 +97,17 @@ void Mesh::PostLoad(int mode) {
   Super::PostLoad(mode);
   ClearSkinCache();
   if (HasCollisionMesh() && !(mode & 1)) m_CollisionStale = true;
+  // Streams cooked on the loading thread become the kit's meshes.
+  if (mode & kPostLoadFromLoadingThread) {
+    physkit::SDK* sdk = GetMeshPhysicsSDK();
+    for (int slot = 0; slot < 2; ++slot) {
+      if (!m_CookedStreams[slot]) continue;
+      if (sdk && m_CollisionMeshes[slot] == nullptr)
+        m_CollisionMeshes[slot] =
+            slot == 0 ? sdk->CreateConvexMesh(*m_CookedStreams[slot]) : sdk->CreateTriangleMesh(*m_CookedStreams[slot]);
+      m_CookedStreams[slot].reset();
+    }
+  }
   uint32_t missing = 0;
   GetSharedVBO(GetAvailableChannels(), missing);
 }

@@ -11,12 +11,15 @@
 // it was. Meshes made at run time use 16-bit indices, hence at most 65535
 // vertices; loaded data may carry 32-bit indices.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Runtime/Filters/Mesh/MemoryStream.h"
 #include "Runtime/Filters/Mesh/MeshTypes.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/AABB.h"
@@ -120,6 +123,24 @@ class Mesh : public NamedObject {
   const std::vector<uint32_t>& GetCollisionTriangles() const { return m_CollisionTriangles; }
   int GetCollisionVertexCount() const { return m_CollisionVertexCount; }
   bool IsCollisionStale() const { return m_CollisionStale; }
+  // Whether a collision slot (convex or triangle) holds a cooked stream or
+  // a kit mesh.
+  bool HasCollisionMesh() const;
+  // Cooks the collision triangles into the stream (positions through the
+  // matrix's 3x3 part when transformType has a scale bit, the winding
+  // flipped for an odd negative scale); false, nothing written, for fewer
+  // than 3 indices, no vertices, a collision vertex count past the
+  // positions or an index that reaches it.
+  bool CookCollisionMesh(bool convex, const Matrix4x4f& matrix, int transformType, physkit::Stream& stream) const;
+  // A kit mesh of its own for the caller (who releases it); null when
+  // nothing was cooked or the kit made nothing.
+  physkit::Mesh* CreatePhysicsMesh(bool convex, const Matrix4x4f& matrix, int transformType) const;
+  // The kit mesh kept in that slot, made unscaled on first request; null
+  // leaves the slot empty, so the next request tries again.
+  physkit::Mesh* GetSharedConvexMesh() { return GetSharedPhysicsMesh(true); }
+  physkit::Mesh* GetSharedTriangleMesh() { return GetSharedPhysicsMesh(false); }
+  // Loading thread: cooks the slots the usage flags ask for.
+  void PostLoadThreaded() override;
 
   // ---- Users
   UserList& GetUsers() { return m_Users; }
@@ -152,7 +173,8 @@ class Mesh : public NamedObject {
   void UpdateSubMeshVertexRange(uint32_t index);
   void RecalculateSubMeshBounds(uint32_t index);
   bool AppendTriangles(uint32_t submesh, std::vector<uint32_t>& out) const;
-  bool HasCollisionMesh() const { return false; }
+  physkit::Mesh* GetSharedPhysicsMesh(bool convex);
+  void ReleaseCollisionSlots();
   void MarkCollisionStale();
   // After reading: every count checked against the data it describes; a
   // mesh whose data do not fit together is reported once and emptied.
@@ -190,6 +212,10 @@ class Mesh : public NamedObject {
   uint32_t m_ChannelsInVBO = 0;
   uint32_t m_MissingChannelsInVBO = 0;
   bool m_CollisionStale = false;
+  // Collision slots, convex [0] and triangle [1]: a stream cooked on the
+  // loading thread until PostLoad turns it into the kit mesh.
+  std::unique_ptr<MemoryStream> m_CookedStreams[2];
+  physkit::Mesh* m_CollisionMeshes[2] = {nullptr, nullptr};
 };
 
 template <class TransferFunction>
