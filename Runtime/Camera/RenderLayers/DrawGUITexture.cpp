@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLayers/DrawGUITexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 #include <cmath>
 
@@ -21,9 +22,7 @@ const uint16_t kQuadIndices[6] = {0, 2, 1, 1, 2, 3};
 
 PPtr<Material> gGUITextureMaterial;
 
-float Snap(float value) { return std::floor(value + 0.5f); }
-
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+float SnapToWholePixel(float value) { return std::floor(value + 0.5f); }
 
 }  // namespace
 
@@ -81,8 +80,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     return;
   }
   if (GetGraphicsCaps().needsBGRAVertexColors) std::swap(color.r, color.b);
-  const float x0 = Snap(screenRect.x), x1 = Snap(screenRect.x + screenRect.width);
-  const float y0 = Snap(screenRect.y), y1 = Snap(screenRect.y + screenRect.height);
+  const float x0 = SnapToWholePixel(screenRect.x), x1 = SnapToWholePixel(screenRect.x + screenRect.width);
+  const float y0 = SnapToWholePixel(screenRect.y), y1 = SnapToWholePixel(screenRect.y + screenRect.height);
   const float uMin = sourceRect.x, uMax = uMin + sourceRect.width;
   const float vMin = sourceRect.y, vMax = vMin + sourceRect.height;
 
