@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -54,6 +55,12 @@ std::string CappedSampleBundle(int targetFrameRate) {
   const std::string description = TestTemporaryPath("capped.json");
   const std::string folder = TestTemporaryPath("capped");
   std::ofstream(description) << text;
+  // Shader texts the description names beside itself come along.
+  const std::filesystem::path sample = std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/samples/game";
+  for (const auto& entry : std::filesystem::directory_iterator(sample))
+    if (entry.path().extension() == ".shader")
+      std::filesystem::copy_file(entry.path(), std::filesystem::path(description).parent_path() / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
   const std::string command = std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + description + "' '" + folder + "'";
   // The tool copies the scripting API and the sample's scripts along.
   return std::system(command.c_str()) == 0 ? folder : "";
