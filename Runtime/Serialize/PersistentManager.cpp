@@ -585,6 +585,11 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
   }
   if (!preallocate) FilterQueuedAndLoaded(instanceIDs.data(), count);
 
+  {
+    // One index entry per object read: grown once, not rehashed as it fills.
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    m_ThreadedAwakeIndex.reserve(m_ThreadedAwakeIndex.size() + static_cast<size_t>(count));
+  }
   m_ActiveFileStack.push_back(fileIndex);
   for (int i = 0; i < count; ++i) {
     if (instanceIDs[i] == 0) continue;

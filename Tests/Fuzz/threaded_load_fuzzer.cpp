@@ -17,6 +17,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/ObjectCleanup.h"
@@ -64,19 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       manager.IntegrateAllThreadedObjects();
       // The level: its ids from the window; its managers taken out of the
       // queue one by one, the rest integrated together.
-      std::vector<int> levelIDs;
-      std::thread([&manager, &levelIDs] {
-        std::vector<int> pathIDs;
-        manager.LoadFileCompletelyThreaded(kLevelPath, pathIDs, levelIDs, -1, true);
+      std::vector<int> levelPathIDs, levelIDs;
+      std::thread([&manager, &levelPathIDs, &levelIDs] {
+        manager.LoadFileCompletelyThreaded(kLevelPath, levelPathIDs, levelIDs, -1, true);
       }).join();
       std::vector<int> managers;
-      for (const int id : levelIDs) {
-        Object* object = id != 0 ? InstanceIDToObject(id) : nullptr;
-        if (object && object->IsDerivedFrom(ClassID(LevelGameManager))) managers.push_back(id);
-        if (managers.size() >= 4) break;
+      manager.Lock();
+      if (SerializedFile* file = manager.GetSerializedFile(kLevelPath)) {
+        for (size_t i = 0; i < levelIDs.size(); ++i) {
+          if (levelIDs[i] == 0 || !file->IsObjectAvailable(levelPathIDs[i])) continue;
+          if (Object::IsDerivedFromClassID(file->GetObjectClassID(levelPathIDs[i]), ClassID(LevelGameManager)))
+            managers.push_back(levelIDs[i]);
+        }
       }
-      manager.IntegrateAllThreadedObjects();
+      manager.Unlock();
+      // Dereferenced on the main thread: each comes out of the queue alone.
       CollectLevelGameManagers(managers);
+      manager.IntegrateAllThreadedObjects();
       DestroyWorld();
       manager.UnloadStream(kLevelPath);
       manager.UnloadStream(kAssetsPath);

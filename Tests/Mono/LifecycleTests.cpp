@@ -4,7 +4,12 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/PreloadManagerHost.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Threads/Thread.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -87,3 +92,45 @@ TEST_F(LifecycleTest, DestructionRunsOnDisableThenOnDestroyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's way of running the loading thread: attached to the runtime.
+class AttachedLoadingThread : public PreloadManagerHost {
+ public:
+  void AttachLoadingThread() override { AttachThreadToMonoRuntime(); }
+  void DetachLoadingThread() override { DetachThreadFromMonoRuntime(); }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, AnAsynchronousLoadWakesScriptsOnTheMainThreadEvenThoseAFieldFollowed) {
+  // A's field names B's probe, later in the level: reading A on the loading
+  // thread follows the reference and reads B there too.
+  auto probe = [](int pathID, int gameObject, int other) {
+    return "{\"class\": \"MonoBehaviour\", \"pathID\": " + std::to_string(pathID) +
+           ", \"fields\": {\"m_GameObject\": {\"m_FileID\": 0, \"m_PathID\": " + std::to_string(gameObject) +
+           "}, \"m_Enabled\": 1, \"m_Script\": {\"m_FileID\": 0, \"m_PathID\": 202}, \"other\": {\"m_FileID\": 0, "
+           "\"m_PathID\": " + std::to_string(other) + "}}}";
+  };
+  const std::string objects = ScriptJSON(202, "ThreadProbe") + ", " + GameObjectJSON(kA, "A", {{4, kA + 1}, {114, kA + 2}}) +
+                              ", " + TransformJSON(kA + 1, kA) + ", " + probe(kA + 2, kA, kB + 2) + ", " +
+                              GameObjectJSON(kB, "B", {{4, kB + 1}, {114, kB + 2}}) + ", " + TransformJSON(kB + 1, kB) +
+                              ", " + probe(kB + 2, kB, 0);
+  const std::string data = Build("threadprobe", objects, {202});
+  ASSERT_EQ(LoadManagers(data), "");
+  CallTestScriptStatic("ThreadProbe", "RecordMainThread", nullptr);
+  AttachedLoadingThread host;
+  SetPreloadManagerHost(&host);
+  PreloadLevelOperation* operation =
+      PreloadLevelOperation::LoadLevel(data + "/mainData", "", 0, PreloadLevelOperation::kLoadAdditive, false);
+  for (int frame = 0; frame < 2000 && !operation->IsDone(); ++frame) {
+    GetPreloadManager().Update();
+    Thread::Sleep(0.002);
+  }
+  EXPECT_TRUE(operation->IsDone());
+  operation->Release();
+  ReleasePreloadManager();
+  SetPreloadManagerHost(nullptr);
+  EXPECT_EQ(TakeRecord(), "A.Awake.main A.OnEnable.main.other:B B.Awake.main B.OnEnable.main");
+}

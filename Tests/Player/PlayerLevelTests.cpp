@@ -13,7 +13,10 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerHosts.h"
+#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManagerHost.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -263,4 +266,19 @@ TEST(PlayerLightmapTest, TheLifecycleHostCountsAndAppendsThroughTheCurrentSettin
   SetManagerPtrInContext(ManagerContext::kLightmapSettings, nullptr);
   Object::Delete(current);
   Object::Delete(added);
+}
+
+TEST(PlayerLevelTest, ThePlayersPreloadHostTakesTheTexturesTheLoadingThreadQueued) {
+  EnsurePlayerTestClassesRegistered();
+  const ChildRun run = RunInChild([] {
+    InstallPlayerHosts();
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateInstance(ClassID(Texture2D)));
+    texture->PostLoadThreaded();  // as the loading thread's read queues it
+    AddTrace("queued " + std::to_string(Texture2D::GetPendingUploadCount()));
+    GetPreloadManagerHost().UploadPendingTextures();
+    AddTrace("after " + std::to_string(Texture2D::GetPendingUploadCount()));
+    DestroySingleObject(texture);
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output), "queued 1 after 0") << run.output;
 }

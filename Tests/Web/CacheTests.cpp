@@ -328,4 +328,6 @@ TEST_F(CacheTest, ACacheInUseOutlivesItsReplacement) {
   EXPECT_EQ("Shared", held->GetName());
   EXPECT_TRUE(held->FreeSpace(1));
   GetCachingManager().SetCurrentCache("Shared", INT64_MAX, false);
+  // Its scan reads this test's Documents folder, which goes with the test.
+  GetCachingManager().GetCurrentCache()->WaitForScan();
 }

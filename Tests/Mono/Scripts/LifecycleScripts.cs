@@ -86,4 +86,22 @@ namespace KorvoTests
 	{
 		public static void Make() { Settings made = new Settings(); Recorder.Log("made:" + (made != null)); }
 	}
+
+	// Records the thread it wakes up on; its field names another probe, which
+	// a level's read follows while this one is read.
+	public class ThreadProbe : MonoBehaviour
+	{
+		public ThreadProbe other;
+		private static int s_MainThread;
+
+		public static void RecordMainThread() { s_MainThread = System.Threading.Thread.CurrentThread.ManagedThreadId; }
+
+		private static string Where()
+		{
+			return System.Threading.Thread.CurrentThread.ManagedThreadId == s_MainThread ? "main" : "loading";
+		}
+
+		void Awake() { Recorder.Log(name + ".Awake." + Where()); }
+		void OnEnable() { Recorder.Log(name + ".OnEnable." + Where() + (other != null ? ".other:" + other.name : "")); }
+	}
 }
