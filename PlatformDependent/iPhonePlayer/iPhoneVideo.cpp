@@ -1,13 +1,13 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Platform/Shell/Shell.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 bool gMoviePlaying = false;

@@ -3,7 +3,9 @@
 // runs in a child process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/EngineFrameHost.h"
+#include "Runtime/Misc/PlayerShellHost.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Misc/PlayerState.h"
@@ -133,6 +137,30 @@ TEST(PlayerLoopTest, WithADeviceFramesRenderAndPresentThePreviousFrameFirstExcep
                             "calls-2 audio particles physics-before-skinning renderers skinning render calls-32";
   EXPECT_EQ(TraceOf(run.output), frame + " | present " + frame) << run.output;
   EXPECT_EQ(run.output.find("Skipped rendering frame"), std::string::npos) << run.output;
+}
+
+// The present is where the driver finishes the frame: the statistics keep
+// its real time (on a still game clock) through the next frame's reset.
+TEST(PlayerLoopTest, TheStatisticsKeepHowLongThePresentTook) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string bundle =
+      WritePlayerBundle("present", {GameObjectJSON(1000, "A", {{4, 1001}}) + ", " + TransformJSON(1001, 1000)});
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock(TestTemporaryPath("present.plist"));
+    StartPlayerWithGraphics(bundle);
+    class SlowPresent : public PlayerShellHost {
+     public:
+      void PresentMainSurface() override { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+    };
+    static SlowPresent slow;
+    SetPlayerShellHost(&slow);
+    PlayerLoop();
+    PlayerLoop();  // presents the first frame
+    const double seconds = GetGfxDevice().GetFrameStats().GetPresentSeconds();
+    AddTrace(seconds >= 0.03 && seconds < 5 ? "present timed" : "present " + std::to_string(seconds));
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output), "present timed") << run.output;
 }
 
 TEST(PlayerLoopTest, ALoopStartedInsideALoopIsReportedAndSkipped) {

@@ -122,9 +122,9 @@ TEST(SampleRunTiming, ACappedFrameRateReplaysTheSameRunWithoutWaiting) {
     EXPECT_EQ(one, ReadWholeFile(TestTemporaryPath("capped-b") + name)) << name;
   }
   // About the time of the same run without the cap (a loaded machine may
-  // stretch any run a little).
-  EXPECT_LT(first, 1.5 * free + 2.0) << "uncapped " << free << " s";
-  EXPECT_LT(second, 1.5 * free + 2.0) << "uncapped " << free << " s";
+  // stretch any run; a limiter that sleeps in real time takes minutes).
+  EXPECT_LT(first, 2.0 * free + 3.0) << "uncapped " << free << " s";
+  EXPECT_LT(second, 2.0 * free + 3.0) << "uncapped " << free << " s";
 }
 
 }  // namespace
