@@ -253,6 +253,10 @@ MonoObject* GameObject_get_camera(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Camera)));
 }
 
+MonoObject* GameObject_get_light(MonoObject* self) {
+  return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Light)));
+}
+
 MonoObject* GameObject_get_renderer(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Renderer)));
 }
@@ -288,6 +292,7 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::get_transform", SCRIPTING_CALL(GameObject_get_transform)},
     {"KorvoEngine.GameObject::get_camera", SCRIPTING_CALL(GameObject_get_camera)},
     {"KorvoEngine.GameObject::get_renderer", SCRIPTING_CALL(GameObject_get_renderer)},
+    {"KorvoEngine.GameObject::get_light", SCRIPTING_CALL(GameObject_get_light)},
     {"KorvoEngine.GameObject::CreatePrimitive", SCRIPTING_CALL(GameObject_CreatePrimitive)},
 };
 

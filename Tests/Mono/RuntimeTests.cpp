@@ -38,7 +38,6 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
 const char* const kPendingInternalCalls[] = {
     "KorvoEngine.Component::get_collider",
     "KorvoEngine.Component::get_guiText",
-    "KorvoEngine.Component::get_light",
     "KorvoEngine.GameObject::PlayAnimation",
     "KorvoEngine.GameObject::SampleAnimation",
     "KorvoEngine.GameObject::get_animation",
@@ -49,7 +48,6 @@ const char* const kPendingInternalCalls[] = {
     "KorvoEngine.GameObject::get_guiText",
     "KorvoEngine.GameObject::get_guiTexture",
     "KorvoEngine.GameObject::get_hingeJoint",
-    "KorvoEngine.GameObject::get_light",
     "KorvoEngine.GameObject::get_networkView",
     "KorvoEngine.GameObject::get_particleEmitter",
     "KorvoEngine.GameObject::get_rigidbody",

@@ -189,6 +189,12 @@ namespace KorvoEngine
 			get;
 		}
 
+		public extern Light light
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
 		public GameObject gameObject
 		{
 			get { return this; }
