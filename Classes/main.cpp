@@ -28,6 +28,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Mono/MonoRuntime.h"
 
 namespace {
 
@@ -161,4 +162,4 @@ int main(int argc, char** argv) {
 
 // The managed runtime keeps some of its own allocations until the process
 // ends; a sanitizer build checks the engine's memory only.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return KORVO_RUNTIME_OWN_LEAK_SUPPRESSIONS; }

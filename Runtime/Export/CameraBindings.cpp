@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingCallBarrier.h"
@@ -88,8 +89,16 @@ MonoObject* Camera_get_current() {
 // Flag 2: set the render target and the viewport of this camera.
 void Camera_Render(MonoObject* self) { Self(self).RenderExplicit(2); }
 
+MonoObject* Camera_get_targetTexture(MonoObject* self) { return ObjectToScriptingObject(Self(self).GetTargetTexture()); }
+// A destroyed texture's wrapper reads as none.
+void Camera_set_targetTexture(MonoObject* self, MonoObject* texture) {
+  Self(self).SetTargetTexture(ScriptingObjectTo<RenderTexture>(texture));
+}
+
 #define CAMERA_CALL(name) {"KorvoEngine.Camera::" #name, SCRIPTING_CALL(Camera_##name)}
 const InternalCall kCameraCalls[] = {
+    CAMERA_CALL(get_targetTexture),
+    CAMERA_CALL(set_targetTexture),
     CAMERA_CALL(get_fieldOfView),
     CAMERA_CALL(set_fieldOfView),
     CAMERA_CALL(get_nearClipPlane),

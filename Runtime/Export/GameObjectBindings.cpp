@@ -254,6 +254,10 @@ MonoObject* GameObject_get_camera(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Camera)));
 }
 
+MonoObject* GameObject_get_light(MonoObject* self) {
+  return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Light)));
+}
+
 MonoObject* GameObject_get_renderer(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(SelfGameObject(self), ClassID(Renderer)));
 }
@@ -297,6 +301,7 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::get_guiTexture", SCRIPTING_CALL(GameObject_get_guiTexture)},
     {"KorvoEngine.GameObject::get_guiElement", SCRIPTING_CALL(GameObject_get_guiElement)},
     {"KorvoEngine.GameObject::get_particleEmitter", SCRIPTING_CALL(GameObject_get_particleEmitter)},
+    {"KorvoEngine.GameObject::get_light", SCRIPTING_CALL(GameObject_get_light)},
     {"KorvoEngine.GameObject::CreatePrimitive", SCRIPTING_CALL(GameObject_CreatePrimitive)},
 };
 

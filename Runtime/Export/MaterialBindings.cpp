@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/LastSetPass.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/LevelKeepHost.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -89,6 +90,14 @@ void Material_INTERNAL_CALL_SetMatrix(MonoObject* self, MonoString* name, const 
   Self(self).SetMatrix(PropertyID(name), *matrix);
 }
 
+MonoObject* Material_GetTexture(MonoObject* self, MonoString* name) {
+  return ObjectToScriptingObject(Self(self).GetTexture(PropertyID(name)));
+}
+// A destroyed texture's wrapper sets none.
+void Material_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture) {
+  Self(self).SetTexture(PropertyID(name), ScriptingObjectTo<Texture>(texture));
+}
+
 #define MATERIAL_CALL(name) {"KorvoEngine.Material::" #name, SCRIPTING_CALL(Material_##name)}
 const InternalCall kMaterialCalls[] = {
     MATERIAL_CALL(Internal_CreateWithShader),
@@ -103,6 +112,8 @@ const InternalCall kMaterialCalls[] = {
     MATERIAL_CALL(GetColor),
     MATERIAL_CALL(INTERNAL_CALL_SetColor),
     MATERIAL_CALL(INTERNAL_CALL_SetMatrix),
+    MATERIAL_CALL(GetTexture),
+    MATERIAL_CALL(SetTexture),
 };
 #undef MATERIAL_CALL
 

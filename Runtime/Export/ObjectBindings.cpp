@@ -172,6 +172,10 @@ MonoObject* Component_get_camera(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(GameObjectOfScriptComponent(self), 20));
 }
 
+MonoObject* Component_get_light(MonoObject* self) {
+  return ObjectToScriptingObject(QueryComponentByClassID(GameObjectOfScriptComponent(self), ClassID(Light)));
+}
+
 MonoObject* Component_get_renderer(MonoObject* self) {
   return ObjectToScriptingObject(QueryComponentByClassID(GameObjectOfScriptComponent(self), ClassID(Renderer)));
 }
@@ -228,6 +232,7 @@ const InternalCall kComponentCalls[] = {
     {"KorvoEngine.Component::get_camera", SCRIPTING_CALL(Component_get_camera)},
     {"KorvoEngine.Component::get_renderer", SCRIPTING_CALL(Component_get_renderer)},
     {"KorvoEngine.Component::get_guiText", SCRIPTING_CALL(Component_get_guiText)},
+    {"KorvoEngine.Component::get_light", SCRIPTING_CALL(Component_get_light)},
     {"KorvoEngine.Component::GetComponent", SCRIPTING_CALL(Component_GetComponent)},
     {"KorvoEngine.Component::get_tag", SCRIPTING_CALL(Component_get_tag)},
 };

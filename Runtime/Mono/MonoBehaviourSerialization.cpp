@@ -289,6 +289,57 @@ void TransferScriptFields(const ScriptTransferContext& context, PPtrRemapTransfe
   TransferFieldsOf(context, transfer);
 }
 
+uint64_t SmallestStoredSize(const ScriptTransferContext& context) {
+  const CommonMonoTypes& common = *context.common;
+  const ClassFieldList& list = GetClassFieldList(context.klass, common);
+  uint64_t size = 0;
+  if (list.base) {
+    ScriptTransferContext base = context;
+    base.klass = list.base;
+    base.serializePrivate = GetClassFieldList(list.base, common).serializePrivate;
+    size += SmallestStoredSize(base);
+  }
+  for (const ScriptFieldInfo& info : list.fields) {
+    // The walk's own depth rule: below the eighth level the first nested or
+    // other class field ends the class.
+    if ((info.kind == ScriptFieldKind::kNested || info.kind == ScriptFieldKind::kOtherClass) && context.depth > 7) break;
+    switch (info.kind) {
+      case ScriptFieldKind::kUInt8: size += 1; break;
+      case ScriptFieldKind::kInt:
+      case ScriptFieldKind::kFloat:
+      case ScriptFieldKind::kString:  // its length
+      case ScriptFieldKind::kColor32:
+      case ScriptFieldKind::kLayerMask:
+      case ScriptFieldKind::kArray:  // its count
+        size += 4;
+        break;
+      case ScriptFieldKind::kDouble:
+      case ScriptFieldKind::kVector2:
+      case ScriptFieldKind::kReference:  // file id and path id
+        size += 8;
+        break;
+      case ScriptFieldKind::kVector3: size += 12; break;
+      case ScriptFieldKind::kVector4:
+      case ScriptFieldKind::kRect:
+      case ScriptFieldKind::kQuaternion:
+      case ScriptFieldKind::kColor:
+        size += 16;
+        break;
+      case ScriptFieldKind::kMatrix: size += 64; break;
+      case ScriptFieldKind::kNested: {
+        ScriptTransferContext nested = context;
+        nested.klass = info.klass;
+        nested.serializePrivate = HasSerializePrivateVariables(info.klass, common);
+        nested.depth = context.depth + 1;
+        size += SmallestStoredSize(nested);
+        break;
+      }
+      default: break;
+    }
+  }
+  return size;
+}
+
 bool HasSerializePrivateVariables(MonoClass* klass, const CommonMonoTypes& common) {
   return klass && HasAttribute(mono_custom_attrs_from_class(klass), common.serializePrivateVariables);
 }

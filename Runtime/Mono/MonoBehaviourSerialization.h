@@ -48,6 +48,11 @@ void TransferScriptFields(const ScriptTransferContext& context, BinaryWriteTrans
 void TransferScriptFields(const ScriptTransferContext& context, BinaryReadTransfer& transfer);
 void TransferScriptFields(const ScriptTransferContext& context, PPtrRemapTransfer& transfer);
 
+// The fewest bytes the walk stores for an object of the walked class (base
+// classes included; empty strings and arrays, no alignment padding): a lower
+// bound for reading counts of such objects. 0 for a class that stores nothing.
+uint64_t SmallestStoredSize(const ScriptTransferContext& context);
+
 // True when the class's own attributes hold SerializePrivateVariables.
 bool HasSerializePrivateVariables(MonoClass* klass, const CommonMonoTypes& common);
 

@@ -217,9 +217,14 @@ void TransferReferenceArray(const ResolvedScriptArray& resolved, const char* nam
   }
 }
 
+// Elements of a class that stores nothing take no bytes: up to this many are
+// taken on trust, beyond it each must still be backed by one byte.
+constexpr uint64_t kMaxUnbackedElements = uint64_t(1) << 20;
+
 // A bounded count of nested elements: each stored element takes at least
-// one byte, so more than the bytes left cannot be right.
-bool ReadNestedCount(BinaryReadTransfer& transfer, int32_t& count) {
+// the element class's smallest stored size, so more than the bytes left
+// allow cannot be right.
+bool ReadNestedCount(BinaryReadTransfer& transfer, int32_t& count, uint64_t elementSize) {
   transfer.TransferBasicData(count);
   CacheReader& reader = transfer.GetCacheReader();
   if (count < 0) {
@@ -227,7 +232,10 @@ bool ReadNestedCount(BinaryReadTransfer& transfer, int32_t& count) {
     count = 0;
     return false;
   }
-  if (!reader.CheckReadable(uint64_t(count))) {
+  const uint64_t needed = elementSize > 0 ? uint64_t(count) * elementSize
+                          : uint64_t(count) <= kMaxUnbackedElements ? 0
+                                                                      : uint64_t(count);
+  if (!reader.CheckReadable(needed)) {
     count = 0;
     return false;
   }
@@ -259,7 +267,7 @@ void TransferNestedArray(const ScriptTransferContext& context, const ResolvedScr
     if constexpr (std::is_same<TransferFunction, BinaryWriteTransfer>::value) {
       transfer.TransferBasicData(count);
     } else if constexpr (std::is_same<TransferFunction, BinaryReadTransfer>::value) {
-      ReadNestedCount(transfer, count);
+      ReadNestedCount(transfer, count, SmallestStoredSize(element));
       if (!array || int32_t(mono_array_length(array)) != count) {
         array = mono_array_new(mono_domain_get(), resolved.element, uintptr_t(count));
         if (!array) return;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/ScriptingHost.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/File.h"
@@ -18,6 +20,25 @@ std::vector<std::string> gAssemblyFolders;
 MonoDomain* gRootDomain = nullptr;
 // The calling thread's record while it is attached by AttachThreadToMonoRuntime.
 thread_local MonoThread* tAttachedThread = nullptr;
+
+}  // namespace
+
+namespace {
+
+// An unhandled exception on another thread does not end the process: the
+// runtime no longer offers that policy as a setting, so its hook gives it.
+// The exception is logged with its trace and only the thread that threw
+// ends. On the main thread and the finaliser's the hook cannot go on, and
+// the runtime ends the process as it always did.
+void LogUnhandledExceptionAndEndItsThread(MonoObject* exception, void*) {
+  LogMonoException(exception, 0);
+  MonoThread* current = mono_thread_current();
+  if (!current || current == mono_thread_get_main()) return;
+  char* name = mono_thread_get_name_utf8(current);
+  const bool finaliser = name && std::strcmp(name, "Finalizer") == 0;
+  mono_free(name);
+  if (!finaliser) mono_thread_exit();
+}
 
 }  // namespace
 
@@ -48,6 +69,7 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
   gRootDomain = mono_jit_init_version("Korvo Root Domain", "v4.0.30319");
   if (!gRootDomain) return false;
   mono_thread_set_main(mono_thread_current());
+  mono_install_unhandled_exception_hook(&LogUnhandledExceptionAndEndItsThread, nullptr);
   registerBindingCalls();
   InstallScriptingHost();
   return true;

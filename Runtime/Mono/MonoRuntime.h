@@ -10,6 +10,13 @@
 // folder), reads its configuration, creates the root domain "Korvo Root
 // Domain", makes this thread its main thread and registers every internal
 // call. False when the domain cannot be created.
+// Leak-check suppressions for what the runtime allocates for itself and
+// keeps until the process ends: allocations made through its own allocator
+// entry points. Engine memory allocated while a managed call is on the
+// stack stays checked.
+#define KORVO_RUNTIME_OWN_LEAK_SUPPRESSIONS \
+  "leak:monoeg_malloc\nleak:monoeg_g_calloc\nleak:monoeg_realloc\nleak:monoeg_try_malloc\nleak:monoeg_try_realloc\n"
+
 bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, const std::string& configFolder);
 // Ends the runtime and its root domain.
 void CleanupMonoRuntime();

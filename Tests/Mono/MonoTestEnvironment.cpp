@@ -186,4 +186,4 @@ std::string ScriptJSON(int pathID, const std::string& className, const std::stri
 
 // The runtime keeps some of its own allocations until the process ends;
 // leak checking covers the engine's memory only.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return KORVO_RUNTIME_OWN_LEAK_SUPPRESSIONS; }

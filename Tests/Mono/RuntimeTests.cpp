@@ -37,7 +37,6 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
 // list shrinks as they land. Sorted, one name per line.
 const char* const kPendingInternalCalls[] = {
     "KorvoEngine.Component::get_collider",
-    "KorvoEngine.Component::get_light",
     "KorvoEngine.GameObject::PlayAnimation",
     "KorvoEngine.GameObject::SampleAnimation",
     "KorvoEngine.GameObject::get_animation",
@@ -45,7 +44,6 @@ const char* const kPendingInternalCalls[] = {
     "KorvoEngine.GameObject::get_collider",
     "KorvoEngine.GameObject::get_constantForce",
     "KorvoEngine.GameObject::get_hingeJoint",
-    "KorvoEngine.GameObject::get_light",
     "KorvoEngine.GameObject::get_networkView",
     "KorvoEngine.GameObject::get_rigidbody",
 };

@@ -2,6 +2,7 @@
 // the script can catch, never one that unwinds through managed frames.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,13 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVO_TEST_LEAK_CHECK 1
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
 
 namespace {
 
@@ -20,6 +28,19 @@ int Fail(int kind) {
 }
 
 class ScriptBoundaryTest : public ScriptBundleTest {};
+
+#ifdef KORVO_TEST_LEAK_CHECK
+// The allocation's address is kept only in a disguised form, so that leak
+// checking finds it unreferenced until the test frees it.
+constexpr uintptr_t kDisguise = 0x5a5a5a5a5a5a5a5aull;
+uintptr_t gDisguisedAllocation = 0;
+
+__attribute__((noinline)) void Allocate() {
+  int* memory = new int[16];
+  memory[0] = 1;
+  gDisguisedAllocation = reinterpret_cast<uintptr_t>(memory) ^ kDisguise;
+}
+#endif
 
 TEST_F(ScriptBoundaryTest, ACppExceptionInAnInternalCallBecomesAManagedOne) {
   ASSERT_EQ(LoadManagers(Build("boundary", "", {})), "");
@@ -43,6 +64,24 @@ TEST_F(ScriptBoundaryTest, ACppExceptionInAnInternalCallBecomesAManagedOne) {
     EXPECT_EQ(std::string(text), c.expected);
     mono_free(text);
   }
+}
+
+// Leak checking leaves out what the runtime allocates for itself, not
+// everything allocated while a managed call is on the stack.
+TEST_F(ScriptBoundaryTest, AnEngineLeakUnderAManagedCallIsReported) {
+#ifndef KORVO_TEST_LEAK_CHECK
+  GTEST_SKIP() << "leak checking runs in the sanitizer build";
+#else
+  ASSERT_EQ(LoadManagers(Build("boundary", "", {})), "");
+  mono_add_internal_call("KorvoTests.EngineAllocation::Allocate", SCRIPTING_CALL(Allocate));
+  ASSERT_EQ(__lsan_do_recoverable_leak_check(), 0) << "a leak before the managed call";
+  CallTestScriptStatic("EngineAllocation", "Make", nullptr);
+  ASSERT_NE(gDisguisedAllocation, 0u);
+  EXPECT_NE(__lsan_do_recoverable_leak_check(), 0);
+  delete[] reinterpret_cast<int*>(gDisguisedAllocation ^ kDisguise);
+  gDisguisedAllocation = 0;
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 }  // namespace

@@ -256,5 +256,5 @@ std::string ScriptedObjectJSON(int pathID, const std::string& name, int scriptPa
 // through the player's shutdown is never freed (the player alone runs them
 // once).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libmonosgen-2.0.so\nleak:CreateBehaviourManagers\n";
+  return KORVO_RUNTIME_OWN_LEAK_SUPPRESSIONS "leak:CreateBehaviourManagers\n";
 }

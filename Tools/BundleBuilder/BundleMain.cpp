@@ -14,6 +14,7 @@
 #include "Tools/BundleBuilder/ShaderSources.h"
 #include "Tools/Shared/ToolClassRegistration.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Mono/MonoRuntime.h"
 
 namespace {
 
@@ -95,4 +96,4 @@ int main(int argc, char** argv) {
 
 // The managed runtime (started for script layouts) keeps some of its own
 // allocations until the process ends; leak checks cover the tool's memory.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return KORVO_RUNTIME_OWN_LEAK_SUPPRESSIONS; }

@@ -9,6 +9,7 @@
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/Shared/ToolClassRegistration.h"
 #include "Tools/Dump/SerializedFileDump.h"
+#include "Runtime/Mono/MonoRuntime.h"
 
 int main(int argc, char** argv) {
   const bool json = argc == 3 && std::strcmp(argv[1], "--json") == 0;
@@ -41,4 +42,4 @@ int main(int argc, char** argv) {
 
 // The managed runtime (started for script layouts) keeps some of its own
 // allocations until the process ends; leak checks cover the tool's memory.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return KORVO_RUNTIME_OWN_LEAK_SUPPRESSIONS; }

@@ -67,6 +67,13 @@ namespace KorvoEngine
 			[MethodImpl(MethodImplOptions.InternalCall)] set;
 		}
 
+		// The render texture the camera draws into; null draws to the screen.
+		public extern RenderTexture targetTexture
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)] get;
+			[MethodImpl(MethodImplOptions.InternalCall)] set;
+		}
+
 		public extern int cullingMask
 		{
 			[MethodImpl(MethodImplOptions.InternalCall)] set;

@@ -35,6 +35,12 @@ namespace KorvoEngine
 			get;
 		}
 
+		public extern Light light
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
 		public extern string tag
 		{
 			[MethodImpl(MethodImplOptions.InternalCall)]

@@ -213,6 +213,12 @@ namespace KorvoEngine
 			get;
 		}
 
+		public extern Light light
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
+
 		public GameObject gameObject
 		{
 			get { return this; }

@@ -8,6 +8,7 @@ namespace KorvoEngine
 	public class Material : Object
 	{
 		const string PrimaryColorProperty = "_Color";
+		const string PrimaryTextureProperty = "_MainTex";
 
 		// A material whose shader is compiled from the given shader text.
 		public Material(string contents)
@@ -75,6 +76,17 @@ namespace KorvoEngine
 			get { return GetColor(PrimaryColorProperty); }
 			set { SetColor(PrimaryColorProperty, value); }
 		}
+
+		public Texture primaryTexture
+		{
+			get { return GetTexture(PrimaryTextureProperty); }
+		}
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public extern Texture GetTexture(string propertyName);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public extern void SetTexture(string propertyName, Texture texture);
 
 		// Vectors travel through the colour slot of the property.
 		public void SetVectorAsColor(string propertyName, Vector4 vector)

@@ -73,7 +73,7 @@ namespace KorvoEngine
 			set;
 		}
 
-		public Vector2 texelSize
+		public Vector2 texelExtent
 		{
 			get { Vector2 size; Internal_GetTexelSize(this, out size); return size; }
 		}

@@ -24,3 +24,19 @@ namespace KorvoTests
 		}
 	}
 }
+
+namespace KorvoTests
+{
+	// An internal call that the test registers itself: engine memory
+	// allocated under a managed call, which leak checking must still see.
+	public static class EngineAllocation
+	{
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		static extern void Allocate();
+
+		public static void Make()
+		{
+			Allocate();
+		}
+	}
+}

@@ -19,7 +19,7 @@ namespace KorvoTests
 			texture.wrapMode = TextureWrapMode.Clamp;
 			texture.SetPixel(1, 0, new Color(1f, 0.5f, 0f, 1f));
 			texture.Apply();
-			string text = texture.width + "x" + texture.height + " " + texture.texelSize.x + " " + C(texture.GetPixel(1, 0));
+			string text = texture.width + "x" + texture.height + " " + texture.texelExtent.x + " " + C(texture.GetPixel(1, 0));
 			text += " " + C(texture.GetPixel(9, 0)) + " " + C(texture.GetPixelBilinear(0.375f, 0f));
 			byte[] png = texture.EncodeToPNG();
 			text += " png " + (png != null && png.Length > 8 && png[1] == (byte)'P');
