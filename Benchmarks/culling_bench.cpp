@@ -2,9 +2,13 @@
 // cullers' scene walk with layer masks, layer far planes, slot stamps and
 // the visible lists), against a bare loop of the same AABB-frustum tests
 // over a contiguous array for the same two frustums, in the same run. The
-// ratio of the two is printed after the table (goal: at most 2x).
+// ratio of the two is printed after the table (goal: at most 2x), with the
+// walk (the two culls) and the slot sweep after them timed apart. A second
+// case turns the cameras every frame, so that the sweep has slots to
+// release and the walk slots to take.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -29,6 +33,7 @@ namespace {
 
 constexpr int kRenderers = 100000;
 const char* const kCullName = "BM_Cull100kRenderersTwoCameras";
+const char* const kTurningName = "BM_Cull100kRenderersTwoTurningCameras";
 const char* const kBareName = "BM_BareAABBFrustumLoop100kTwoFrustums";
 
 using BoxRenderer = BenchmarkBoxRenderer;
@@ -72,27 +77,55 @@ World& GetWorld() {
   return world;
 }
 
-void BM_Cull100kRenderersTwoCameras(benchmark::State& state) {
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// turning: the cameras alternate each frame between facing +z/-z and
+// facing +x/-x, so half the visible set changes hands every frame.
+void CullFrames(benchmark::State& state, bool turning) {
   World& world = GetWorld();
+  Matrix4x4f turned[2];
+  for (int camera = 0; camera < 2; ++camera) {
+    Matrix4x4f rotation;
+    rotation.SetTR(Vector3f(0, 0, 0), Quaternionf(0, 0.70710678f, 0, 0.70710678f));  // a quarter turn about y
+    turned[camera] = world.worldToClip[camera];
+    turned[camera] *= rotation;
+  }
   Culler::VisibleList visible[2];
   Culler first(visible[0]), second(visible[1]);
   const float distances[32] = {};
-  int frame = 0;
+  static int frame = 0;
   size_t seen = 0;
+  double walk = 0, sweep = 0;
   for (auto _ : state) {
     ++frame;
+    const Matrix4x4f* clip = turning && (frame & 1) ? turned : world.worldToClip;
+    const auto start = std::chrono::steady_clock::now();
     // As each camera does before it culls.
     visible[0].clear();
     visible[1].clear();
-    first.Cull(Vector3f(0, 0, 0), world.worldToClip[0], ~0u, distances, frame);
-    second.Cull(Vector3f(0, 0, 0), world.worldToClip[1], ~0u, distances, frame);
+    first.Cull(Vector3f(0, 0, 0), clip[0], ~0u, distances, frame);
+    second.Cull(Vector3f(0, 0, 0), clip[1], ~0u, distances, frame);
+    const auto culled = std::chrono::steady_clock::now();
     world.scene->ReleaseUnseenSlots(frame);
+    const auto swept = std::chrono::steady_clock::now();
+    walk += Seconds(start, culled);
+    sweep += Seconds(culled, swept);
     seen = visible[0].size() + visible[1].size();
     benchmark::DoNotOptimize(seen);
   }
   state.counters["visible"] = double(seen);
+  state.counters["walk ms"] = benchmark::Counter(walk * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["sweep ms"] = benchmark::Counter(sweep * 1e3, benchmark::Counter::kAvgIterations);
+  world.scene->ReleaseAllSlots();
 }
+
+void BM_Cull100kRenderersTwoCameras(benchmark::State& state) { CullFrames(state, false); }
 BENCHMARK(BM_Cull100kRenderersTwoCameras)->Unit(benchmark::kMillisecond);
+
+void BM_Cull100kRenderersTwoTurningCameras(benchmark::State& state) { CullFrames(state, true); }
+BENCHMARK(BM_Cull100kRenderersTwoTurningCameras)->Unit(benchmark::kMillisecond);
 
 void BM_BareAABBFrustumLoop100kTwoFrustums(benchmark::State& state) {
   World& world = GetWorld();
@@ -119,5 +152,8 @@ int main(int argc, char** argv) {
     if (!times.Time(kCullName, cull) || !times.Time(kBareName, bare) || bare <= 0.0) return;
     std::printf("scene culling / bare AABB-frustum loop: %.2fx (%.3f ms against %.3f ms, %d renderers, 2 cameras)\n",
                 cull / bare, cull, bare, kRenderers);
+    double turning = 0;
+    if (times.Time(kTurningName, turning))
+      std::printf("with the cameras turning every frame: %.2fx (%.3f ms)\n", turning / bare, turning);
   });
 }

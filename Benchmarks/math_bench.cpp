@@ -1,10 +1,15 @@
-// The 4x4 product and the box transform, each beside a plain reference loop
-// over the same data in the same run.
+// The 4x4 product and the box transform, each beside a bare loop doing the
+// same arithmetic over the same data in the same run (straight-line code
+// on the raw floats, as a compiler would have it from a hand-written loop),
+// with the ratios printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "Benchmarks/SameRunRatio.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/MatrixMultiply.h"
@@ -31,28 +36,29 @@ std::vector<AABB> MakeBoxes() {
   return boxes;
 }
 
-// Textbook triple loop over column-major storage.
+// The product written out on column-major storage: each result column is
+// a's columns weighted by b's column, with no loop left.
 void ReferenceMultiply(const float* a, const float* b, float* res) {
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a[r + 4 * k] * b[k + 4 * c];
-      res[r + 4 * c] = sum;
-    }
+  for (int c = 0; c < 4; ++c) {
+    const float b0 = b[4 * c], b1 = b[4 * c + 1], b2 = b[4 * c + 2], b3 = b[4 * c + 3];
+    res[4 * c + 0] = a[0] * b0 + a[4] * b1 + a[8] * b2 + a[12] * b3;
+    res[4 * c + 1] = a[1] * b0 + a[5] * b1 + a[9] * b2 + a[13] * b3;
+    res[4 * c + 2] = a[2] * b0 + a[6] * b1 + a[10] * b2 + a[14] * b3;
+    res[4 * c + 3] = a[3] * b0 + a[7] * b1 + a[11] * b2 + a[15] * b3;
+  }
 }
 
-void ReferenceTransformAABB(const AABB& box, const Matrix4x4f& m, AABB& out) {
-  Vector3f center, extent;
-  for (int i = 0; i < 3; ++i) {
-    center[i] = m.Get(i, 3);
-    extent[i] = 0.0f;
-    for (int j = 0; j < 3; ++j) {
-      center[i] += m.Get(i, j) * box.m_Center[j];
-      extent[i] += std::fabs(m.Get(i, j)) * box.m_Extent[j];
-    }
-  }
-  out.m_Center = center;
-  out.m_Extent = extent;
+// The box transform on the raw floats: centre moved, extent through the
+// absolute 3x3 part.
+void ReferenceTransformAABB(const AABB& box, const Matrix4x4f& matrix, AABB& out) {
+  const float* m = matrix.GetPtr();
+  const float cx = box.m_Center.x, cy = box.m_Center.y, cz = box.m_Center.z;
+  const float ex = box.m_Extent.x, ey = box.m_Extent.y, ez = box.m_Extent.z;
+  out.m_Center = Vector3f(m[0] * cx + m[4] * cy + m[8] * cz + m[12], m[1] * cx + m[5] * cy + m[9] * cz + m[13],
+                          m[2] * cx + m[6] * cy + m[10] * cz + m[14]);
+  out.m_Extent = Vector3f(std::fabs(m[0]) * ex + std::fabs(m[4]) * ey + std::fabs(m[8]) * ez,
+                          std::fabs(m[1]) * ex + std::fabs(m[5]) * ey + std::fabs(m[9]) * ez,
+                          std::fabs(m[2]) * ex + std::fabs(m[6]) * ey + std::fabs(m[10]) * ez);
 }
 
 void BM_MultiplyMatrices4x4(benchmark::State& state) {
@@ -108,4 +114,13 @@ BENCHMARK(BM_TransformAABB_Reference);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatio(argc, argv, [](const TimeKeepingReporter& times) {
+    for (const char* name : {"BM_MultiplyMatrices4x4", "BM_TransformAABB"}) {
+      double routine = 0, bare = 0;
+      if (times.Time(name, routine) && times.Time(std::string(name) + "_Reference", bare) && bare > 0)
+        std::printf("%s: %.0f ns per %d, the bare loop %.0f ns: %.2fx\n", name + 3, routine, kCount, bare,
+                    routine / bare);
+    }
+  });
+}

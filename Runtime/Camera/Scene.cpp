@@ -53,9 +53,18 @@ void Scene::UpdateRendererBounds(SceneNode& node) {
 
 void Scene::UpdateRendererLayer(SceneNode& node) { node.layer = node.renderer->GetLayer(); }
 
+void Scene::StampSlot(SceneSlot& slot, int frame) {
+  if (frame != m_StampFrame) {
+    m_StampFrame = frame;
+    m_StampedSlots = 0;
+  }
+  if (slot.frameStamp != static_cast<int16_t>(frame)) ++m_StampedSlots;
+  slot.frameStamp = static_cast<int16_t>(frame);
+}
+
 void Scene::AcquireSceneSlot(SceneNode& node, int frame) {
   if (SceneSlot* slot = node.slot) {
-    slot->frameStamp = static_cast<int16_t>(frame);
+    StampSlot(*slot, frame);
     const int dirty = slot->flags & (kSceneSlotMatrixDirty | kSceneSlotBoundsDirty);
     if (dirty) {
       node.renderer->FillSceneSlot(*slot, dirty);
@@ -64,7 +73,10 @@ void Scene::AcquireSceneSlot(SceneNode& node, int frame) {
     return;
   }
   SceneSlot* slot = new (m_SlotPool.Allocate()) SceneSlot;
-  slot->frameStamp = static_cast<int16_t>(frame);
+  ++m_LiveSlots;
+  // Stamped apart from any stamp the new slot's zero could equal.
+  slot->frameStamp = static_cast<int16_t>(static_cast<int16_t>(frame) ^ 1);
+  StampSlot(*slot, frame);
   slot->node = &node;
   node.slot = slot;
   node.renderer->FillSceneSlot(*slot, kSceneSlotMatrixDirty | kSceneSlotBoundsDirty);
@@ -80,6 +92,8 @@ void Scene::ReleaseSceneSlot(SceneNode& node) {
   // earlier this frame, drawn later): no list may keep its slot. Unseen
   // slots are in no list (lists only hold slots stamped by their last cull).
   if (removed) Culler::ForgetSlot(slot);
+  --m_LiveSlots;
+  if (slot->frameStamp == static_cast<int16_t>(m_StampFrame)) --m_StampedSlots;
   slot->~SceneSlot();
   m_SlotPool.Deallocate(slot);
   if (!removed) node.renderer->BecameInvisible();
@@ -212,6 +226,8 @@ void Scene::ReleaseUnseenIn(List<SceneNode>& nodes, int frame) {
 }
 
 void Scene::ReleaseUnseenSlots(int frame) {
+  // Every held slot stamped in this frame: nothing is unseen.
+  if (frame == m_StampFrame && m_StampedSlots == m_LiveSlots) return;
   ReleaseUnseenIn(m_StaticNodes, frame);
   ReleaseUnseenIn(m_DynamicNodes, frame);
 }

@@ -86,6 +86,14 @@ class Scene : public LevelGameManager {
   int m_CullDepth = 0;
   bool m_StaticTableDirty = false;
   MemoryPool m_SlotPool;
+  // Slots held, and of them those stamped by an acquisition in frame
+  // m_StampFrame: when the two counts meet, no slot is unseen in that frame
+  // and the sweep has nothing to release. (A stamp a wrapped frame counter
+  // left equal is not counted; that only costs a sweep.)
+  int m_LiveSlots = 0;
+  int m_StampedSlots = 0;
+  int m_StampFrame = 0;
+  void StampSlot(SceneSlot& slot, int frame);
 };
 
 // The manager of slot 17; null while no level is loaded.

@@ -549,6 +549,62 @@ TEST_F(CullingTest, TwoCamerasShareOneSlotAndTheUnseenBecomeInvisibleAFrameLater
   EXPECT_EQ(seen->visible, 1);
 }
 
+// The sweep is skipped when every held slot was stamped in the frame: a
+// renderer seen and then taken out of the scene in that frame must not make
+// an unseen one look seen.
+TEST_F(CullingTest, TheSweepReleasesEveryUnseenSlotWhatEverLeftTheSceneInTheFrame) {
+  Camera* camera = MakeCamera("cam", 0);
+  TestRenderer* a = Add(Vector3f(0, 0, 10));
+  TestRenderer* b = Add(Vector3f(1, 0, 10));
+  TestRenderer* c = Add(Vector3f(-1, 0, 10));
+  Culler& culler = camera->GetCuller();
+  float distances[32] = {};
+  auto cull = [&](int frame) {
+    culler.Cull(camera->GetPosition(), camera->GetWorldToClipMatrix(), ~0u, distances, frame);
+    culler.Flush();
+  };
+  auto move = [&](TestRenderer* r, float z) {
+    r->position.z = z;
+    scene->UpdateRendererBounds(r->GetSceneNode());
+  };
+  cull(1);
+  scene->ReleaseUnseenSlots(1);
+  EXPECT_TRUE(a->HasSceneSlot() && b->HasSceneSlot() && c->HasSceneSlot());
+  EXPECT_EQ(a->invisible + b->invisible + c->invisible, 0);
+
+  // Frame 2: a and b seen, c behind; a then leaves the scene.
+  move(c, -10);
+  cull(2);
+  scene->RemoveRenderer(a->GetSceneNode());
+  scene->ReleaseUnseenSlots(2);
+  EXPECT_TRUE(b->HasSceneSlot());
+  EXPECT_FALSE(c->HasSceneSlot());
+  EXPECT_EQ(c->invisible, 1);
+  EXPECT_EQ(a->invisible, 0);  // removed silently
+
+  // Frame 3: c seen again, b twice over (the same frame, two culls), then a
+  // frame in which nothing is culled releases both.
+  move(c, 10);
+  cull(3);
+  cull(3);
+  scene->ReleaseUnseenSlots(3);
+  EXPECT_TRUE(b->HasSceneSlot() && c->HasSceneSlot());
+  EXPECT_EQ(c->visible, 2);
+  scene->ReleaseUnseenSlots(4);
+  EXPECT_FALSE(b->HasSceneSlot() || c->HasSceneSlot());
+  EXPECT_EQ(b->invisible, 1);
+  EXPECT_EQ(c->invisible, 2);
+
+  // A frame whose only seen renderer is new keeps it and releases nothing else.
+  TestRenderer* d = Add(Vector3f(0, 1, 10));
+  move(b, -10);
+  move(c, -10);
+  cull(5);
+  scene->ReleaseUnseenSlots(5);
+  EXPECT_TRUE(d->HasSceneSlot());
+  EXPECT_EQ(d->invisible, 0);
+}
+
 TEST_F(CullingTest, LayerCullDistanceAndMask) {
   Camera* camera = MakeCamera("cam", 0);
   TestRenderer* nearOne = Add(Vector3f(0, 0, 40), 3);

@@ -110,6 +110,15 @@ TEST_F(MeshCombinerTest, ChannelsMatricesAndSkin) {
   EXPECT_EQ(out->GetSkin()[0].boneIndex[0], 1);
   EXPECT_EQ(out->GetSkin()[3].boneIndex[0], 3);  // b's bones follow a's two bind poses
   EXPECT_EQ(out->GetCollisionTriangles(), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+  // The bounds found while combining are those a recalculation finds.
+  const AABB combined = out->GetBounds();
+  const AABB firstPart = out->GetSubMesh(0).localAABB, secondPart = out->GetSubMesh(1).localAABB;
+  out->RecalculateBounds();
+  EXPECT_EQ(combined.GetCenter(), out->GetBounds().GetCenter());
+  EXPECT_EQ(combined.GetExtent(), out->GetBounds().GetExtent());
+  EXPECT_EQ(combined.GetCenter(), Vector3f(2, 1, 0));
+  EXPECT_EQ(firstPart.GetExtent(), out->GetSubMesh(0).localAABB.GetExtent());
+  EXPECT_EQ(secondPart.GetCenter(), out->GetSubMesh(1).localAABB.GetCenter());
 
   // No instances: no submesh unless merged.
   CombineMeshes({}, *out, false, false);

@@ -1,37 +1,81 @@
 // libFuzzer target: the fuzz input is opened as a serialized file, every
 // mesh in its table is read, and what was read goes through the mesh's own
 // operations (triangles, bounds, normals, skin caches, collision triangles,
-// compression and back, a transformed copy). A mesh whose stored counts do
-// not fit together must be refused on reading, so that none of these reads
-// outside its arrays. Any crash, sanitizer report or leak fails.
+// compression and back, a transformed copy), after two instances of it have
+// been drawn through MeshRenderer::RenderMultiple (the batching path) on
+// the headless OpenGL ES device. A mesh whose stored counts do not fit
+// together must be refused on reading, so that none of these reads outside
+// its arrays. Any crash, sanitizer report or leak fails.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "External/pixwright/Library/ChannelBindingSet.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/Camera/RenderLoops/MeshBatcher.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/GLSupport/GLESTestContext.h"
 
 namespace {
 
 void DiscardConsole(const char*) {}
 
+class Host : public GfxDeviceHost {
+ public:
+  GfxDevice* CreateMainWindowAndDevice() override { return CreateGfxDeviceGLES(); }
+};
+
 void EnsureStarted() {
   static const bool started = [] {
     SetConsoleSink(&DiscardConsole);
     InitializeEngineClasses();
+    if (!EnsureTestGLContext()) std::abort();
+    static TestFramebuffer* framebuffer = new TestFramebuffer(16, 16);  // kept to the end
+    (void)framebuffer;
+    static Host host;
+    SetGfxDeviceHost(&host);
+    if (!InitializeGfxDevice()) std::abort();
     return true;
   }();
   (void)started;
 }
 
+// Two instances of the mesh as one renderer, through the batching path and
+// (the mesh's own buffer) drawn alone.
+void Draw(Mesh& mesh) {
+  Korvo::GameObject* gameObject = CreateGameObjectWithComponents("fuzz", "Transform", "MeshFilter", nullptr);
+  gameObject->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(&mesh));
+  MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*gameObject, ClassID(MeshRenderer)));
+  ChannelBindingSet channels;
+  channels.Bind(kVertexChannelPosition, kShaderChannelVertex);
+  channels.Bind(kVertexChannelNormal, kShaderChannelNormal);
+  channels.Bind(kVertexChannelColor, kShaderChannelColor);
+  channels.Bind(kVertexChannelTexCoord0, kShaderChannelTexCoord0);
+  Matrix4x4f moved;
+  moved.SetTranslate(Vector3f(0.25f, 0, 0));
+  const BatchInstance instances[2] = {{Matrix4x4f::identity, renderer, 0, 1}, {moved, renderer, 0, 1}};
+  MeshRenderer::RenderMultiple(instances, 2, channels);
+  MeshRenderer::RenderMultiple(instances, 1, channels);
+  DestroyGameObjectHierarchy(*gameObject);
+  UpdateDirtyRenderers();
+}
+
 void Exercise(Mesh& mesh) {
+  Draw(mesh);
   std::vector<uint32_t> triangles;
   mesh.GetAllTriangles(triangles);
   for (uint32_t i = 0; i < mesh.GetSubMeshCount(); ++i) mesh.GetTriangleStrip(i, triangles);

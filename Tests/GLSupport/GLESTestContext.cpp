@@ -101,6 +101,16 @@ void ResetTestGLState() {
   glFrontFace(GL_CCW);
   glPolygonOffset(0, 0);
   glColor4f(1, 1, 1, 1);
+  // Texture matrices too: a test drawing with one loaded would otherwise
+  // hand it to the next test's fresh device, which takes them as identity.
+  GLint units = 1;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  glMatrixMode(GL_TEXTURE);
+  for (GLint unit = 0; unit < units; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glLoadIdentity();
+  }
+  glActiveTexture(GL_TEXTURE0);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);

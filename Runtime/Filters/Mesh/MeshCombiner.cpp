@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/TriangleStrips.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -37,7 +38,7 @@ void AppendChannel(std::vector<T>& out, const std::vector<T>& in, size_t count, 
 // every submesh is a strip (then the result is one strip, else lists).
 struct CombinePlan {
   bool hasNormals = false, hasTangents = false, hasUV = false, hasUV1 = false, hasColors = false, hasSkin = false;
-  size_t vertexTotal = 0, bindPoseTotal = 0, inputs = 0;
+  size_t vertexTotal = 0, bindPoseTotal = 0, collisionTotal = 0, inputs = 0;
   bool allStrips = true;
   uint32_t stripTotal = 0;
   // List mode: the triangles of each input's strip submesh, by input (a
@@ -87,6 +88,7 @@ bool AddToPlan(const CombineInstance& instance, const Mesh& output, CombinePlan&
   plan.hasSkin |= !mesh->GetSkin().empty() && !mesh->GetBindposes().empty();
   plan.vertexTotal += static_cast<size_t>(mesh->GetVertexCount());
   plan.bindPoseTotal += mesh->GetBindposes().size();
+  plan.collisionTotal += mesh->GetCollisionTriangles().size();
   ++plan.inputs;
   return !plan.allStrips || AddStripToPlan(instance, plan);
 }
@@ -135,6 +137,7 @@ struct CombinedMesh {
   CombinedMesh(const CombinePlan& plan, bool merge) : submeshes(merge ? 1 : plan.inputs) {
     indices.reserve(plan.allStrips ? plan.stripTotal : plan.listTotal);
     bindposes.reserve(plan.hasSkin ? plan.bindPoseTotal : 0);
+    collision.reserve(plan.collisionTotal);
     positions.reserve(plan.vertexTotal);
     if (plan.hasNormals) normals.reserve(plan.vertexTotal);
     if (plan.hasTangents) tangents.reserve(plan.vertexTotal);
@@ -167,6 +170,7 @@ struct CombinedMesh {
   std::vector<uint32_t> collision;
   std::vector<SubMesh> submeshes;
   uint32_t collisionCount = 0;
+  MinMaxAABB bounds;  // of the positions, widened in output order
 };
 
 void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
@@ -187,25 +191,57 @@ void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
   output.m_CollisionVertexCount = static_cast<int32_t>(collisionCount);
   output.ClearSkinCache();
   output.SetChannelsDirty(true, true);
-  output.RecalculateBounds();
+  // As RecalculateBounds would find them: the box was widened by every
+  // position in the order of the vertices.
+  output.m_LocalAABB = output.m_Vertices.empty() ? AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)) : AABB(bounds);
+  for (uint32_t i = 0; i < output.m_SubMeshes.size(); ++i) output.RecalculateSubMeshBounds(i);
+  output.NotifyUsers(kDidModifyMeshBounds);
 }
 
 namespace {
 
 // Positions, and normals and tangents turned with them, when useMatrices.
+// Positions and normals are written straight into their places with the
+// matrices in locals (the same arithmetic as MultiplyPoint3 and
+// MultiplyVector3), and the positions widen the combined bounds in output
+// order as they are written.
 void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bool useMatrices, CombinedMesh& out) {
   const Mesh& mesh = *instance.mesh;
   const size_t n = static_cast<size_t>(mesh.GetVertexCount());
   const Matrix3x3f rotation = RotationOnly(instance.transform);
   const size_t first = out.positions.size();
-  out.positions.insert(out.positions.end(), mesh.GetVertices().begin(), mesh.GetVertices().end());
-  if (useMatrices && n)
-    instance.transform.TransformPoints3x4(out.positions.data() + first, out.positions.data() + first,
-                                          static_cast<int>(n));
+  out.positions.resize(first + n);
+  const Vector3f* from = mesh.GetVertices().data();
+  Vector3f* to = out.positions.data() + first;
+  MinMaxAABB& box = out.bounds;
+  if (useMatrices) {
+    const float* m = instance.transform.GetPtr();
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6], m8 = m[8], m9 = m[9], m10 = m[10],
+                m12 = m[12], m13 = m[13], m14 = m[14];
+    for (size_t i = 0; i < n; ++i) {
+      const float x = from[i].x, y = from[i].y, z = from[i].z;
+      to[i] = Vector3f(m0 * x + m4 * y + m8 * z + m12, m1 * x + m5 * y + m9 * z + m13, m2 * x + m6 * y + m10 * z + m14);
+      box.Encapsulate(to[i]);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      to[i] = from[i];
+      box.Encapsulate(to[i]);
+    }
+  }
   if (plan.hasNormals) {
-    // Turned as they are appended: one pass over the channel.
     if (useMatrices && mesh.GetNormals().size() == n) {
-      for (const Vector3f& normal : mesh.GetNormals()) out.normals.push_back(rotation.MultiplyVector3(normal));
+      const size_t at = out.normals.size();
+      out.normals.resize(at + n);
+      const Vector3f* source = mesh.GetNormals().data();
+      Vector3f* target = out.normals.data() + at;
+      const float r0 = rotation.Get(0, 0), r1 = rotation.Get(1, 0), r2 = rotation.Get(2, 0), r3 = rotation.Get(0, 1),
+                  r4 = rotation.Get(1, 1), r5 = rotation.Get(2, 1), r6 = rotation.Get(0, 2), r7 = rotation.Get(1, 2),
+                  r8 = rotation.Get(2, 2);
+      for (size_t i = 0; i < n; ++i) {
+        const float x = source[i].x, y = source[i].y, z = source[i].z;
+        target[i] = Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
+      }
     } else {
       AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
     }
@@ -298,9 +334,17 @@ void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, siz
     submesh.firstVertex = offset;
     submesh.vertexCount = static_cast<uint32_t>(mesh.GetVertexCount());
   }
-  for (uint32_t index : mesh.GetCollisionTriangles()) {
-    out.collision.push_back(index + offset);
-    out.collisionCount = std::max(out.collisionCount, index + offset + 1);
+  const std::vector<uint32_t>& collision = mesh.GetCollisionTriangles();
+  if (!collision.empty()) {
+    const size_t at = out.collision.size();
+    out.collision.resize(at + collision.size());
+    uint32_t* to = out.collision.data() + at;
+    uint32_t highest = out.collisionCount;
+    for (size_t i = 0; i < collision.size(); ++i) {
+      to[i] = collision[i] + offset;
+      highest = std::max(highest, collision[i] + offset + 1);
+    }
+    out.collisionCount = highest;
   }
 }
 
