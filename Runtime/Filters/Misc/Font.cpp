@@ -52,7 +52,8 @@ void Font::PostLoad(int mode) {
 
   m_KerningFactors.clear();
   for (const PerCharacterKerning& pair : m_PerCharacterKerning) {
-    const int glyph = pair.first - m_AsciiStartOffset;
+    // Wraps like the 32-bit word it is, for any stored pair of values.
+    const int glyph = static_cast<int>(static_cast<uint32_t>(pair.first) - static_cast<uint32_t>(m_AsciiStartOffset));
     auto at = std::lower_bound(m_KerningFactors.begin(), m_KerningFactors.end(), glyph,
                                [](const std::pair<int, float>& e, int g) { return e.first < g; });
     if (at == m_KerningFactors.end() || at->first != glyph) m_KerningFactors.insert(at, {glyph, pair.second});

@@ -111,13 +111,24 @@ AABB TextMeshSettings::GetBounds() const {
 bool TextMeshSettings::GenerateMesh(TextMeshVertex* vertices, uint16_t* indices, int maxUnits, Cursor& cursor,
                                     int& vertexCount, int& indexCount, AABB& bounds) const {
   vertexCount = indexCount = 0;
-  bounds = GetBounds();
   Font* font = GetFont();
   const int length = GetLength();
-  if (!font || cursor.index >= length) return true;
+  // One pass over the lines gives the block, its bounds and each line's
+  // width for its alignment.
+  std::vector<std::pair<int, float>> lines;  // (first unit, width)
   float width = 0, height = 0, x0 = 0, y0 = 0;
-  BlockSize(*font, width, height);
+  if (font) {
+    for (int i = 0; i < length;) {
+      int next = i;
+      lines.emplace_back(i, GetLineWidth(i, next));
+      width = std::max(width, lines.back().second);
+      i = next;
+    }
+    height = GetLineHeight() * static_cast<float>(lines.size());
+  }
   Origin(width, height, x0, y0);
+  bounds = AABB(Vector3f(x0 + width * 0.5f, y0 - height * 0.5f, z), Vector3f(width * 0.5f, height * 0.5f, 0));
+  if (!font || cursor.index >= length) return true;
   if (!cursor.started) {
     font->CacheFontForText(m_Text.data(), length, fontSize, fontStyle);
     cursor.penX = x0;
@@ -139,8 +150,10 @@ bool TextMeshSettings::GenerateMesh(TextMeshVertex* vertices, uint16_t* indices,
   for (int& i = cursor.index; i < end; ++i) {
     const uint16_t c = GetChar(i);
     if (cursor.lineStart) {
+      auto at = std::lower_bound(lines.begin(), lines.end(), i,
+                                 [](const std::pair<int, float>& l, int unit) { return l.first < unit; });
       int next = i;
-      const float line = GetLineWidth(i, next);
+      const float line = at != lines.end() && at->first == i ? at->second : GetLineWidth(i, next);
       if (alignment == 1) penX += (width - line) * 0.5f;
       else if (alignment == 2) penX += width - line;
       cursor.lineStart = false;
