@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Export/PhysicsBindings.h"
 #include "Runtime/Filters/PrimitiveCreation.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -287,6 +288,11 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_get_transform)},
     {"KorvoEngine.GameObject::get_camera", reinterpret_cast<const void*>(&GameObject_get_camera)},
     {"KorvoEngine.GameObject::get_renderer", reinterpret_cast<const void*>(&GameObject_get_renderer)},
+    // The physics components (PhysicsBindings.cpp).
+    {"KorvoEngine.GameObject::get_rigidbody", reinterpret_cast<const void*>(&GameObjectGetRigidbody)},
+    {"KorvoEngine.GameObject::get_collider", reinterpret_cast<const void*>(&GameObjectGetCollider)},
+    {"KorvoEngine.GameObject::get_constantForce", reinterpret_cast<const void*>(&GameObjectGetConstantForce)},
+    {"KorvoEngine.GameObject::get_hingeJoint", reinterpret_cast<const void*>(&GameObjectGetHingeJoint)},
     {"KorvoEngine.GameObject::CreatePrimitive", reinterpret_cast<const void*>(&GameObject_CreatePrimitive)},
 };
 

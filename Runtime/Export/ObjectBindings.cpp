@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Export/PhysicsBindings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/CloneObject.h"
@@ -225,6 +226,7 @@ const InternalCall kComponentCalls[] = {
     {"KorvoEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
     {"KorvoEngine.Component::get_camera", reinterpret_cast<const void*>(&Component_get_camera)},
     {"KorvoEngine.Component::get_renderer", reinterpret_cast<const void*>(&Component_get_renderer)},
+    {"KorvoEngine.Component::get_collider", reinterpret_cast<const void*>(&ComponentGetCollider)},  // PhysicsBindings.cpp
     {"KorvoEngine.Component::GetComponent", reinterpret_cast<const void*>(&Component_GetComponent)},
     {"KorvoEngine.Component::get_tag", reinterpret_cast<const void*>(&Component_get_tag)},
 };
