@@ -1,5 +1,5 @@
 #pragma once
-// Installed by: nothing yet (the physics layer will); tests install their own.
+// Installed by: Runtime/Dynamics/PhysicsManager.cpp (SetPhysicsRaycastHost, while the manager exists); tests install their own.
 // What the lens flares ask of physics: whether a ray is blocked by a
 // collider. The physics layer installs its implementation over its
 // manager's ray test; until then, and while no physics manager exists, the

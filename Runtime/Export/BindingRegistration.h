@@ -57,6 +57,12 @@ InternalCallTable GetQualitySettingsBindings();
 InternalCallTable GetSkyboxBindings();
 InternalCallTable GetProjectorBindings();
 InternalCallTable GetGraphicsBindings();
+InternalCallTable GetCapsuleColliderBindings();
+InternalCallTable GetMeshColliderBindings();
+InternalCallTable GetSphereColliderBindings();
+InternalCallTable GetBoxColliderBindings();
+InternalCallTable GetColliderBindings();
+InternalCallTable GetPhysicsBindings();
 
 class AsyncOperation;
 struct MonoObject;

@@ -12,6 +12,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Export/GUIElementBindings.h"
+#include "Runtime/Export/PhysicsBindings.h"
 #include "Runtime/Filters/PrimitiveCreation.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -302,6 +303,11 @@ const InternalCall kGameObjectCalls[] = {
     {"KorvoEngine.GameObject::get_guiElement", SCRIPTING_CALL(GameObject_get_guiElement)},
     {"KorvoEngine.GameObject::get_particleEmitter", SCRIPTING_CALL(GameObject_get_particleEmitter)},
     {"KorvoEngine.GameObject::get_light", SCRIPTING_CALL(GameObject_get_light)},
+    // The physics components (PhysicsBindings.cpp).
+    {"KorvoEngine.GameObject::get_rigidbody", SCRIPTING_CALL(GameObjectGetRigidbody)},
+    {"KorvoEngine.GameObject::get_collider", SCRIPTING_CALL(GameObjectGetCollider)},
+    {"KorvoEngine.GameObject::get_constantForce", SCRIPTING_CALL(GameObjectGetConstantForce)},
+    {"KorvoEngine.GameObject::get_hingeJoint", SCRIPTING_CALL(GameObjectGetHingeJoint)},
     {"KorvoEngine.GameObject::CreatePrimitive", SCRIPTING_CALL(GameObject_CreatePrimitive)},
 };
 

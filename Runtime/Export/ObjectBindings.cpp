@@ -10,6 +10,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Export/GUIElementBindings.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Export/PhysicsBindings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/CloneObject.h"
@@ -233,6 +234,7 @@ const InternalCall kComponentCalls[] = {
     {"KorvoEngine.Component::get_renderer", SCRIPTING_CALL(Component_get_renderer)},
     {"KorvoEngine.Component::get_guiText", SCRIPTING_CALL(Component_get_guiText)},
     {"KorvoEngine.Component::get_light", SCRIPTING_CALL(Component_get_light)},
+    {"KorvoEngine.Component::get_collider", SCRIPTING_CALL(ComponentGetCollider)},  // PhysicsBindings.cpp
     {"KorvoEngine.Component::GetComponent", SCRIPTING_CALL(Component_GetComponent)},
     {"KorvoEngine.Component::get_tag", SCRIPTING_CALL(Component_get_tag)},
 };

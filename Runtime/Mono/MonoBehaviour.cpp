@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/PhysicsBindings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Mono/MonoCalls.h"
@@ -568,8 +569,7 @@ void MonoBehaviour::DispatchMessage(int messageID, MessageData& data) {
         argument = value;
       }
     } else if (data.type == kMessageParameterCollision) {
-      // Collisions reach scripts with the physics bindings; until then none.
-      argument = nullptr;
+      argument = CollisionToScripting(data.GetData<Collision*>());
     } else if (data.type == kMessageParameterControllerHit) {
       MonoObject* hit = data.GetData<MonoObject*>();
       MonoClass* parameterClass = GetParameterClass(method, 0);

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Camera/PhysicsRaycastHost.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -184,6 +185,10 @@ TEST_F(PhysicsFixture, RayCastsPassDistanceMaskAndTriggerRules) {
   EXPECT_FALSE(m_Physics->Raycast(origin, forward, 0.0f, hit, 0xFFFFFFFFu));
   EXPECT_FALSE(m_Physics->RaycastAny(origin, forward, 1.0f, 0xFFFFFFFFu));
   EXPECT_TRUE(m_Physics->RaycastAny(origin, forward, 3.0f, 0xFFFFFFFFu));
+  // The flares' ray test is the manager's: a box between flare and camera
+  // hides the flare, one beyond the flare does not.
+  EXPECT_TRUE(GetPhysicsRaycastHost().RaycastTest(origin, forward, 3.0f, 0xFFFFFFFFu));
+  EXPECT_FALSE(GetPhysicsRaycastHost().RaycastTest(origin, forward, 1.0f, 0xFFFFFFFFu));
 
   // Two all-hits queries in a row: the second's result replaces the first's.
   const std::vector<RaycastHit>& all = m_Physics->RaycastAll(origin, forward, inf, 0xFFFFFFFFu);

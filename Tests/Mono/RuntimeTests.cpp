@@ -36,16 +36,11 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
 // managed API does not declare them yet, and none may be registered. The
 // list shrinks as they land. Sorted, one name per line.
 const char* const kPendingInternalCalls[] = {
-    "KorvoEngine.Component::get_collider",
     "KorvoEngine.GameObject::PlayAnimation",
     "KorvoEngine.GameObject::SampleAnimation",
     "KorvoEngine.GameObject::get_animation",
     "KorvoEngine.GameObject::get_audio",
-    "KorvoEngine.GameObject::get_collider",
-    "KorvoEngine.GameObject::get_constantForce",
-    "KorvoEngine.GameObject::get_hingeJoint",
     "KorvoEngine.GameObject::get_networkView",
-    "KorvoEngine.GameObject::get_rigidbody",
 };
 
 TEST_F(RuntimeTest, EveryExternMethodOfTheEngineAPIHasARegisteredInternalCall) {

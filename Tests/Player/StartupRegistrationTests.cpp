@@ -104,7 +104,9 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Texture", "Shader",
       "QualitySettings",
       "iPhoneKeyboard", "iPhoneSettings", "Matrix4x4",
-      "Quaternion", "Vector3", "TextAsset", "KorvoLogWriter", "AsyncOperation",
+      "Quaternion", "Vector3",
+      "CapsuleCollider", "MeshCollider", "SphereCollider", "BoxCollider", "Collider", "Physics",
+      "TextAsset", "KorvoLogWriter", "AsyncOperation",
       "Application", "Behaviour", "Camera", "Debug", "MonoBehaviour",
       "Input", "Object", "Component", "Light", "GameObject",
       "Transform", "Time", "Random"};

@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 
 namespace KorvoEngine
 {
-	public class Component : Object
+	public partial class Component : Object
 	{
 		public extern GameObject gameObject
 		{

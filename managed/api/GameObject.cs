@@ -22,7 +22,7 @@ namespace KorvoEngine
 		Plane = 4,
 	}
 
-	public sealed class GameObject : Object
+	public sealed partial class GameObject : Object
 	{
 		public GameObject(string name)
 		{

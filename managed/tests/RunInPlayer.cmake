@@ -1,4 +1,4 @@
-# cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DINPUT=FILE] [-DRUNS=N] [-DDATA_HOME=DIR]
+# cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DFIXED_FPS=N] [-DINPUT=FILE] [-DRUNS=N] [-DDATA_HOME=DIR]
 #       [-DLATER_RUNS_SHOW=REGEX] -P RunInPlayer.cmake
 # Runs the player on the test bundle (with the input script when given) and
 # passes when it exits with status 0 and its log holds the runner's closing
@@ -10,7 +10,11 @@
 # run must also leave the file FRAME_PNG somewhere in DATA_HOME, beside
 # FRAME_EXPECTED, and the checker must accept it. The whole log of a
 # failing run is shown.
-set(arguments ${BUNDLE} --fixed-fps 30 --frames ${FRAMES})
+# FIXED_FPS: the frame rate of the player's fixed clock (30 when not given).
+if(NOT FIXED_FPS)
+  set(FIXED_FPS 30)
+endif()
+set(arguments ${BUNDLE} --fixed-fps ${FIXED_FPS} --frames ${FRAMES})
 if(INPUT)
   list(APPEND arguments --input ${INPUT})
 endif()
