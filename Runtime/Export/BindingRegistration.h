@@ -52,6 +52,10 @@ InternalCallTable GetScreenBindings();
 InternalCallTable GetLightmapSettingsBindings();
 InternalCallTable GetQualitySettingsBindings();
 InternalCallTable GetSkyboxBindings();
+InternalCallTable GetAnimationBindings();
+InternalCallTable GetAnimationCurveBindings();
+InternalCallTable GetAnimationEventBindings();
+InternalCallTable GetGameObjectAnimationBindings();
 InternalCallTable GetProjectorBindings();
 InternalCallTable GetGraphicsBindings();
 

@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Camera/CameraTimeSource.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
@@ -111,8 +112,8 @@ void PlayerLifecycleHost::AppendLightmaps(Object* from) {
 
 namespace {
 
-// The frame steps whose subsystems exist: the scene's visibility sweep and
-// the cameras.
+// The frame steps whose subsystems exist: the scene's visibility sweep,
+// animation and the cameras.
 class PlayerFrameHost : public EngineFrameHost {
  public:
   void NotifyInvisible(int sceneFrame) override {
@@ -122,6 +123,12 @@ class PlayerFrameHost : public EngineFrameHost {
     if (RenderBufferManager* buffers = GetRenderBufferManager()) buffers->GarbageCollect();
   }
   void CreateIdentityRendererTransform() override { GetIdentityTransform(); }
+  void AnimationUpdate() override {
+    if (AnimationManager* animations = GetAnimationManager()) animations->Update();
+  }
+  void EndFrameAnimationCulling() override {
+    if (Scene* scene = GetScene()) scene->EndFrameAnimationCulling();
+  }
   void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
   void RenderOffscreenCameras() override {
     if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();
