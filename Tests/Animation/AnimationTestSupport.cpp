@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Input/TimeManagerClock.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
@@ -92,6 +93,9 @@ AnimationTestWorld::AnimationTestWorld() {
   SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
   m_Time->ResetTime();
   m_Time->Update();  // counts the frame only
+  m_Notifications = static_cast<NotificationManager*>(Object::CreateInstance(ClassID(NotificationManager)));
+  m_Notifications->Reset();
+  SetManagerPtrInContext(ManagerContext::kNotificationManager, m_Notifications);
   m_Manager = static_cast<AnimationManager*>(Object::CreateInstance(ClassID(AnimationManager)));
   m_Manager->Reset();
   SetManagerPtrInContext(ManagerContext::kAnimationManager, m_Manager);
@@ -102,6 +106,8 @@ AnimationTestWorld::~AnimationTestWorld() {
   DestroySingleObject(m_Manager);
   SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
   DestroySingleObject(m_Time);
+  SetManagerPtrInContext(ManagerContext::kNotificationManager, nullptr);
+  DestroySingleObject(m_Notifications);
   SetTimeManagerClock(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 
 class AnimationManager;
+class NotificationManager;
 class TimeManager;
 
 void EnsureAnimationTestClassesRegistered();
@@ -38,4 +39,5 @@ class AnimationTestWorld {
  private:
   AnimationManager* m_Manager;
   TimeManager* m_Time;
+  NotificationManager* m_Notifications;
 };
