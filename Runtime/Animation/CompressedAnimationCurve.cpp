@@ -20,11 +20,16 @@ bool CompressedVectorFits(uint32_t items, uint32_t width, size_t bytes) {
 
 bool CompressedAnimationCurve::CanCompress(const QuaternionCurve& curve) {
   const AnimationCurveQuat::Keys& keys = curve.curve.GetKeys();
-  for (const auto& key : keys)
+  float t0 = 0.0f;
+  for (const auto& key : keys) t0 = std::min(t0, key.time);
+  for (const auto& key : keys) {
     for (int c = 0; c < 4; ++c)
       if (!std::isfinite(key.inSlope[c]) || !std::isfinite(key.outSlope[c]) || !std::isfinite(key.value[c]) ||
           !std::isfinite(key.time))
         return false;
+    // Hundredths of a second since the first time must fit the 32-bit count.
+    if ((static_cast<double>(key.time) - t0) * 100.0 > 4294967295.0) return false;
+  }
   return true;
 }
 
@@ -36,7 +41,9 @@ void CompressedAnimationCurve::CompressRotationCurve(const QuaternionCurve& curv
   std::vector<uint32_t> times(n);
   uint32_t previous = 0;
   for (uint32_t k = 0; k < n; ++k) {
-    const uint32_t count = static_cast<uint32_t>((keys[static_cast<int>(k)].time - t0) * 100.0f);
+    const float hundredths = (keys[static_cast<int>(k)].time - t0) * 100.0f;
+    // CanCompress keeps the count within 32 bits; rounding may reach 2^32.
+    const uint32_t count = hundredths >= 4294967296.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(hundredths);
     times[k] = count - previous;
     previous = count;
   }

@@ -223,6 +223,18 @@ TEST(AnimationClip, StepKeysAreWrittenUncompressedWithAWarning) {
   EXPECT_EQ(back->GetRotationCurves()[0].curve.EvaluateClamped(0.5f), Quaternionf());
 }
 
+TEST(AnimationClip, KeyTimesBeyondTheCompressedCountAreWrittenUncompressed) {
+  // 5e7 s is more hundredths than 32 bits count (found by the clip fuzzer).
+  ClipPtr clip(NewClip("late"));
+  AddRotationCurve(*clip, "a", {RotationKey(0.0f, Quaternionf()), RotationKey(5.0e7f, Quaternionf(0, 1, 0, 0))});
+  clip->SetCompressed(true);
+  ConsoleCapture capture;
+  ClipPtr back = Read(Write(*clip));
+  EXPECT_EQ(capture.Count("stored uncompressed"), 1) << capture.Text();
+  ASSERT_EQ(back->GetRotationCurves().size(), 1u);
+  EXPECT_EQ(back->GetRotationCurves()[0].curve.GetKey(1).time, 5.0e7f);
+}
+
 TEST(AnimationClip, ACorruptCompressedRecordRefusesTheClipWithOneMessage) {
   ClipPtr clip = FullClip(true);
   std::vector<uint8_t> bytes = Write(*clip);
