@@ -225,14 +225,7 @@ void Animation::ClearBoundCurves() {
 }
 
 void Animation::RebuildBoundCurves() {
-  if (m_ObservingComponents)
-    if (NotificationManager* notifications = GetNotificationManager())
-      notifications->RemoveObserver(kDestroyedComponent, this);
-  m_ObservingComponents = false;
-  m_BoundCurves.clear();
-  m_BoundMaterials.clear();
-  m_AffectedTransforms.clear();
-  m_TransformChangeMask = 0;
+  ClearBoundCurves();
 
   Korvo::GameObject* gameObject = GetGameObjectPtr();
   Transform* root = gameObject ? gameObject->QueryComponent<Transform>() : nullptr;

@@ -93,23 +93,51 @@ class AnimationScripting : public AnimationScriptHost {
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
     MonoObject* instance = behaviour.GetInstance();
     if (!instance || !behaviour.GetClass()) return false;
+    // The script's type tree says which fields are stored and of what type;
+    // it describes copies of the values, so the address inside the (pinned)
+    // managed instance is found by the field offsets.
     TypeTree tree;
     GenerateTypeTree(behaviour, &tree);
     const TypeTree* node = FindTypeTreeNodeByPath(tree, attribute);
-    if (!node || !node->m_DirectPtr) return false;
-    // Only fields inside the (pinned) managed instance itself.
-    const uint8_t* start = reinterpret_cast<const uint8_t*>(instance);
-    const uint8_t* field = static_cast<const uint8_t*>(node->m_DirectPtr);
-    const ptrdiff_t offset = field - start;
-    if (offset < 0 || offset >= mono_class_instance_size(behaviour.GetClass())) return false;
+    if (!node) return false;
     if (node->m_Type == "float")
       kind = 1;
     else if (node->m_Type == "bool" || (node->m_Type == "UInt8" && (node->m_MetaFlag & kMetaSwitch)))
       kind = 5;
     else
       return false;
-    target = node->m_DirectPtr;
+    const ptrdiff_t offset = FieldOffsetInInstance(behaviour.GetClass(), attribute);
+    if (offset < 0 || offset >= mono_class_instance_size(behaviour.GetClass())) return false;
+    target = reinterpret_cast<uint8_t*>(instance) + offset;
     return true;
+  }
+
+ private:
+  // The offset from the instance's start of a "."-separated field path whose
+  // every step but the last is a value-type field (a struct lies inside the
+  // instance; a class field is another object); -1 when there is none.
+  static ptrdiff_t FieldOffsetInInstance(MonoClass* klass, const std::string& path) {
+    ptrdiff_t offset = 0;
+    bool inValueType = false;
+    size_t start = 0;
+    while (klass) {
+      const size_t dot = path.find('.', start);
+      const std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+      MonoClassField* field = nullptr;
+      for (MonoClass* owner = klass; owner && !field; owner = mono_class_get_parent(owner))
+        field = mono_class_get_field_from_name(owner, name.c_str());
+      if (!field || (mono_field_get_flags(field) & 0x10) != 0) return -1;  // missing or static
+      // Offsets inside an unboxed value type count from after the object header.
+      offset += static_cast<ptrdiff_t>(mono_field_get_offset(field)) -
+                (inValueType ? static_cast<ptrdiff_t>(sizeof(MonoObject)) : 0);
+      if (dot == std::string::npos) return offset;
+      MonoType* type = mono_field_get_type(field);
+      if (mono_type_get_type(type) != MONO_TYPE_VALUETYPE) return -1;
+      klass = mono_class_from_mono_type(type);
+      inValueType = true;
+      start = dot + 1;
+    }
+    return -1;
   }
 
   void ReleaseStateWrapper(uint32_t handle) override {

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationScriptHost.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
@@ -24,6 +25,15 @@
 #include "Tests/Animation/AnimationTestSupport.h"
 
 namespace {
+
+// Names of the events called, in order.
+class EventLog : public AnimationScriptHost {
+ public:
+  void CallEventFunction(Korvo::Component&, AnimationEvent& event, AnimationState&) override {
+    names.push_back(event.functionName);
+  }
+  std::vector<std::string> names;
+};
 
 std::vector<KeyframeTpl<float>> Constant(float value) { return {FloatKey(0.0f, value), FloatKey(1.0f, value)}; }
 
@@ -345,8 +355,16 @@ TEST_F(AnimationBlendTest, ACulledComponentCatchesUpWhenItsRendererBecomesVisibl
   Korvo::GameObject* root = Object("root");
   Korvo::GameObject* child = Child(*root, "body");
   MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*child, ClassID(MeshRenderer)));
+  CreateAndAddComponent(*root, ClassID(MonoBehaviour));
+  EventLog events;
+  SetAnimationScriptHost(&events);
+  struct Uninstall {
+    ~Uninstall() { SetAnimationScriptHost(nullptr); }
+  } uninstall;
   AnimationClip* clip = Clip("loop");
   AddRamp(*clip, 0.0f, 2.0f);
+  AddEvent(*clip, 0.25f, "Early");
+  AddEvent(*clip, 1.5f, "Late");
   Animation* animation = Animated(*root, {clip});
   animation->SetCullingType(Animation::kCullingBasedOnRenderers);
   animation->BuildAnimationStates();
@@ -356,9 +374,12 @@ TEST_F(AnimationBlendTest, ACulledComponentCatchesUpWhenItsRendererBecomesVisibl
   world->SetTime(2.5);
   world->Manager().Update();
   EXPECT_EQ(Position(*root).x, 0.0f);
+  EXPECT_TRUE(events.names.empty());
   renderer->BecameVisible();  // what the scene's culling does
   EXPECT_TRUE(animation->IsInManagerList());
   EXPECT_NEAR(Position(*root).x, 0.25f, 1e-5f);
+  // The catch-up fires the whole span's events: [0, 2], then [0, 0.5].
+  EXPECT_EQ(events.names, (std::vector<std::string>{"Early", "Late", "Early"}));
   renderer->BecameInvisible();  // the slot is still empty: not seen
   EXPECT_FALSE(animation->IsInManagerList());
   // A second culling animation below finds the renderer taken.

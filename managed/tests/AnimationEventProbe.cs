@@ -5,10 +5,12 @@ using Object = KorvoEngine.Object;
 namespace KorvoEngineTests
 {
 	// The "Animation Probe" fixture's script: records the animation events it
-	// receives, one entry per call ("OnInt:7"), and holds a stored curve.
+	// receives, one entry per call ("OnInt:7"), holds a stored curve and
+	// a float field that a clip animates.
 	public class AnimationEventProbe : MonoBehaviour
 	{
 		public AnimationCurve stored;
+		public float level;
 		public List<string> calls = new List<string>();
 
 		public void OnNothing() { calls.Add("OnNothing"); }

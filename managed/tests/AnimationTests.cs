@@ -91,6 +91,17 @@ namespace KorvoEngineTests
 			Check.Near(1.0f, probe.stored.Evaluate(1.0f), 1e-6f, "the middle key");
 		}
 
+		public IEnumerator TestAScriptFloatFieldIsAnimated()
+		{
+			GameObject gameObject = GameObject.Find("Animation Probe");
+			AnimationEventProbe probe = gameObject.GetComponent(typeof(AnimationEventProbe)) as AnimationEventProbe;
+			probe.level = 0.0f;
+			Check.True(gameObject.animation.Play("Probe Idle"), "played");
+			yield return null;
+			yield return null;
+			Check.Equal(3.25f, probe.level, "written into the script's field");
+		}
+
 		public IEnumerator TestEventsCallHandlersOfTheSupportedSignatures()
 		{
 			GameObject gameObject = GameObject.Find("Animation Probe");
