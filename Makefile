@@ -73,6 +73,9 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target mesh_fuzzer mesh_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/mesh
 	@$(FUZZ)/bin/mesh_fuzzer -runs=10000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work/mesh $(FUZZ)/mesh-fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target clip_fuzzer clip_fuzzer_corpus
+	@mkdir -p $(FUZZ)/fuzz-work/clip
+	@$(FUZZ)/bin/clip_fuzzer -runs=20000 -seed=1 -max_len=4096 $(FUZZ)/fuzz-work/clip $(FUZZ)/clip-fuzz-corpus
 	@cmake --build $(FUZZ) -j $(JOBS) --target shader_parser_fuzzer
 	@mkdir -p $(FUZZ)/fuzz-work/shader
 	@$(FUZZ)/bin/shader_parser_fuzzer -runs=50000 -seed=1 -max_len=4096 -timeout=10 -dict=Tests/Fuzz/shader.dict \

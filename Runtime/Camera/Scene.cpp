@@ -133,15 +133,56 @@ void Scene::Cull(const Vector3f& position, const Plane* inPlanes, uint32_t culli
   else
     CullNodeList(m_StaticNodes, planes, cullingMask, layerFarDistances, callback, userData, frame, -1);
   CullNodeList(m_DynamicNodes, planes, cullingMask, layerFarDistances, callback, userData, frame, cell);
+  CullAnimations(planes, cullingMask, layerFarDistances, cell);
   --m_CullDepth;
 }
 
-bool Scene::PassesPVS(const SceneNode& node, int cell) const {
+bool Scene::PassesPVS(const SceneNode& node, int cell) const { return BoxPassesPVS(node.bounds, cell); }
+
+bool Scene::BoxPassesPVS(const AABB& box, int cell) const {
   if (cell < 0 || !m_DecodedPVS) return true;
-  const Vector3f& c = node.bounds.GetCenter();
-  const Vector3f& e = node.bounds.GetExtent();
+  const Vector3f& c = box.GetCenter();
+  const Vector3f& e = box.GetExtent();
   return PVSIsBoxVisible(*m_DecodedPVS, cell, Vector3f(c.x - e.x, c.y - e.y, c.z - e.z),
                          Vector3f(c.x + e.x, c.y + e.y, c.z + e.z));
+}
+
+void Scene::AddAnimation(AnimationCullingRecord& record) {
+  record.m_VisibleThisFrame = false;
+  m_Animations.PushBack(record.m_CullingLink);
+}
+
+void Scene::CullAnimations(Plane* planes, uint32_t cullingMask, const float* layerFarDistances, int cell) {
+  // Becoming visible updates the animation at once, whose event handlers
+  // may destroy any animation: each record goes back before it is told.
+  List<AnimationCullingRecord> pending;
+  pending.Swap(m_Animations);
+  while (!pending.empty()) {
+    AnimationCullingRecord& record = *pending.front().GetData();
+    m_Animations.PushBack(record.m_CullingLink);
+    if (record.m_VisibleThisFrame) continue;
+    const int layer = record.GetCullingLayer() & 31;
+    if ((cullingMask & (1u << layer)) == 0) continue;
+    planes[5].distance = layerFarDistances[layer];
+    const AABB box = record.GetCullingWorldAABB();
+    if (!IntersectAABBFrustum(box, planes) || !BoxPassesPVS(box, cell)) continue;
+    record.m_VisibleThisFrame = true;
+    record.SetBoundsVisible(true);
+  }
+}
+
+void Scene::EndFrameAnimationCulling() {
+  // Each record goes back before it is told, so records that unlink
+  // themselves (or others) are safe.
+  List<AnimationCullingRecord> pending;
+  pending.Swap(m_Animations);
+  while (!pending.empty()) {
+    AnimationCullingRecord& record = *pending.front().GetData();
+    m_Animations.PushBack(record.m_CullingLink);
+    const bool seen = record.m_VisibleThisFrame;
+    record.m_VisibleThisFrame = false;
+    if (!seen) record.SetBoundsVisible(false);
+  }
 }
 
 void Scene::CullStaticFromPVS(int cell, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Camera/AnimationCullingRecord.h"
 #include "Runtime/Camera/PrecomputedVisibility.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Math/Plane.h"
@@ -49,6 +50,13 @@ class Scene : public LevelGameManager {
   void ReleaseSceneSlot(SceneNode& node);
   int GetNodeCount() const { return static_cast<int>(m_DynamicNodes.Size() + m_StaticNodes.Size()); }
 
+  // ---- Animations culled by bounds
+  // Links the record (not seen this frame yet); Cull tests every linked
+  // record not yet seen this frame, and the end of the frame tells the
+  // unseen ones they are invisible and clears the marks.
+  void AddAnimation(AnimationCullingRecord& record);
+  void EndFrameAnimationCulling();
+
   // After loading: decodes the precomputed visibility (a wrong version or
   // refused data leaves none usable) and marks the static table for rebuild.
   void PostLoad(int mode) override;
@@ -76,11 +84,14 @@ class Scene : public LevelGameManager {
   void CullStaticFromPVS(int cell, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
                          CullCallback callback, void* userData, int frame);
   bool PassesPVS(const SceneNode& node, int cell) const;
+  bool BoxPassesPVS(const AABB& box, int cell) const;
+  void CullAnimations(Plane* planes, uint32_t cullingMask, const float* layerFarDistances, int cell);
 
   std::vector<SceneNode*> m_StaticObjectTable;
   std::vector<RendererReference> m_PVSObjectsArray;
   List<SceneNode> m_DynamicNodes;
   List<SceneNode> m_StaticNodes;
+  List<AnimationCullingRecord> m_Animations;
   std::vector<uint8_t> m_PVSData;
   std::unique_ptr<DecodedPVS> m_DecodedPVS;
   int m_CullDepth = 0;

@@ -4,6 +4,9 @@ const std::vector<InternalCallTable>& GetBindingTables() {
   // The scripting API's classes in their registration order; a class joins
   // at its place in this order when its bindings exist.
   static const std::vector<InternalCallTable> tables = {
+      GetAnimationBindings(),
+      GetAnimationCurveBindings(),
+      GetAnimationEventBindings(),
       GetAssetBundleCreateRequestBindings(),
       GetResourcesBindings(),
       GetScriptableObjectBindings(),
@@ -53,6 +56,7 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetComponentBindings(),
       GetLightBindings(),
       GetGameObjectBindings(),
+      GetGameObjectAnimationBindings(),
       GetTransformBindings(),
       GetTimeBindings(),
       GetRandomBindings(),

@@ -22,12 +22,6 @@ constexpr float kMinVectorLength = 0.00001f;
 
 float ClampUnit(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
-// A quaternion too short to normalise counts as the identity.
-Quaternionf NormalizeSafe(const Quaternionf& q) {
-  const float length = Magnitude(q);
-  return length > kMinVectorLength ? q / length : Quaternionf::identity();
-}
-
 Quaternionf Quaternion_INTERNAL_CALL_Inverse(const Quaternionf& q) { return Conjugate(q); }
 
 Quaternionf Quaternion_INTERNAL_CALL_Lerp(const Quaternionf& a, const Quaternionf& b, float t) {

@@ -3,6 +3,7 @@
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ void ParticleEmitter_set_emit(MonoObject* self, mono_bool emit) {
 }
 
 const InternalCall kParticleEmitterCalls[] = {
-    {"KorvoEngine.ParticleEmitter::set_emit", reinterpret_cast<const void*>(&ParticleEmitter_set_emit)},
+    {"KorvoEngine.ParticleEmitter::set_emit", SCRIPTING_CALL(ParticleEmitter_set_emit)},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingEngineImage.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void MeshCollider_set_smoothSphereCollisions(MonoObject* self, mono_bool value) 
   Self<MeshCollider>(self).SetSmoothSphereCollisions(value != 0);
 }
 
-#define PHYSICS_CALL(klass, member) {"KorvoEngine." #klass "::" #member, reinterpret_cast<const void*>(&klass##_##member)}
+#define PHYSICS_CALL(klass, member) {"KorvoEngine." #klass "::" #member, SCRIPTING_CALL(klass##_##member)}
 
 const InternalCall kPhysicsCalls[] = {
     PHYSICS_CALL(Physics, INTERNAL_CALL_Internal_Raycast),

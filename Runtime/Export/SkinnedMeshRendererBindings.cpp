@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Scripting/ScriptingCallBarrier.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void SkinnedMeshRenderer_set_bones(MonoObject* self, MonoArray* bones) {
 }
 
 #define SKINNED_CALL(name) \
-  {"KorvoEngine.SkinnedMeshRenderer::" #name, reinterpret_cast<const void*>(&SkinnedMeshRenderer_##name)}
+  {"KorvoEngine.SkinnedMeshRenderer::" #name, SCRIPTING_CALL(SkinnedMeshRenderer_##name)}
 const InternalCall kSkinnedMeshRendererCalls[] = {
     SKINNED_CALL(get_sharedMesh),
     SKINNED_CALL(set_sharedMesh),

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -47,6 +48,7 @@ Renderer::Renderer(BaseAllocator* allocator, ObjectCreationMode mode, uint8_t ki
 
 Renderer::~Renderer() {
   m_PendingLink.RemoveFromList();
+  if (m_CullingOwner) m_CullingOwner->RendererDestroyed(*this);
   // BaseRenderer's destructor unlinks the scene node without messages.
 }
 
@@ -279,11 +281,17 @@ void Renderer::SendWillRenderObject() {
 }
 
 void Renderer::BecameVisible() {
+  const int id = GetInstanceID();
   if (GetGameObjectPtr()) SendToGameObject(GetGameObject(), kBecameVisible);
+  // The script message may have destroyed this renderer.
+  if (StillExists(id, this) && m_CullingOwner) m_CullingOwner->RendererBecameVisible();
 }
 
 void Renderer::BecameInvisible() {
+  const int id = GetInstanceID();
   if (GetGameObjectPtr()) SendToGameObject(GetGameObject(), kBecameInvisible);
+  // The script message may have destroyed this renderer.
+  if (StillExists(id, this) && m_CullingOwner) m_CullingOwner->RendererBecameInvisible();
 }
 
 int Renderer::GetLayer() const { return GetGameObjectPtr() ? static_cast<int>(GetGameObject().GetLayer()) : 0; }

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Filters/RendererCullingOwner.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -89,6 +90,9 @@ class Renderer : public Korvo::Component, public BaseRenderer {
   void BecameVisible() override;
   void BecameInvisible() override;
   int GetLayer() const override;
+  // The animation that culls by this renderer (null for none); not owned.
+  RendererCullingOwner* GetCullingOwner() const { return m_CullingOwner; }
+  void SetCullingOwner(RendererCullingOwner* owner) { m_CullingOwner = owner; }
 
   // The global list of renderers waiting for a scene update.
   typedef List<Renderer> PendingList;
@@ -105,6 +109,7 @@ class Renderer : public Korvo::Component, public BaseRenderer {
 
  private:
   ListNode<Renderer> m_PendingLink{this};
+  RendererCullingOwner* m_CullingOwner = nullptr;
 };
 
 // Runs each pending renderer's scene update once; renderers queued while it

@@ -34,12 +34,6 @@ struct FindDepthGuard {
   ~FindDepthGuard() { --gFindDepth; }
 };
 
-Quaternionf NormalizeSafe(const Quaternionf& q) {
-  const float length = Magnitude(q);
-  if (length < 1e-5f) return Quaternionf::identity();
-  return q / length;
-}
-
 float InverseSafe(float f) { return std::fabs(f) > 1e-5f ? 1.0f / f : 0.0f; }
 
 Vector3f InverseSafe(const Vector3f& v) { return Vector3f(InverseSafe(v.x), InverseSafe(v.y), InverseSafe(v.z)); }

@@ -50,6 +50,13 @@ inline float Dot(const Quaternionf& a, const Quaternionf& b) { return a.x * b.x 
 inline float SqrMagnitude(const Quaternionf& q) { return Dot(q, q); }
 inline float Magnitude(const Quaternionf& q) { return std::sqrt(SqrMagnitude(q)); }
 inline Quaternionf Normalize(const Quaternionf& q) { return q / Magnitude(q); }
+// The identity for a length below 0.00001 or one that is not finite (a
+// quaternion holding an infinity or NaN has no direction to keep).
+inline Quaternionf NormalizeSafe(const Quaternionf& q) {
+  const float length = Magnitude(q);
+  if (!(length >= 0.00001f) || !std::isfinite(length)) return Quaternionf::identity();
+  return q / length;
+}
 inline Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }
 inline Quaternionf Inverse(const Quaternionf& q) { return Conjugate(q) / SqrMagnitude(q); }
 inline bool CompareApproximately(const Quaternionf& a, const Quaternionf& b, float epsilon = 0.000001f) {

@@ -23,6 +23,9 @@ class EngineFrameHost {
   virtual void AudioUpdate() {}
   virtual void SetAudioPause(bool paused) { (void)paused; }
   virtual void AnimationUpdate() {}
+  // Once per frame: animations culled by bounds that no camera saw since the
+  // last call become invisible.
+  virtual void EndFrameAnimationCulling() {}
 
   virtual void ProcessGUIInputEvents() {}
   virtual void UpdateParticleEmitters() {}

@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Camera/CameraTimeSource.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
@@ -140,8 +141,9 @@ void PlayerLifecycleHost::AppendLightmaps(Object* from) {
 
 namespace {
 
-// The frame steps whose subsystems exist: the scene's visibility sweep, the
-// cameras, the text-mesh ageing and the GUI's event delivery and repaint.
+// The frame steps whose subsystems exist: the scene's visibility sweep,
+// animation, the cameras, the text-mesh ageing and the GUI's event delivery
+// and repaint.
 class PlayerFrameHost : public EngineFrameHost {
  public:
   void NotifyInvisible(int sceneFrame) override {
@@ -159,6 +161,12 @@ class PlayerFrameHost : public EngineFrameHost {
     if (GUIManager* gui = GetGUIManager()) gui->Repaint();
   }
   void UpdateParticleEmitters() override { ParticleEmitter::UpdateAll(); }
+  void AnimationUpdate() override {
+    if (AnimationManager* animations = GetAnimationManager()) animations->Update();
+  }
+  void EndFrameAnimationCulling() override {
+    if (Scene* scene = GetScene()) scene->EndFrameAnimationCulling();
+  }
   void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
   void UpdateAllSkinnedMeshes() override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(); }
   void RenderOffscreenCameras() override {

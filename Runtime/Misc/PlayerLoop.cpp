@@ -117,6 +117,7 @@ bool PlayerLoop() {
   RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
 
   frame.AudioUpdate();
+  frame.EndFrameAnimationCulling();
   frame.UpdateParticleEmitters();
   // Without any device (a headless run) the device's steps are skipped
   // silently; a device that exists but is lost skips rendering with a report.

@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/AnimationScripting.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -189,6 +191,30 @@ void TransferNestedField(const ScriptTransferContext& context, const ScriptField
   }
 }
 
+// The native curve behind a managed curve field; a null field gets a new
+// constructed curve first.
+AnimationCurve* GetAnimationCurveField(MonoObject* owner, const ScriptFieldInfo& info) {
+  MonoObject* curve = GetOrCreateObjectField(owner, info.field, info.klass);
+  return curve ? static_cast<AnimationCurve*>(GetRecordPointer(curve)) : nullptr;
+}
+
+template <class TransferFunction>
+void TransferCurveField(const ScriptTransferContext& context, const ScriptFieldInfo& info, TransferFunction& transfer) {
+  AnimationCurve* curve = GetAnimationCurveField(context.instance, info);
+  if constexpr (std::is_same<TransferFunction, PPtrRemapTransfer>::value) {
+    return;
+  } else if constexpr (std::is_same<TransferFunction, TypeTreeTransfer>::value) {
+    AnimationCurve copy;
+    TransferLeaf(transfer, curve ? *curve : copy, info.name, info.flags, "AnimationCurve");
+  } else if (curve) {
+    transfer.Transfer(*curve, info.name, info.flags);
+  } else {
+    // No native curve (a failed constructor): the stored value is still consumed.
+    AnimationCurve scratch;
+    transfer.Transfer(scratch, info.name, info.flags);
+  }
+}
+
 template <class T, class TransferFunction>
 void TransferInPlace(const ScriptTransferContext& context, const ScriptFieldInfo& info, TransferFunction& transfer,
                      const char* typeName = nullptr) {
@@ -240,6 +266,7 @@ void TransferFieldsOf(const ScriptTransferContext& context, TransferFunction& tr
       case ScriptFieldKind::kLayerMask: TransferInPlace<ScriptBitField>(context, info, transfer); break;
       case ScriptFieldKind::kReference: TransferReferenceField(context, info, transfer); break;
       case ScriptFieldKind::kNested: TransferNestedField(context, info, transfer); break;
+      case ScriptFieldKind::kCurve: TransferCurveField(context, info, transfer); break;
       case ScriptFieldKind::kArray: TransferScriptArray(context, info, transfer); break;
       default: break;
     }
@@ -386,8 +413,7 @@ ScriptFieldInfo ClassifyScriptField(const ScriptTransferContext& context, MonoCl
       if (ManagedClassToClassID(klass) != -1) {
         info.kind = ScriptFieldKind::kReference;
       } else if (context.common->animationCurve && klass == context.common->animationCurve) {
-        // Curves are stored once the engine has a native curve to hold them.
-        info.kind = ScriptFieldKind::kSkip;
+        info.kind = ScriptFieldKind::kCurve;
       } else if (klass == context.klass) {
         info.kind = ScriptFieldKind::kSkip;
       } else {

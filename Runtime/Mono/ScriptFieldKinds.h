@@ -35,6 +35,7 @@ enum class ScriptFieldKind {
   kLayerMask,
   kReference,  // engine object (wrapper's instance id)
   kNested,     // serializable class of a script assembly
+  kCurve,      // AnimationCurve: its native curve
   kOtherClass,  // any other class: not stored, but ends a too deep class
   kArray,      // single-dimension array or generic list
 };

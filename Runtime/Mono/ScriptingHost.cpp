@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagedObjectHost.h"
 #include "Runtime/BaseClasses/ScriptComponentHost.h"
+#include "Runtime/Mono/AnimationScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -116,9 +117,11 @@ MonoComponentHost& ComponentHost() {
 void InstallScriptingHost() {
   SetManagedObjectHost(&ObjectHost());
   SetScriptComponentHost(&ComponentHost());
+  InstallAnimationScripting();
 }
 
 void UninstallScriptingHost() {
+  UninstallAnimationScripting();
   SetScriptComponentHost(nullptr);
   SetManagedObjectHost(nullptr);
 }

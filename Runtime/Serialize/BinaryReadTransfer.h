@@ -46,6 +46,14 @@ class BinaryReadTransfer {
     m_ResourceImageSelected = true;
   }
   ResourceImage* GetResourceImage() const { return m_ResourceImage; }
+  // For records that read their own "ri_size" and "ri_offset" (curves
+  // borrowing their keys): whether an image is selected, and taking the
+  // selection back.
+  bool IsResourceImageSelected() const { return m_ResourceImageSelected; }
+  void ClearResourceImageSelection() {
+    m_ResourceImage = nullptr;
+    m_ResourceImageSelected = false;
+  }
   // The place of the last array read from a streaming image.
   const StreamedResource& GetStreamedResource() const { return m_StreamedResource; }
 

@@ -36,9 +36,6 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
 // managed API does not declare them yet, and none may be registered. The
 // list shrinks as they land. Sorted, one name per line.
 const char* const kPendingInternalCalls[] = {
-    "KorvoEngine.GameObject::PlayAnimation",
-    "KorvoEngine.GameObject::SampleAnimation",
-    "KorvoEngine.GameObject::get_animation",
     "KorvoEngine.GameObject::get_audio",
     "KorvoEngine.GameObject::get_networkView",
 };

@@ -86,6 +86,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   // The order of the classes that have bindings so far, as the generated
   // registration lists them.
   const char* const order[] = {
+      "Animation", "AnimationCurve", "AnimationEvent",
       "AssetBundleCreateRequest", "Resources", "ScriptableObject", "Coroutine", "SystemInfo",
       "PlayerPrefs", "LayerMask",
       "GUIText",
@@ -109,6 +110,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "TextAsset", "KorvoLogWriter", "AsyncOperation",
       "Application", "Behaviour", "Camera", "Debug", "MonoBehaviour",
       "Input", "Object", "Component", "Light", "GameObject",
+      "GameObject",  // its animation members, with the animation calls
       "Transform", "Time", "Random"};
   const std::vector<InternalCallTable>& tables = GetBindingTables();
   ASSERT_EQ(tables.size(), sizeof(order) / sizeof(order[0]));

@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/HexDigits.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Tools/BundleBuilder/ClipDescription.h"
 #include "Tools/BundleBuilder/MeshDescription.h"
 #include "Tools/BundleBuilder/CubemapAsset.h"
 #include "Tools/BundleBuilder/FontBaker.h"
@@ -221,6 +222,7 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
   if (!BuildDescribedMesh(entry, header.classID, *layout, fields, reason) ||
       !OverlayGivenFields(entry, header.classID, *layout, fields, reason) ||
       !BuildMadePixels(entry, header.classID, *layout, fields, reason) ||
+      !CompressDescribedClip(header.classID, *layout, fields, reason) ||
       !EncodeObjectBytes(layout->tree, fields, bytes, reason)) {
     error = header.object + ": " + reason;
     return false;

@@ -80,18 +80,6 @@ namespace KorvoEngine
 		internal IntPtr m_Ptr;
 	}
 
-	[StructLayout(LayoutKind.Sequential)]
-	public sealed class AnimationCurve
-	{
-		internal IntPtr m_Ptr;
-	}
-
-	[StructLayout(LayoutKind.Sequential)]
-	public sealed class AnimationEvent
-	{
-		internal IntPtr m_Ptr;
-	}
-
 	// The GUI's list of control ids of one script.
 	[StructLayout(LayoutKind.Sequential)]
 	public sealed class IDList

@@ -330,5 +330,20 @@ namespace KorvoEngine
 		// No longer supported: logs where to go instead.
 		[MethodImpl(MethodImplOptions.InternalCall)]
 		public extern void StopAnimation();
+
+		// No longer supported: logs where to go instead.
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public extern void PlayAnimation(AnimationClip animation);
+
+		// Poses the hierarchy as the clip has it at the time (in the clip's
+		// wrap mode).
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public extern void SampleAnimation(AnimationClip animation, float time);
+
+		public extern Animation animation
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
 	}
 }

@@ -23,9 +23,6 @@ namespace KorvoEngine
 	}
 
 	[StructLayout(LayoutKind.Sequential)]
-	public struct Keyframe { private float m_Time; private float m_Value; private float m_InTangent; private float m_OutTangent; }
-
-	[StructLayout(LayoutKind.Sequential)]
 	public struct CacheIndex { public string name; public int bytesUsed; public int expires; }
 
 	// The hash code of a float as the value types use it: its bit pattern read

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
@@ -73,7 +74,8 @@ uint32_t BitsToHold(uint32_t largest) {
   return bits;
 }
 
-void PackedFloatVector::PackFloats(const float* values, uint32_t count, int width, bool adjust) {
+void PackedFloatVector::PackFloats(const float* values, uint32_t count, int width, bool adjust,
+                                   PackedFloatPrecision precision) {
   *this = PackedFloatVector();
   // Nothing to pack keeps the empty vector's zeros.
   if (count == 0) return;
@@ -108,7 +110,10 @@ void PackedFloatVector::PackFloats(const float* values, uint32_t count, int widt
     // A value that is not a number (or an infinite range) packs as 0.
     float t = (values[i] - smallest) * scale;
     t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
-    uint64_t q = static_cast<uint64_t>(static_cast<double>(top) * static_cast<double>(t));
+    const double product = precision == PackedFloatPrecision::kSingle
+                               ? static_cast<double>(static_cast<float>(top) * t)
+                               : static_cast<double>(top) * static_cast<double>(t);
+    uint64_t q = static_cast<uint64_t>(product);
     if (q > top) q = top;
     WriteBits(m_Data, position, static_cast<uint32_t>(q), static_cast<uint32_t>(width));
   }
@@ -147,6 +152,52 @@ uint32_t PackedIntVector::Get(uint32_t item) const {
 }
 
 bool PackedIntVector::IsConsistent() const { return VectorConsistent(m_NumItems, m_BitSize, m_Data.size()); }
+
+void PackedQuatVector::PackQuats(const Quaternionf* values, uint32_t count) {
+  m_NumItems = count;
+  m_Data.assign(static_cast<size_t>(count) * 4, 0);
+  uint64_t position = 0;
+  for (uint32_t n = 0; n < count; ++n) {
+    const Quaternionf& q = values[n];
+    int largest = 0;
+    for (int i = 1; i < 4; ++i)
+      if (std::fabs(q[i]) > std::fabs(q[largest])) largest = i;
+    const uint32_t header = static_cast<uint32_t>(largest) + (q[largest] < 0.0f ? 4u : 0u);
+    WriteBits(m_Data, position, header, 3);
+    for (int j = 0; j < 4; ++j) {
+      if (j == largest) continue;
+      const uint32_t bits = j == (largest + 1) % 4 ? 9 : 10;
+      float t = (q[j] + 1.0f) * 0.5f;
+      t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+      WriteBits(m_Data, position, static_cast<uint32_t>(static_cast<float>((1u << bits) - 1) * t), bits);
+    }
+  }
+}
+
+void PackedQuatVector::UnpackQuats(Quaternionf* out) const {
+  uint64_t position = 0;
+  for (uint32_t n = 0; n < m_NumItems; ++n) {
+    const uint32_t header = ReadBits(m_Data, position, 3);
+    const int largest = static_cast<int>(header % 4);
+    Quaternionf q(0.0f, 0.0f, 0.0f, 0.0f);
+    float sum = 0.0f;
+    for (int j = 0; j < 4; ++j) {
+      if (j == largest) continue;
+      const uint32_t bits = j == (largest + 1) % 4 ? 9 : 10;
+      const double max = static_cast<double>((1u << bits) - 1);
+      q[j] = static_cast<float>(static_cast<double>(ReadBits(m_Data, position, bits)) / (max * 0.5) - 1.0);
+      sum += q[j] * q[j];
+    }
+    // Hostile data can name three components whose squares exceed 1.
+    q[largest] = std::sqrt(std::max(0.0f, 1.0f - sum));
+    if (header & 4) q[largest] = -q[largest];
+    out[n] = q;
+  }
+}
+
+bool PackedQuatVector::IsConsistent() const {
+  return m_NumItems <= kMaxPackedItems && static_cast<uint64_t>(m_NumItems) * 4 == m_Data.size();
+}
 
 namespace {
 

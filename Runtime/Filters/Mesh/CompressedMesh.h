@@ -17,6 +17,10 @@ uint64_t PackedBitVectorBytes(uint64_t items, uint32_t width);
 // The least width that holds every value up to largest (0 for 0).
 uint32_t BitsToHold(uint32_t largest);
 
+// How a float vector's quantised items are computed: in double precision
+// (meshes) or in single precision throughout (animation clip slopes).
+enum class PackedFloatPrecision { kDouble, kSingle };
+
 struct PackedFloatVector {
   DECLARE_SERIALIZE_RECORD(PackedBitVector)
 
@@ -27,7 +31,8 @@ struct PackedFloatVector {
   uint8_t m_BitSize = 0;
 
   // width: bits per value; adjust adds the bits the range needs beyond 1.
-  void PackFloats(const float* values, uint32_t count, int width, bool adjust);
+  void PackFloats(const float* values, uint32_t count, int width, bool adjust,
+                  PackedFloatPrecision precision = PackedFloatPrecision::kDouble);
   // count values from item first (the caller checked the range).
   void UnpackFloats(float* out, uint32_t first, uint32_t count) const;
   void UnpackFloats(float* out) const { UnpackFloats(out, 0, m_NumItems); }
@@ -66,6 +71,27 @@ void PackedIntVector::Transfer(TransferFunction& transfer) {
   transfer.Transfer(m_Data, "m_Data");
   transfer.Transfer(m_BitSize, "m_BitSize");
   transfer.Align();
+}
+
+// The rotation form: 32 bits per unit quaternion (a 3-bit header naming the
+// largest component and its sign, then the other three in 9 or 10 bits).
+struct PackedQuatVector {
+  DECLARE_SERIALIZE_RECORD(PackedBitVector)
+
+  uint32_t m_NumItems = 0;
+  std::vector<uint8_t> m_Data;
+
+  void PackQuats(const Quaternionf* values, uint32_t count);
+  // m_NumItems quaternions (the caller checked IsConsistent). The largest
+  // component is rebuilt as sqrt(max(0, 1 - sum of the others' squares)).
+  void UnpackQuats(Quaternionf* out) const;
+  bool IsConsistent() const;
+};
+
+template <class TransferFunction>
+void PackedQuatVector::Transfer(TransferFunction& transfer) {
+  transfer.Transfer(m_NumItems, "m_NumItems");
+  transfer.Transfer(m_Data, "m_Data");
 }
 
 struct CompressedMesh {
