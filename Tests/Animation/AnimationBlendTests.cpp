@@ -15,6 +15,8 @@
 #include "Runtime/Animation/AnimationScriptHost.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
@@ -23,8 +25,32 @@
 #include "Runtime/Shaders/Material.h"
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Support/TestStartUp.h"
+
+enum AnimationTestClassID : int {
+  CLASS_TransformMaskRecorder = 193,
+};
+
+// Records the masks of the "OnTransformChanged" messages it receives.
+class TransformMaskRecorder : public Korvo::Component {
+  REGISTER_DERIVED_CLASS(TransformMaskRecorder, Korvo::Component)
+ public:
+  TransformMaskRecorder(BaseAllocator* allocator, ObjectCreationMode mode) : Component(allocator, mode) {}
+  static void InitializeClass() { REGISTER_MESSAGE(TransformMaskRecorder, kTransformChanged, OnTransformChanged); }
+  static void CleanupClass() {}
+  std::vector<int> masks;
+
+ private:
+  void OnTransformChanged(int mask) { masks.push_back(mask); }
+};
 
 namespace {
+
+void RegisterAnimationTestClasses() {
+  ClassRegistry(CLASS_TransformMaskRecorder, &TransformMaskRecorder::RegisterClass,
+                &TransformMaskRecorder::InitializeClass, &TransformMaskRecorder::CleanupClass);
+}
+KORVO_TEST_CLASS_REGISTRATION(RegisterAnimationTestClasses);
 
 // Names of the events called, in order.
 class EventLog : public AnimationScriptHost {
@@ -335,6 +361,9 @@ TEST_F(AnimationBlendTest, SampleAnimationWrapsTheTimeIntoTheClip) {
 
 TEST_F(AnimationBlendTest, PhysicsAnimationsAreServedInTheFixedStepListOnly) {
   Korvo::GameObject* root = Object("root");
+  TransformMaskRecorder* recorder =
+      static_cast<TransformMaskRecorder*>(CreateAndAddComponent(*root, CLASS_TransformMaskRecorder));
+  ASSERT_NE(recorder, nullptr);
   AnimationClip* clip = Clip("ramp");
   AddRamp(*clip, 0.0f, 1.0f);
   Animation* animation = Animated(*root, {clip});
@@ -345,6 +374,21 @@ TEST_F(AnimationBlendTest, PhysicsAnimationsAreServedInTheFixedStepListOnly) {
   world->SetTime(0.5);
   world->Manager().Update();  // not in a fixed step: the frame list only
   EXPECT_EQ(animation->GetState("ramp")->GetTime(), 0.0);
+  EXPECT_TRUE(recorder->masks.empty());
+  // In a fixed step the component is served and its transforms are told
+  // that an animation that animates physics moved them (bit 16).
+  int steps = 0;
+  while (world->Time().StepFixedTime()) {
+    ASSERT_TRUE(world->Time().IsInFixedStep());
+    world->Manager().Update();
+    ++steps;
+  }
+  ASSERT_GT(steps, 0);
+  ASSERT_FALSE(recorder->masks.empty());
+  // A float curve on a transform field marks the transform but adds no
+  // change bit of its own (those come from the whole-vector curves).
+  EXPECT_EQ(recorder->masks.back(), 16);
+  EXPECT_GT(animation->GetState("ramp")->GetTime(), 0.0);
   animation->SetAnimatePhysics(false);
   EXPECT_TRUE(world->Manager().GetFixedList().empty());
   world->Manager().Update();
