@@ -18,7 +18,10 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -434,6 +437,60 @@ TEST_F(AnimationBlendTest, ACulledComponentCatchesUpWhenItsRendererBecomesVisibl
   EXPECT_EQ(renderer->GetCullingOwner(), animation);
   DestroyObjectImmediate(renderer);
   EXPECT_TRUE(animation->GetCullingRenderers().empty());
+}
+
+// Two cameras look at their own regions; the component (culled by its user
+// box) is animated in the frames in which either of them sees the box.
+TEST_F(AnimationBlendTest, BoundsCullingCountsEveryCameraOfTheFrame) {
+  Scene* scene = static_cast<Scene*>(Object::CreateInstance(ClassID(Scene)));
+  scene->Reset();
+  SetManagerPtrInContext(ManagerContext::kScene, scene);
+  struct RemoveScene {
+    Scene* scene;
+    ~RemoveScene() {
+      SetManagerPtrInContext(ManagerContext::kScene, nullptr);
+      DestroySingleObject(scene);
+    }
+  } removeScene{scene};
+
+  Korvo::GameObject* root = Object("root");
+  root->QueryComponent<Transform>()->SetLocalPosition(Vector3f(300.0f, 0.0f, 0.0f));
+  AnimationClip* clip = Clip("loop");
+  AddRamp(*clip, 0.0f, 2.0f);
+  Animation* animation = Animated(*root, {clip});
+  animation->SetCullingType(Animation::kCullingBasedOnUserBounds);
+  animation->SetUserAABB(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+  animation->PostLoad(0);  // as after loading: the component joins the scene
+  animation->BuildAnimationStates();
+  animation->Play("loop", 0);
+  EXPECT_FALSE(animation->IsInManagerList());
+
+  int frame = 0;
+  // Each camera sees the 200-unit cube around its position.
+  auto frameWith = [&](std::vector<Vector3f> cameras) {
+    ++frame;
+    for (const Vector3f& position : cameras) {
+      std::vector<SceneSlot*> visible;
+      Culler culler(visible);
+      Matrix4x4f projection, view;
+      projection.SetOrtho(-100, 100, -100, 100, -100, 100);
+      view.SetTranslate(-position);
+      Matrix4x4f worldToClip = projection;
+      worldToClip *= view;
+      const float distances[32] = {};
+      culler.Cull(position, worldToClip, ~0u, distances, frame);
+    }
+    scene->EndFrameAnimationCulling();
+  };
+  frameWith({Vector3f(0, 0, 0), Vector3f(-300, 0, 0)});
+  EXPECT_FALSE(animation->IsInManagerList()) << "neither camera sees the box";
+  world->SetTime(0.5);
+  frameWith({Vector3f(0, 0, 0), Vector3f(300, 0, 0)});
+  EXPECT_TRUE(animation->IsInManagerList()) << "the second camera sees it";
+  // Updated at once with the elapsed time (the clip moves the object to x = 0.25).
+  EXPECT_NEAR(Position(*root).x, 0.25f, 1e-5f);
+  frameWith({Vector3f(-300, 0, 0)});
+  EXPECT_FALSE(animation->IsInManagerList()) << "unseen for a whole frame";
 }
 
 }  // namespace
