@@ -45,7 +45,8 @@ test: test-normal test-asan fuzz
 
 # libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader and of
 # whole level loads over the seed corpus that korvo-bundle writes, of the
-# web-stream decoder, of the shader parser over the tests' shader texts, and
+# web-stream decoder, of meshes and animation clips that korvo-bundle writes,
+# of the shader parser over the tests' shader texts, and
 # of the precomputed-visibility reader over streams the bundle tool encodes;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
