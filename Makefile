@@ -51,11 +51,12 @@ soak: build
 
 # libFuzzer runs (clang, ASan+UBSan) of the serialized-file reader, of
 # whole level loads and of loads through the loading thread over the seed
-# corpus that korvo-bundle writes, of the web-stream decoder, of the shader
-# parser over the tests' shader texts, of the precomputed-visibility reader
-# over streams the bundle tool encodes, of the preferences reader over
-# files the player's encoder writes, of the network layer's wire readers,
-# and of the font reader over fonts the bundle tool writes;
+# corpus that korvo-bundle writes, of the web-stream decoder, of meshes and
+# animation clips that korvo-bundle writes, of the shader parser over the
+# tests' shader texts, of the precomputed-visibility reader over streams the
+# bundle tool encodes, of the preferences reader over files the player's
+# encoder writes, of the network layer's wire readers, and of the font
+# reader over fonts the bundle tool writes;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null

@@ -15,16 +15,45 @@
 #include "Runtime/Animation/AnimationScriptHost.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "Tests/Animation/AnimationTestSupport.h"
+#include "Tests/Support/TestStartUp.h"
+
+enum AnimationTestClassID : int {
+  CLASS_TransformMaskRecorder = 193,
+};
+
+// Records the masks of the "OnTransformChanged" messages it receives.
+class TransformMaskRecorder : public Korvo::Component {
+  REGISTER_DERIVED_CLASS(TransformMaskRecorder, Korvo::Component)
+ public:
+  TransformMaskRecorder(BaseAllocator* allocator, ObjectCreationMode mode) : Component(allocator, mode) {}
+  static void InitializeClass() { REGISTER_MESSAGE(TransformMaskRecorder, kTransformChanged, OnTransformChanged); }
+  static void CleanupClass() {}
+  std::vector<int> masks;
+
+ private:
+  void OnTransformChanged(int mask) { masks.push_back(mask); }
+};
 
 namespace {
+
+void RegisterAnimationTestClasses() {
+  ClassRegistry(CLASS_TransformMaskRecorder, &TransformMaskRecorder::RegisterClass,
+                &TransformMaskRecorder::InitializeClass, &TransformMaskRecorder::CleanupClass);
+}
+KORVO_TEST_CLASS_REGISTRATION(RegisterAnimationTestClasses);
 
 // Names of the events called, in order.
 class EventLog : public AnimationScriptHost {
@@ -335,6 +364,9 @@ TEST_F(AnimationBlendTest, SampleAnimationWrapsTheTimeIntoTheClip) {
 
 TEST_F(AnimationBlendTest, PhysicsAnimationsAreServedInTheFixedStepListOnly) {
   Korvo::GameObject* root = Object("root");
+  TransformMaskRecorder* recorder =
+      static_cast<TransformMaskRecorder*>(CreateAndAddComponent(*root, CLASS_TransformMaskRecorder));
+  ASSERT_NE(recorder, nullptr);
   AnimationClip* clip = Clip("ramp");
   AddRamp(*clip, 0.0f, 1.0f);
   Animation* animation = Animated(*root, {clip});
@@ -345,6 +377,21 @@ TEST_F(AnimationBlendTest, PhysicsAnimationsAreServedInTheFixedStepListOnly) {
   world->SetTime(0.5);
   world->Manager().Update();  // not in a fixed step: the frame list only
   EXPECT_EQ(animation->GetState("ramp")->GetTime(), 0.0);
+  EXPECT_TRUE(recorder->masks.empty());
+  // In a fixed step the component is served and its transforms are told
+  // that an animation that animates physics moved them (bit 16).
+  int steps = 0;
+  while (world->Time().StepFixedTime()) {
+    ASSERT_TRUE(world->Time().IsInFixedStep());
+    world->Manager().Update();
+    ++steps;
+  }
+  ASSERT_GT(steps, 0);
+  ASSERT_FALSE(recorder->masks.empty());
+  // A float curve on a transform field marks the transform but adds no
+  // change bit of its own (those come from the whole-vector curves).
+  EXPECT_EQ(recorder->masks.back(), 16);
+  EXPECT_GT(animation->GetState("ramp")->GetTime(), 0.0);
   animation->SetAnimatePhysics(false);
   EXPECT_TRUE(world->Manager().GetFixedList().empty());
   world->Manager().Update();
@@ -390,6 +437,60 @@ TEST_F(AnimationBlendTest, ACulledComponentCatchesUpWhenItsRendererBecomesVisibl
   EXPECT_EQ(renderer->GetCullingOwner(), animation);
   DestroyObjectImmediate(renderer);
   EXPECT_TRUE(animation->GetCullingRenderers().empty());
+}
+
+// Two cameras look at their own regions; the component (culled by its user
+// box) is animated in the frames in which either of them sees the box.
+TEST_F(AnimationBlendTest, BoundsCullingCountsEveryCameraOfTheFrame) {
+  Scene* scene = static_cast<Scene*>(Object::CreateInstance(ClassID(Scene)));
+  scene->Reset();
+  SetManagerPtrInContext(ManagerContext::kScene, scene);
+  struct RemoveScene {
+    Scene* scene;
+    ~RemoveScene() {
+      SetManagerPtrInContext(ManagerContext::kScene, nullptr);
+      DestroySingleObject(scene);
+    }
+  } removeScene{scene};
+
+  Korvo::GameObject* root = Object("root");
+  root->QueryComponent<Transform>()->SetLocalPosition(Vector3f(300.0f, 0.0f, 0.0f));
+  AnimationClip* clip = Clip("loop");
+  AddRamp(*clip, 0.0f, 2.0f);
+  Animation* animation = Animated(*root, {clip});
+  animation->SetCullingType(Animation::kCullingBasedOnUserBounds);
+  animation->SetUserAABB(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
+  animation->PostLoad(0);  // as after loading: the component joins the scene
+  animation->BuildAnimationStates();
+  animation->Play("loop", 0);
+  EXPECT_FALSE(animation->IsInManagerList());
+
+  int frame = 0;
+  // Each camera sees the 200-unit cube around its position.
+  auto frameWith = [&](std::vector<Vector3f> cameras) {
+    ++frame;
+    for (const Vector3f& position : cameras) {
+      std::vector<SceneSlot*> visible;
+      Culler culler(visible);
+      Matrix4x4f projection, view;
+      projection.SetOrtho(-100, 100, -100, 100, -100, 100);
+      view.SetTranslate(-position);
+      Matrix4x4f worldToClip = projection;
+      worldToClip *= view;
+      const float distances[32] = {};
+      culler.Cull(position, worldToClip, ~0u, distances, frame);
+    }
+    scene->EndFrameAnimationCulling();
+  };
+  frameWith({Vector3f(0, 0, 0), Vector3f(-300, 0, 0)});
+  EXPECT_FALSE(animation->IsInManagerList()) << "neither camera sees the box";
+  world->SetTime(0.5);
+  frameWith({Vector3f(0, 0, 0), Vector3f(300, 0, 0)});
+  EXPECT_TRUE(animation->IsInManagerList()) << "the second camera sees it";
+  // Updated at once with the elapsed time (the clip moves the object to x = 0.25).
+  EXPECT_NEAR(Position(*root).x, 0.25f, 1e-5f);
+  frameWith({Vector3f(-300, 0, 0)});
+  EXPECT_FALSE(animation->IsInManagerList()) << "unseen for a whole frame";
 }
 
 }  // namespace
