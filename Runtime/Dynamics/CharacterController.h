@@ -16,7 +16,7 @@ class CharacterController : public Collider {
   CharacterController(BaseAllocator* allocator, ObjectCreationMode mode);
   ~CharacterController() override;
   void Reset() override;
-  void ContextualReset();
+  void ContextualReset() override;
   void PostLoad(int mode) override;
 
   void Create(Rigidbody* ignoreRigidbody) override;

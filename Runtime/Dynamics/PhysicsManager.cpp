@@ -111,6 +111,9 @@ physkit::Scene* GetSecondPhysicsScene() { return gKit.secondScene; }
 physkit::ControllerManager* GetControllerManager() { return gKit.controllers; }
 
 void PhysicsManager::InitializeClass() {
+  // A second class initialisation (a player start-up after the tests' own)
+  // keeps the kit it started.
+  if (gKit.sdk != nullptr) return;
   physkit::SDKDesc desc;
   const uint32_t words[7] = {65536, 256, 2048, 0, 0x80000000u, 128, 0xFFFFFFFFu};
   std::copy(words, words + 7, desc.words);

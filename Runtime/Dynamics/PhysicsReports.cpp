@@ -18,12 +18,14 @@ Collider* FirstShapeCollider(physkit::Actor* actor) {
 
 Collider* ShapeCollider(physkit::Shape* shape) { return shape ? static_cast<Collider*>(shape->GetUserData()) : nullptr; }
 
-// Records name their objects by pointer; a script may destroy any of them
-// while the records are delivered, so each is looked up again by instance
-// id before use.
+// Records name their objects by pointer and by the instance id taken when
+// the record was made; a script may destroy any of them before or while the
+// records are delivered, so each is looked up again by its id before use.
+int IDOf(const Object* object) { return object ? object->GetInstanceID() : 0; }
+
 struct Live {
   int id = 0;
-  explicit Live(const Object* object) : id(object ? object->GetInstanceID() : 0) {}
+  explicit Live(int instanceID) : id(instanceID) {}
   template <class T>
   T* Get() const {
     return id ? dynamic_korvo_cast<T>(IDToPointer(id)) : nullptr;
@@ -45,6 +47,8 @@ void ContactMessage::OnContactNotify(const physkit::ContactPair& pair, uint32_t 
   for (int i = 0; i < 2; ++i) {
     record.rigidbodies[i] = pair.actors[i] ? static_cast<Rigidbody*>(pair.actors[i]->GetUserData()) : nullptr;
     record.colliders[i] = FirstShapeCollider(pair.actors[i]);
+    record.rigidbodyIDs[i] = IDOf(record.rigidbodies[i]);
+    record.colliderIDs[i] = IDOf(record.colliders[i]);
   }
   record.normalForce = FromKit(pair.sumNormalForce);
   record.frictionForce = FromKit(pair.sumFrictionForce);
@@ -57,6 +61,8 @@ void ContactMessage::OnContactNotify(const physkit::ContactPair& pair, uint32_t 
         ContactPointRecord contact;
         contact.thisCollider = ShapeCollider(streamPair.shapes[0]);
         contact.otherCollider = ShapeCollider(streamPair.shapes[1]);
+        contact.thisColliderID = IDOf(contact.thisCollider);
+        contact.otherColliderID = IDOf(contact.otherCollider);
         contact.point = FromKit(point);
         contact.normal = FromKit(patch.normal);
         record.contacts.push_back(contact);
@@ -64,7 +70,13 @@ void ContactMessage::OnContactNotify(const physkit::ContactPair& pair, uint32_t 
 }
 
 void TriggerMessage::OnTrigger(physkit::Shape& triggerShape, physkit::Shape& otherShape, uint32_t status) {
-  m_Records.push_back({status, ShapeCollider(&triggerShape), ShapeCollider(&otherShape)});
+  TriggerRecord record;
+  record.status = status;
+  record.trigger = ShapeCollider(&triggerShape);
+  record.other = ShapeCollider(&otherShape);
+  record.triggerID = IDOf(record.trigger);
+  record.otherID = IDOf(record.other);
+  m_Records.push_back(record);
 }
 
 bool BrokenJointMessage::OnJointBreak(float breakingImpulse, physkit::Joint& joint) {
@@ -89,7 +101,7 @@ void ProcessPhysicsReports(PhysicsReportQueues& queues) {
   for (const TriggerRecord& record : triggers) {
     const MessageIdentifier& message =
         record.status == 1 ? kTriggerEnter : (record.status == 2 ? kTriggerExit : kTriggerStay);
-    const Live trigger(record.trigger), other(record.other);
+    const Live trigger(record.triggerID), other(record.otherID);
     Collider* triggerCollider = trigger.Get<Collider>();
     Collider* otherCollider = other.Get<Collider>();
     if (triggerCollider == nullptr || otherCollider == nullptr) continue;
@@ -112,12 +124,12 @@ void ProcessPhysicsReports(PhysicsReportQueues& queues) {
   const MessageIdentifier* messages[3] = {&kCollisionEnter, &kCollisionExit, &kCollisionStay};
   const uint32_t bits[3] = {physkit::kContactStartTouch, physkit::kContactEndTouch, physkit::kContactTouch};
   for (Collision& record : contacts) {
-    const Live bodies[2] = {Live(record.rigidbodies[0]), Live(record.rigidbodies[1])};
-    const Live colliders[2] = {Live(record.colliders[0]), Live(record.colliders[1])};
+    const Live bodies[2] = {Live(record.rigidbodyIDs[0]), Live(record.rigidbodyIDs[1])};
+    const Live colliders[2] = {Live(record.colliderIDs[0]), Live(record.colliderIDs[1])};
     std::vector<Live> contactColliders;
     for (const ContactPointRecord& contact : record.contacts) {
-      contactColliders.push_back(Live(contact.thisCollider));
-      contactColliders.push_back(Live(contact.otherCollider));
+      contactColliders.push_back(Live(contact.thisColliderID));
+      contactColliders.push_back(Live(contact.otherColliderID));
     }
     for (int m = 0; m < 3; ++m) {
       if ((record.events & bits[m]) == 0) continue;

@@ -20,6 +20,9 @@ struct ContactPointRecord {
   Collider* otherCollider = nullptr;  // the second shape's
   Vector3f point;
   Vector3f normal;
+  // The colliders' instance ids as the record was made (0: none).
+  int thisColliderID = 0;
+  int otherColliderID = 0;
 };
 
 // The message parameter of class 100004.
@@ -34,12 +37,19 @@ struct Collision {
   // Velocity of actor 0 minus that of actor 1 (static actors count as 0).
   Vector3f relativeVelocity;
   std::vector<ContactPointRecord> contacts;
+  // The instance ids of the bodies and colliders above as the record was
+  // made: delivery looks the objects up again by them (0: none).
+  int rigidbodyIDs[2] = {0, 0};
+  int colliderIDs[2] = {0, 0};
 };
 
 struct TriggerRecord {
   uint32_t status = 0;  // 1 enter, 2 leave, 4 stay
   Collider* trigger = nullptr;
   Collider* other = nullptr;
+  // Their instance ids as the record was made.
+  int triggerID = 0;
+  int otherID = 0;
 };
 
 struct JointBreakRecord {

@@ -14,7 +14,7 @@ class BoxCollider : public Collider {
   BoxCollider(BaseAllocator* allocator, ObjectCreationMode mode);
   ~BoxCollider() override { Cleanup(); }
   void Reset() override;
-  void ContextualReset();
+  void ContextualReset() override;
   void PostLoad(int mode) override;
 
   const Vector3f& GetSize() const { return m_Size; }
@@ -42,7 +42,7 @@ class SphereCollider : public Collider {
   SphereCollider(BaseAllocator* allocator, ObjectCreationMode mode);
   ~SphereCollider() override { Cleanup(); }
   void Reset() override;
-  void ContextualReset();
+  void ContextualReset() override;
   void PostLoad(int mode) override;
 
   float GetRadius() const { return m_Radius; }
@@ -71,7 +71,7 @@ class CapsuleCollider : public Collider {
   CapsuleCollider(BaseAllocator* allocator, ObjectCreationMode mode);
   ~CapsuleCollider() override { Cleanup(); }
   void Reset() override;
-  void ContextualReset();
+  void ContextualReset() override;
   void PostLoad(int mode) override;
 
   float GetRadius() const { return m_Radius; }

@@ -33,6 +33,7 @@
 namespace {
 
 constexpr float kMinimumDirection = 1e-5f;
+void (*g_ElementHook)() = nullptr;
 
 template <class T>
 T& Self(MonoObject* self) {
@@ -85,6 +86,7 @@ MonoArray* Physics_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector
     auto* element = static_cast<ManagedRaycastHit*>(GetScriptingArrayElementAddress(array, sizeof(ManagedRaycastHit), i));
     CopyValueWords(hits[i], *element);
     StoreReference(&element->collider, wrapper);
+    if (g_ElementHook) g_ElementHook();
   }
   return array;
 }
@@ -217,6 +219,8 @@ void SetObjectField(MonoObject* object, const char* name, MonoObject* value) {
 }
 
 }  // namespace
+
+void SetRaycastAllElementHookForTests(void (*hook)()) { g_ElementHook = hook; }
 
 InternalCallTable GetPhysicsBindings() { return MakeInternalCallTable(kPhysicsCalls); }
 InternalCallTable GetColliderBindings() { return MakeInternalCallTable(kColliderCalls); }

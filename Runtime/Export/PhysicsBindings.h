@@ -35,6 +35,10 @@ struct ManagedContactPoint {
   MonoObject* otherCollider;
 };
 
+// Tests: called after each element of an all-hits query is complete (null:
+// nothing), where a test forces a full collection.
+void SetRaycastAllElementHookForTests(void (*hook)());
+
 // The physics component accessors of the GameObject and Component tables:
 // the first component deriving from the class, or null. A null or
 // destroyed game object or component raises the null-object error.

@@ -63,9 +63,10 @@ void PhysicsFixture::SetUp() {
 }
 
 void PhysicsFixture::TearDown() {
-  for (Korvo::GameObject* gameObject : m_Objects)
-    if (Object* live = IDToPointer(gameObject->GetInstanceID()))
-      if (live == gameObject && gameObject->GetComponentCount() > 0) DestroyGameObjectHierarchy(*gameObject);
+  // By instance id: a test may have destroyed some of them.
+  for (int id : m_Objects)
+    if (Korvo::GameObject* live = dynamic_korvo_cast<Korvo::GameObject>(IDToPointer(id)))
+      if (live->GetComponentCount() > 0) DestroyGameObjectHierarchy(*live);
   m_Objects.clear();
   DestroySingleObject(m_Physics);
   DestroySingleObject(m_Time);
@@ -80,7 +81,7 @@ physkit::NullScene& PhysicsFixture::MainScene() const { return *static_cast<phys
 Korvo::GameObject& PhysicsFixture::Make(const char* name, std::vector<const char*> components) {
   Korvo::GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", nullptr);
   for (const char* component : components) AddComponentByName(*gameObject, component);
-  m_Objects.push_back(gameObject);
+  m_Objects.push_back(gameObject->GetInstanceID());
   return *gameObject;
 }
 

@@ -71,5 +71,5 @@ class PhysicsFixture : public ::testing::Test {
 
   PhysicsManager* m_Physics = nullptr;
   TimeManager* m_Time = nullptr;
-  std::vector<Korvo::GameObject*> m_Objects;
+  std::vector<int> m_Objects;  // instance ids of what Make made
 };
