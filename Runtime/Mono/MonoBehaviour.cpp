@@ -383,7 +383,7 @@ uint32_t MonoBehaviour::GetSupportedMessages() {
 
 // The per-frame calls: the common case (started, a compiled entry) runs
 // here without further calls before the script's own.
-void MonoBehaviour::CallUpdateSlot(int slot) {
+inline void MonoBehaviour::CallUpdateSlot(int slot) {
   if (!GetInstance()) return;
   if (!m_DidStart && !CallStart()) return;
   MonoMethod* method = GetMethod(slot);
