@@ -1,21 +1,5 @@
 #include "Runtime/BaseClasses/IntrusiveList.h"
 
-void ListElement::RemoveFromList() {
-  if (m_Prev == nullptr) return;
-  m_Prev->m_Next = m_Next;
-  m_Next->m_Prev = m_Prev;
-  m_Prev = m_Next = nullptr;
-}
-
-void ListElement::InsertBefore(ListElement& position, ListElement& node) {
-  if (&node == &position) return;
-  node.RemoveFromList();
-  node.m_Prev = position.m_Prev;
-  node.m_Next = &position;
-  position.m_Prev->m_Next = &node;
-  position.m_Prev = &node;
-}
-
 size_t ListBase::Size() const {
   size_t count = 0;
   for (const ListElement* e = m_Root.m_Next; e != &m_Root; e = e->m_Next) ++count;

@@ -32,6 +32,23 @@ class ListElement {
   ListElement* m_Next = nullptr;
 };
 
+// Inline: the behaviour managers' passes move every node once per frame.
+inline void ListElement::RemoveFromList() {
+  if (m_Prev == nullptr) return;
+  m_Prev->m_Next = m_Next;
+  m_Next->m_Prev = m_Prev;
+  m_Prev = m_Next = nullptr;
+}
+
+inline void ListElement::InsertBefore(ListElement& position, ListElement& node) {
+  if (&node == &position) return;
+  node.RemoveFromList();
+  node.m_Prev = position.m_Prev;
+  node.m_Next = &position;
+  position.m_Prev->m_Next = &node;
+  position.m_Prev = &node;
+}
+
 // A node embedded in its owner.
 template <class T>
 class ListNode : public ListElement {

@@ -382,9 +382,23 @@ uint32_t MonoBehaviour::GetSupportedMessages() {
   return mask;
 }
 
-void MonoBehaviour::CallUpdateSlot(int slot) {
-  if (!GetInstance() || !CallStart()) return;
-  CallMethodIfActive(slot);
+// The per-frame calls: the common case (started, a compiled entry) runs
+// here without further calls before the script's own.
+inline void MonoBehaviour::CallUpdateSlot(int slot) {
+  if (!GetInstance()) return;
+  if (!m_DidStart && !CallStart()) return;
+  MonoMethod* method = GetMethod(slot);
+  MonoObject* instance = GetInstance();
+  if (!method || !instance) return;
+  const Korvo::GameObject* gameObject = GetGameObjectPtr();
+  if (!gameObject || !gameObject->IsActive()) return;
+  const int id = GetInstanceID();  // the call may destroy the behaviour
+  MonoObject* exception = nullptr;
+  if (MonoScript::CompiledEntry entry = (*m_Entries)[size_t(slot)])
+    entry(instance, &exception);
+  else
+    mono_runtime_invoke(method, instance, nullptr, &exception);
+  if (exception) LogMonoException(exception, id);
 }
 
 void MonoBehaviour::Update() { CallUpdateSlot(MonoScript::kUpdate); }
@@ -396,7 +410,6 @@ void MonoBehaviour::CallMethodIfActive(int slot) {
   MonoObject* instance = GetInstance();
   if (!method || !instance || !IsActive()) return;
   const int id = GetInstanceID();  // the call may destroy the behaviour
-  const DestructionWatch watch(this);
   MonoObject* exception = nullptr;
   InvokeWithEntry(method, (*m_Entries)[size_t(slot)], instance, &exception, false);
   if (exception) LogMonoException(exception, id);
@@ -406,7 +419,6 @@ void MonoBehaviour::CallMethodOnInstance(MonoMethod* method) {
   MonoObject* instance = GetInstance();
   if (!method || !instance) return;
   const int id = GetInstanceID();  // the call may destroy the behaviour
-  const DestructionWatch watch(this);
   MonoObject* exception = nullptr;
   mono_runtime_invoke(method, instance, nullptr, &exception);
   if (exception) LogMonoException(exception, id);

@@ -56,7 +56,12 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
   gAssemblyFolders = assemblyFolders;
   // Single-precision arithmetic is evaluated in double precision, each stored
   // result rounded to single: the runtime's float32 mode is turned off.
-  mono_set_defaults(0, mono_parse_default_optimizations("-float32"));
+  // Method inlining is turned off too: the engine calls scripts through
+  // thunks, and a one-line method inlined into its thunk would leave an
+  // exception's trace without the script's own frame, file and line. Cost
+  // measured with the benchmarks: a few nanoseconds per script call, some
+  // per cent on managed arithmetic (figures in the closing note).
+  mono_set_defaults(0, mono_parse_default_optimizations("-float32,-inline"));
   const std::string configFile = AppendPathName(configFolder, "config");
   mono_config_parse(!configFolder.empty() && IsFileCreated(configFile) ? configFile.c_str() : nullptr);
   // Managed stack traces carry file and line where the assemblies have symbols.

@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using KorvoEngine;
 
 namespace KorvoTests
@@ -24,6 +25,43 @@ namespace KorvoTests
 				t.position = p;
 			}
 			return t.position.x;
+		}
+	}
+
+	// A property of the same shape as Transform.localPosition's, whose
+	// getter calls an empty managed method instead of the internal call.
+	public class EmptyPositionShape
+	{
+		public Vector3 localPosition
+		{
+			get { Vector3 value; GetLocalPosition(out value); return value; }
+		}
+
+		[MethodImpl(MethodImplOptions.NoInlining)]
+		void GetLocalPosition(out Vector3 value)
+		{
+			value = new Vector3();
+		}
+	}
+
+	public static class InternalCallBench
+	{
+		// count reads of the local position through its internal call.
+		public static float ReadLocalPosition(Transform t, int count)
+		{
+			float sum = 0;
+			for (int i = 0; i < count; ++i)
+				sum += t.localPosition.x;
+			return sum;
+		}
+
+		// count reads of the same-shaped property through an empty managed call.
+		public static float ReadEmptyShape(EmptyPositionShape shape, int count)
+		{
+			float sum = 0;
+			for (int i = 0; i < count; ++i)
+				sum += shape.localPosition.x;
+			return sum;
 		}
 	}
 }

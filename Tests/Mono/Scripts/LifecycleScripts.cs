@@ -39,11 +39,10 @@ namespace KorvoTests
 		void SendToSelf() { SendMessage("Ping", "self"); }
 	}
 
-	// Throws in Update, a frame below its own method.
+	// Throws in its own one-line Update.
 	public class Thrower : MonoBehaviour
 	{
-		void Update() { Fail(3); }
-		void Fail(int depth) { throw new InvalidOperationException("update failed " + depth); }
+		void Update() { throw new InvalidOperationException("update failed 3"); }
 	}
 
 	// Invokes by name.
