@@ -27,6 +27,7 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetTextureBindings(),
       GetShaderBindings(),
       GetQualitySettingsBindings(),
+      GetGUIStyleBindings(),
       GetiPhoneKeyboardBindings(),
       GetiPhoneSettingsBindings(),
       GetMatrix4x4Bindings(),

@@ -75,12 +75,6 @@ namespace KorvoEngine
 	}
 
 	[StructLayout(LayoutKind.Sequential)]
-	public sealed class GUIStyle
-	{
-		internal IntPtr m_Ptr;
-	}
-
-	[StructLayout(LayoutKind.Sequential)]
 	public sealed class AnimationCurve
 	{
 		internal IntPtr m_Ptr;
