@@ -3,8 +3,27 @@
 // fields into (so drawing and measuring read plain values), the choice of
 // the state to draw, and the global GUI drawing state the managed GUI sets:
 // the enabled flag and the three GUI colours. Main thread.
+#include <cstdint>
+#include <vector>
+
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+
+class Font;
+class Material;
+class Texture;
+class TextMeshGenerator2;
+
+// UTF-16 text handed to drawing and measuring: a view of the caller's
+// characters (a managed string's own), empty for none.
+struct WideText {
+  const uint16_t* text = nullptr;
+  int length = 0;
+  WideText() = default;
+  WideText(const uint16_t* characters, int count) : text(characters), length(characters ? count : 0) {}
+  bool empty() const { return length <= 0; }
+};
 
 // One state's look: a background texture (instance id, 0 for none) and the
 // text colour.
@@ -38,6 +57,50 @@ class GUIStyle {
   int GetStyleState(bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const;
   bool IsStateUsable(int state) const;
 
+  // The style's font when it resolves, else the default font, else the
+  // built-in "Arial.ttf"; logs and answers null when there is none.
+  Font* GetFont() const;
+  // The position with the fixed sizes put in where they are set.
+  Rectf GetDrawRect(const Rectf& position) const;
+  static Rectf ContentRect(const Rectf& r, const RectInsets& padding);
+  static Rectf OverflowRect(const Rectf& r, const RectInsets& overflow);
+  // The laid-out text for rect (wrapped to the content width with word
+  // wrap), or null when nothing is laid out.
+  TextMeshGenerator2* GetTextMesh(const Rectf& rect, const WideText& text, Texture* image) const;
+  float GetLineHeight() const;
+
+  Vector2f CalcSize(const WideText& text, Texture* image) const;
+  float CalcHeight(const WideText& text, Texture* image, float width) const;
+  void CalcMinMaxWidth(const WideText& text, Texture* image, float& minWidth, float& maxWidth) const;
+  Vector2f GetCursorPixelPosition(const Rectf& position, const WideText& text, Texture* image, int index) const;
+  int GetCursorStringIndex(const Rectf& position, const WideText& text, Texture* image,
+                           const Vector2f& point) const;
+
+  // Where the content of the (already snapped) rectangle r goes.
+  struct ContentPlacement {
+    TextMeshGenerator2* mesh = nullptr;
+    Rectf textRect;   // placed position and text size
+    Rectf imageRect;  // placed position and scaled size; width 0 for none
+    bool clips = false;
+    Rectf clipRect;   // the clip rectangle while drawing, when clips
+  };
+  ContentPlacement PlaceContent(const Rectf& r, const WideText& text, Texture* image) const;
+
+  // The rectangles of a cursor (first == last) or a selection, from the
+  // content rectangle c and the drawing rectangle r.
+  std::vector<Rectf> GetSelectionRects(const Rectf& r, const Rectf& c, const WideText& text, Texture* image,
+                                       int first, int last) const;
+  std::vector<Rectf> GetCompositionUnderline(const Rectf& r, const Rectf& c, const WideText& text,
+                                             Texture* image, int first, int last) const;
+
+  void Draw(const Rectf& position, const WideText& text, Texture* image, bool isHover, bool isActive, bool on,
+            bool hasKeyboardFocus) const;
+  void DrawWithTextSelection(const Rectf& position, const WideText& text, Texture* image, bool isHover,
+                             bool isActive, bool on, bool hasKeyboardFocus, bool drawAsComposition, int first,
+                             int last, const ColorRGBA& cursorColor, const ColorRGBA& selectionColor) const;
+  void DrawCursor(const Rectf& position, const WideText& text, Texture* image, int index,
+                  const ColorRGBA& color) const;
+
   StyleAppearance m_States[8];
   RectInsets m_Border;
   RectInsets m_Margin;
@@ -56,6 +119,11 @@ class GUIStyle {
   int m_FontStyle = 0;
 };
 
+// The style snapping of Draw (both edges rounded) and of
+// DrawWithTextSelection (position and size rounded separately).
+Rectf SnapRectEdges(const Rectf& r);
+Rectf SnapRectValues(const Rectf& r);
+
 bool GetGUIEnabled();
 void SetGUIEnabled(bool enabled);
 // The GUI colour tints everything, the background colour the backgrounds,
@@ -64,3 +132,12 @@ void SetGUIColors(const ColorRGBA& color, const ColorRGBA& backgroundColor, cons
 const ColorRGBA& GetGUIColor();
 const ColorRGBA& GetGUIBackgroundColor();
 const ColorRGBA& GetGUIContentColor();
+
+// The font styles fall back to before the built-in one (null selects it).
+void SetGUIDefaultFont(Font* font);
+// The three GUI materials over the built-in clip, clip-text and blit
+// shaders, made on first use (each also makes the clip texture); null while
+// the shader is missing.
+Material* GetGUIClipMaterial();
+Material* GetGUIClipTextMaterial();
+Material* GetGUIBlitMaterial();

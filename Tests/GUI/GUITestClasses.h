@@ -2,6 +2,7 @@
 // The engine classes the GUI tests need, registered once per process.
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/Camera/CameraClassRegistration.h"
+#include "Runtime/Filters/FiltersClassRegistration.h"
 #include "Runtime/Graphics/GraphicsClassRegistration.h"
 #include "Runtime/Misc/SettingsClassRegistration.h"
 #include "Runtime/Shaders/ShadersClassRegistration.h"
@@ -14,5 +15,6 @@ inline void EnsureGUITestClassesRegistered() {
     RegisterCameraClasses();
     RegisterGraphicsClasses();
     RegisterShadersClasses();
+    RegisterFiltersClasses();
   });
 }
