@@ -17,11 +17,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "External/pixwright/Library/FastPropertyName.h"
+#include "External/pixwright/Library/properties.h"
+#include "External/pixwright/Library/texenv.h"
 
 namespace {
 
@@ -57,13 +60,35 @@ ColorRGBA32 To32(const ColorRGBA& c) {
   return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 
-Material* BuiltinMaterial(PPtr<Material>& kept, const char* shaderName) {
-  if (Material* material = kept.Deref()) return material;
-  Object* shader = GetBuiltinShader(shaderName);
-  if (!shader || !shader->IsDerivedFrom(ClassID(Shader))) return nullptr;
+// The clip shaders declare the clip texture as a property with a "white"
+// default, which a material would sample instead of the global texture
+// once the built-in textures are bound: the clip materials carry the clip
+// texture themselves, generated from positions like the global one.
+void BindClipTexture(Material& material) {
   InitializeGUIClipTexture();
-  kept = PPtr<Material>(Material::CreateMaterial(static_cast<Shader*>(shader), kHideAndDontSave));
-  return kept.Deref();
+  Texture2D* clip = GetGUIClipTexture();
+  if (!clip) return;
+  const int32_t id = GetPropertyNameID("_GUIClipTexture");
+  Pixwright::PropertySheet& sheet = material.GetProperties();
+  const Pixwright::TexEnv* current = sheet.GetTexEnv(id);
+  if (current && current->textureName == clip->GetTextureID()) return;
+  Pixwright::TexEnv& env = sheet.SetTexture(id, clip);
+  env.matrixProperty = GetPropertyNameID("_GUIClipTextureMatrix");
+  env.matrixIsIdentity = false;
+  env.texGenMode = 3;
+}
+
+Material* BuiltinMaterial(PPtr<Material>& kept, const char* shaderName, bool clips) {
+  Material* material = kept.Deref();
+  if (!material) {
+    Object* shader = GetBuiltinShader(shaderName);
+    if (!shader || !shader->IsDerivedFrom(ClassID(Shader))) return nullptr;
+    InitializeGUIClipTexture();
+    material = Material::CreateMaterial(static_cast<Shader*>(shader), kHideAndDontSave);
+    kept = PPtr<Material>(material);
+  }
+  if (clips) BindClipTexture(*material);
+  return material;
 }
 
 // The text mesh drawn at the text rectangle with the clip text material.
@@ -142,11 +167,11 @@ Rectf SnapRectValues(const Rectf& r) {
 
 void SetGUIDefaultFont(Font* font) { gDefaultFontID = font ? font->GetInstanceID() : 0; }
 
-Material* GetGUIClipMaterial() { return BuiltinMaterial(gClipMaterial, "Internal-GUITextureClip.shader"); }
+Material* GetGUIClipMaterial() { return BuiltinMaterial(gClipMaterial, "Internal-GUITextureClip.shader", true); }
 Material* GetGUIClipTextMaterial() {
-  return BuiltinMaterial(gClipTextMaterial, "Internal-GUITextureClipText.shader");
+  return BuiltinMaterial(gClipTextMaterial, "Internal-GUITextureClipText.shader", true);
 }
-Material* GetGUIBlitMaterial() { return BuiltinMaterial(gBlitMaterial, "Internal-GUITextureBlit.shader"); }
+Material* GetGUIBlitMaterial() { return BuiltinMaterial(gBlitMaterial, "Internal-GUITextureBlit.shader", false); }
 
 Font* GUIStyle::GetFont() const {
   if (Font* own = ResolveFont(m_Font)) return own;

@@ -12,6 +12,9 @@
 
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/GUI/GUIClip.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "External/pixwright/Library/properties.h"
+#include "External/pixwright/Library/texenv.h"
 #include "Runtime/GUI/GUIClipRect.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -68,6 +71,7 @@ class GUIStyleFrameTest : public ::testing::Test {
     GetBuiltinResourceManager().Clear();
     persistent.reset();
     CleanupGUIClipTexture();
+    CleanupBuiltinTextures();
     ReleaseScreenManager();
     rig.TearDown();
   }
@@ -83,6 +87,15 @@ TEST_F(GUIStyleFrameTest, ABoxStopsAtItsGroupsEdge) {
     for (int x = 0; x < 4; ++x) white->SetPixel(0, x, y, ColorRGBA(1, 1, 1, 1));
   white->Apply(false, false);
   rig.objects.push_back(white);
+  // The built-in textures bound to their names, as the player has them: the
+  // clip shader's "white" default must not win over the clip texture.
+  InitBuiltinTextures();
+  for (int index = 0; index < Pixwright::kBuiltinTexEnvCount; ++index) {
+    Texture* texture = GetBuiltinTextureForName(index);
+    Pixwright::TexEnv* environment = Pixwright::GetBuiltinTexEnv(index);
+    if (texture && environment)
+      environment->SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, Pixwright::VectorLocation());
+  }
   ASSERT_NE(GetGUIClipMaterial(), nullptr);
   GfxDevice& device = GetGfxDevice();
   device.SetViewport(0, 0, kWidth, kHeight);
