@@ -27,6 +27,7 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetTextureBindings(),
       GetShaderBindings(),
       GetQualitySettingsBindings(),
+      GetGUIClipBindings(),
       GetGUIStyleBindings(),
       GetiPhoneKeyboardBindings(),
       GetiPhoneSettingsBindings(),

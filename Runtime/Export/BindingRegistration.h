@@ -27,6 +27,7 @@ InternalCallTable GetCoroutineBindings();
 InternalCallTable GetAsyncOperationBindings();
 InternalCallTable GetGameObjectBindings();
 InternalCallTable GetGUITextBindings();
+InternalCallTable GetGUIClipBindings();
 InternalCallTable GetGUIStyleBindings();
 InternalCallTable GetTransformBindings();
 InternalCallTable GetSystemInfoBindings();

@@ -102,7 +102,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Texture2D",
       "Texture", "Shader",
       "QualitySettings",
-      "GUIStyle",
+      "GUIClip", "GUIStyle",
       "iPhoneKeyboard", "iPhoneSettings", "Matrix4x4",
       "Quaternion", "Vector3", "TextAsset", "KorvoLogWriter", "AsyncOperation",
       "Application", "Behaviour", "Camera", "Debug", "MonoBehaviour",
