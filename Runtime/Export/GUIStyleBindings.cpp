@@ -5,6 +5,9 @@
 #include "Runtime/Export/GUIStyleBindings.h"
 
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
 
@@ -22,6 +25,71 @@ void CopyInsets(const MonoRectInsets* from, RectInsets& to) {
 }
 
 void DeleteCache(void* cache) { delete static_cast<GUIStyle*>(cache); }
+
+// A view of the managed string's own characters; empty for null.
+WideText View(MonoString* text) {
+  if (!text) return WideText();
+  return WideText(reinterpret_cast<const uint16_t*>(mono_string_chars(text)), mono_string_length(text));
+}
+
+Texture* Image(MonoObject* image) { return ScriptingObjectTo<Texture>(image); }
+
+const GUIStyle& Cache(void* cache) {
+  if (!cache) RaiseNullExceptionObject(nullptr);
+  return *static_cast<const GUIStyle*>(cache);
+}
+
+void GUIStyle_Internal_Draw(const DrawArguments* a, mono_bool isHover, mono_bool isActive, mono_bool on,
+                            mono_bool hasKeyboardFocus) {
+  Cache(a->style).Draw(a->position, View(a->text), Image(a->image), isHover, isActive, on, hasKeyboardFocus);
+}
+
+void GUIStyle_Internal_DrawWithTextSelection(const DrawWithTextSelectionArguments* a, mono_bool isHover,
+                                             mono_bool isActive, mono_bool on, mono_bool hasKeyboardFocus,
+                                             mono_bool drawAsComposition) {
+  Cache(a->style).DrawWithTextSelection(a->position, View(a->text), Image(a->image), isHover, isActive, on,
+                                        hasKeyboardFocus, drawAsComposition, a->firstPos, a->lastPos,
+                                        a->cursorColor, a->selectionColor);
+}
+
+void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* cache, const Rectf* position, MonoString* text,
+                                                MonoObject* image, int index, const ColorRGBA* color) {
+  Cache(cache).DrawCursor(*position, View(text), Image(image), index, *color);
+}
+
+void GUIStyle_Internal_CalcSize(void* cache, MonoString* text, MonoObject* image, Vector2f* size) {
+  *size = Cache(cache).CalcSize(View(text), Image(image));
+}
+
+float GUIStyle_Internal_CalcHeight(void* cache, MonoString* text, MonoObject* image, float width) {
+  return Cache(cache).CalcHeight(View(text), Image(image), width);
+}
+
+void GUIStyle_Internal_CalcMinMaxWidth(void* cache, MonoString* text, MonoObject* image, float* minWidth,
+                                       float* maxWidth) {
+  Cache(cache).CalcMinMaxWidth(View(text), Image(image), *minWidth, *maxWidth);
+}
+
+float GUIStyle_Internal_GetLineHeight(void* cache) { return Cache(cache).GetLineHeight(); }
+
+void GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* cache, const Rectf* position, MonoString* text,
+                                                            MonoObject* image, int index, Vector2f* out) {
+  *out = Cache(cache).GetCursorPixelPosition(*position, View(text), Image(image), index);
+}
+
+int GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex(void* cache, const Rectf* position, MonoString* text,
+                                                         MonoObject* image, const Vector2f* point) {
+  return Cache(cache).GetCursorStringIndex(*position, View(text), Image(image), *point);
+}
+
+void GUIStyle_SetDefaultFont(MonoObject* font) {
+  Font* chosen = ScriptingObjectTo<Font>(font);
+  if (!font) {
+    Object* builtin = GetBuiltinFont("Arial.ttf");
+    chosen = builtin && builtin->IsDerivedFrom(ClassID(Font)) ? static_cast<Font*>(builtin) : nullptr;
+  }
+  SetGUIDefaultFont(chosen);
+}
 
 }  // namespace
 
@@ -70,6 +138,21 @@ const InternalCall kGUIStyleCalls[] = {
     {"KorvoEngine.GUIStyle::Init", reinterpret_cast<const void*>(&GUIStyle_Init)},
     {"KorvoEngine.GUIStyle::Cleanup", reinterpret_cast<const void*>(&GUIStyle_Cleanup)},
     {"KorvoEngine.GUIStyle::Internal_ApplyToCache", reinterpret_cast<const void*>(&GUIStyle_Internal_ApplyToCache)},
+    {"KorvoEngine.GUIStyle::SetDefaultFont", reinterpret_cast<const void*>(&GUIStyle_SetDefaultFont)},
+    {"KorvoEngine.GUIStyle::Internal_GetLineHeight", reinterpret_cast<const void*>(&GUIStyle_Internal_GetLineHeight)},
+    {"KorvoEngine.GUIStyle::Internal_CalcSize", reinterpret_cast<const void*>(&GUIStyle_Internal_CalcSize)},
+    {"KorvoEngine.GUIStyle::Internal_CalcHeight", reinterpret_cast<const void*>(&GUIStyle_Internal_CalcHeight)},
+    {"KorvoEngine.GUIStyle::Internal_CalcMinMaxWidth",
+     reinterpret_cast<const void*>(&GUIStyle_Internal_CalcMinMaxWidth)},
+    {"KorvoEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
+     reinterpret_cast<const void*>(&GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition)},
+    {"KorvoEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex",
+     reinterpret_cast<const void*>(&GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex)},
+    {"KorvoEngine.GUIStyle::Internal_Draw", reinterpret_cast<const void*>(&GUIStyle_Internal_Draw)},
+    {"KorvoEngine.GUIStyle::Internal_DrawWithTextSelection",
+     reinterpret_cast<const void*>(&GUIStyle_Internal_DrawWithTextSelection)},
+    {"KorvoEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
+     reinterpret_cast<const void*>(&GUIStyle_INTERNAL_CALL_Internal_DrawCursor)},
 };
 
 }  // namespace

@@ -42,6 +42,25 @@ struct MonoGUIStyle {
   bool stretchHeight;
 };
 
+// The drawing calls' argument records (value types: no object header).
+struct DrawArguments {
+  MonoString* text;
+  MonoObject* image;
+  void* style;
+  Rectf position;
+};
+
+struct DrawWithTextSelectionArguments {
+  void* style;
+  MonoString* text;
+  MonoObject* image;
+  Rectf position;
+  int firstPos;
+  int lastPos;
+  ColorRGBA cursorColor;
+  ColorRGBA selectionColor;
+};
+
 void GUIStyle_Init(MonoGUIStyle* self);
 void GUIStyle_Cleanup(MonoGUIStyle* self);
 void GUIStyle_Internal_ApplyToCache(MonoGUIStyle* self);

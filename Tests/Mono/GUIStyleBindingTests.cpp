@@ -7,7 +7,11 @@
 #include <cstddef>
 #include <string>
 
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/Export/GUIStyleBindings.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/TextMeshGenerator2.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
@@ -80,6 +84,30 @@ TEST_F(GUIStyleBindingTest, ChangesReachTheCacheAtOnce) {
   EXPECT_EQ(reinterpret_cast<MonoGUIStyle*>(copy)->states[1]->owner, copy);
 }
 
+// A font of 10-pixel glyphs with 16-pixel lines as the default font.
+TEST_F(GUIStyleBindingTest, MeasuringThroughTheInternalCalls) {
+  Font* font = static_cast<Font*>(Object::CreateInstance(ClassID(Font)));
+  font->Reset();
+  font->m_GridFont = false;
+  font->m_LineSpacing = 16;
+  for (uint32_t c = 32; c < 127; ++c) {
+    CharacterInfo info;
+    info.index = c;
+    info.vert = Rectf{0, 0, 10, -12};
+    info.uv = Rectf{0, 0, 0.1f, 0.1f};
+    info.width = 10;
+    font->m_CharacterRects.push_back(info);
+  }
+  font->PostLoad(4);
+  MonoString* text = mono_string_new(mono_domain_get(), "abc");
+  MonoObject* result = Call("Measure", ObjectToScriptingObject(font), reinterpret_cast<MonoObject*>(text));
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(Text(result), "16 30,16 16 30,30 20 2");
+  SetGUIDefaultFont(nullptr);
+  TextMeshGenerator2::Flush();
+  DestroyObjectImmediate(font);
+}
+
 TEST_F(GUIStyleBindingTest, CleanupQueuesTheReleaseForTheMainThread) {
   MonoObject* style = Call("NewStyle");
   const size_t before = GetQueuedMainThreadReleaseCount();
@@ -122,6 +150,33 @@ TEST_F(GUIStyleBindingTest, ManagedRecordsAreLaidOutAsTheMirrors) {
       {"RectInsets", "m_Bottom", offsetof(MonoRectInsets, bottom)},
       {"RectInsets", "m_Owner", offsetof(MonoRectInsets, owner)},
   };
+  MonoClass* style = mono_class_from_name(image, "KorvoEngine", "GUIStyle");
+  ASSERT_NE(style, nullptr);
+  auto nested = [&](const char* name) -> MonoClass* {
+    void* iterator = nullptr;
+    while (MonoClass* inner = mono_class_get_nested_types(style, &iterator))
+      if (std::string(mono_class_get_name(inner)) == name) return inner;
+    return nullptr;
+  };
+  // Fields of value types are counted from the object header too.
+  const size_t header = sizeof(MonoObject);
+  const Case records[] = {
+      {"Internal_DrawArguments", "image", header + offsetof(DrawArguments, image)},
+      {"Internal_DrawArguments", "style", header + offsetof(DrawArguments, style)},
+      {"Internal_DrawArguments", "position", header + offsetof(DrawArguments, position)},
+      {"Internal_DrawWithTextSelectionArguments", "position",
+       header + offsetof(DrawWithTextSelectionArguments, position)},
+      {"Internal_DrawWithTextSelectionArguments", "lastPos", header + offsetof(DrawWithTextSelectionArguments, lastPos)},
+      {"Internal_DrawWithTextSelectionArguments", "selectionColor",
+       header + offsetof(DrawWithTextSelectionArguments, selectionColor)},
+  };
+  for (const Case& c : records) {
+    MonoClass* klass = nested(c.type);
+    ASSERT_NE(klass, nullptr) << c.type;
+    MonoClassField* field = mono_class_get_field_from_name(klass, c.field);
+    ASSERT_NE(field, nullptr) << c.type << "." << c.field;
+    EXPECT_EQ(mono_field_get_offset(field), c.offset) << c.type << "." << c.field;
+  }
   for (const Case& c : cases) {
     MonoClass* klass = mono_class_from_name(image, "KorvoEngine", c.type);
     ASSERT_NE(klass, nullptr) << c.type;

@@ -189,6 +189,75 @@ namespace KorvoEngine
 			m_Overflow.m_Owner = this;
 		}
 
+		// The native line height of the style's font, rounded.
+		public float lineHeight
+		{
+			get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); }
+		}
+
+		// Draws the background of the state the flags choose, without content.
+		public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+		{
+			Internal_DrawArguments arguments = new Internal_DrawArguments();
+			arguments.style = m_Ptr;
+			arguments.position = position;
+			Internal_Draw(ref arguments, isHover, isActive, on, hasKeyboardFocus);
+		}
+
+		// The font styles without a font of their own use; null selects the
+		// built-in one.
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		public static extern void SetDefaultFont(Font font);
+
+		[StructLayout(LayoutKind.Sequential)]
+		internal struct Internal_DrawArguments
+		{
+			public string text;
+			public Texture image;
+			public IntPtr style;
+			public Rect position;
+		}
+
+		[StructLayout(LayoutKind.Sequential)]
+		internal struct Internal_DrawWithTextSelectionArguments
+		{
+			public IntPtr style;
+			public string text;
+			public Texture image;
+			public Rect position;
+			public int firstPos;
+			public int lastPos;
+			public Color cursorColor;
+			public Color selectionColor;
+		}
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern void Internal_Draw(ref Internal_DrawArguments arguments, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern void Internal_DrawWithTextSelection(ref Internal_DrawWithTextSelectionArguments arguments, bool isHover, bool isActive, bool on, bool hasKeyboardFocus, bool drawAsComposition);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr target, ref Rect position, string text, Texture image, int pos, ref Color cursorColor);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern void Internal_CalcSize(IntPtr target, string text, Texture image, out Vector2 size);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern float Internal_CalcHeight(IntPtr target, string text, Texture image, float width);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern void Internal_CalcMinMaxWidth(IntPtr target, string text, Texture image, out float minWidth, out float maxWidth);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern float Internal_GetLineHeight(IntPtr target);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position, string text, Texture image, int cursorStringIndex, out Vector2 output);
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, string text, Texture image, ref Vector2 cursorPixelPosition);
+
 		[MethodImpl(MethodImplOptions.InternalCall)]
 		private extern void Init();
 

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using KorvoEngine;
 
 namespace KorvoTests
@@ -40,6 +41,30 @@ namespace KorvoTests
 		public static GUIStyle Copy(GUIStyle style)
 		{
 			return new GUIStyle(style);
+		}
+
+		// Measurements of a default style in the given default font, through
+		// the internal calls the managed GUI's measuring methods make.
+		public static string Measure(Font font, string text)
+		{
+			GUIStyle.SetDefaultFont(font);
+			GUIStyle style = new GUIStyle();
+			Type t = typeof(GUIStyle);
+			BindingFlags statics = BindingFlags.Static | BindingFlags.NonPublic;
+			IntPtr cache = (IntPtr)t.GetField("m_Ptr", BindingFlags.Instance | BindingFlags.NonPublic).GetValue(style);
+			object[] size = { cache, text, null, null };
+			t.GetMethod("Internal_CalcSize", statics).Invoke(null, size);
+			float height = (float)t.GetMethod("Internal_CalcHeight", statics).Invoke(null, new object[] { cache, text, null, 1000f });
+			object[] widths = { cache, text, null, 0f, 0f };
+			t.GetMethod("Internal_CalcMinMaxWidth", statics).Invoke(null, widths);
+			object[] cursor = { cache, new Rect(0, 0, 100, 20), text, null, 2, null };
+			t.GetMethod("INTERNAL_CALL_Internal_GetCursorPixelPosition", statics).Invoke(null, cursor);
+			object[] index = { cache, new Rect(0, 0, 100, 20), text, null, new Vector2(21, 5) };
+			int found = (int)t.GetMethod("INTERNAL_CALL_Internal_GetCursorStringIndex", statics).Invoke(null, index);
+			style.Draw(new Rect(0, 0, 10, 10), false, false, false, false);  // no background: draws nothing
+			Vector2 s = (Vector2)size[3];
+			return style.lineHeight + " " + s.x + "," + s.y + " " + height + " " + widths[3] + "," + widths[4] + " " +
+				((Vector2)cursor[5]).x + " " + found;
 		}
 
 		public static string Defaults(GUIStyle style)
