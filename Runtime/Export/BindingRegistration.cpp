@@ -32,6 +32,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetTextureBindings(),
       GetShaderBindings(),
       GetQualitySettingsBindings(),
+      GetGUIClipBindings(),
+      GetGUIStyleBindings(),
       GetiPhoneKeyboardBindings(),
       GetiPhoneSettingsBindings(),
       GetMatrix4x4Bindings(),

@@ -27,6 +27,8 @@ InternalCallTable GetCoroutineBindings();
 InternalCallTable GetAsyncOperationBindings();
 InternalCallTable GetGameObjectBindings();
 InternalCallTable GetGUITextBindings();
+InternalCallTable GetGUIClipBindings();
+InternalCallTable GetGUIStyleBindings();
 InternalCallTable GetTransformBindings();
 InternalCallTable GetSystemInfoBindings();
 InternalCallTable GetPlayerPrefsBindings();

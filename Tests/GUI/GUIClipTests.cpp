@@ -22,14 +22,9 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/BaseClasses/BaseClassesRegistration.h"
-#include "Runtime/Camera/CameraClassRegistration.h"
-#include "Runtime/Graphics/GraphicsClassRegistration.h"
-#include "Runtime/Misc/SettingsClassRegistration.h"
-#include "Runtime/Shaders/ShadersClassRegistration.h"
 #include "Tests/GLSupport/CameraFrameRig.h"
+#include "Tests/GUI/GUITestClasses.h"
 #include "Tests/Support/ConsoleCapture.h"
-#include "Tests/Support/TestStartUp.h"
 
 namespace {
 
@@ -218,13 +213,7 @@ class GUIClipFrameTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 480, kHeight = 320;
   void SetUp() override {
-    RunTestStartUp([] {
-      RegisterBaseClasses();
-      RegisterSettingsClasses();
-      RegisterCameraClasses();
-      RegisterGraphicsClasses();
-      RegisterShadersClasses();
-    });
+    EnsureGUITestClassesRegistered();
     ASSERT_NO_FATAL_FAILURE(rig.SetUp(kWidth, kHeight));
     CreateScreenManager();
     GetScreenManager().SetSize(kWidth, kHeight);

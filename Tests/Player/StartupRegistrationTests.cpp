@@ -104,6 +104,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Texture2D",
       "Texture", "Shader",
       "QualitySettings",
+      "GUIClip", "GUIStyle",
       "iPhoneKeyboard", "iPhoneSettings", "Matrix4x4",
       "Quaternion", "Vector3",
       "CapsuleCollider", "MeshCollider", "SphereCollider", "BoxCollider", "Collider", "Physics",

@@ -74,12 +74,6 @@ namespace KorvoEngine
 		internal IntPtr m_Ptr;
 	}
 
-	[StructLayout(LayoutKind.Sequential)]
-	public sealed class GUIStyle
-	{
-		internal IntPtr m_Ptr;
-	}
-
 	// The GUI's list of control ids of one script.
 	[StructLayout(LayoutKind.Sequential)]
 	public sealed class IDList

@@ -101,6 +101,7 @@ namespace KorvoEngine
 	}
 
 	// Four integer insets that grow or shrink a Rect.
+	[StructLayout(LayoutKind.Sequential)]
 	public class RectInsets
 	{
 		private int m_Left;
@@ -142,8 +143,12 @@ namespace KorvoEngine
 			return String.Format("RectInsets (l:{0} r:{1} t:{2} b:{3})", new object[] { m_Left, m_Right, m_Top, m_Bottom });
 		}
 
-		// A free-standing record has no style to re-apply; a style's record
-		// re-applies it here once styles cache their native side.
-		private void Changed() {}
+		// A style's record re-applies the style's native cache.
+		[NonSerialized] internal GUIStyle m_Owner;
+
+		private void Changed()
+		{
+			if (m_Owner != null) m_Owner.ApplyToCache();
+		}
 	}
 }
