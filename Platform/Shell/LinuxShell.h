@@ -29,6 +29,8 @@ class LinuxShell : public Shell {
   std::vector<std::string> GetPreferredLanguages() override;
   // uname's machine ("x86_64").
   std::string GetMachineName() override;
+  // A test run's stand-in for the kernel's machine name; empty keeps the real one.
+  void SetMachineName(const std::string& machine) { m_MachineName = machine; }
   // The board's product name when the firmware tables tell it, else "Linux".
   std::string GetDeviceModel() override;
   // Reachable over the local network when an interface other than loopback
@@ -53,6 +55,7 @@ class LinuxShell : public Shell {
   const std::string m_BundlePath;
   const std::string m_DataFolder;
   const std::string m_CachesFolder;
+  std::string m_MachineName;
   PropertyListUserDefaults m_Defaults;
   bool m_IdleTimerDisabled = false;
   std::atomic<const SimulatedClock*> m_Clock{nullptr};

@@ -1,4 +1,5 @@
-# cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DINPUT=FILE] [-DRUNS=N] [-DDATA_HOME=DIR]
+# cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DFPS=N (30)] [-DINPUT=FILE]
+#       [-DEXTRA_ARGS="player options"] [-DFILTER=TEXT (KORVO_TEST_FILTER)] [-DMUST_SHOW=REGEX] [-DRUNS=N] [-DDATA_HOME=DIR]
 #       [-DLATER_RUNS_SHOW=REGEX] -P RunInPlayer.cmake
 # Runs the player on the test bundle (with the input script when given) and
 # passes when it exits with status 0 and its log holds the runner's closing
@@ -10,9 +11,19 @@
 # run must also leave the file FRAME_PNG somewhere in DATA_HOME, beside
 # FRAME_EXPECTED, and the checker must accept it. The whole log of a
 # failing run is shown.
-set(arguments ${BUNDLE} --fixed-fps 30 --frames ${FRAMES})
+if(NOT FPS)
+  set(FPS 30)
+endif()
+set(arguments ${BUNDLE} --fixed-fps ${FPS} --frames ${FRAMES})
 if(INPUT)
   list(APPEND arguments --input ${INPUT})
+endif()
+if(EXTRA_ARGS)
+  separate_arguments(extra UNIX_COMMAND "${EXTRA_ARGS}")
+  list(APPEND arguments ${extra})
+endif()
+if(FILTER)
+  set(ENV{KORVO_TEST_FILTER} ${FILTER})
 endif()
 if(NOT RUNS)
   set(RUNS 1)
@@ -42,6 +53,9 @@ foreach(run RANGE 1 ${RUNS})
   endif()
   if(NOT failed EQUAL 0 OR passed LESS 1)
     message(FATAL_ERROR "${out}\nrun ${run}: ${passed} passed, ${failed} failed")
+  endif()
+  if(MUST_SHOW AND NOT out MATCHES "${MUST_SHOW}")
+    message(FATAL_ERROR "${out}\nrun ${run}: the log does not show \"${MUST_SHOW}\"")
   endif()
   if(LATER_RUNS_SHOW AND run GREATER 1 AND NOT out MATCHES "${LATER_RUNS_SHOW}")
     message(FATAL_ERROR "${out}\nrun ${run}: the log does not show \"${LATER_RUNS_SHOW}\"")
