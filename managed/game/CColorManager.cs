@@ -53,14 +53,7 @@ public class CColorManager : MonoBehaviour
 
 	public static CColorManager Instance
 	{
-		get
-		{
-			if (s_Instance == null)
-				s_Instance = Object.FindFirstObjectOfType(typeof(CColorManager)) as CColorManager;
-			if (s_Instance == null)
-				Debug.ReportError(CGameLiterals.NoColourManager);
-			return s_Instance;
-		}
+		get { return CSceneLookup.Find(ref s_Instance, CGameLiterals.NoColourManager); }
 	}
 
 	// The slot of a special kind (-1 for none).

@@ -97,35 +97,52 @@ public class CCubeFace : MonoBehaviour
 			}
 	}
 
+	// The exchange recolours two tiles, the neighbour drawn and neighbour 1;
+	// each of them left in a match is re-rolled the same way (the drawn one
+	// first), so an exchange does not leave a match behind it on a face
+	// already passed.
 	void Reroll(CCubeTile tile, int depth)
 	{
 		int d = KorvoEngine.Random.Range(0, 4);
 		CCubeTile other = tile.m_Neighbours[d];
+		CCubeTile first = tile.m_Neighbours[1];
 		CCubeManager.ExchangeColours(tile, other);
-		if (other != null && depth < MaxRerollDepth && CCubeManager.HasMatch(other))
-			Reroll(other, depth + 1);
+		if (depth >= MaxRerollDepth) return;
+		if (other != null && CCubeManager.HasMatch(other)) Reroll(other, depth + 1);
+		if (first != null && first != other && CCubeManager.HasMatch(first)) Reroll(first, depth + 1);
 	}
 
 	// The exchanges could not move the match away (a tile ringed by its own
 	// colour changes nothing by them): the tile takes the first colour in
-	// play that makes no match there.
+	// play that makes no match there, preferring one that makes none at its
+	// neighbours either (a corner tile's partners see its colour too).
 	void TakeFreeColour(CCubeTile tile)
 	{
 		int original = tile.m_Colour;
+		int fallback = -1;
 		for (int c = 0; c < m_ColourCount; c++)
 		{
 			if (c == original) continue;
 			tile.SetColour(c);
-			if (!CCubeManager.HasMatch(tile))
-			{
-				Debug.ReportInfo("Tile (" + tile.m_Row + ", " + tile.m_Column + ") of " + gameObject.name +
-					" still matched after its re-rolls and takes colour " + c);
-				return;
-			}
+			if (CCubeManager.HasMatch(tile)) continue;
+			if (fallback < 0) fallback = c;
+			if (!MatchBeside(tile)) break;
 		}
-		tile.SetColour(original);
-		Debug.ReportInfo("Tile (" + tile.m_Row + ", " + tile.m_Column + ") of " + gameObject.name +
-			" stays in a match: every colour in play makes one there");
+		if (CCubeManager.HasMatch(tile) || MatchBeside(tile))
+			tile.SetColour(fallback >= 0 ? fallback : original);
+		if (fallback >= 0)
+			Debug.ReportInfo("Tile (" + tile.m_Row + ", " + tile.m_Column + ") of " + gameObject.name +
+				" still matched after its re-rolls and takes colour " + tile.m_Colour);
+		else
+			Debug.ReportInfo("Tile (" + tile.m_Row + ", " + tile.m_Column + ") of " + gameObject.name +
+				" stays in a match: every colour in play makes one there");
+	}
+
+	static bool MatchBeside(CCubeTile tile)
+	{
+		foreach (CCubeTile other in tile.m_Neighbours)
+			if (other != null && CCubeManager.HasMatch(other)) return true;
+		return false;
 	}
 
 	public void ClearTurnMarks()

@@ -16,14 +16,7 @@ public class CEffectManager : MonoBehaviour
 
 	public static CEffectManager Instance
 	{
-		get
-		{
-			if (s_Instance == null)
-				s_Instance = Object.FindFirstObjectOfType(typeof(CEffectManager)) as CEffectManager;
-			if (s_Instance == null)
-				Debug.ReportError(CGameLiterals.NoEffectManager);
-			return s_Instance;
-		}
+		get { return CSceneLookup.Find(ref s_Instance, CGameLiterals.NoEffectManager); }
 	}
 
 	void Awake()

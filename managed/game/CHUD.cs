@@ -11,14 +11,7 @@ public class CHUD : MonoBehaviour
 
 	public static CHUD Instance
 	{
-		get
-		{
-			if (s_Instance == null)
-				s_Instance = Object.FindFirstObjectOfType(typeof(CHUD)) as CHUD;
-			if (s_Instance == null)
-				Debug.ReportError(CGameLiterals.NoHUD);
-			return s_Instance;
-		}
+		get { return CSceneLookup.Find(ref s_Instance, CGameLiterals.NoHUD); }
 	}
 
 	// Raises the flash by the amount while it is below 0.4; once above 0.35
