@@ -81,26 +81,39 @@ namespace KorvoEngineTests
 			Board.SameSet(band, column.m_Tiles, "the column band");
 			Check.Equal(cube.m_EffectBonusA, Board.Tile(0, 1, 2).m_Bonus, "bonus of a band tile");
 
-			// A row from face 1 into face 4 widens across both faces: every
-			// added tile is one tile from a line tile of its own face, off
-			// the line.
+			// A row from face 1 into face 4, and a column from face 4 into
+			// face 1, widen across both faces.
 			Board.Deal(Board.CleanColours(), null);
 			CCubeTile a = Board.Tile(1, 1, 3);
-			CCubeTile into = a.m_Neighbours[2];
-			Check.Equal(4, Board.FaceOf(into), "the row runs into face 4");
-			CMatchGroup row = Group(CMatchGroup.RowLine, a, Board.Tile(1, 1, 2), into);
-			List<CCubeTile> line = new List<CCubeTile>(row.m_Tiles);
-			cube.SweepBand(row);
-			Check.Equal(9, Board.Set(row.m_Tiles).Count, "a row band three wide");
-			foreach (CCubeTile t in row.m_Tiles)
+			Check.Equal(4, Board.FaceOf(a.m_Neighbours[2]), "the row runs into face 4");
+			ExpectBand(Group(CMatchGroup.RowLine, a, Board.Tile(1, 1, 2), a.m_Neighbours[2]), "row from face 1");
+			Board.Deal(Board.CleanColours(), null);
+			CCubeTile b = Board.Tile(4, 3, 1);
+			Check.Equal(1, Board.FaceOf(b.m_Neighbours[1]), "the column runs into face 1");
+			ExpectBand(Group(CMatchGroup.ColumnLine, b, Board.Tile(4, 2, 1), b.m_Neighbours[1]), "column from face 4");
+		}
+
+		// The line's tiles lie in one plane around the cube (the ring the line
+		// runs in, through its first two tiles); every tile the band adds
+		// lies one tile off that plane, beside a line tile of its own face.
+		static void ExpectBand(CMatchGroup group, string what)
+		{
+			List<CCubeTile> line = new List<CCubeTile>(group.m_Tiles);
+			Vector3 normal = Board.Cube.transform.InverseTransformDirection(line[0].transform.forwardAxis);
+			Vector3 axis = Vector3.UnitVector(Vector3.CrossProduct(Board.Centre(line[1]) - Board.Centre(line[0]), normal));
+			float level = Vector3.DotProduct(Board.Centre(line[0]), axis);
+			foreach (CCubeTile l in line)
+				Check.Near(level, Vector3.DotProduct(Board.Centre(l), axis), 0.001F, what + ": line tile " + Board.Name(l) + " in the plane");
+			Board.Cube.SweepBand(group);
+			Check.Equal(9, Board.Set(group.m_Tiles).Count, what + ": a band three wide");
+			foreach (CCubeTile t in group.m_Tiles)
 			{
 				if (line.Contains(t)) continue;
+				Check.Near(1F, Math.Abs(Vector3.DotProduct(Board.Centre(t), axis) - level), 0.001F, what + ": " + Board.Name(t) + " one tile off the line");
 				bool beside = false;
 				foreach (CCubeTile l in line)
 					beside |= l.m_FaceName == t.m_FaceName && Math.Abs(Vector3.DistanceBetween(Board.Centre(l), Board.Centre(t)) - 1F) < 0.001F;
-				Check.True(beside, Board.Name(t) + " lies beside the line on its own face");
-				float along = Vector3.DotProduct(Board.Centre(t) - Board.Centre(a), Board.Centre(Board.Tile(1, 1, 2)) - Board.Centre(a));
-				if (t.m_FaceName == a.m_FaceName) Check.True(Math.Abs(along) < 1.001F, Board.Name(t) + " is beside, not beyond, the line");
+				Check.True(beside, what + ": " + Board.Name(t) + " beside a line tile of its face");
 			}
 		}
 
