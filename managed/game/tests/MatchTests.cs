@@ -189,12 +189,12 @@ namespace KorvoEngineTests
 			Check.Equal(c1, other.m_Colour, "b takes neighbour 1's colour");
 		}
 
-		// A five-line swapped in its middle: the ends go 2 delay steps after it.
+		// A five-line swapped in its middle: the ends go 2 delay steps after
+		// it; a tile removed by the face sweep (rank 2) waits 0.35 s instead.
 		public IEnumerator TestDestructionDelays()
 		{
 			while (!Board.Ready) yield return null;
 			CCubeTile[] five = { Board.Tile(0, 0, 0), Board.Tile(0, 0, 1), Board.Tile(0, 0, 2), Board.Tile(0, 0, 3), Board.Tile(4, 0, 0) };
-			int[] steps = { 2, 1, 0, 1, 2 };
 			Board.DealClean(Planted, five);
 			CCubeManager cube = Board.Cube;
 			bool found;
@@ -202,6 +202,8 @@ namespace KorvoEngineTests
 			Test(five[2], out found, out g);
 			Check.True(found, "the five-line matches");
 			float step = 0.1F;
+			float[] delays = { 0.35F, step, 0F, step, 2 * step };
+			five[0].m_RemovalRank = 2;
 			cube.m_CascadeDelay = 0F;
 			cube.m_CascadeDelayStep = step;
 			float start = Time.time;
@@ -215,10 +217,11 @@ namespace KorvoEngineTests
 					if (went[i] == 0F && five[i].m_AnimState == 7) went[i] = Time.time - start + 1e-6F;
 				yield return null;
 			}
+			// Measured from the swapped tile's own start, which waits for nothing.
 			for (int i = 0; i < 5; i++)
 			{
 				Check.True(went[i] > 0F, "tile " + i + " started its pop");
-				Check.Near(steps[i] * step, went[i], 1.5F / 60F, "delay of tile " + i);
+				Check.Near(delays[i], went[i] - went[2], 1.5F / 60F, "delay of tile " + i);
 			}
 			cube.m_CascadeDelayStep = 0F;
 			foreach (CCubeTile t in five) TileTests.Settle(t);
