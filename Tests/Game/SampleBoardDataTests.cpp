@@ -34,6 +34,11 @@ SampleData Load() {
   return data;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // The classes of a prefab's components.
 std::set<std::string> Parts(const SampleData& data, int64_t prefab) {
   std::set<std::string> parts;
@@ -47,7 +52,7 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
   int materials = 0, prefabs = 0, particles = 0;
   for (const auto& [path, id] : data.resources) {
     ASSERT_EQ(data.shared.count(id), 1u) << path;
-    EXPECT_EQ(path, [&] { std::string lower = path; for (char& c : lower) c = char(std::tolower(c)); return lower; }());
+    EXPECT_EQ(path, Lower(path));
     const std::string kind = data.shared.at(id)["class"];
     if (path.rfind("materials/", 0) == 0) {
       EXPECT_EQ(kind, "Material") << path;
