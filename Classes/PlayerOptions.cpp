@@ -15,6 +15,19 @@ bool ParsePositive(const char* text, int& out) {
   return out > 0;
 }
 
+// Decimal digits only, at most 4294967295.
+bool ParseWord(const char* text, uint32_t& out) {
+  if (!text || !*text || std::strlen(text) > 10) return false;
+  uint64_t value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + uint64_t(*c - '0');
+  }
+  if (value > 0xFFFFFFFFu) return false;
+  out = uint32_t(value);
+  return true;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -33,6 +46,9 @@ std::string PlayerUsage() {
          "  --screenshot-every N    write every N-th frame as DIR/frame-NNNNNN.png (needs --out)\n"
          "  --out DIR               the folder for the screenshots (created when missing)\n"
          "  --audio-out FILE.wav    where the audio output is written\n"
+         "  --seed N                seed the scripts' generators with N (0 ... 4294967295)\n"
+         "  --board FILE            the game deals the board written in FILE instead of its bags\n"
+         "  --device MACHINE        report MACHINE (\"iPhone1,1\", ...) as the device's machine name\n"
          "  --help                  print this text\n";
 }
 
@@ -70,6 +86,19 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
     } else if (arg == "--input") {
       if (!needValue("a script file")) return PlayerOptionsResult::kError;
       options.inputScript = value;
+    } else if (arg == "--seed") {
+      if (!needValue("a number")) return PlayerOptionsResult::kError;
+      if (!ParseWord(value, options.seed)) {
+        error = arg + " needs a number from 0 to 4294967295, not '" + value + "'";
+        return PlayerOptionsResult::kError;
+      }
+      options.haveSeed = true;
+    } else if (arg == "--board") {
+      if (!needValue("a board file")) return PlayerOptionsResult::kError;
+      options.boardFile = value;
+    } else if (arg == "--device") {
+      if (!needValue("a machine name")) return PlayerOptionsResult::kError;
+      options.deviceMachine = value;
     } else if (arg == "--out") {
       if (!needValue("a folder")) return PlayerOptionsResult::kError;
       options.outFolder = value;

@@ -2,6 +2,8 @@
 // The player's command line:
 //   korvo-player BUNDLE [--frames N] [--fixed-fps N] [--window] [--input FILE]
 //                [--screenshot-every N --out DIR] [--audio-out FILE.wav]
+//                [--seed N] [--board FILE] [--device MACHINE]
+#include <cstdint>
 #include <string>
 
 struct PlayerOptions {
@@ -13,6 +15,12 @@ struct PlayerOptions {
   int screenshotEvery = 0;  // 0: none
   std::string outFolder;
   std::string audioOut;  // kept for the audio kit's WAV output
+  // Test aids: a fixed seed for the scripts' generators, a board the game
+  // deals instead of its bags, the machine name the shell reports.
+  bool haveSeed = false;
+  uint32_t seed = 0;
+  std::string boardFile;
+  std::string deviceMachine;
 };
 
 enum class PlayerOptionsResult { kRun, kHelp, kError };
@@ -20,7 +28,7 @@ enum class PlayerOptionsResult { kRun, kHelp, kError };
 // kError comes with a one-line message in error (the caller exits with
 // status 2): an unknown option, a missing or malformed value, no bundle or
 // more than one, a bundle that is not a folder, --screenshot-every without
-// --out or the other way round.
+// --out or the other way round, a seed that is no unsigned 32-bit number.
 PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
 
 // The text --help prints.

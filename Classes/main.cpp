@@ -26,6 +26,7 @@
 #include "Platform/Shell/MotionManager.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "Runtime/Export/ScriptRandom.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -97,12 +98,29 @@ int main(int argc, char** argv) {
     std::free(absolute);
   }
 
+  // The test aids reach the game scripts through the environment (the
+  // names are the scripts' own).
+  if (!options.boardFile.empty()) {
+    char* board = ::realpath(options.boardFile.c_str(), nullptr);
+    if (!board) {
+      std::fprintf(stderr, "korvo-player: the board file %s does not exist\n", options.boardFile.c_str());
+      return 2;
+    }
+    ::setenv("KORVO_BOARD", board, 1);
+    std::free(board);
+  }
+  if (options.haveSeed) {
+    gScriptRandom.SetSeed(options.seed);
+    ::setenv("KORVO_SEED", std::to_string(options.seed).c_str(), 1);
+  }
+
   ParseCommandLine(argc, argv);
   registerScriptModules();
   std::fprintf(stderr, "-> registered mono modules %p\n", static_cast<const void*>(kExecutableMarker));
 
   // The shell beneath the engine, and the clock every part of it reads.
   shell::LinuxShell platform("Player", options.bundlePath);
+  if (!options.deviceMachine.empty()) platform.SetMachineName(options.deviceMachine);
   shell::Application& application = platform.GetApplication();
   application.SetWindowMode(options.window);
   std::unique_ptr<shell::SimulatedClock> simulated;

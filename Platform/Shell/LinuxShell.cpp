@@ -116,6 +116,7 @@ std::vector<std::string> LinuxShell::GetPreferredLanguages() {
 }
 
 std::string LinuxShell::GetMachineName() {
+  if (!m_MachineName.empty()) return m_MachineName;
   utsname name{};
   if (::uname(&name) != 0) return std::string();
   return name.machine;

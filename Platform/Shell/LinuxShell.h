@@ -31,6 +31,8 @@ class LinuxShell : public Shell {
   std::vector<std::string> GetPreferredLanguages() override;
   // uname's machine ("x86_64").
   std::string GetMachineName() override;
+  // A test run's stand-in for the kernel's machine name; empty keeps the real one.
+  void SetMachineName(const std::string& machine) { m_MachineName = machine; }
   // The board's product name when the firmware tables tell it, else "Linux".
   std::string GetDeviceModel() override;
   // Reachable over the local network when an interface other than loopback
@@ -62,6 +64,7 @@ class LinuxShell : public Shell {
   std::string m_DataFolder;
   std::string m_CachesFolder;
   std::unique_ptr<PropertyListUserDefaults> m_Defaults;
+  std::string m_MachineName;
   bool m_IdleTimerDisabled = false;
   std::atomic<const SimulatedClock*> m_Clock{nullptr};
 };

@@ -40,6 +40,24 @@ TEST(PlayerOptions, EveryOption) {
   EXPECT_NE(PlayerUsage().find("--screenshot-every N"), std::string::npos);
 }
 
+TEST(PlayerOptions, TestAids) {
+  const std::string bundle = TestTemporaryPath("");
+  PlayerOptions options;
+  std::string error;
+  ASSERT_EQ(Parse({bundle, "--seed", "4294967295", "--board", "b.txt", "--device", "iPod1,1"}, options, error),
+            PlayerOptionsResult::kRun)
+      << error;
+  EXPECT_TRUE(options.haveSeed);
+  EXPECT_EQ(options.seed, 4294967295u);
+  EXPECT_EQ(options.boardFile, "b.txt");
+  EXPECT_EQ(options.deviceMachine, "iPod1,1");
+  ASSERT_EQ(Parse({bundle, "--seed", "0"}, options, error), PlayerOptionsResult::kRun);
+  EXPECT_TRUE(options.haveSeed);
+  EXPECT_EQ(options.seed, 0u);
+  ASSERT_EQ(Parse({bundle}, options, error), PlayerOptionsResult::kRun);
+  EXPECT_FALSE(options.haveSeed);
+}
+
 TEST(PlayerOptions, Errors) {
   const std::string bundle = TestTemporaryPath("");
   struct Case {
@@ -58,6 +76,10 @@ TEST(PlayerOptions, Errors) {
       {{bundle, "--input"}, "--input needs a script file"},
       {{bundle, "--screenshot-every", "3"}, "--screenshot-every and --out go together"},
       {{bundle, "--out", "x"}, "--screenshot-every and --out go together"},
+      {{bundle, "--seed", "4294967296"}, "--seed needs a number from 0 to 4294967295, not '4294967296'"},
+      {{bundle, "--seed", "-1"}, "--seed needs a number from 0 to 4294967295, not '-1'"},
+      {{bundle, "--board"}, "--board needs a board file"},
+      {{bundle, "--device"}, "--device needs a machine name"},
   };
   for (const Case& c : cases) {
     PlayerOptions options;

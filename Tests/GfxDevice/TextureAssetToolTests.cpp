@@ -116,6 +116,28 @@ TEST_F(TextureAssetToolTest, PngImagesKeepTheirRowOrderThroughEncodeAndBuild) {
     for (int x = 0; x < 5; ++x) EXPECT_EQ(built->GetPixel(0, x, y), source->GetPixel(0, x, y)) << x << "," << y;
 }
 
+// Each symbol at points whose place on or off the shape follows from its
+// drawing: (x, y) in pixels of a 32 x 32 image, the shape in red on blue.
+TEST_F(TextureAssetToolTest, SymbolsAreDrawnInTheirTwoColours) {
+  struct Case {
+    const char* shape;
+    int onX, onY, offX, offY;
+  };
+  const Case cases[] = {
+      {"bars", 16, 16, 16, 10}, {"arrows", 2, 16, 16, 2}, {"frame", 3, 16, 16, 16}, {"diamond", 16, 16, 2, 2},
+      {"star", 16, 28, 16, 16 - 9}, {"corners", 2, 2, 16, 16}, {"cross", 16, 4, 8, 8}, {"ring", 16, 26, 16, 16},
+      {"dot", 16, 16, 2, 2},
+  };
+  for (const Case& c : cases) {
+    OrderedJson generator = {{"pattern", "symbol"}, {"shape", c.shape}, {"width", 32}, {"height", 32},
+                             {"colors", {{255, 0, 0, 255}, {0, 0, 255, 255}}}};
+    Texture2D* texture = Build({{"generate", generator}, {"format", "RGB24"}});
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetPixel(0, c.onX, c.onY), ColorRGBA(1, 0, 0, 1)) << c.shape << " on its shape";
+    EXPECT_EQ(texture->GetPixel(0, c.offX, c.offY), ColorRGBA(0, 0, 1, 1)) << c.shape << " off its shape";
+  }
+}
+
 TEST_F(TextureAssetToolTest, BadImageDescriptionsAreRefusedWithAReason) {
   struct Case {
     const char* image;
@@ -132,6 +154,7 @@ TEST_F(TextureAssetToolTest, BadImageDescriptionsAreRefusedWithAReason) {
        "ETC_RGB4 stores only whole 4 x 4 blocks: level 0 is 8 x 6"},
       {R"({"generate": {"pattern": "solid", "width": 12, "height": 12}, "format": "ETC_RGB4", "mipmap": true})",
        "level 1 is 6 x 6"},
+      {R"({"generate": {"pattern": "symbol", "shape": "heart", "width": 4, "height": 4}})", "unknown symbol \"shape\""},
   };
   for (const Case& c : cases) {
     OrderedJson fields = OrderedJson::object();

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Graphics/Image.h"
@@ -26,6 +27,31 @@ bool ReadColor(const OrderedJson& value, uint8_t out[4]) {
     out[c] = static_cast<uint8_t>(value[c].get<int>());
   }
   return true;
+}
+
+// The symbols of the "symbol" pattern: whether the point (u, v), both in
+// -1 ... 1 across the image, lies on the shape. False for an unknown shape
+// (known says which).
+bool OnSymbol(const std::string& shape, double u, double v, bool& known) {
+  const double au = std::fabs(u), av = std::fabs(v), r = std::sqrt(u * u + v * v);
+  known = true;
+  if (shape == "bars") return au < 0.8 && (av < 0.15 || std::fabs(av - 0.55) < 0.15);
+  if (shape == "arrows") {
+    if (av < 0.12 && au < 0.6) return true;                   // the shaft
+    return au >= 0.5 && au <= 0.9 && av < (0.9 - au) * 1.1;  // the two heads
+  }
+  if (shape == "frame") return std::max(au, av) >= 0.6 && std::max(au, av) <= 0.8;
+  if (shape == "diamond") return au + av < 0.8;
+  if (shape == "star") {
+    const double lobe = 0.5 + 0.5 * std::cos(5.0 * std::atan2(u, v));
+    return r < 0.3 + 0.55 * lobe * lobe;
+  }
+  if (shape == "corners") return au > 0.5 && av > 0.5 && std::max(au, av) < 0.95 && (au > 0.75 || av > 0.75);
+  if (shape == "cross") return std::max(au, av) < 0.85 && (au < 0.15 || av < 0.15);
+  if (shape == "ring") return r >= 0.5 && r <= 0.8;
+  if (shape == "dot") return r < 0.45;
+  known = false;
+  return false;
 }
 
 bool Generate(const OrderedJson& generator, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
@@ -60,8 +86,18 @@ bool Generate(const OrderedJson& generator, int& width, int& height, std::vector
       } else if (pattern == "gradient") {
         const int t = width > 1 ? x * 255 / (width - 1) : 0;
         for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((colors[0][c] * (255 - t) + colors[1][c] * t) / 255);
+      } else if (pattern == "symbol") {
+        const std::string shape = generator.value("shape", std::string());
+        bool known = false;
+        const bool on = OnSymbol(shape, (2.0 * x + 1.0) / width - 1.0, (2.0 * y + 1.0) / height - 1.0, known);
+        if (!known) {
+          error = "unknown symbol \"shape\" \"" + shape +
+                  "\" (bars, arrows, frame, diamond, star, corners, cross, ring, dot)";
+          return false;
+        }
+        std::memcpy(out, colors[on ? 0 : 1], 4);
       } else {
-        error = "unknown \"pattern\" \"" + pattern + "\" (solid, checker, gradient)";
+        error = "unknown \"pattern\" \"" + pattern + "\" (solid, checker, gradient, symbol)";
         return false;
       }
     }

@@ -10,7 +10,10 @@
 //              "mipmap": true}}
 //
 // Patterns: "solid" (colors[0]), "checker" (cells of cell pixels in the two
-// colours), "gradient" (colors[0] at the left to colors[1] at the right).
+// colours), "gradient" (colors[0] at the left to colors[1] at the right),
+// "symbol" (the "shape" in colors[0] over colors[1]: "bars", "arrows",
+// "frame", "diamond", "star", "corners", "cross", "ring" or "dot", drawn
+// over the whole image).
 // A PNG path is taken relative to the working folder. The builder fills
 // m_Width, m_Height, m_TextureFormat, m_MipMap, m_CompleteImageSize,
 // m_ImageCount, m_TextureDimension and "image data": level 0 from the

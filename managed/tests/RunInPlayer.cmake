@@ -1,4 +1,5 @@
-# cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DFIXED_FPS=N] [-DINPUT=FILE] [-DRUNS=N] [-DDATA_HOME=DIR]
+# cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DFIXED_FPS=N (30)] [-DINPUT=FILE]
+#       [-DEXTRA_ARGS="player options"] [-DFILTER=TEXT (KORVO_TEST_FILTER)] [-DMUST_SHOW=REGEX] [-DRUNS=N] [-DDATA_HOME=DIR]
 #       [-DLATER_RUNS_SHOW=REGEX] -P RunInPlayer.cmake
 # Runs the player on the test bundle (with the input script when given) and
 # passes when it exits with status 0 and its log holds the runner's closing
@@ -17,6 +18,13 @@ endif()
 set(arguments ${BUNDLE} --fixed-fps ${FIXED_FPS} --frames ${FRAMES})
 if(INPUT)
   list(APPEND arguments --input ${INPUT})
+endif()
+if(EXTRA_ARGS)
+  separate_arguments(extra UNIX_COMMAND "${EXTRA_ARGS}")
+  list(APPEND arguments ${extra})
+endif()
+if(FILTER)
+  set(ENV{KORVO_TEST_FILTER} ${FILTER})
 endif()
 if(NOT RUNS)
   set(RUNS 1)
@@ -46,6 +54,9 @@ foreach(run RANGE 1 ${RUNS})
   endif()
   if(NOT failed EQUAL 0 OR passed LESS 1)
     message(FATAL_ERROR "${out}\nrun ${run}: ${passed} passed, ${failed} failed")
+  endif()
+  if(MUST_SHOW AND NOT out MATCHES "${MUST_SHOW}")
+    message(FATAL_ERROR "${out}\nrun ${run}: the log does not show \"${MUST_SHOW}\"")
   endif()
   if(LATER_RUNS_SHOW AND run GREATER 1 AND NOT out MATCHES "${LATER_RUNS_SHOW}")
     message(FATAL_ERROR "${out}\nrun ${run}: the log does not show \"${LATER_RUNS_SHOW}\"")
