@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzInputBlocks.h"
 
 namespace {
 
@@ -69,14 +70,7 @@ void Exercise(Font& font) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnsureStarted();
-  const size_t blockSize = MemoryCacherReadBlocks::kBlockSize;
-  std::vector<std::unique_ptr<uint8_t[]>> storage;
-  std::vector<uint8_t*> blocks;
-  for (size_t at = 0; at < size || blocks.empty(); at += blockSize) {
-    storage.emplace_back(new uint8_t[blockSize]());
-    if (at < size) std::memcpy(storage.back().get(), data + at, std::min(blockSize, size - at));
-    blocks.push_back(storage.back().get());
-  }
+  FuzzInputBlocks blocks(data, size);
   SerializedFile file;
   if (!file.InitializeFromMemory("fuzz", blocks.data(), size, 0, 0)) return 0;
   for (const ObjectEntry& entry : file.GetObjects()) {

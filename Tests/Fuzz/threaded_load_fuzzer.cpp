@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzInputBlocks.h"
 #include "Tests/Support/ObjectCleanup.h"
 
 namespace {
@@ -44,14 +45,7 @@ const char kLevelPath[] = "level0";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartOnce();
 
-  const size_t blockSize = MemoryCacherReadBlocks::kBlockSize;
-  std::vector<std::unique_ptr<uint8_t[]>> storage;
-  std::vector<uint8_t*> blocks;
-  for (size_t at = 0; at < size || blocks.empty(); at += blockSize) {
-    storage.emplace_back(new uint8_t[blockSize]());
-    if (at < size) std::memcpy(storage.back().get(), data + at, std::min(blockSize, size - at));
-    blocks.push_back(storage.back().get());
-  }
+  FuzzInputBlocks blocks(data, size);
 
   {
     PathNamePersistentManager manager(2);
