@@ -78,13 +78,14 @@ void AssignKeys(AnimationCurve& curve, MonoArray* keys) {
   curve.Sort();
 }
 
+void DeleteCurve(void* curve) { delete static_cast<AnimationCurve*>(curve); }
+
 void AnimationCurve_Init(MonoObject* self, MonoArray* keys) {
   AnimationCurve* curve = new AnimationCurve;
   SetRecordPointer(self, curve);
+  TrackManagedRecord(&DeleteCurve, curve);
   if (keys) AssignKeys(*curve, keys);
 }
-
-void DeleteCurve(void* curve) { delete static_cast<AnimationCurve*>(curve); }
 
 // From the finaliser's thread: the curve is freed on the main thread.
 void AnimationCurve_Cleanup(MonoObject* self) {

@@ -95,7 +95,9 @@ void GUIStyle_SetDefaultFont(MonoObject* font) {
 }  // namespace
 
 void GUIStyle_Init(MonoGUIStyle* self) {
-  if (self && !self->cache) self->cache = new GUIStyle();
+  if (!self || self->cache) return;
+  self->cache = new GUIStyle();
+  TrackManagedRecord(&DeleteCache, self->cache);
 }
 
 void GUIStyle_Cleanup(MonoGUIStyle* self) {

@@ -91,6 +91,7 @@ void CleanupMonoRuntime() {
   // Releases the finalisers queued on the way out, then the records whose
   // managed objects were never finalised.
   DrainMainThreadReleases();
+  ReleaseTrackedRecords();
   Coroutine::FreeFinishedRecords();
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Threads/MainThreadReleaseQueue.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct QueuedRelease {
 struct ReleaseQueue {
   Mutex mutex;
   std::vector<QueuedRelease> pending;  // mutex
+  std::unordered_map<void*, MainThreadReleaseFunction> tracked;  // mutex
 };
 
 ReleaseQueue& GetQueue() {
@@ -30,7 +32,26 @@ void QueueMainThreadRelease(MainThreadReleaseFunction release, void* record) {
   if (!release) return;
   ReleaseQueue& queue = GetQueue();
   Mutex::AutoLock lock(queue.mutex);
+  queue.tracked.erase(record);
   queue.pending.push_back({release, record});
+}
+
+void TrackManagedRecord(MainThreadReleaseFunction release, void* record) {
+  if (!release || !record) return;
+  ReleaseQueue& queue = GetQueue();
+  Mutex::AutoLock lock(queue.mutex);
+  queue.tracked[record] = release;
+}
+
+size_t ReleaseTrackedRecords() {
+  ReleaseQueue& queue = GetQueue();
+  std::unordered_map<void*, MainThreadReleaseFunction> batch;
+  {
+    Mutex::AutoLock lock(queue.mutex);
+    batch.swap(queue.tracked);
+  }
+  for (const auto& entry : batch) entry.second(entry.first);
+  return batch.size();
 }
 
 size_t DrainMainThreadReleases() {

@@ -11,8 +11,19 @@
 
 typedef void (*MainThreadReleaseFunction)(void* record);
 
-// Any thread. The release runs on the main thread at the next drain.
+// Any thread. The release runs on the main thread at the next drain. A
+// tracked record stops being tracked.
 void QueueMainThreadRelease(MainThreadReleaseFunction release, void* record);
+
+// Any thread. The runtime does not finalise the managed objects still alive
+// when it shuts down, so a record owned by a managed object is tracked from
+// its creation until its finaliser queues its release; whatever is still
+// tracked at shutdown is released by ReleaseTrackedRecords.
+void TrackManagedRecord(MainThreadReleaseFunction release, void* record);
+
+// Main thread, once the runtime is gone: releases every record still tracked
+// (no finaliser can queue it any more); answers how many.
+size_t ReleaseTrackedRecords();
 
 // Main thread: runs every release queued so far, in queue order (releases
 // queued while it runs wait for the next drain); answers how many ran.

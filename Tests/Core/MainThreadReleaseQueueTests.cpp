@@ -51,4 +51,21 @@ TEST(MainThreadReleaseQueue, AReleaseQueuedDuringADrainWaitsForTheNext) {
   EXPECT_EQ(second.releases, 1);
 }
 
+// A tracked record is released exactly once: by its queued release when its
+// owner is finalised, else at shutdown.
+TEST(MainThreadReleaseQueue, TrackedRecordsNeverFinalisedAreReleasedAtShutdownOnce) {
+  DrainMainThreadReleases();
+  ReleaseTrackedRecords();
+  Record finalised;
+  Record alive;
+  TrackManagedRecord(&ReleaseRecord, &finalised);
+  TrackManagedRecord(&ReleaseRecord, &alive);
+  QueueMainThreadRelease(&ReleaseRecord, &finalised);
+  EXPECT_EQ(DrainMainThreadReleases(), 1u);
+  EXPECT_EQ(ReleaseTrackedRecords(), 1u);
+  EXPECT_EQ(finalised.releases, 1);
+  EXPECT_EQ(alive.releases, 1);
+  EXPECT_EQ(ReleaseTrackedRecords(), 0u);
+}
+
 }  // namespace
