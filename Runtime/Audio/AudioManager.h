@@ -63,6 +63,9 @@ class AudioManager : public GlobalGameManager {
   float GetRolloffScale() const { return m_RolloffScale; }
   // 0 leaves the kit's own buffer size.
   int GetDSPBufferSize() const { return m_DSPBufferSize; }
+  // Settings take effect at the next PostLoad.
+  void SetDefaultSpeakerMode(int mode) { m_DefaultSpeakerMode = mode; }
+  void SetDSPBufferSize(int size) { m_DSPBufferSize = size; }
 
  private:
   float m_Volume = 1.0f;
