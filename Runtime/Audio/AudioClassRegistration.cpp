@@ -3,5 +3,9 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
 DECLARE_REGISTER_CLASS(AudioManager)
+DECLARE_REGISTER_CLASS(AudioClip)
 
-void RegisterAudioClasses() { RegisterClass_AudioManager(); }
+void RegisterAudioClasses() {
+  RegisterClass_AudioManager();
+  RegisterClass_AudioClip();
+}
