@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioSourceRolloff.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -41,6 +43,15 @@ AudioManager::~AudioManager() {
   if (m_System) m_System->release();
   m_System = nullptr;
   m_ScheduledStarts.clear();
+  m_Listeners.Clear();
+}
+
+void AudioManager::AddListener(AudioListener& listener) { m_Listeners.PushBack(listener.GetNode()); }
+
+void AudioManager::RemoveListener(AudioListener& listener) { listener.GetNode().RemoveFromList(); }
+
+AudioListener* AudioManager::GetActiveListener() const {
+  return m_Listeners.empty() ? nullptr : m_Listeners.back().GetData();
 }
 
 bool AudioManager::Failed(Result result) {
@@ -119,6 +130,10 @@ bool AudioManager::InitOutput() {
 void AudioManager::CloseAudioSystem() {
   if (!m_System) return;
   m_ScheduledStarts.clear();
+  // Every filter's DSP goes before the system that made it.
+  std::vector<Object*> filters;
+  Object::FindObjectsOfClass(ClassID(AudioFilter), &filters);
+  for (Object* filter : filters) static_cast<AudioFilter*>(filter)->ReleaseDSP();
   if (m_SecondGroup) m_SecondGroup->release();
   m_SecondGroup = nullptr;
   m_MasterGroup = nullptr;  // the system owns and closes it
@@ -128,6 +143,7 @@ void AudioManager::CloseAudioSystem() {
 void AudioManager::ReloadAudioSystem() {
   CloseAudioSystem();
   InitAudioSystem();
+  for (auto it = m_Listeners.begin(); it != m_Listeners.end(); ++it) it->ApplyFilters();
 }
 
 void AudioManager::PostLoad(int mode) {
@@ -177,10 +193,14 @@ void AudioManager::Update() {
   }
   m_System->unlockDSP();
   m_ScheduledStarts.clear();
+  for (auto it = m_Listeners.begin(); it != m_Listeners.end();) (it++)->Update();
   m_System->update();
 }
 
-void AudioManager::FixedUpdate() {}
+void AudioManager::FixedUpdate() {
+  if (!m_System) return;
+  for (auto it = m_Listeners.begin(); it != m_Listeners.end();) (it++)->FixedUpdate();
+}
 
 void AudioManager::SetPause(bool paused) { m_Paused = paused; }
 

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/TransferIntField.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
+
+class AudioListener;
 
 class AudioManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(AudioManager, GlobalGameManager)
@@ -48,6 +51,11 @@ class AudioManager : public GlobalGameManager {
   // The start clock of a delay against a clock reading (one 64-bit sum,
   // the low word carrying into the high one).
   static void StartClock(uint32_t high, uint32_t low, uint64_t delay, uint32_t* startHigh, uint32_t* startLow);
+
+  // Listeners, in the order they were enabled; the last is the one heard.
+  void AddListener(AudioListener& listener);
+  void RemoveListener(AudioListener& listener);
+  AudioListener* GetActiveListener() const;
 
   audiokit::System* GetSystem() const { return m_System; }
   audiokit::ChannelGroup* GetMasterGroup() const { return m_MasterGroup; }
@@ -96,6 +104,7 @@ class AudioManager : public GlobalGameManager {
   std::string m_LastErrorText;
   int m_LastErrorCode = 0;
   std::vector<ScheduledStart> m_ScheduledStarts;
+  List<AudioListener> m_Listeners;
 };
 
 // The manager of slot 3; null before the global managers are loaded.
