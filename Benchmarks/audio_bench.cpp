@@ -3,6 +3,7 @@
 // reverb's added share beside it), and decoding an Ogg Vorbis clip through
 // the kit against libvorbisfile's own decode loop.
 #include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/AudioKit/Decoders.h"
 #include "Platform/AudioKit/MixerAudioKit.h"
-#include "Tests/AudioKit/CodecEncoders.h"
+#include "Tools/AudioEncoders/AudioEncoders.h"
 #include "Tests/AudioKit/KitTestSupport.h"
 
 using namespace audiokit;
@@ -128,7 +129,7 @@ std::vector<uint8_t>& VorbisClip() {
   static std::vector<uint8_t> clip = [] {
     std::vector<float> tone(44100 * 5);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.4f * std::sin(2 * kPi * 440 * i / 44100.0f);
-    return kittest::EncodeVorbis(tone, 44100);
+    return audioenc::EncodeVorbis(tone, 1, 44100);
   }();
   return clip;
 }

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "Platform/AudioKit/Decoders.h"
-#include "Tests/AudioKit/CodecEncoders.h"
+#include "Tools/AudioEncoders/AudioEncoders.h"
 
 using namespace audiokit;
 
@@ -34,7 +34,7 @@ TEST(AudioCodecs, VorbisAndMpegDecodeToTheTonesLevel) {
   const std::vector<float> tone = Sine(1000, 0.5, rate, rate);
   const double expected = 20 * std::log10(0.5 / std::sqrt(2.0));
 
-  const std::vector<uint8_t> ogg = kittest::EncodeVorbis(tone, rate);
+  const std::vector<uint8_t> ogg = audioenc::EncodeVorbis(tone, 1, rate);
   DecodedAudio vorbis;
   ASSERT_EQ(Decode(ogg.data(), ogg.size(), kTypeUnknown, &vorbis), kOk);
   EXPECT_EQ(vorbis.type, kTypeOggVorbis);
@@ -43,7 +43,7 @@ TEST(AudioCodecs, VorbisAndMpegDecodeToTheTonesLevel) {
   EXPECT_EQ(vorbis.Frames(), tone.size());
   EXPECT_NEAR(RmsDb(vorbis, 4410, 35280), expected, 0.1);
 
-  const std::vector<uint8_t> mp3 = kittest::EncodeMp3(tone, rate);
+  const std::vector<uint8_t> mp3 = audioenc::EncodeMp3(tone, 1, rate);
   DecodedAudio mpeg;
   // MPEG has no signature the kit trusts: it is taken only when asked for.
   EXPECT_EQ(Decode(mp3.data(), mp3.size(), kTypeUnknown, &mpeg), kErrFormat);
