@@ -43,14 +43,20 @@ MixerSystem::MixerSystem(const OutputOptions& options) : options_(options) {
 MixerSystem::~MixerSystem() { close(); }
 
 Result MixerSystem::StartOutput() {
-  framesWritten_ = 0;
   stepCarry_ = 0.0;
   if (!options_.wavPath.empty() && output_ != kOutputNoSound) {
-    file_ = std::fopen(options_.wavPath.c_str(), "wb");
+    // A restarted system (a speaker-mode reload) goes on in the same file.
+    file_ = std::fopen(options_.wavPath.c_str(), fileStarted_ ? "r+b" : "wb");
     if (!file_) return kErrOutputInit;
-    uint8_t header[44];
-    WavHeader(header, sampleRate_, 0);
-    std::fwrite(header, 1, sizeof header, file_);
+    if (fileStarted_) {
+      std::fseek(file_, 0, SEEK_END);
+    } else {
+      framesWritten_ = 0;
+      uint8_t header[44];
+      WavHeader(header, sampleRate_, 0);
+      std::fwrite(header, 1, sizeof header, file_);
+      fileStarted_ = true;
+    }
   }
   if (options_.fixedStepSeconds <= 0.0) {
     stopping_ = false;

@@ -34,6 +34,7 @@ class MixerSystem final : public KitCore {
 
   OutputOptions options_;
   FILE* file_ = nullptr;
+  bool fileStarted_ = false;
   uint64_t framesWritten_ = 0;
   double stepCarry_ = 0.0;
   std::thread thread_;

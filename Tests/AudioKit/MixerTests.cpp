@@ -202,6 +202,25 @@ TEST(MixerAudioKit, FixedStepOutputIsTheSameEveryRun) {
   EXPECT_EQ(bytes[0], bytes[1]);
 }
 
+// A system closed and started again (the manager's reload) goes on writing
+// the same file, whose header then counts both parts.
+TEST(MixerAudioKit, ARestartedSystemKeepsWritingItsFile) {
+  const std::string path = TempPath("restart.wav");
+  {
+    MixerKit kit(path, 0.01);
+    for (int i = 0; i < 10; ++i) kit.system->update();
+    kit.system->close();
+    ASSERT_EQ(kit.system->init(32, 0, nullptr), kOk);
+    for (int i = 0; i < 5; ++i) kit.system->update();
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::remove(path.c_str());
+  ASSERT_EQ(bytes.size(), 44u + 6615u * 4u);
+  const uint32_t data = uint8_t(bytes[40]) | uint8_t(bytes[41]) << 8 | uint8_t(bytes[42]) << 16 | uint32_t(uint8_t(bytes[43])) << 24;
+  EXPECT_EQ(data, 6615u * 4u);
+}
+
 // The mixer thread on the real clock: stop returns once the mixer has let
 // go of the channel, so the rolloff callback never sees user data that was
 // stopped and then freed.
