@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioSourceRolloff.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(AudioManager)
@@ -137,12 +139,25 @@ void AudioManager::CloseAudioSystem() {
   if (m_SecondGroup) m_SecondGroup->release();
   m_SecondGroup = nullptr;
   m_MasterGroup = nullptr;  // the system owns and closes it
+  // No clip may keep a sound or channel of the closed system.
+  std::vector<Object*> clips;
+  Object::FindObjectsOfClass(ClassID(AudioClip), &clips);
+  for (Object* clip : clips) static_cast<AudioClip*>(clip)->ReleaseSound();
   m_System->close();
 }
 
 void AudioManager::ReloadAudioSystem() {
   CloseAudioSystem();
   InitAudioSystem();
+  std::vector<Object*> clips;
+  Object::FindObjectsOfClass(ClassID(AudioClip), &clips);
+  for (Object* object : clips) {
+    AudioClip* clip = static_cast<AudioClip*>(object);
+    // A sample freed its bytes once the kit had them: read them again.
+    if (clip->GetAudioData().empty() && !clip->IsStream())
+      if (PersistentManager* persistent = GetPersistentManager()) persistent->ReloadFromDisk(clip);
+    clip->Reload();
+  }
   for (auto it = m_Listeners.begin(); it != m_Listeners.end(); ++it) it->ApplyFilters();
 }
 

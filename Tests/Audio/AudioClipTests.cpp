@@ -159,3 +159,22 @@ TEST_F(AudioClipTest, AStreamRangeBeyondItsFileMakesNoSound) {
   }
   std::remove(path.c_str());
 }
+
+// Closing the audio system releases every clip's sound first, so a clip
+// never holds a sound of a closed system; a reload with another speaker
+// mode rebuilds the clips that still hold their data.
+TEST_F(AudioClipTest, ClosingAndReloadingTheSystemRebuildsClipSounds) {
+  AudioClip& stream = NewClip();
+  stream.SetAudioData(Wav(100, 22050), 14, AudioClip::kCompressedInMemory, false, false);
+  ASSERT_TRUE(stream.LoadSound());
+  ASSERT_TRUE(stream.CreateChannel());
+  m_Manager->SetDefaultSpeakerMode(kSpeaker5Point1);
+  m_Manager->PostLoad(0);  // the active mode differs: a reload
+  EXPECT_EQ(m_Manager->GetActiveSpeakerMode(), kSpeaker5Point1);
+  ASSERT_NE(stream.GetSound(), nullptr);
+  EXPECT_EQ(stream.GetStreamInstanceCount(), 1u);
+  EXPECT_TRUE(stream.CreateChannel());
+  m_Manager->CloseAudioSystem();
+  EXPECT_EQ(stream.GetSound(), nullptr);
+  EXPECT_EQ(stream.GetStreamInstanceCount(), 0u);
+}
