@@ -98,6 +98,9 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target font_fuzzer font_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/font
 	@$(FUZZ)/bin/font_fuzzer -runs=20000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/font $(FUZZ)/font-fuzz-corpus
+	@cmake --build $(FUZZ) -j $(JOBS) --target sound_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/sound
+	@$(FUZZ)/bin/sound_fuzzer -runs=20000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/sound
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

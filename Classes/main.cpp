@@ -14,6 +14,7 @@
 #include "Classes/PlayerFrameDriver.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/PointerTouches.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/PhysicsKit/BulletPhysicsKit.h"
 #include "Platform/Shell/ApplicationMain.h"
 #include "Platform/Shell/GLDisplay.h"
@@ -133,6 +134,14 @@ int main(int argc, char** argv) {
     SetPlayerDeterministicLoading(true);
   }
   InstallPlatformShell(&platform);
+  // The audio kit's output: the mix goes to --audio-out as WAV, following
+  // the simulated clock under --fixed-fps.
+  {
+    audiokit::OutputOptions audio;
+    audio.wavPath = options.audioOut;
+    audio.fixedStepSeconds = options.fixedFps > 0 ? 1.0 / options.fixedFps : 0.0;
+    audiokit::SetOutputOptions(audio);
+  }
   // The physics kit over Bullet, before the engine's classes start it.
   static physkit::BulletPhysicsKit physicsKit;
   InstallPhysicsKit(&physicsKit);

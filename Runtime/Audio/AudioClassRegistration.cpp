@@ -3,5 +3,17 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
 DECLARE_REGISTER_CLASS(AudioManager)
+DECLARE_REGISTER_CLASS(AudioClip)
+DECLARE_REGISTER_CLASS(AudioBehaviour)
+DECLARE_REGISTER_CLASS(AudioListener)
+DECLARE_REGISTER_CLASS(AudioFilter)
+DECLARE_REGISTER_CLASS(AudioReverbFilter)
 
-void RegisterAudioClasses() { RegisterClass_AudioManager(); }
+void RegisterAudioClasses() {
+  RegisterClass_AudioManager();
+  RegisterClass_AudioClip();
+  RegisterClass_AudioBehaviour();
+  RegisterClass_AudioListener();
+  RegisterClass_AudioFilter();
+  RegisterClass_AudioReverbFilter();
+}

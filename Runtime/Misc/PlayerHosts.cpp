@@ -11,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPause.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Camera/CameraTimeSource.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
@@ -169,6 +170,15 @@ class PlayerFrameHost : public EngineFrameHost {
   }
   void UpdateDirtyRenderers() override { ::UpdateDirtyRenderers(); }
   void UpdateAllSkinnedMeshes() override { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(); }
+  void AudioUpdate() override {
+    if (AudioManager* audio = GetAudioManager()) audio->Update();
+  }
+  void AudioFixedUpdate() override {
+    if (AudioManager* audio = GetAudioManager()) audio->FixedUpdate();
+  }
+  void SetAudioPause(bool paused) override {
+    if (AudioManager* audio = GetAudioManager()) audio->SetPause(paused);
+  }
   void RenderOffscreenCameras() override {
     if (RenderManager* cameras = GetRenderManager()) cameras->RenderOffscreenCameras();
   }

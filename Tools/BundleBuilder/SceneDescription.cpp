@@ -12,6 +12,7 @@
 #include "Tools/BundleBuilder/MeshDescription.h"
 #include "Tools/BundleBuilder/CubemapAsset.h"
 #include "Tools/BundleBuilder/FontBaker.h"
+#include "Tools/BundleBuilder/AudioAsset.h"
 #include "Tools/BundleBuilder/TextureAsset.h"
 #include "Tools/BundleBuilder/PVSEncoder.h"
 #include "Tools/Shared/ClassLayout.h"
@@ -126,7 +127,7 @@ bool ReadObjectHeader(const OrderedJson& entry, const std::string& where, const 
     error = where + ": expected an object";
     return false;
   }
-  if (!CheckKeys(entry, {"class", "pathID", "typeID", "fields", "mesh", "image"}, where, error)) return false;
+  if (!CheckKeys(entry, {"class", "pathID", "typeID", "fields", "mesh", "image", "audio"}, where, error)) return false;
   const auto className = entry.find("class");
   if (className == entry.end() || !className->is_string()) {
     error = where + ": \"class\" must be a class name";
@@ -207,6 +208,19 @@ bool BuildMadePixels(const OrderedJson& entry, int classID, const ClassLayout& l
   return BuildTextureFields(*image, pixels, reason) && OverlayFields(layout.tree, pixels, fields, reason);
 }
 
+// A clip's data made by the builder from a described sound.
+bool BuildMadeAudio(const OrderedJson& entry, int classID, const ClassLayout& layout, OrderedJson& fields,
+                    std::string& reason) {
+  const auto audio = entry.find("audio");
+  if (audio == entry.end()) return true;
+  if (classID != ClassID(AudioClip)) {
+    reason = "\"audio\" is only for AudioClip";
+    return false;
+  }
+  OrderedJson made = OrderedJson::object();
+  return BuildAudioClipFields(*audio, made, reason) && OverlayFields(layout.tree, made, fields, reason);
+}
+
 bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCache& layouts,
                const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer, std::string& error) {
   ObjectHeader header;
@@ -222,6 +236,7 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
   if (!BuildDescribedMesh(entry, header.classID, *layout, fields, reason) ||
       !OverlayGivenFields(entry, header.classID, *layout, fields, reason) ||
       !BuildMadePixels(entry, header.classID, *layout, fields, reason) ||
+      !BuildMadeAudio(entry, header.classID, *layout, fields, reason) ||
       !CompressDescribedClip(header.classID, *layout, fields, reason) ||
       !EncodeObjectBytes(layout->tree, fields, bytes, reason)) {
     error = header.object + ": " + reason;
