@@ -26,6 +26,8 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkClassRegistration.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TestStartUp.h"
@@ -596,6 +598,302 @@ TEST(NetworkManagerRealSockets, ClientGetsItsIdFromTheServer) {
   DestroySingleObject(client);
   DestroySingleObject(manager);
   SetTimeManagerClock(nullptr);
+}
+
+
+// ---- Network views and state ----
+
+class NetworkViewTest : public NetworkManagerTest {
+ protected:
+  // An active game object with a Transform observed by a view of `id`.
+  NetworkView& MakeView(const NetworkViewID& id, int sync = kNetworkStateSyncReliableDelta) {
+    Korvo::GameObject* object = CreateGameObjectWithComponents("Cube", "Transform", "NetworkView", nullptr);
+    objects.push_back(object);
+    NetworkView& view = *object->QueryComponent<NetworkView>();
+    view.SetStateSynchronization(sync);
+    view.SetViewID(id);
+    return view;
+  }
+  Transform& TransformOf(NetworkView& view) { return *view.GetGameObject().QueryComponent<Transform>(); }
+  void TearDown() override {
+    for (Korvo::GameObject* object : objects) DestroyGameObjectHierarchy(*object);
+    NetworkManagerTest::TearDown();
+  }
+  // Runs a send pass (the clock moves past the send interval).
+  void Pass() {
+    clock.now += 0.1;
+    Frame();
+  }
+  // Every state message (127/128) waiting at the peer, the timestamp kept.
+  std::vector<std::vector<uint8_t>> States(net::Peer& peer) {
+    network.Advance(10);
+    std::vector<std::vector<uint8_t>> all;
+    while (net::Packet* p = peer.ReceiveIgnoreRPC()) {
+      if (p->length > 9 && p->data[0] == 27 && (p->data[9] == 127 || p->data[9] == 128))
+        all.emplace_back(p->data, p->data + p->length);
+      peer.DeallocatePacket(p);
+    }
+    return all;
+  }
+  // A state message as a server would send it for the Transform.
+  std::vector<uint8_t> TransformState(uint8_t id, const NetworkViewID& view, Vector3f position, Quaternionf rotation,
+                                      Vector3f scale) {
+    net::BitStream stream;
+    stream.Write(uint8_t(27));
+    stream.Write(uint64_t(5000));
+    stream.Write(id);
+    NetworkViewID::Write(view, stream);
+    for (float f : {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w, scale.x,
+                    scale.y, scale.z}) {
+      stream.Write1();
+      stream.Write(f);
+    }
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+  }
+  std::vector<Korvo::GameObject*> objects;
+};
+
+uint32_t HeaderBits(const NetworkViewID& id) {
+  net::BitStream s;
+  NetworkViewID::Write(id, s);
+  return 8 + 64 + 8 + s.GetNumberOfBitsUsed();
+}
+
+TEST_F(NetworkViewTest, SetViewIDSetsTheOwnerAddress) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto client = JoinServer();  // player 1, batches 0 and 1
+  NetworkView& own = MakeView(NetworkViewID::SceneID(1));
+  EXPECT_EQ(own.GetOwnerAddress(), Own());
+  NetworkView& theirs = MakeView(NetworkViewID::AllocatedID(60));
+  EXPECT_EQ(theirs.GetOwnerAddress(), manager->GetPlayers().at(0).address);
+  NetworkView& nobody = MakeView(NetworkViewID::AllocatedID(400));
+  EXPECT_EQ(nobody.GetOwnerAddress(), net::SystemAddress(0xFFFFFFFFu, 0xFFFF));  // no such player
+  EXPECT_EQ(own.GetScope(), std::vector<bool>{true});
+}
+
+TEST_F(NetworkViewTest, ScopeAndInitialStateBits) {
+  ConsoleCapture log;
+  manager->SetDebugLevel(1);
+  NetworkView& view = MakeView(NetworkViewID::SceneID(3));
+  EXPECT_FALSE(view.HasInitialState(7));
+  EXPECT_TRUE(view.IsInScope(2));
+  EXPECT_EQ(log.Count("New scope index 2 is now in scope for SceneID: 3 Level Prefix: 0"), 1);
+  EXPECT_EQ(view.GetScope(), (std::vector<bool>{false, false, true}));
+  view.SetScope(0, false);
+  EXPECT_EQ(log.Count("Scope index 0 is now out of scope for SceneID: 3 Level Prefix: 0"), 1);
+  EXPECT_FALSE(view.IsInScope(0));
+  view.SetInitialStateSent(4, false);
+  EXPECT_FALSE(view.HasInitialState(4));
+  view.SetInitialStateSent(4, true);
+  EXPECT_TRUE(view.HasInitialState(4));
+}
+
+TEST_F(NetworkViewTest, InitialStateThenDeltasOnlyWhenMoved) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  const NetworkViewID id = NetworkViewID::SceneID(1);
+  NetworkView& view = MakeView(id);
+  Pass();
+  auto states = States(*a);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 128);
+  // Identity transform against an empty state: zeros cost a bit, w and the
+  // three scales 33 each.
+  EXPECT_EQ(states[0].size(), (HeaderBits(id) + 6 + 4 * 33 + 7) / 8);
+  Pass();
+  EXPECT_TRUE(States(*a).empty());  // nothing moved
+  TransformOf(view).SetLocalPosition(Vector3f(0, 2, 0));
+  Pass();
+  states = States(*a);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 127);
+  EXPECT_EQ(states[0].size(), (HeaderBits(id) + 1 + 33 + 1 + 7 + 3 + 7) / 8);
+
+  // A late joiner gets a full 128.
+  auto b = JoinServer();
+  Pass();
+  EXPECT_TRUE(States(*a).empty());
+  states = States(*b);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 128);
+}
+
+TEST_F(NetworkViewTest, UnreliableViewsSendEveryPass) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  MakeView(NetworkViewID::SceneID(1), kNetworkStateSyncUnreliable);
+  for (int i = 0; i < 3; ++i) {
+    Pass();
+    EXPECT_EQ(States(*a).size(), 1u);
+  }
+}
+
+TEST_F(NetworkViewTest, AFailedDeltaSendIsFollowedByAFullState) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1));
+  Pass();
+  ASSERT_EQ(States(*a).size(), 1u);
+  TransformOf(view).SetLocalPosition(Vector3f(1, 0, 0));
+  network.FailNextSend(Own());
+  Pass();
+  EXPECT_TRUE(States(*a).empty());
+  EXPECT_EQ(log.Count("Failed to send state update"), 1);
+  Pass();
+  auto states = States(*a);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 128);
+}
+
+TEST_F(NetworkViewTest, AReusedScopeIndexGetsTheInitialStateAgain) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1));
+  Pass();
+  EXPECT_TRUE(view.HasInitialState(0));
+  a->Shutdown(100);
+  Frame();
+  auto b = JoinServer();
+  EXPECT_FALSE(view.HasInitialState(0));
+  Pass();
+  auto states = States(*b);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 128);
+}
+
+TEST_F(NetworkViewTest, AClientAppliesTheServersStateAndRefusesTheRest) {
+  ConsoleCapture log;
+  auto server = ConnectToRemote();
+  server->Send(ServerInit(0, 1, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  ASSERT_EQ(manager->GetPeerType(), kNetworkClient);
+  const NetworkViewID id = NetworkViewID::SceneID(1);
+  NetworkView& view = MakeView(id);
+  const net::SystemAddress from = server->GetInternalID();
+  // An update before any initial state.
+  Inject(TransformState(127, id, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)), from);
+  Frame();
+  EXPECT_EQ(log.Count("Received state update for view ID SceneID: 1 Level Prefix: 0 but no initial state has ever been "
+                      "sent. Ignoring message.\n"),
+            1);
+  EXPECT_EQ(TransformOf(view).GetLocalPosition(), Vector3f(0, 0, 0));
+  // From a stranger: not in the player table, so its groups are all closed.
+  manager->SetDebugLevel(1);
+  Inject(TransformState(128, id, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)),
+         net::SystemAddress(0x7F000055, 9));
+  Frame();
+  EXPECT_EQ(log.Count("Received state update for view 'SceneID: 1 Level Prefix: 0' and ignored it because the channel "
+                      "0 is disabled.\n"),
+            1);
+  EXPECT_FALSE(view.HasReceivedInitialState());
+  // The server's, with a zero-length rotation.
+  Inject(TransformState(128, id, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0), Vector3f(2, 2, 2)), from);
+  Frame();
+  EXPECT_EQ(TransformOf(view).GetLocalPosition(), Vector3f(1, 2, 3));
+  EXPECT_EQ(TransformOf(view).GetLocalScale(), Vector3f(2, 2, 2));
+  const Quaternionf q = TransformOf(view).GetLocalRotation();
+  EXPECT_EQ(q.x, 0);
+  EXPECT_EQ(q.w, 1);
+  // A view this client owns.
+  NetworkView& mine = MakeView(NetworkViewID::AllocatedID(110));  // batch 2 is ours
+  EXPECT_EQ(mine.GetOwnerAddress(), Own());
+  Inject(TransformState(128, mine.GetViewID(), Vector3f(5, 5, 5), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)), from);
+  Frame();
+  EXPECT_EQ(log.Count("State update for an object this players owns has been received. Packet was ignored."), 1);
+  // An unknown view logs both lines.
+  Inject(TransformState(128, NetworkViewID::SceneID(77), Vector3f(), Quaternionf(0, 0, 0, 1), Vector3f()), from);
+  Frame();
+  EXPECT_EQ(log.Count("View ID SceneID: 77 Level Prefix: 0 not found during lookup. Strange behaviour may occur"), 1);
+  EXPECT_EQ(log.Count("Received state update for view id' SceneID: 77 Level Prefix: 0' but the NetworkView doesn't "
+                      "exist"),
+            1);
+}
+
+TEST_F(NetworkViewTest, AClientSendsOnlyItsOwnViewsToTheServer) {
+  auto server = ConnectToRemote();
+  server->Send(ServerInit(0, 1, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  MakeView(NetworkViewID::SceneID(1));                 // the server's
+  NetworkView& mine = MakeView(NetworkViewID::AllocatedID(100));
+  Pass();
+  auto states = States(*server);
+  ASSERT_EQ(states.size(), 1u);
+  net::BitStream stream(states[0].data(), states[0].size());
+  stream.IgnoreBits(80);
+  NetworkViewID sent;
+  ASSERT_TRUE(NetworkViewID::Read(sent, stream));
+  EXPECT_EQ(sent, mine.GetViewID());
+}
+
+TEST_F(NetworkViewTest, TheServerAppliesAClientsStateOnlyForItsViews) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();  // batches 0 and 1
+  const net::SystemAddress from = manager->GetPlayers().at(0).address;
+  NetworkView& theirs = MakeView(NetworkViewID::AllocatedID(10));
+  NetworkView& ours = MakeView(NetworkViewID::SceneID(1));
+  Inject(TransformState(128, ours.GetViewID(), Vector3f(9, 9, 9), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)), from);
+  Inject(TransformState(128, theirs.GetViewID(), Vector3f(4, 4, 4), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)), from);
+  Frame();
+  EXPECT_EQ(TransformOf(ours).GetLocalPosition(), Vector3f(0, 0, 0));
+  EXPECT_EQ(log.Count("which does not own it. Packet was ignored."), 1);
+  EXPECT_EQ(TransformOf(theirs).GetLocalPosition(), Vector3f(4, 4, 4));
+}
+
+TEST_F(NetworkViewTest, UnsupportedAndMissingObservedObjects) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1));
+  view.SetObserved(&view);
+  Pass();
+  EXPECT_EQ(log.Count("Network View synchronization of  NetworkView is not supported. Pack the state manually from a "
+                      "script."),
+            1);
+  view.SetObserved(nullptr);
+  Inject(TransformState(128, view.GetViewID(), Vector3f(), Quaternionf(0, 0, 0, 1), Vector3f()), Own());
+  net::BitStream state;
+  std::vector<uint8_t> bytes = TransformState(128, view.GetViewID(), Vector3f(), Quaternionf(0, 0, 0, 1), Vector3f());
+  net::BitStream stream(bytes.data(), bytes.size());
+  stream.IgnoreBits(80 + 16);
+  view.UnpackState(stream, NetworkMessageInfoData(), 128);
+  EXPECT_EQ(log.Count("Receiving state for an object whose network view exists but the observed object no longer "
+                      "exists"),
+            1);
+}
+
+TEST_F(NetworkViewTest, APlainMessageThatEndsEarlyKeepsTheRest) {
+  ConsoleCapture log;
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1), kNetworkStateSyncUnreliable);
+  TransformOf(view).SetLocalScale(Vector3f(3, 3, 3));
+  net::BitStream stream;
+  for (float f : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f}) stream.Write(f);  // no scale
+  view.UnpackState(stream, NetworkMessageInfoData(), 127);
+  EXPECT_EQ(TransformOf(view).GetLocalPosition(), Vector3f(1, 2, 3));
+  EXPECT_EQ(TransformOf(view).GetLocalScale(), Vector3f(3, 3, 3));
+  EXPECT_EQ(log.Count("ended early"), 1);
+}
+
+TEST_F(NetworkViewTest, OnePassOverTenViewsAndThreePlayersCostsTheCountedBits) {
+  ASSERT_TRUE(manager->StartServer(0, 8, ""));
+  std::vector<std::unique_ptr<net::Peer>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(JoinServer());
+  std::vector<NetworkView*> views;
+  for (uint32_t i = 1; i <= 10; ++i) views.push_back(&MakeView(NetworkViewID::SceneID(i)));
+  Pass();
+  for (auto& c : clients) EXPECT_EQ(States(*c).size(), 10u);
+  for (int i = 0; i < 10; i += 3) TransformOf(*views[i]).SetLocalPosition(Vector3f(float(i), 0, 0.5f));
+  Pass();
+  uint32_t expected = 0;
+  for (int i = 0; i < 10; i += 3) expected += (HeaderBits(views[i]->GetViewID()) + (i ? 2 * 33 : 33) + (i ? 1 : 2) + 7 + 7) / 8 * 8;
+  for (auto& c : clients) {
+    uint32_t bits = 0;
+    for (auto& m : States(*c)) bits += uint32_t(m.size()) * 8;
+    EXPECT_EQ(bits, expected);
+  }
 }
 
 }  // namespace
