@@ -87,6 +87,9 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target net_fuzzer
 	@mkdir -p $(FUZZ)/fuzz-work/net
 	@$(FUZZ)/bin/net_fuzzer -runs=20000 -seed=1 -max_len=1024 -timeout=10 $(FUZZ)/fuzz-work/net
+	@cmake --build $(FUZZ) -j $(JOBS) --target network_manager_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/network-manager
+	@$(FUZZ)/bin/network_manager_fuzzer -runs=10000 -seed=1 -max_len=512 -timeout=10 $(FUZZ)/fuzz-work/network-manager
 	@cmake --build $(FUZZ) -j $(JOBS) --target preferences_fuzzer preferences_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/preferences
 	@$(FUZZ)/bin/preferences_fuzzer -runs=10000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/preferences \

@@ -33,6 +33,7 @@ std::string PlayerUsage() {
          "  --screenshot-every N    write every N-th frame as DIR/frame-NNNNNN.png (needs --out)\n"
          "  --out DIR               the folder for the screenshots (created when missing)\n"
          "  --audio-out FILE.wav    where the audio output is written\n"
+         "  --net FILE              run the network script FILE (server, connect, disconnect, dump)\n"
          "  --help                  print this text\n";
 }
 
@@ -70,6 +71,9 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
     } else if (arg == "--input") {
       if (!needValue("a script file")) return PlayerOptionsResult::kError;
       options.inputScript = value;
+    } else if (arg == "--net") {
+      if (!needValue("a script file")) return PlayerOptionsResult::kError;
+      options.netScript = value;
     } else if (arg == "--out") {
       if (!needValue("a folder")) return PlayerOptionsResult::kError;
       options.outFolder = value;

@@ -1,7 +1,7 @@
 #pragma once
 // The player's command line:
 //   korvo-player BUNDLE [--frames N] [--fixed-fps N] [--window] [--input FILE]
-//                [--screenshot-every N --out DIR] [--audio-out FILE.wav]
+//                [--screenshot-every N --out DIR] [--audio-out FILE.wav] [--net FILE]
 #include <string>
 
 struct PlayerOptions {
@@ -13,6 +13,7 @@ struct PlayerOptions {
   int screenshotEvery = 0;  // 0: none
   std::string outFolder;
   std::string audioOut;  // kept for the audio kit's WAV output
+  std::string netScript;  // the network test driver's script
 };
 
 enum class PlayerOptionsResult { kRun, kHelp, kError };
