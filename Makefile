@@ -55,6 +55,7 @@ soak: build
 # parser over the tests' shader texts, of the precomputed-visibility reader
 # over streams the bundle tool encodes, of the preferences reader over
 # files the player's encoder writes, of the network layer's wire readers,
+# of the network manager's packet loop and the player's network scripts,
 # and of the font reader over fonts the bundle tool writes;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
@@ -90,6 +91,9 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target network_manager_fuzzer
 	@mkdir -p $(FUZZ)/fuzz-work/network-manager
 	@$(FUZZ)/bin/network_manager_fuzzer -runs=10000 -seed=1 -max_len=512 -timeout=10 $(FUZZ)/fuzz-work/network-manager
+	@cmake --build $(FUZZ) -j $(JOBS) --target network_script_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/network-script
+	@$(FUZZ)/bin/network_script_fuzzer -runs=20000 -seed=1 -max_len=1024 -timeout=10 $(FUZZ)/fuzz-work/network-script
 	@cmake --build $(FUZZ) -j $(JOBS) --target preferences_fuzzer preferences_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/preferences
 	@$(FUZZ)/bin/preferences_fuzzer -runs=10000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/preferences \
