@@ -52,6 +52,7 @@ NetworkManager::~NetworkManager() {
     for (NetworkView* view : *list) view->m_InList = view->m_InAllViews = false;
     list->clear();
   }
+  m_ViewsByID.clear();
   if (m_Packet) m_Peer->DeallocatePacket(m_Packet);
   m_Packet = nullptr;
 }

@@ -115,6 +115,8 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   // and the list of every loaded view.
   void LinkView(NetworkView& view, bool synchronised);
   void UnlinkView(NetworkView& view);
+  // Re-files a listed view under its new id.
+  void ViewIDChanged(NetworkView& view, const NetworkViewID& oldID);
   void LinkToAllViews(NetworkView& view);
   void UnlinkFromAllViews(NetworkView& view);
   const std::list<NetworkView*>& GetSynchronisedViews() const { return m_SyncViews; }
@@ -206,6 +208,8 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   std::list<NetworkView*> m_SyncViews;
   std::list<NetworkView*> m_NonSyncViews;
   std::list<NetworkView*> m_AllViews;
+  // The listed views by id, so that a state message finds its view at once.
+  std::multimap<NetworkViewID, NetworkView*> m_ViewsByID;
   NetworkViewIDBatchAllocator m_Allocator;
   uint32_t m_SendGroupMask = 0;
   bool m_UseNAT = false;

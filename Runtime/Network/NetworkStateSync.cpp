@@ -11,12 +11,31 @@ void NetworkManager::LinkView(NetworkView& view, bool synchronised) {
   view.m_ListNode = list.insert(list.end(), &view);
   view.m_InList = true;
   view.m_ListIsSynchronised = synchronised;
+  m_ViewsByID.emplace(view.GetViewID(), &view);
+}
+
+namespace {
+void EraseByID(std::multimap<NetworkViewID, NetworkView*>& views, const NetworkViewID& id, NetworkView& view) {
+  auto range = views.equal_range(id);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == &view) {
+      views.erase(it);
+      return;
+    }
+}
+}  // namespace
+
+void NetworkManager::ViewIDChanged(NetworkView& view, const NetworkViewID& oldID) {
+  if (!view.m_InList) return;
+  EraseByID(m_ViewsByID, oldID, view);
+  m_ViewsByID.emplace(view.GetViewID(), &view);
 }
 
 void NetworkManager::UnlinkView(NetworkView& view) {
   if (!view.m_InList) return;
   (view.m_ListIsSynchronised ? m_SyncViews : m_NonSyncViews).erase(view.m_ListNode);
   view.m_InList = false;
+  EraseByID(m_ViewsByID, view.GetViewID(), view);
 }
 
 void NetworkManager::LinkToAllViews(NetworkView& view) {
@@ -39,9 +58,14 @@ std::vector<RegisteredViewID> NetworkManager::GetRegisteredViewIDs() const {
 }
 
 NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id) const {
-  for (const std::list<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
-    for (NetworkView* view : *list)
-      if (view->GetViewID() == id) return view;
+  // A synchronised view first, as the lists are searched.
+  NetworkView* unsynchronised = nullptr;
+  const auto range = m_ViewsByID.equal_range(id);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second->m_ListIsSynchronised) return it->second;
+    if (!unsynchronised) unsynchronised = it->second;
+  }
+  if (unsynchronised) return unsynchronised;
   NetworkError(NetworkFormat("View ID %s not found during lookup. Strange behaviour may occur",
                              NetworkViewID::ToString(id).c_str()));
   return nullptr;

@@ -73,17 +73,16 @@ void NetworkView::PostLoad(int mode) {
   NetworkManager* manager = GetNetworkManager();
   if (!manager) return;
   manager->LinkToAllViews(*this);
-  if (IsPersistent()) {
-    // A prefab's view gets its id when it is instantiated.
-    m_ViewID = NetworkViewID::GetUnassigned();
-    return;
-  }
+  const NetworkViewID before = m_ViewID;
   if (GetGameObjectPtr() && GetGameObject().IsActive() && !IsWorldPlaying()) {
     const bool unassigned = m_ViewID == NetworkViewID::GetUnassigned();
     if (RepairSceneViewID(this, m_ViewID, manager->GetRegisteredViewIDs()) && unassigned)
       NetworkLog(manager->GetDebugLevel(), kNetworkLogInfo, "Allocating scene view ID to new object");
   }
   if ((mode & 1) && m_ViewID.IsSceneID()) m_ViewID.SetLevelPrefix(static_cast<uint32_t>(manager->GetLevelPrefix()));
+  // A prefab's view gets its id when it is instantiated.
+  if (IsPrefab()) m_ViewID = NetworkViewID::GetUnassigned();
+  if (m_ViewID != before) manager->ViewIDChanged(*this, before);
 }
 
 void NetworkView::Reset() {
@@ -126,7 +125,9 @@ void NetworkView::SetViewID(const NetworkViewID& id) {
   else
     m_OwnerAddress = net::SystemAddress(0, 0);
   if (m_Scope.size() < manager->GetUsedScopeIndices().size()) m_Scope.resize(manager->GetUsedScopeIndices().size(), true);
+  const NetworkViewID old = m_ViewID;
   m_ViewID = id;
+  manager->ViewIDChanged(*this, old);
 }
 
 void NetworkView::SetScope(unsigned index, bool inScope) {

@@ -671,6 +671,21 @@ TEST_F(NetworkViewTest, SetViewIDSetsTheOwnerAddress) {
   EXPECT_EQ(own.GetScope(), std::vector<bool>{true});
 }
 
+TEST_F(NetworkViewTest, ViewsAreFoundUnderTheirCurrentIdSynchronisedFirst) {
+  ConsoleCapture log;
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1));
+  view.SetViewID(NetworkViewID::SceneID(2));
+  EXPECT_EQ(manager->ViewIDToNetworkView(NetworkViewID::SceneID(2)), &view);
+  EXPECT_EQ(manager->ViewIDToNetworkView(NetworkViewID::SceneID(1)), nullptr);
+  NetworkView& quiet = MakeView(NetworkViewID::SceneID(3), kNetworkStateSyncOff);
+  NetworkView& loud = MakeView(NetworkViewID::SceneID(3));
+  EXPECT_EQ(manager->ViewIDToNetworkView(NetworkViewID::SceneID(3)), &loud);
+  DestroyGameObjectHierarchy(loud.GetGameObject());
+  objects.pop_back();
+  EXPECT_EQ(manager->ViewIDToNetworkView(NetworkViewID::SceneID(3)), &quiet);
+  EXPECT_EQ(manager->GetAllViews().size(), 2u);
+}
+
 TEST_F(NetworkViewTest, ScopeAndInitialStateBits) {
   ConsoleCapture log;
   manager->SetDebugLevel(1);
