@@ -55,8 +55,9 @@ soak: build
 # animation clips that korvo-bundle writes, of the shader parser over the
 # tests' shader texts, of the precomputed-visibility reader over streams the
 # bundle tool encodes, of the preferences reader over files the player's
-# encoder writes, of the network layer's wire readers, and of the font
-# reader over fonts the bundle tool writes;
+# encoder writes, of the network layer's wire readers, of the network
+# manager's packet loop and the player's network scripts, of the font reader
+# over fonts the bundle tool writes, and of sound creation from memory;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
@@ -91,6 +92,12 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target net_fuzzer
 	@mkdir -p $(FUZZ)/fuzz-work/net
 	@$(FUZZ)/bin/net_fuzzer -runs=20000 -seed=1 -max_len=1024 -timeout=10 $(FUZZ)/fuzz-work/net
+	@cmake --build $(FUZZ) -j $(JOBS) --target network_manager_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/network-manager
+	@$(FUZZ)/bin/network_manager_fuzzer -runs=10000 -seed=1 -max_len=512 -timeout=10 $(FUZZ)/fuzz-work/network-manager
+	@cmake --build $(FUZZ) -j $(JOBS) --target network_script_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/network-script
+	@$(FUZZ)/bin/network_script_fuzzer -runs=20000 -seed=1 -max_len=1024 -timeout=10 $(FUZZ)/fuzz-work/network-script
 	@cmake --build $(FUZZ) -j $(JOBS) --target preferences_fuzzer preferences_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/preferences
 	@$(FUZZ)/bin/preferences_fuzzer -runs=10000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/preferences \

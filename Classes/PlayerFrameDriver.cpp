@@ -19,6 +19,7 @@ std::string PlayerFrameDriver::ScreenshotPath(int frame) const {
 
 void PlayerFrameDriver::WillRepaint(int frame) {
   if (m_Script) m_Script->DeliverFrame(frame);
+  if (m_FrameHook) m_FrameHook(frame);
 }
 
 void PlayerFrameDriver::DidRepaint(int frame) {

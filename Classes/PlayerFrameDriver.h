@@ -24,6 +24,9 @@ class PlayerFrameDriver : public AppController::FrameObserver {
   PlayerFrameDriver(shell::Application& application, Settings settings, shell::InputScriptPlayer* script,
                     shell::SimulatedClock* clock, FrameCapture capture);
 
+  // Runs before each frame's repaint, after the input script's events.
+  void SetFrameHook(std::function<void(int frame)> hook) { m_FrameHook = std::move(hook); }
+
   void WillRepaint(int frame) override;
   void DidRepaint(int frame) override;
 
@@ -36,4 +39,5 @@ class PlayerFrameDriver : public AppController::FrameObserver {
   shell::InputScriptPlayer* m_Script;
   shell::SimulatedClock* m_Clock;
   FrameCapture m_Capture;
+  std::function<void(int frame)> m_FrameHook;
 };

@@ -49,6 +49,7 @@ std::string PlayerUsage() {
          "  --seed N                seed the scripts' generators with N (0 ... 4294967295)\n"
          "  --board FILE            the game deals the board written in FILE instead of its bags\n"
          "  --device MACHINE        report MACHINE (\"iPhone1,1\", ...) as the device's machine name\n"
+         "  --net FILE              run the network script FILE (server, connect, disconnect, dump)\n"
          "  --help                  print this text\n";
 }
 
@@ -99,6 +100,9 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
     } else if (arg == "--device") {
       if (!needValue("a machine name")) return PlayerOptionsResult::kError;
       options.deviceMachine = value;
+    } else if (arg == "--net") {
+      if (!needValue("a script file")) return PlayerOptionsResult::kError;
+      options.netScript = value;
     } else if (arg == "--out") {
       if (!needValue("a folder")) return PlayerOptionsResult::kError;
       options.outFolder = value;

@@ -2,7 +2,7 @@
 // The player's command line:
 //   korvo-player BUNDLE [--frames N] [--fixed-fps N] [--window] [--input FILE]
 //                [--screenshot-every N --out DIR] [--audio-out FILE.wav]
-//                [--seed N] [--board FILE] [--device MACHINE]
+//                [--seed N] [--board FILE] [--device MACHINE] [--net FILE]
 #include <cstdint>
 #include <string>
 
@@ -21,6 +21,7 @@ struct PlayerOptions {
   uint32_t seed = 0;
   std::string boardFile;
   std::string deviceMachine;
+  std::string netScript;  // the network test driver's script
 };
 
 enum class PlayerOptionsResult { kRun, kHelp, kError };

@@ -31,6 +31,7 @@
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Network/NetworkScript.h"
 
 namespace {
 
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
   }
   shell::InputScript script;
   if (!options.inputScript.empty() && !script.Load(options.inputScript, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  NetworkScript netScript;
+  if (!options.netScript.empty() && !netScript.Load(options.netScript, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
@@ -182,6 +188,8 @@ int main(int argc, char** argv) {
                            PlayerFrameDriver::Settings{options.frames, options.screenshotEvery, options.outFolder},
                            options.inputScript.empty() ? nullptr : &inputPlayer, simulated.get(),
                            [&surface](const std::string& path) { return surface.CaptureFrame(path); });
+  NetworkScriptPlayer netPlayer(netScript);
+  if (!options.netScript.empty()) driver.SetFrameHook([&netPlayer](int frame) { netPlayer.PlayFrame(frame); });
   controller.SetFrameObserver(&driver);
 
   return shell::ApplicationMain(application, controller, runLoop);

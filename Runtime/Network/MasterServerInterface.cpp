@@ -9,3 +9,8 @@ IMPLEMENT_OBJECT_SERIALIZE(MasterServerInterface)
 MasterServerInterface* GetMasterServerInterface() {
   return static_cast<MasterServerInterface*>(GetManagerFromContext(ManagerContext::kMasterServerInterface));
 }
+
+void MasterServerInterface::ProcessPacket(const net::Packet& packet) {
+  (void)packet;
+  ++m_ReceivedMessages;
+}

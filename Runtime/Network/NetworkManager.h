@@ -3,11 +3,20 @@
 // peer. Its stored settings are the network layer's log level, the state
 // send rate and the table of network-instantiable prefabs by asset GUID.
 #include <cstdint>
+#include <list>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Network/NetworkPlayerTable.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Network/NetworkViewIDBatchCalls.h"
+#include "Platform/Net/BitStream.h"
+#include "Platform/Net/Peer.h"
 #include "Runtime/Serialize/TransferIntField.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
@@ -30,27 +39,197 @@ void PrefabGUID::Transfer(TransferFunction& transfer) {
   transfer.Transfer(data[3], "data[3]");
 }
 
-class NetworkManager : public GlobalGameManager {
+class MessageIdentifier;
+
+class NetworkView;
+struct RegisteredViewID;
+
+// Peer types.
+enum NetworkPeerType { kNetworkNotConnected = 0, kNetworkServer = 1, kNetworkClient = 2 };
+
+class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   REGISTER_DERIVED_CLASS(NetworkManager, GlobalGameManager)
   DECLARE_OBJECT_SERIALIZE(NetworkManager)
 
  public:
   typedef std::map<PrefabGUID, PPtr<Korvo::GameObject>> AssetToPrefab;
 
-  NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode) : GlobalGameManager(allocator, mode) {}
-  ~NetworkManager() override = default;
+  // Service ports.
+  static constexpr uint16_t kFacilitatorPort = 50005;
+  static constexpr uint16_t kConnectionTesterPort = 10737;
+  static constexpr uint16_t kProxyPort = 10746;
+  static constexpr int kDefaultMinimumViewIDs = 100;
+  // A connect tries this often, this far apart.
+  static constexpr unsigned kConnectAttempts = 12;
+  static constexpr unsigned kConnectIntervalMs = 500;
+  static constexpr double kNATConnectTimeout = 5.0;
+
+  // Creates the peer with the installed factory and registers the view-id
+  // batch calls on it.
+  NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode);
+  ~NetworkManager() override;
 
   // Unloading unused assets marks the manager without following its prefabs.
   bool SkipDependencyTracking() const override { return true; }
+  // Rebuilds the prefab-to-asset map.
+  void PostLoad(int mode) override;
 
-  int GetDebugLevel() const { return m_DebugLevel; }
+  // Quit hook: a disconnect and the service settings back to their defaults,
+  // unless the quit request was cancelled.
+  void Shutdown() override;
+  // Per-frame update: drains and dispatches the peer's messages, then runs
+  // a state-send pass at the send rate.
+  void NetworkUpdate() override;
+
+  // Starts a server for up to `connections` players on `port` (0: chosen by
+  // the system, see GetBoundPort). False, logged, when already connected or
+  // the port cannot be opened.
+  bool StartServer(uint16_t port, int connections, const std::string& password);
+  // Starts connecting to a server; the outcome arrives as a message. False,
+  // logged, when already connected or the peer cannot start.
+  bool Connect(const std::string& host, uint16_t port, const std::string& password);
+  void Disconnect(unsigned blockMs, bool resetSecurity);
+
+  // Handles the current packet by its message id.
+  void ProcessPacket(int id);
+
+  // Player table.
+  int GetPlayerIDFromAddress(const net::SystemAddress& address) const override;
+  net::SystemAddress GetAddressFromPlayerID(int playerID) const;
+  const NetworkPlayerEntry* GetPlayerEntry(int playerID) const;
+  const NetworkPlayerEntry* GetPlayerEntry(const net::SystemAddress& address) const;
+  // Whether traffic of `group` from the address is accepted.
+  bool MayReceiveGroupFrom(const net::SystemAddress& address, int group) const;
+  // Whether traffic of `group` goes to the address (logged when unknown).
+  bool MaySendGroupTo(const net::SystemAddress& address, int group) const;
+  const std::vector<NetworkPlayerEntry>& GetPlayers() const { return m_Players; }
+  int AllocateScopeIndex();
+  const std::vector<bool>& GetUsedScopeIndices() const { return m_UsedScopeIndices; }
+
+  // Handshake (the current packet is the message).
+  void ReceiveClientInit(net::BitStream& message, const net::SystemAddress& origin);
+  void ReceiveServerInit();
+  void RemovePlayer(const net::SystemAddress& address);
+
+  // Network views: the synchronised or unsynchronised list (while added),
+  // and the list of every loaded view.
+  void LinkView(NetworkView& view, bool synchronised);
+  void UnlinkView(NetworkView& view);
+  // Re-files a listed view under its new id.
+  void ViewIDChanged(NetworkView& view, const NetworkViewID& oldID);
+  void LinkToAllViews(NetworkView& view);
+  void UnlinkFromAllViews(NetworkView& view);
+  const std::list<NetworkView*>& GetSynchronisedViews() const { return m_SyncViews; }
+  const std::list<NetworkView*>& GetAllViews() const { return m_AllViews; }
+  std::vector<RegisteredViewID> GetRegisteredViewIDs() const;
+  // The view of an id in the synchronised, then the unsynchronised list;
+  // null, logged, when there is none.
+  NetworkView* ViewIDToNetworkView(const NetworkViewID& id) const;
+  // Applies the state message in the scratch stream from `sender`.
+  void ReceiveStateUpdate(const net::SystemAddress& sender);
+  net::BitStream& GetScratchStream() { return m_Scratch; }
+
+  // NetworkViewIDBatchHost.
+  net::SystemAddress GetServerAddress() const override { return m_ServerAddress; }
+  NetworkViewIDBatchAllocator& GetViewIDAllocator() override { return m_Allocator; }
+  int GetDebugLevel() const override { return m_DebugLevel; }
+  bool SendRPC(const std::string& name, const net::BitStream& parameters, const net::SystemAddress& address) override;
+
   float GetSendRate() const { return m_Sendrate; }
+  void SetSendRate(float rate) { m_Sendrate = rate; }
+  void SetDebugLevel(int level) { m_DebugLevel = level; }
   const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+  const std::map<int, GUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
+
+  net::Peer& GetPeer() { return *m_Peer; }
+  uint16_t GetBoundPort() const { return m_Peer->GetBoundPort(); }
+  int GetPeerType() const { return m_PeerType; }
+  int GetPlayerID() const { return m_PlayerID; }
+  int GetLastPlayerID() const { return m_LastPlayerID; }
+  bool IsReceivingEnabled() const { return m_ReceivingEnabled; }
+  double GetLastSendTime() const { return m_LastSendTime; }
+  uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
+  int GetLevelPrefix() const { return m_LevelPrefix; }
+  void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+  int GetMinimumViewIDs() const { return m_MinimumViewIDs; }
+  void SetMinimumViewIDs(int count) { m_MinimumViewIDs = count; }
+  int GetMaxConnections() const { return m_MaxConnections; }
+  const std::string& GetConnectPassword() const { return m_ConnectPassword; }
+
+  // Outside services (their protocols arrive with the services).
+  const net::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+  void SetFacilitatorAddress(const net::SystemAddress& address) { m_FacilitatorAddress = address; }
+  const net::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+  void SetProxyAddress(const net::SystemAddress& address) { m_ProxyAddress = address; }
+  bool GetUseProxy() const { return m_UseProxy; }
+  void SetUseProxy(bool use) { m_UseProxy = use; }
+  const net::SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+  void SetPreviousServiceAddresses(const net::SystemAddress& masterServer, const net::SystemAddress& facilitator) {
+    m_OldMasterServerAddress = masterServer;
+    m_OldFacilitatorAddress = facilitator;
+  }
+  bool IsNATConnectPending() const { return m_NATConnectPending; }
+  // Marks a connect through NAT punch-through as started now.
+  void BeginNATConnect();
+  int GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+
+  // The real time the manager paces itself by (seconds since start-up).
+  static double GetRealtime();
 
  private:
+  // Sends a network message with an int to every active game object.
+  static void BroadcastInt(const MessageIdentifier& message, int value);
+  void ResetConnectionState();
+  void SendStatePass();
+  void ConnectionAccepted();
+  void HandleDisconnection(int id);
+  void FailedToConnect(const char* text, int code);
+  bool SendToOne(const net::BitStream& stream, const net::SystemAddress& address);
+  NetworkPlayerEntry* FindPlayer(const net::SystemAddress& address);
+
   int32_t m_DebugLevel = 0;
   float m_Sendrate = 15.0f;
   AssetToPrefab m_AssetToPrefab;
+
+  bool m_ReceivingEnabled = true;
+  double m_LastSendTime = -1.0;
+  int m_PeerType = kNetworkNotConnected;
+  int m_PlayerID = -1;
+  int m_LastPlayerID = 0;
+  int m_MinimumViewIDs = kDefaultMinimumViewIDs;
+  std::unique_ptr<net::Peer> m_Peer;
+  net::Packet* m_Packet = nullptr;
+  int m_LevelPrefix = 0;
+  net::BitStream m_Scratch;
+  net::SystemAddress m_ServerAddress;
+  std::string m_ConnectPassword;
+  net::PeerGUID m_NATTarget;
+  std::vector<NetworkPlayerEntry> m_Players;
+  std::list<NetworkView*> m_SyncViews;
+  std::list<NetworkView*> m_NonSyncViews;
+  std::list<NetworkView*> m_AllViews;
+  // The listed views by id, so that a state message finds its view at once.
+  std::multimap<NetworkViewID, NetworkView*> m_ViewsByID;
+  NetworkViewIDBatchAllocator m_Allocator;
+  uint32_t m_SendGroupMask = 0;
+  bool m_UseNAT = false;
+  net::SystemAddress m_FacilitatorAddress{0xFFFFFFFFu, kFacilitatorPort};
+  bool m_NATConnectPending = false;
+  double m_NATConnectStart = 0.0;
+  net::SystemAddress m_OldMasterServerAddress;
+  net::SystemAddress m_OldFacilitatorAddress;
+  std::vector<bool> m_UsedScopeIndices;
+  int m_ConnectionTesterStatus = -1;
+  net::SystemAddress m_ConnectionTesterAddress{0xFFFFFFFFu, kConnectionTesterPort};
+  int m_MaxConnections = 0;
+  net::SystemAddress m_ProxyAddress{0xFFFFFFFFu, kProxyPort};
+  bool m_UseProxy = false;
+  std::string m_ProxyPassword;
+  uint16_t m_RelayPort = 0;
+  std::map<int, GUID> m_PrefabToAsset;
+  // Set by Connect until the server's initialisation or a disconnect: only
+  // then is a 129 taken, and only from the server it connected to.
+  bool m_ConnectingAsClient = false;
 };
 
 // The manager of slot 15; null before the global managers are loaded.

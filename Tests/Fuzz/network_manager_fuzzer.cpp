@@ -1,0 +1,121 @@
+// libFuzzer target over the network manager's packet loop: each input is
+// one message injected into the manager's peer on the loopback twin, with
+// the manager as server (a player and a view registered) or as client
+// (connected to a wire-level server), from the other side's address or a
+// stranger's. Any crash, hang, sanitizer report or leak fails.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Platform/Net/LoopbackNetwork.h"
+#include "Platform/Net/Net.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputClassRegistration.h"
+#include "Runtime/Input/TimeManagerClock.h"
+#include "Runtime/Network/NetworkClassRegistration.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/TestStartUp.h"
+
+namespace {
+
+void DiscardConsole(const char*) {}
+
+void RegisterClasses() {
+  RegisterBaseClasses();
+  RegisterInputClasses();
+  RegisterNetworkClasses();
+}
+
+struct FixedClock : TimeManagerClock {
+  double now = 10.0;
+  double GetTimeSinceStartup() const override { return now; }
+  void Sleep(double) const override {}
+};
+
+// One side of the run: a manager with its opposite peer.
+struct Side {
+  NetworkManager* manager = nullptr;
+  std::unique_ptr<net::Peer> other;
+  net::SystemAddress otherAddress;
+};
+
+struct Rig {
+  net::LoopbackNetwork network;
+  net::LoopbackNetFactory factory{network};
+  FixedClock clock;
+  Side server, client;
+
+  void Settle(NetworkManager& manager) {
+    for (int i = 0; i < 4; ++i) {
+      network.Advance(10);
+      SetManagerPtrInContext(ManagerContext::kNetworkManager, &manager);
+      manager.NetworkUpdate();
+    }
+  }
+  void Drain(net::Peer& peer) {
+    while (net::Packet* p = peer.ReceiveIgnoreRPC()) peer.DeallocatePacket(p);
+  }
+
+  Rig() {
+    RunTestStartUp(&RegisterClasses);
+    InstallNet(&factory);
+    SetTimeManagerClock(&clock);
+
+    server.manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, server.manager);
+    server.manager->StartServer(0, 8, "");
+    server.other = network.CreatePeer();
+    server.other->Startup(1, 0);
+    server.other->Connect(server.manager->GetPeer().GetInternalID().ToString(false), server.manager->GetBoundPort(), "",
+                          12, 500);
+    network.Advance(50);
+    Drain(*server.other);
+    server.otherAddress = server.other->GetInternalID();
+    const uint8_t hello[] = {131, 0, 0, 0, 1};
+    server.other->Send(hello, sizeof hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+                       server.other->GetConnectionList().at(0), false);
+    Settle(*server.manager);
+    Korvo::GameObject* cube = CreateGameObjectWithComponents("Cube", "Transform", "NetworkView", nullptr);
+    cube->QueryComponent<NetworkView>()->SetViewID(NetworkViewID::SceneID(1));
+
+    client.manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
+    client.other = network.CreatePeer();
+    client.other->Startup(4, 0);
+    client.otherAddress = client.other->GetInternalID();
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, client.manager);
+    client.manager->Connect(client.otherAddress.ToString(false), client.otherAddress.port, "");
+    Settle(*client.manager);
+    Drain(*client.other);
+    const uint8_t init[] = {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 2};
+    client.other->Send(init, sizeof init, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+                       client.other->GetConnectionList().at(0), false);
+    Settle(*client.manager);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = (SetConsoleSink(&DiscardConsole), true);
+  (void)quiet;
+  static Rig rig;
+  if (size < 1) return 0;
+  Side& side = (data[0] & 1) ? rig.client : rig.server;
+  // From the opposite peer, or one of three strangers.
+  const net::SystemAddress from =
+      (data[0] & 6) == 0 ? side.otherAddress : net::SystemAddress(0x7F000060u + ((data[0] >> 1) & 3), 4000);
+  std::vector<uint8_t> message(data + 1, data + size);
+  SetManagerPtrInContext(ManagerContext::kNetworkManager, side.manager);
+  rig.network.Inject(side.manager->GetPeer().GetInternalID(), from, message);
+  rig.clock.now += 0.05;
+  side.manager->NetworkUpdate();
+  rig.network.Advance(10);
+  rig.Drain(*side.other);
+  return 0;
+}

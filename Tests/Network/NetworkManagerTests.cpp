@@ -1,0 +1,914 @@
+// The network manager in the process's slot 15, as server or as client on
+// the loopback twin, against wire-level peers the tests drive message by
+// message.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "Platform/Net/BitStream.h"
+#include "Platform/Net/LoopbackNetwork.h"
+#include "Platform/Net/Net.h"
+#include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Input/InputClassRegistration.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManagerClock.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkClassRegistration.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/ObjectSerialize.h"
+#include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/TestStartUp.h"
+
+enum NetworkTestClassID : int { CLASS_NetworkMessageRecorder = 191 };
+
+// Records the network messages its game object receives.
+class NetworkMessageRecorder : public Korvo::Component {
+  REGISTER_DERIVED_CLASS(NetworkMessageRecorder, Korvo::Component)
+  DECLARE_OBJECT_SERIALIZE(NetworkMessageRecorder)
+ public:
+  NetworkMessageRecorder(BaseAllocator* allocator, ObjectCreationMode mode) : Component(allocator, mode) {}
+  static void InitializeClass();
+  static void CleanupClass() {}
+  static std::vector<std::pair<std::string, int>>& Log() {
+    static std::vector<std::pair<std::string, int>> log;
+    return log;
+  }
+};
+
+template <class TransferFunction>
+void NetworkMessageRecorder::Transfer(TransferFunction& transfer) {
+  Super::Transfer(transfer);
+}
+
+IMPLEMENT_CLASS_HAS_INIT(NetworkMessageRecorder)
+IMPLEMENT_OBJECT_SERIALIZE(NetworkMessageRecorder)
+
+namespace {
+
+void Record(Object*, int messageID, MessageData& data) {
+  const int value = data.type == kMessageParameterInt ? data.GetData<int>() : -999;
+  NetworkMessageRecorder::Log().emplace_back(GetMessageHandler().MessageIDToName(messageID), value);
+}
+
+void RegisterNetworkTestEngineClasses() {
+  RegisterBaseClasses();
+  RegisterInputClasses();
+  RegisterNetworkClasses();
+}
+void RegisterNetworkTestClasses() { RegisterClass_NetworkMessageRecorder(); }
+KORVO_TEST_CLASS_REGISTRATION(RegisterNetworkTestClasses);
+
+}  // namespace
+
+void NetworkMessageRecorder::InitializeClass() {
+  const int id = GetClassIDStatic();
+  for (const MessageIdentifier* m : {&kServerInitialized, &kPlayerConnected, &kPlayerDisconnected,
+                                     &kDisconnectedFromServer, &kFailedToConnect})
+    RegisterMessageHandler(id, *m, &Record, kMessageParameterInt);
+  RegisterMessageHandler(id, kConnectedToServer, &Record, 0);
+}
+
+namespace {
+
+using Events = std::vector<std::pair<std::string, int>>;
+
+struct TestClock : TimeManagerClock {
+  double now = 100.0;
+  double GetTimeSinceStartup() const override { return now; }
+  void Sleep(double) const override {}
+};
+
+std::vector<uint8_t> Int32(int32_t v) {
+  return {uint8_t(uint32_t(v) >> 24), uint8_t(uint32_t(v) >> 16), uint8_t(uint32_t(v) >> 8), uint8_t(v)};
+}
+
+std::vector<uint8_t> Cat(std::vector<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+class NetworkManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunTestStartUp(&RegisterNetworkTestEngineClasses);
+    InstallNet(&factory);
+    SetTimeManagerClock(&clock);
+    manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+    recorder = CreateGameObjectWithComponents("Recorder", "Transform", "NetworkMessageRecorder", nullptr);
+    NetworkMessageRecorder::Log().clear();
+  }
+  void TearDown() override {
+    DestroyGameObjectHierarchy(*recorder);
+    DestroySingleObject(manager);
+    for (Object* extra : extras) DestroySingleObject(extra);
+    InstallNet(nullptr);
+    SetTimeManagerClock(nullptr);
+  }
+
+  // A wire-level peer, started.
+  std::unique_ptr<net::Peer> Remote(uint16_t connections = 4) {
+    auto peer = network.CreatePeer();
+    EXPECT_TRUE(peer->Startup(connections, 0));
+    return peer;
+  }
+  // Lets the twin deliver, then runs the manager's frame.
+  void Frame() {
+    network.Advance(10);
+    manager->NetworkUpdate();
+    network.Advance(10);
+  }
+  // The next message at the peer whose first byte is id (others skipped).
+  std::vector<uint8_t> Expect(net::Peer& peer, uint8_t id) {
+    for (int i = 0; i < 50; ++i) {
+      while (net::Packet* p = peer.ReceiveIgnoreRPC()) {
+        std::vector<uint8_t> bytes(p->data, p->data + p->length);
+        peer.DeallocatePacket(p);
+        if (!bytes.empty() && bytes[0] == id) return bytes;
+      }
+      network.Advance(10);
+    }
+    ADD_FAILURE() << "no message " << int(id);
+    return {};
+  }
+  net::SystemAddress Own() const { return manager->GetPeer().GetInternalID(); }
+  void Inject(const std::vector<uint8_t>& message, const net::SystemAddress& from) {
+    network.Inject(Own(), from, message);
+  }
+  // A client peer connected to the manager's server, introduced with 131.
+  std::unique_ptr<net::Peer> JoinServer(std::vector<uint8_t>* init = nullptr, const std::string& password = "") {
+    auto client = Remote(1);
+    EXPECT_TRUE(client->Connect(Own().ToString(false), manager->GetBoundPort(), password, 12, 500));
+    Expect(*client, net::ID_CONNECTION_REQUEST_ACCEPTED);
+    net::BitStream hello;
+    hello.Write(uint8_t(131));
+    hello.Write(int32_t(1));
+    client->Send(hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, client->GetConnectionList().at(0), false);
+    Frame();
+    Frame();
+    std::vector<uint8_t> reply = Expect(*client, 129);
+    if (init) *init = reply;
+    return client;
+  }
+  // The manager connected as a client to a wire-level server; returns the
+  // server after its 131 arrived.
+  std::unique_ptr<net::Peer> ConnectToRemote(ConsoleCapture* log = nullptr) {
+    auto server = Remote();
+    EXPECT_TRUE(manager->Connect(server->GetInternalID().ToString(false), server->GetBoundPort(), ""));
+    Frame();
+    Frame();
+    std::vector<uint8_t> hello = Expect(*server, 131);
+    EXPECT_EQ(hello, Cat({{131}, Int32(1)}));
+    (void)log;
+    return server;
+  }
+  std::vector<uint8_t> ServerInit(int server, int own, int batchSize, std::vector<int> batches) {
+    std::vector<uint8_t> m = Cat({{129}, Int32(1), Int32(server), Int32(own), Int32(batchSize),
+                                  Int32(int32_t(batches.size()))});
+    for (int b : batches) m = Cat({m, Int32(b)});
+    return m;
+  }
+  net::SystemAddress ServerSeenBy(net::Peer& server) { return server.GetConnectionList().at(0); }
+
+  net::LoopbackNetwork network;
+  net::LoopbackNetFactory factory{network};
+  TestClock clock;
+  NetworkManager* manager = nullptr;
+  Korvo::GameObject* recorder = nullptr;
+  std::vector<Object*> extras;
+  Events& events = NetworkMessageRecorder::Log();
+};
+
+TEST_F(NetworkManagerTest, ServerInitialisationSpellsOutIdsAndBatches) {
+  ASSERT_TRUE(manager->StartServer(0, 8, ""));
+  EXPECT_EQ(manager->GetPeerType(), kNetworkServer);
+  EXPECT_EQ(manager->GetPlayerID(), 0);
+  EXPECT_EQ(manager->GetSendGroupMask(), 0xFFFFFFFFu);
+  EXPECT_EQ(events, (Events{{"OnServerInitialized", 0}}));
+  std::vector<uint8_t> first, second;
+  auto a = JoinServer(&first);
+  auto b = JoinServer(&second);
+  EXPECT_EQ(first, ServerInit(0, 1, 50, {0, 1}));
+  EXPECT_EQ(second, ServerInit(0, 2, 50, {2, 3}));
+  ASSERT_EQ(manager->GetPlayers().size(), 2u);
+  EXPECT_EQ(manager->GetPlayers()[0].scopeIndex, 0);
+  EXPECT_EQ(manager->GetPlayers()[1].scopeIndex, 1);
+  EXPECT_EQ(manager->GetPlayers()[1].guid, b->GetMyGUID().ToString());
+  EXPECT_EQ(manager->GetPlayerIDFromAddress(manager->GetPlayers()[1].address), 2);
+  EXPECT_EQ(manager->GetAddressFromPlayerID(7), net::UNASSIGNED_SYSTEM_ADDRESS);
+  EXPECT_EQ(events, (Events{{"OnServerInitialized", 0}, {"OnPlayerConnected", 1}, {"OnPlayerConnected", 2}}));
+}
+
+TEST_F(NetworkManagerTest, BatchCountFollowsTheMinimumViewIds) {
+  struct Case {
+    int batchSize, minimum;
+    size_t batches;
+  };
+  for (const Case c : {Case{40, 100, 3}, Case{40, 1, 1}, Case{50, 100, 2}}) {
+    manager->Disconnect(0, true);
+    manager->GetViewIDAllocator().Initialize(c.batchSize, c.minimum, 0, -1);
+    manager->SetMinimumViewIDs(c.minimum);
+    ASSERT_TRUE(manager->StartServer(0, 4, ""));
+    std::vector<uint8_t> init;
+    auto client = JoinServer(&init);
+    ASSERT_GE(init.size(), 21u);
+    EXPECT_EQ(init.size(), 21u + 4 * c.batches) << c.batchSize << "/" << c.minimum;
+    EXPECT_EQ(std::vector<uint8_t>(init.begin() + 13, init.begin() + 17), Int32(c.batchSize));
+  }
+}
+
+TEST_F(NetworkManagerTest, RepeatedClientInitAndClientInitToAClientAreRefused) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto client = JoinServer();
+  events.clear();
+  const net::SystemAddress from = manager->GetPlayers().at(0).address;
+  for (int i = 0; i < 3; ++i) Inject(Cat({{131}, Int32(1)}), from);
+  Frame();
+  EXPECT_EQ(manager->GetPlayers().size(), 1u);
+  EXPECT_EQ(manager->GetLastPlayerID(), 1);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(log.Count("that player is already connected"), 3);
+
+  manager->Disconnect(0, true);
+  auto server = ConnectToRemote();
+  Inject(Cat({{131}, Int32(1)}), server->GetInternalID());
+  Frame();
+  EXPECT_TRUE(manager->GetPlayers().empty());
+  EXPECT_EQ(log.Count("this peer is not a server"), 1);
+}
+
+TEST_F(NetworkManagerTest, ClientHandshakeAndItsRefusals) {
+  ConsoleCapture log;
+  manager->SetDebugLevel(1);
+  auto server = ConnectToRemote();
+  EXPECT_EQ(log.Count("Connected to " + server->GetInternalID().ToString() + "\n"), 1);
+  EXPECT_EQ(manager->GetServerAddress(), server->GetInternalID());
+  EXPECT_EQ(manager->GetPeerType(), kNetworkNotConnected);
+
+  // From an address other than the server's, and with more batches than
+  // the message holds: neither changes anything.
+  Inject(ServerInit(0, 5, 50, {0, 1}), net::SystemAddress(0x7F000063, 4000));
+  std::vector<uint8_t> flood = ServerInit(0, 5, 50, {0});
+  flood[20] = 0x7F;  // batch count 0x7F.. with one batch present
+  Inject(flood, server->GetInternalID());
+  Frame();
+  EXPECT_EQ(manager->GetPeerType(), kNetworkNotConnected);
+  EXPECT_EQ(manager->GetPlayerID(), -1);
+  EXPECT_EQ(log.Count("refused: not the server this peer connects to"), 1);
+  EXPECT_EQ(log.Count("Malformed server initialization"), 1);
+
+  server->Send(ServerInit(0, 3, 50, {6, 7}).data(), 29, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  EXPECT_EQ(manager->GetPeerType(), kNetworkClient);
+  EXPECT_EQ(manager->GetPlayerID(), 3);
+  EXPECT_EQ(manager->GetSendGroupMask(), 0xFFFFFFFFu);
+  EXPECT_EQ(manager->GetViewIDAllocator().GetOwnBatches(), (std::vector<uint32_t>{6, 7}));
+  ASSERT_EQ(manager->GetPlayers().size(), 1u);
+  EXPECT_EQ(manager->GetPlayers()[0].playerID, 0);
+  EXPECT_EQ(events, (Events{{"OnConnectedToServer", -999}}));
+  EXPECT_EQ(log.Count("Set player ID to 3\n"), 1);
+
+  // A second 129, even from the server, no longer re-initialises a client.
+  Inject(ServerInit(0, 9, 50, {0}), server->GetInternalID());
+  Frame();
+  EXPECT_EQ(manager->GetPlayerID(), 3);
+}
+
+TEST_F(NetworkManagerTest, DispatchOfFailuresAndLibraryMessages) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  const net::SystemAddress other(0x7F000042, 1234);
+  const std::string who = other.ToString();
+  struct Case {
+    uint8_t id;
+    std::string text;
+    int code;  // 0: no event
+  };
+  const std::vector<Case> cases = {
+      {15, "The connection request to " + who + " failed. Are you sure the server can be connected to?", 15},
+      {16, "Failed to connect to " + who + " because this system is already connected.", 16},
+      {18, "The system we attempted to connect to is not accepting new connections.", 18},
+      {21, "We preset an RSA public key which does not match what the system we connected to is using.", 21},
+      {22, "We are banned from the system we attempted to connect to.", 22},
+      {23, "The remote system is using a password and has refused our connection because we did not set the "
+           "correct password.",
+       23},
+      {26, "A packet has been tampered with in transit.", 0},
+      {200, "Unhandled message 200 from " + who, 0},
+  };
+  for (const Case& c : cases) {
+    ConsoleCapture log;
+    events.clear();
+    Inject({c.id}, other);
+    Frame();
+    EXPECT_EQ(log.Count(c.text), 1) << int(c.id);
+    const Events expected = c.code ? Events{{"OnFailedToConnect", c.code}} : Events{};
+    EXPECT_EQ(events, expected) << int(c.id);
+  }
+  ConsoleCapture log;
+  events.clear();
+  manager->SetProxyAddress(other);
+  Inject({23}, other);
+  Frame();
+  EXPECT_EQ(log.Count("The proxy server is using a password and has refused our connection because we did not set "
+                      "it correctly."),
+            1);
+  EXPECT_EQ(events, (Events{{"OnFailedToConnect", 23}}));
+}
+
+TEST_F(NetworkManagerTest, TimestampedMessagesAreDispatchedOnTheirTenthByte) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  ConsoleCapture log;
+  const net::SystemAddress other(0x7F000042, 1234);
+  std::vector<uint8_t> stamped = {27, 0, 0, 0, 0, 0, 0, 0, 5, 26};
+  Inject(stamped, other);
+  stamped.pop_back();
+  Inject(stamped, other);
+  Frame();
+  EXPECT_EQ(log.Count("A packet has been tampered with in transit."), 1);
+  EXPECT_EQ(log.Count("Unhandled message 27 from " + other.ToString()), 1);
+}
+
+TEST_F(NetworkManagerTest, DebugLevelsGateInfoAndFullButNotErrorsOrPlainLogs) {
+  const net::SystemAddress other(0x7F000042, 1234);
+  for (int level : {0, 1, 2}) {
+    manager->Disconnect(0, true);
+    manager->SetDebugLevel(level);
+    manager->SetProxyAddress(net::SystemAddress(0x7F000043, 1));
+    ASSERT_TRUE(manager->StartServer(0, 4, ""));
+    ConsoleCapture log;
+    Inject({17}, other);                                     // info
+    Inject({200}, other);                                    // error
+    Inject({20}, manager->GetProxyAddress());                // full
+    Frame();
+    EXPECT_EQ(log.Count("New connection established (" + other.ToString() + ")"), level >= 1 ? 1 : 0);
+    EXPECT_EQ(log.Count("Unhandled message 200"), 1);
+    EXPECT_EQ(log.Count("Lost connection to proxy server at"), level >= 2 ? 1 : 0);
+    // A plain log, on a client that loses its server.
+    manager->Disconnect(0, true);
+    auto server = ConnectToRemote();
+    server->Send(ServerInit(0, 1, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+                 ServerSeenBy(*server), false);
+    Frame();
+    server->Shutdown(100);
+    Frame();
+    EXPECT_EQ(log.Count("The server has disconnected from the client. Most likely the server has shut down."), 1);
+  }
+}
+
+TEST_F(NetworkManagerTest, NewIncomingConnectionOnAClientIsClosed) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->GetPeer().Startup(4, 0));  // room for a second connection
+  auto server = ConnectToRemote();
+  server->Send(ServerInit(0, 1, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  auto intruder = Remote(1);
+  ASSERT_TRUE(intruder->Connect(Own().ToString(false), manager->GetBoundPort(), "", 12, 500));
+  Frame();
+  Frame();
+  EXPECT_EQ(log.Count("New incoming connection but not a server."), 1);
+  Expect(*intruder, net::ID_DISCONNECTION_NOTIFICATION);
+}
+
+TEST_F(NetworkManagerTest, DisconnectionsBySender) {
+  ConsoleCapture log;
+  manager->SetDebugLevel(1);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  const net::SystemAddress oldMaster(0x7F000050, 23466), oldFacilitator(0x7F000051, 50005);
+  manager->SetPreviousServiceAddresses(oldMaster, oldFacilitator);
+  auto client = JoinServer();
+  const net::SystemAddress clientAddress = manager->GetPlayers().at(0).address;
+  events.clear();
+  Inject({19}, oldMaster);
+  Inject({20}, oldFacilitator);
+  Frame();
+  EXPECT_EQ(manager->GetPlayers().size(), 1u);
+  EXPECT_EQ(log.Count("A client which was not in the connected player list"), 0);
+
+  client->Shutdown(100);
+  Frame();
+  EXPECT_TRUE(manager->GetPlayers().empty());
+  EXPECT_EQ(log.Count("A client has disconnected from this server. Player ID 1, IP " + clientAddress.ToString()), 1);
+  EXPECT_EQ(events, (Events{{"OnPlayerDisconnected", 1}}));
+  EXPECT_EQ(manager->GetUsedScopeIndices(), std::vector<bool>{false});
+
+  // The same notices on a client are the server's loss.
+  Inject({19}, net::SystemAddress(0x7F000077, 5));
+  Frame();
+  EXPECT_EQ(log.Count("A client which was not in the connected player list disconnected. ???"), 1);
+  manager->Disconnect(0, true);
+  manager->SetPreviousServiceAddresses(oldMaster, oldFacilitator);
+  auto server = ConnectToRemote();
+  server->Send(ServerInit(0, 1, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  events.clear();
+  Inject({20}, oldFacilitator);
+  Frame();
+  EXPECT_EQ(events, (Events{{"OnDisconnectedFromServer", 20}}));
+  EXPECT_EQ(manager->GetPeerType(), kNetworkNotConnected);
+  EXPECT_TRUE(manager->GetPlayers().empty());
+}
+
+TEST_F(NetworkManagerTest, TheFacilitatorIsReconnectedWhileAServer) {
+  ConsoleCapture log;
+  auto facilitator = Remote();
+  manager->SetFacilitatorAddress(facilitator->GetInternalID());
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  Inject({20}, facilitator->GetInternalID());
+  Frame();
+  EXPECT_EQ(log.Count("Connection lost to NAT facilitator, reconnecting.\n"), 1);
+  Expect(*facilitator, net::ID_NEW_INCOMING_CONNECTION);
+}
+
+TEST_F(NetworkManagerTest, ProxyLossReachesTheClient) {
+  ConsoleCapture log;
+  manager->SetDebugLevel(2);
+  auto server = ConnectToRemote();
+  server->Send(ServerInit(0, 1, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  const net::SystemAddress proxy(0x7F000060, 10746);
+  manager->SetProxyAddress(proxy);
+  events.clear();
+  Inject({19}, proxy);
+  Frame();
+  EXPECT_EQ(log.Count("Lost connection to proxy server at " + proxy.ToString()), 1);
+  EXPECT_EQ(events, (Events{{"OnDisconnectedFromServer", 19}}));
+}
+
+TEST_F(NetworkManagerTest, MasterServerMessagesReachTheInterface) {
+  MasterServerInterface* master =
+      static_cast<MasterServerInterface*>(Object::CreateInstance(ClassID(MasterServerInterface)));
+  extras.push_back(master);
+  SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
+  const net::SystemAddress address(0x7F000070, 23466);
+  master->SetMasterServerAddress(address);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  ConsoleCapture log;
+  Inject({200}, address);
+  Inject({201}, address);
+  Frame();
+  EXPECT_EQ(master->GetReceivedMessageCount(), 2);
+  EXPECT_EQ(log.Count("Unhandled message"), 0);
+}
+
+TEST_F(NetworkManagerTest, SendPassesFollowTheRealTimeAndTheSendRate) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto client = JoinServer();
+  Frame();
+  const double first = manager->GetLastSendTime();
+  EXPECT_EQ(first, clock.now);
+  clock.now += 1.0 / 15 - 0.001;
+  Frame();
+  EXPECT_EQ(manager->GetLastSendTime(), first);
+  clock.now += 0.002;
+  Frame();
+  EXPECT_EQ(manager->GetLastSendTime(), clock.now);
+  manager->SetSendRate(0);
+  clock.now += 10;
+  Frame();
+  EXPECT_LT(manager->GetLastSendTime(), clock.now);
+}
+
+TEST_F(NetworkManagerTest, PendingNatConnectTimesOut) {
+  ConsoleCapture log;
+  manager->BeginNATConnect();
+  clock.now += 5.0;
+  Frame();
+  EXPECT_TRUE(manager->IsNATConnectPending());
+  clock.now += 0.01;
+  Frame();
+  EXPECT_FALSE(manager->IsNATConnectPending());
+  EXPECT_EQ(log.Count("Unable to connect internally to NAT target(s), no response."), 1);
+  EXPECT_EQ(events, (Events{{"OnFailedToConnect", -5}}));
+}
+
+TEST_F(NetworkManagerTest, DisconnectResetsTheConnectionState) {
+  ASSERT_TRUE(manager->StartServer(0, 4, "secret"));
+  auto client = JoinServer(nullptr, "secret");
+  ASSERT_EQ(manager->GetPlayers().size(), 1u);
+  manager->SetLevelPrefix(4);
+  Frame();
+  events.clear();
+  manager->Disconnect(0, true);
+  EXPECT_EQ(events, (Events{{"OnDisconnectedFromServer", 19}}));
+  EXPECT_EQ(manager->GetPeerType(), kNetworkNotConnected);
+  EXPECT_TRUE(manager->GetPlayers().empty());
+  EXPECT_TRUE(manager->IsReceivingEnabled());
+  EXPECT_EQ(manager->GetSendGroupMask(), 0u);
+  EXPECT_EQ(manager->GetLevelPrefix(), 0);
+  EXPECT_FALSE(manager->GetServerAddress().IsAssigned());
+  EXPECT_TRUE(manager->GetConnectPassword().empty());
+  EXPECT_EQ(manager->GetPlayerID(), -1);
+  EXPECT_EQ(manager->GetLastPlayerID(), 0);
+  EXPECT_EQ(manager->GetLastSendTime(), -1.0);
+  EXPECT_TRUE(manager->GetUsedScopeIndices().empty());
+  EXPECT_TRUE(manager->GetPeer().GetIncomingPassword().empty());
+  EXPECT_FALSE(manager->GetPeer().IsActive());
+  // Only a connected peer tells the scripts.
+  events.clear();
+  manager->Disconnect(0, true);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(NetworkManagerTest, QuitHookResetsUnlessTheQuitWasCancelled) {
+  InputManager* input = static_cast<InputManager*>(Object::CreateInstance(ClassID(InputManager)));
+  extras.push_back(input);
+  SetManagerPtrInContext(ManagerContext::kInputManager, input);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  manager->SetUseProxy(true);
+  input->SetShouldQuit(false);  // a script cancelled the quit
+  manager->Shutdown();
+  EXPECT_EQ(manager->GetPeerType(), kNetworkServer);
+  EXPECT_TRUE(manager->GetUseProxy());
+  EXPECT_EQ(manager->GetMaxConnections(), 4);
+  input->SetShouldQuit(true);
+  manager->Shutdown();
+  SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+  EXPECT_EQ(manager->GetPeerType(), kNetworkNotConnected);
+  EXPECT_FALSE(manager->GetUseProxy());
+  EXPECT_EQ(manager->GetMaxConnections(), 0);
+  EXPECT_EQ(manager->GetProxyAddress(), net::SystemAddress(0xFFFFFFFFu, 10746));
+  EXPECT_EQ(manager->GetFacilitatorAddress(), net::SystemAddress(0xFFFFFFFFu, 50005));
+  EXPECT_EQ(manager->GetConnectionTesterAddress(), net::SystemAddress(0xFFFFFFFFu, 10737));
+}
+
+TEST_F(NetworkManagerTest, ScopeIndicesAreReusedLowestFirst) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  auto b = JoinServer();
+  a->Shutdown(100);
+  Frame();
+  auto c = JoinServer();
+  ASSERT_EQ(manager->GetPlayers().size(), 2u);
+  EXPECT_EQ(manager->GetPlayers()[1].playerID, 3);
+  EXPECT_EQ(manager->GetPlayers()[1].scopeIndex, 0);
+  EXPECT_EQ(manager->GetUsedScopeIndices(), (std::vector<bool>{true, true}));
+}
+
+TEST_F(NetworkManagerTest, GroupTestsOfThePlayerTable) {
+  ConsoleCapture log;
+  manager->SetDebugLevel(1);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  const net::SystemAddress address = manager->GetPlayers().at(0).address;
+  EXPECT_TRUE(manager->MayReceiveGroupFrom(address, 31));
+  EXPECT_FALSE(manager->MayReceiveGroupFrom(address, 32));
+  EXPECT_TRUE(manager->MaySendGroupTo(address, 0));
+  EXPECT_FALSE(manager->MayReceiveGroupFrom(net::SystemAddress(1, 2), 0));
+  EXPECT_FALSE(manager->MaySendGroupTo(net::SystemAddress(1, 2), 0));
+  EXPECT_EQ(log.Count("NetworkPlayer instance not found for address 0.0.0.1:2, probably not connected"), 1);
+}
+
+// The same handshake over real sockets on 127.0.0.1.
+TEST(NetworkManagerRealSockets, ClientGetsItsIdFromTheServer) {
+  RunTestStartUp(&RegisterNetworkTestEngineClasses);
+  TestClock clock;
+  SetTimeManagerClock(&clock);
+  InstallNet(nullptr);
+  NetworkManager* manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  NetworkManager* client = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
+  ASSERT_TRUE(client->Connect("127.0.0.1", manager->GetBoundPort(), ""));
+  for (int i = 0; i < 2000 && client->GetPeerType() != kNetworkClient; ++i) {
+    manager->NetworkUpdate();
+    client->NetworkUpdate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(client->GetPeerType(), kNetworkClient);
+  EXPECT_EQ(client->GetPlayerID(), 1);
+  EXPECT_EQ(manager->GetPlayers().size(), 1u);
+  DestroySingleObject(client);
+  DestroySingleObject(manager);
+  SetTimeManagerClock(nullptr);
+}
+
+
+// ---- Network views and state ----
+
+class NetworkViewTest : public NetworkManagerTest {
+ protected:
+  // An active game object with a Transform observed by a view of `id`.
+  NetworkView& MakeView(const NetworkViewID& id, int sync = kNetworkStateSyncReliableDelta) {
+    Korvo::GameObject* object = CreateGameObjectWithComponents("Cube", "Transform", "NetworkView", nullptr);
+    objects.push_back(object);
+    NetworkView& view = *object->QueryComponent<NetworkView>();
+    view.SetStateSynchronization(sync);
+    view.SetViewID(id);
+    return view;
+  }
+  Transform& TransformOf(NetworkView& view) { return *view.GetGameObject().QueryComponent<Transform>(); }
+  void TearDown() override {
+    for (Korvo::GameObject* object : objects) DestroyGameObjectHierarchy(*object);
+    NetworkManagerTest::TearDown();
+  }
+  // Runs a send pass (the clock moves past the send interval).
+  void Pass() {
+    clock.now += 0.1;
+    Frame();
+  }
+  // Every state message (127/128) waiting at the peer, the timestamp kept.
+  std::vector<std::vector<uint8_t>> States(net::Peer& peer) {
+    network.Advance(10);
+    std::vector<std::vector<uint8_t>> all;
+    while (net::Packet* p = peer.ReceiveIgnoreRPC()) {
+      if (p->length > 9 && p->data[0] == 27 && (p->data[9] == 127 || p->data[9] == 128))
+        all.emplace_back(p->data, p->data + p->length);
+      peer.DeallocatePacket(p);
+    }
+    return all;
+  }
+  // A state message as a server would send it for the Transform.
+  std::vector<uint8_t> TransformState(uint8_t id, const NetworkViewID& view, Vector3f position, Quaternionf rotation,
+                                      Vector3f scale) {
+    net::BitStream stream;
+    stream.Write(uint8_t(27));
+    stream.Write(uint64_t(5000));
+    stream.Write(id);
+    NetworkViewID::Write(view, stream);
+    for (float f : {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w, scale.x,
+                    scale.y, scale.z}) {
+      stream.Write1();
+      stream.Write(f);
+    }
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+  }
+  std::vector<Korvo::GameObject*> objects;
+};
+
+uint32_t HeaderBits(const NetworkViewID& id) {
+  net::BitStream s;
+  NetworkViewID::Write(id, s);
+  return 8 + 64 + 8 + s.GetNumberOfBitsUsed();
+}
+
+TEST_F(NetworkViewTest, SetViewIDSetsTheOwnerAddress) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto client = JoinServer();  // player 1, batches 0 and 1
+  NetworkView& own = MakeView(NetworkViewID::SceneID(1));
+  EXPECT_EQ(own.GetOwnerAddress(), Own());
+  NetworkView& theirs = MakeView(NetworkViewID::AllocatedID(60));
+  EXPECT_EQ(theirs.GetOwnerAddress(), manager->GetPlayers().at(0).address);
+  NetworkView& nobody = MakeView(NetworkViewID::AllocatedID(400));
+  EXPECT_EQ(nobody.GetOwnerAddress(), net::SystemAddress(0xFFFFFFFFu, 0xFFFF));  // no such player
+  EXPECT_EQ(own.GetScope(), std::vector<bool>{true});
+}
+
+TEST_F(NetworkViewTest, ViewsAreFoundUnderTheirCurrentIdSynchronisedFirst) {
+  ConsoleCapture log;
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1));
+  view.SetViewID(NetworkViewID::SceneID(2));
+  EXPECT_EQ(manager->ViewIDToNetworkView(NetworkViewID::SceneID(2)), &view);
+  EXPECT_EQ(manager->ViewIDToNetworkView(NetworkViewID::SceneID(1)), nullptr);
+  NetworkView& quiet = MakeView(NetworkViewID::SceneID(3), kNetworkStateSyncOff);
+  NetworkView& loud = MakeView(NetworkViewID::SceneID(3));
+  EXPECT_EQ(manager->ViewIDToNetworkView(NetworkViewID::SceneID(3)), &loud);
+  DestroyGameObjectHierarchy(loud.GetGameObject());
+  objects.pop_back();
+  EXPECT_EQ(manager->ViewIDToNetworkView(NetworkViewID::SceneID(3)), &quiet);
+  EXPECT_EQ(manager->GetAllViews().size(), 2u);
+}
+
+TEST_F(NetworkViewTest, ScopeAndInitialStateBits) {
+  ConsoleCapture log;
+  manager->SetDebugLevel(1);
+  NetworkView& view = MakeView(NetworkViewID::SceneID(3));
+  EXPECT_FALSE(view.HasInitialState(7));
+  EXPECT_TRUE(view.IsInScope(2));
+  EXPECT_EQ(log.Count("New scope index 2 is now in scope for SceneID: 3 Level Prefix: 0"), 1);
+  EXPECT_EQ(view.GetScope(), (std::vector<bool>{false, false, true}));
+  view.SetScope(0, false);
+  EXPECT_EQ(log.Count("Scope index 0 is now out of scope for SceneID: 3 Level Prefix: 0"), 1);
+  EXPECT_FALSE(view.IsInScope(0));
+  view.SetInitialStateSent(4, false);
+  EXPECT_FALSE(view.HasInitialState(4));
+  view.SetInitialStateSent(4, true);
+  EXPECT_TRUE(view.HasInitialState(4));
+}
+
+TEST_F(NetworkViewTest, InitialStateThenDeltasOnlyWhenMoved) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  const NetworkViewID id = NetworkViewID::SceneID(1);
+  NetworkView& view = MakeView(id);
+  Pass();
+  auto states = States(*a);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 128);
+  // Identity transform against an empty state: zeros cost a bit, w and the
+  // three scales 33 each.
+  EXPECT_EQ(states[0].size(), (HeaderBits(id) + 6 + 4 * 33 + 7) / 8);
+  Pass();
+  EXPECT_TRUE(States(*a).empty());  // nothing moved
+  TransformOf(view).SetLocalPosition(Vector3f(0, 2, 0));
+  Pass();
+  states = States(*a);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 127);
+  EXPECT_EQ(states[0].size(), (HeaderBits(id) + 1 + 33 + 1 + 7 + 3 + 7) / 8);
+
+  // A late joiner gets a full 128.
+  auto b = JoinServer();
+  Pass();
+  EXPECT_TRUE(States(*a).empty());
+  states = States(*b);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 128);
+}
+
+TEST_F(NetworkViewTest, UnreliableViewsSendEveryPass) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  MakeView(NetworkViewID::SceneID(1), kNetworkStateSyncUnreliable);
+  for (int i = 0; i < 3; ++i) {
+    Pass();
+    EXPECT_EQ(States(*a).size(), 1u);
+  }
+}
+
+TEST_F(NetworkViewTest, AFailedDeltaSendIsFollowedByAFullState) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1));
+  Pass();
+  ASSERT_EQ(States(*a).size(), 1u);
+  TransformOf(view).SetLocalPosition(Vector3f(1, 0, 0));
+  network.FailNextSend(Own());
+  Pass();
+  EXPECT_TRUE(States(*a).empty());
+  EXPECT_EQ(log.Count("Failed to send state update"), 1);
+  Pass();
+  auto states = States(*a);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 128);
+}
+
+TEST_F(NetworkViewTest, AReusedScopeIndexGetsTheInitialStateAgain) {
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1));
+  Pass();
+  EXPECT_TRUE(view.HasInitialState(0));
+  a->Shutdown(100);
+  Frame();
+  auto b = JoinServer();
+  EXPECT_FALSE(view.HasInitialState(0));
+  Pass();
+  auto states = States(*b);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0][9], 128);
+}
+
+TEST_F(NetworkViewTest, AClientAppliesTheServersStateAndRefusesTheRest) {
+  ConsoleCapture log;
+  auto server = ConnectToRemote();
+  server->Send(ServerInit(0, 1, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  ASSERT_EQ(manager->GetPeerType(), kNetworkClient);
+  const NetworkViewID id = NetworkViewID::SceneID(1);
+  NetworkView& view = MakeView(id);
+  const net::SystemAddress from = server->GetInternalID();
+  // An update before any initial state.
+  Inject(TransformState(127, id, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)), from);
+  Frame();
+  EXPECT_EQ(log.Count("Received state update for view ID SceneID: 1 Level Prefix: 0 but no initial state has ever been "
+                      "sent. Ignoring message.\n"),
+            1);
+  EXPECT_EQ(TransformOf(view).GetLocalPosition(), Vector3f(0, 0, 0));
+  // From a stranger: not in the player table, so its groups are all closed.
+  manager->SetDebugLevel(1);
+  Inject(TransformState(128, id, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)),
+         net::SystemAddress(0x7F000055, 9));
+  Frame();
+  EXPECT_EQ(log.Count("Received state update for view 'SceneID: 1 Level Prefix: 0' and ignored it because the channel "
+                      "0 is disabled.\n"),
+            1);
+  EXPECT_FALSE(view.HasReceivedInitialState());
+  // The server's, with a zero-length rotation.
+  Inject(TransformState(128, id, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 0), Vector3f(2, 2, 2)), from);
+  Frame();
+  EXPECT_EQ(TransformOf(view).GetLocalPosition(), Vector3f(1, 2, 3));
+  EXPECT_EQ(TransformOf(view).GetLocalScale(), Vector3f(2, 2, 2));
+  const Quaternionf q = TransformOf(view).GetLocalRotation();
+  EXPECT_EQ(q.x, 0);
+  EXPECT_EQ(q.w, 1);
+  // A view this client owns.
+  NetworkView& mine = MakeView(NetworkViewID::AllocatedID(110));  // batch 2 is ours
+  EXPECT_EQ(mine.GetOwnerAddress(), Own());
+  Inject(TransformState(128, mine.GetViewID(), Vector3f(5, 5, 5), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)), from);
+  Frame();
+  EXPECT_EQ(log.Count("State update for an object this players owns has been received. Packet was ignored."), 1);
+  // An unknown view logs both lines.
+  Inject(TransformState(128, NetworkViewID::SceneID(77), Vector3f(), Quaternionf(0, 0, 0, 1), Vector3f()), from);
+  Frame();
+  EXPECT_EQ(log.Count("View ID SceneID: 77 Level Prefix: 0 not found during lookup. Strange behaviour may occur"), 1);
+  EXPECT_EQ(log.Count("Received state update for view id' SceneID: 77 Level Prefix: 0' but the NetworkView doesn't "
+                      "exist"),
+            1);
+}
+
+TEST_F(NetworkViewTest, AClientSendsOnlyItsOwnViewsToTheServer) {
+  auto server = ConnectToRemote();
+  server->Send(ServerInit(0, 1, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  MakeView(NetworkViewID::SceneID(1));                 // the server's
+  NetworkView& mine = MakeView(NetworkViewID::AllocatedID(100));
+  Pass();
+  auto states = States(*server);
+  ASSERT_EQ(states.size(), 1u);
+  net::BitStream stream(states[0].data(), states[0].size());
+  stream.IgnoreBits(80);
+  NetworkViewID sent;
+  ASSERT_TRUE(NetworkViewID::Read(sent, stream));
+  EXPECT_EQ(sent, mine.GetViewID());
+}
+
+TEST_F(NetworkViewTest, TheServerAppliesAClientsStateOnlyForItsViews) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();  // batches 0 and 1
+  const net::SystemAddress from = manager->GetPlayers().at(0).address;
+  NetworkView& theirs = MakeView(NetworkViewID::AllocatedID(10));
+  NetworkView& ours = MakeView(NetworkViewID::SceneID(1));
+  Inject(TransformState(128, ours.GetViewID(), Vector3f(9, 9, 9), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)), from);
+  Inject(TransformState(128, theirs.GetViewID(), Vector3f(4, 4, 4), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)), from);
+  Frame();
+  EXPECT_EQ(TransformOf(ours).GetLocalPosition(), Vector3f(0, 0, 0));
+  EXPECT_EQ(log.Count("which does not own it. Packet was ignored."), 1);
+  EXPECT_EQ(TransformOf(theirs).GetLocalPosition(), Vector3f(4, 4, 4));
+}
+
+TEST_F(NetworkViewTest, UnsupportedAndMissingObservedObjects) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  auto a = JoinServer();
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1));
+  view.SetObserved(&view);
+  Pass();
+  EXPECT_EQ(log.Count("Network View synchronization of  NetworkView is not supported. Pack the state manually from a "
+                      "script."),
+            1);
+  view.SetObserved(nullptr);
+  Inject(TransformState(128, view.GetViewID(), Vector3f(), Quaternionf(0, 0, 0, 1), Vector3f()), Own());
+  net::BitStream state;
+  std::vector<uint8_t> bytes = TransformState(128, view.GetViewID(), Vector3f(), Quaternionf(0, 0, 0, 1), Vector3f());
+  net::BitStream stream(bytes.data(), bytes.size());
+  stream.IgnoreBits(80 + 16);
+  view.UnpackState(stream, NetworkMessageInfoData(), 128);
+  EXPECT_EQ(log.Count("Receiving state for an object whose network view exists but the observed object no longer "
+                      "exists"),
+            1);
+}
+
+TEST_F(NetworkViewTest, APlainMessageThatEndsEarlyKeepsTheRest) {
+  ConsoleCapture log;
+  NetworkView& view = MakeView(NetworkViewID::SceneID(1), kNetworkStateSyncUnreliable);
+  TransformOf(view).SetLocalScale(Vector3f(3, 3, 3));
+  net::BitStream stream;
+  for (float f : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f}) stream.Write(f);  // no scale
+  view.UnpackState(stream, NetworkMessageInfoData(), 127);
+  EXPECT_EQ(TransformOf(view).GetLocalPosition(), Vector3f(1, 2, 3));
+  EXPECT_EQ(TransformOf(view).GetLocalScale(), Vector3f(3, 3, 3));
+  EXPECT_EQ(log.Count("ended early"), 1);
+}
+
+TEST_F(NetworkViewTest, OnePassOverTenViewsAndThreePlayersCostsTheCountedBits) {
+  ASSERT_TRUE(manager->StartServer(0, 8, ""));
+  std::vector<std::unique_ptr<net::Peer>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(JoinServer());
+  std::vector<NetworkView*> views;
+  for (uint32_t i = 1; i <= 10; ++i) views.push_back(&MakeView(NetworkViewID::SceneID(i)));
+  Pass();
+  for (auto& c : clients) EXPECT_EQ(States(*c).size(), 10u);
+  for (int i = 0; i < 10; i += 3) TransformOf(*views[i]).SetLocalPosition(Vector3f(float(i), 0, 0.5f));
+  Pass();
+  uint32_t expected = 0;
+  for (int i = 0; i < 10; i += 3) expected += (HeaderBits(views[i]->GetViewID()) + (i ? 2 * 33 : 33) + (i ? 1 : 2) + 7 + 7) / 8 * 8;
+  for (auto& c : clients) {
+    uint32_t bits = 0;
+    for (auto& m : States(*c)) bits += uint32_t(m.size()) * 8;
+    EXPECT_EQ(bits, expected);
+  }
+}
+
+}  // namespace
