@@ -1,9 +1,12 @@
 #include "Runtime/Graphics/Texture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 namespace {
 
@@ -85,11 +88,28 @@ void Texture::SetMasterTextureLimit(int limit, bool reupload) {
   gMasterTextureLimit = limit;
   if (!reupload) return;
 
+  // Every texture gets the new limit: those in memory are uploaded again,
+  // those the open files hold but nobody has loaded yet are loaded now, and
+  // their load uploads them under the new limit.
   std::vector<int> ids;
   Object::FindObjectIDsOfClass(ClassID(Texture), &ids);
+  const size_t loadedCount = ids.size();
+  if (PersistentManager* persistent = GetPersistentManager())
+    persistent->FindInstanceIDsOfClass(ClassID(Texture), ids);
+  std::sort(ids.begin() + static_cast<std::ptrdiff_t>(loadedCount), ids.end());
+  std::sort(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(loadedCount));
+  std::vector<int> unloaded;
+  std::set_difference(ids.begin() + static_cast<std::ptrdiff_t>(loadedCount), ids.end(), ids.begin(),
+                      ids.begin() + static_cast<std::ptrdiff_t>(loadedCount), std::back_inserter(unloaded));
+  ids.resize(loadedCount);
+
+  // Each id is looked up again: an upload or a load may destroy textures.
   for (int id : ids) {
-    Texture* texture = static_cast<Texture*>(InstanceIDToObject(id));
-    if (texture) texture->ReuploadToDevice();
+    if (Texture* texture = dynamic_korvo_cast<Texture>(IDToPointer(id))) texture->ReuploadToDevice();
+  }
+  for (int id : unloaded) {
+    if (IDToPointer(id)) continue;  // loaded meanwhile, as another one's dependency: already under the new limit
+    (void)InstanceIDToObject(id);
   }
 }
 

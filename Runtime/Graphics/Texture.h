@@ -65,7 +65,9 @@ class Texture : public NamedObject {
   static void SetAnisotropicFilteringMode(int mode);
   static int GetAnisotropicFilteringMode();
   // Top mip levels skipped at upload. A change with reupload set re-uploads
-  // every texture known to the object table, loading the ones not in memory.
+  // every texture in memory and loads the textures that the persistent
+  // manager's open files hold and nobody has loaded yet (their load uploads
+  // them under the new limit).
   static void SetMasterTextureLimit(int limit, bool reupload);
   static int GetMasterTextureLimit();
 

@@ -375,6 +375,20 @@ Object* PersistentManager::ReadObject(int instanceID) {
   return object;
 }
 
+void PersistentManager::FindInstanceIDsOfClass(int classID, std::vector<int>& out) {
+  Mutex::AutoLock lock(m_Mutex);
+  for (size_t fileIndex = 0; fileIndex < m_Streams.size(); ++fileIndex) {
+    const SerializedFile* file = m_Streams[fileIndex].stream.get();
+    if (!file || m_Streams[fileIndex].objectsDetached) continue;
+    for (const ObjectEntry& entry : file->GetObjects()) {
+      if (entry.destroyed != 0 || !Object::IsDerivedFromClassID(entry.classID, classID)) continue;
+      const int id = NewInstanceID(SerializedObjectIdentifier(static_cast<int>(fileIndex), entry.pathID));
+      if (id == 0) return;  // the ids are used up (reported once)
+      out.push_back(id);
+    }
+  }
+}
+
 bool PersistentManager::ReloadFromDisk(Object* object) {
   Mutex::AutoLock lock(m_Mutex);
   SerializedObjectIdentifier identifier;
@@ -565,6 +579,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
   bool windowOpen = false;
   bool forgetIDs = false;
   if (preallocate) {
+    m_Streams[fileIndex].objectsDetached = true;
     int highest = 0;
     for (const int pathID : pathIDs) highest = std::max(highest, pathID);
     windowOpen = m_Remapper->OpenPreallocationWindow(fileIndex, highest);

@@ -103,6 +103,13 @@ class PersistentManager {
   // without a file or objects that cannot be produced. The object registry
   // owns the result.
   Object* ReadObject(int instanceID);
+  // Appends the instance ids (created when needed) of every object of
+  // classID or a class derived from it that an open file's object table
+  // holds and does not mark destroyed, file by file in table order: one pass
+  // over the tables already read, opening nothing and reading no object.
+  // Objects already in memory are among them. Files whose objects were read
+  // detached (levels) are left out: their objects no longer belong to them.
+  void FindInstanceIDsOfClass(int classID, std::vector<int>& out);
   // Reads the object's data again from its file into the same object.
   bool ReloadFromDisk(Object* object);
   bool IsObjectAvailable(int instanceID);
@@ -164,6 +171,9 @@ class PersistentManager {
     // The path was named by outside data (a memory stream's name); kept when
     // the file closes, so a later lazy reopen is checked like an external.
     bool namedByOutside = false;
+    // Objects were read from it detached (a level's scene): its table no
+    // longer names the objects in memory. Kept when the file closes.
+    bool objectsDetached = false;
     std::map<int, int> globalToFileID;  // file index -> file id
     std::map<int, int> fileIDToGlobal;  // file id -> file index
   };

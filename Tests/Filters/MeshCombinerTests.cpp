@@ -3,7 +3,10 @@
 // combinations refused with the output left as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -125,6 +128,116 @@ TEST_F(MeshCombinerTest, ChannelsMatricesAndSkin) {
   EXPECT_EQ(out->GetSubMeshCount(), 0u);
   CombineMeshes({}, *out, true, false);
   EXPECT_EQ(out->GetSubMeshCount(), 1u);
+}
+
+// Random affine matrices, meshes with and without each channel, positions
+// with a negative zero and a NaN: every value combined is the formula's,
+// computed here in the same order, and the bounds are those a recalculation
+// finds, compared bit for bit.
+TEST_F(MeshCombinerTest, EveryValueIsTheFormulasBitForBit) {
+  uint32_t state = 20261217u;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  auto real = [&next] { return static_cast<float>(static_cast<int32_t>(next()) - (1 << 23)) / 1048576.0f; };
+  std::vector<CombineInstance> instances;
+  for (int k = 0; k < 12; ++k) {
+    const int n = 1 + static_cast<int>(next() % 30);
+    std::vector<uint32_t> indices;
+    for (int t = 0; t < n; ++t)
+      indices.insert(indices.end(), {uint32_t(t), uint32_t((t + 1) % n), uint32_t((t + 2) % n)});
+    Mesh* mesh = Make(n, indices, false);
+    std::vector<Vector3f> positions, normals;
+    std::vector<Vector4f> tangents;
+    std::vector<Vector2f> uv;
+    std::vector<ColorRGBA32> colors;
+    for (int i = 0; i < n; ++i) {
+      positions.push_back(Vector3f(real(), real(), real()));
+      normals.push_back(Vector3f(real(), real(), real()));
+      tangents.push_back(Vector4f(real(), real(), real(), real()));
+      uv.push_back(Vector2f(real(), real()));
+      colors.push_back(ColorRGBA32(uint8_t(next()), uint8_t(next()), uint8_t(next()), uint8_t(next())));
+    }
+    if (k == 4) positions[0].x = -0.0f;
+    if (k == 7) positions[size_t(n - 1)].y = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(mesh->SetVertices(positions.data(), n));
+    if (k % 2 == 0) {
+      ASSERT_TRUE(mesh->SetNormals(normals.data(), n));
+    }
+    if (k % 3 == 0) {
+      ASSERT_TRUE(mesh->SetTangents(tangents.data(), n));
+    }
+    if (k % 4 != 1) {
+      ASSERT_TRUE(mesh->SetUV(uv.data(), n));
+    }
+    if (k % 5 == 0) {
+      ASSERT_TRUE(mesh->SetColors(colors.data(), n));
+    }
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 4; ++column) matrix.Get(row, column) = real();
+    instances.push_back({mesh, 0, matrix});
+  }
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  Mesh* out = Make(0, {}, false);
+  for (bool merge : {true, false}) {
+    SCOPED_TRACE(merge ? "merged" : "one submesh each");
+    CombineMeshes(instances, *out, merge, true);
+    size_t v = 0, index = 0, collision = 0;
+    uint32_t highest = 0;
+    const std::vector<uint16_t> combinedIndices = Indices(*out);
+    for (const CombineInstance& instance : instances) {
+      const Mesh& mesh = *instance.mesh;
+      const float* m = instance.transform.GetPtr();
+      float r[3][3];  // columns scaled to length 1
+      for (int column = 0; column < 3; ++column) {
+        const float* c = m + 4 * column;
+        const float length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        for (int row = 0; row < 3; ++row) r[row][column] = c[row] / length;
+      }
+      const uint32_t offset = static_cast<uint32_t>(v);
+      for (int i = 0; i < mesh.GetVertexCount(); ++i, ++v) {
+        const Vector3f p = mesh.GetVertices()[size_t(i)];
+        const Vector3f expected(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+        ASSERT_TRUE(same(out->GetVertices()[v], expected)) << v;
+        Vector3f normal(0, 1, 0);
+        if (!mesh.GetNormals().empty()) {
+          const Vector3f q = mesh.GetNormals()[size_t(i)];
+          normal = Vector3f(r[0][0] * q.x + r[0][1] * q.y + r[0][2] * q.z, r[1][0] * q.x + r[1][1] * q.y + r[1][2] * q.z,
+                            r[2][0] * q.x + r[2][1] * q.y + r[2][2] * q.z);
+        }
+        ASSERT_TRUE(same(out->GetNormals()[v], normal)) << v;
+        Vector4f tangent(1, 0, 0, 1);
+        if (!mesh.GetTangents().empty()) {
+          const Vector4f t = mesh.GetTangents()[size_t(i)];
+          tangent = Vector4f(r[0][0] * t.x + r[0][1] * t.y + r[0][2] * t.z, r[1][0] * t.x + r[1][1] * t.y + r[1][2] * t.z,
+                             r[2][0] * t.x + r[2][1] * t.y + r[2][2] * t.z, t.w);
+        }
+        ASSERT_TRUE(same(out->GetTangents()[v], tangent)) << v;
+        const Vector2f coordinates = mesh.GetUV().empty() ? Vector2f(0, 0) : mesh.GetUV()[size_t(i)];
+        ASSERT_TRUE(same(out->GetUV()[v], coordinates)) << v;
+        const ColorRGBA32 color = mesh.GetColors().empty() ? ColorRGBA32(255, 255, 255, 255) : mesh.GetColors()[size_t(i)];
+        ASSERT_TRUE(same(out->GetColors()[v], color)) << v;
+      }
+      for (uint16_t source : Indices(mesh)) ASSERT_EQ(combinedIndices[index++], source + offset);
+      for (uint32_t source : mesh.GetCollisionTriangles()) {
+        ASSERT_EQ(out->GetCollisionTriangles()[collision++], source + offset);
+        highest = std::max(highest, source + offset + 1);
+      }
+    }
+    EXPECT_EQ(v, out->GetVertices().size());
+    EXPECT_EQ(index, combinedIndices.size());
+    EXPECT_EQ(collision, out->GetCollisionTriangles().size());
+    EXPECT_EQ(out->GetCollisionVertexCount(), static_cast<int>(highest));
+    const AABB combined = out->GetBounds();
+    std::vector<AABB> parts;
+    for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) parts.push_back(out->GetSubMesh(s).localAABB);
+    out->RecalculateBounds();
+    EXPECT_TRUE(same(combined, out->GetBounds()));
+    for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) EXPECT_TRUE(same(parts[s], out->GetSubMesh(s).localAABB)) << s;
+  }
 }
 
 TEST_F(MeshCombinerTest, RefusedCombinationsLeaveTheOutput) {

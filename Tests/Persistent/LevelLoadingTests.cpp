@@ -176,6 +176,14 @@ TEST_F(LevelLoadingTest, AnAdditiveLoadKeepsSharedAssetsWithTheirFileAndMakesLev
   EXPECT_EQ(first->m_Target.GetInstanceID(), operation->GetLevelIDs()[1]);
   RunFramesUntilCompleted(*operation);
   operation->Release();
+
+  // Listed by a base class over the open files: the shared assets, not the
+  // level's objects, which were read detached from their file (listing
+  // them would name copies nobody loaded).
+  std::vector<int> listed;
+  m_Manager->FindInstanceIDsOfClass(ClassID(NamedObject), listed);
+  EXPECT_EQ(listed, (std::vector<int>{m_Manager->GetInstanceIDFromPathAndPathID(assets, 1),
+                                      m_Manager->GetInstanceIDFromPathAndPathID(assets, 2)}));
 }
 
 TEST_F(LevelLoadingTest, LevelManagersAwakeFirstThenTheRestByClassOrderNotFileOrder) {

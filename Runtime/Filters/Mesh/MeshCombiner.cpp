@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/TriangleStrips.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -23,6 +27,99 @@ Matrix3x3f RotationOnly(const Matrix4x4f& matrix) {
       for (int row = 0; row < 3; ++row) rotation.Get(row, column) /= length;
   }
   return rotation;
+}
+
+// The values make(0) .. make(count - 1) as a random-access range, so that
+// vector::insert constructs each appended value in place: appending n values
+// costs one pass, not a zero fill before the real values are written.
+template <class Make>
+class MadeValues {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = decltype(std::declval<const Make&>()(size_t(0)));
+  using difference_type = std::ptrdiff_t;
+  using pointer = const value_type*;
+  using reference = value_type;
+
+  MadeValues(const Make& make, size_t at) : m_Make(make), m_At(at) {}
+  value_type operator*() const { return m_Make(m_At); }
+  value_type operator[](difference_type k) const { return m_Make(m_At + static_cast<size_t>(k)); }
+  MadeValues& operator++() {
+    ++m_At;
+    return *this;
+  }
+  MadeValues operator++(int) {
+    MadeValues before = *this;
+    ++m_At;
+    return before;
+  }
+  MadeValues& operator--() {
+    --m_At;
+    return *this;
+  }
+  MadeValues operator--(int) {
+    MadeValues before = *this;
+    --m_At;
+    return before;
+  }
+  MadeValues& operator+=(difference_type k) {
+    m_At = static_cast<size_t>(static_cast<difference_type>(m_At) + k);
+    return *this;
+  }
+  MadeValues& operator-=(difference_type k) { return *this += -k; }
+  MadeValues operator+(difference_type k) const { return MadeValues(*this) += k; }
+  MadeValues operator-(difference_type k) const { return MadeValues(*this) += -k; }
+  difference_type operator-(const MadeValues& other) const {
+    return static_cast<difference_type>(m_At) - static_cast<difference_type>(other.m_At);
+  }
+  bool operator==(const MadeValues& other) const { return m_At == other.m_At; }
+  bool operator!=(const MadeValues& other) const { return m_At != other.m_At; }
+  bool operator<(const MadeValues& other) const { return m_At < other.m_At; }
+  bool operator>(const MadeValues& other) const { return m_At > other.m_At; }
+  bool operator<=(const MadeValues& other) const { return m_At <= other.m_At; }
+  bool operator>=(const MadeValues& other) const { return m_At >= other.m_At; }
+
+ private:
+  // Held by value: the values it reads then live in registers, where the
+  // stores of the values made cannot be taken to change them.
+  Make m_Make;
+  size_t m_At;
+};
+
+// The box widened by each position in order, as Encapsulate does, with the
+// box in locals: kept in memory, every step would wait for the one before
+// to be stored (the box might alias the positions). The components are
+// stored one by one: built as a box, the compiler packs them every step.
+template <class PositionAt>
+void WidenBy(MinMaxAABB& box, size_t count, const PositionAt& at) {
+  float minX = box.m_Min.x, minY = box.m_Min.y, minZ = box.m_Min.z;
+  float maxX = box.m_Max.x, maxY = box.m_Max.y, maxZ = box.m_Max.z;
+  for (size_t i = 0; i < count; ++i) {
+    const Vector3f& p = at(i);
+    minX = FloatMin(minX, p.x);
+    minY = FloatMin(minY, p.y);
+    minZ = FloatMin(minZ, p.z);
+    maxX = FloatMax(maxX, p.x);
+    maxY = FloatMax(maxY, p.y);
+    maxZ = FloatMax(maxZ, p.z);
+  }
+  box.m_Min.x = minX;
+  box.m_Min.y = minY;
+  box.m_Min.z = minZ;
+  box.m_Max.x = maxX;
+  box.m_Max.y = maxY;
+  box.m_Max.z = maxZ;
+}
+void WidenByPositions(MinMaxAABB& box, const Vector3f* positions, size_t count) {
+  WidenBy(box, count, [positions](size_t i) -> const Vector3f& { return positions[i]; });
+}
+void WidenByIndexedPositions(MinMaxAABB& box, const Vector3f* positions, const uint16_t* indices, size_t count) {
+  WidenBy(box, count, [positions, indices](size_t i) -> const Vector3f& { return positions[indices[i]]; });
+}
+
+template <class T, class Make>
+void AppendMade(std::vector<T>& out, size_t count, const Make& make) {
+  out.insert(out.end(), MadeValues<Make>(make, 0), MadeValues<Make>(make, count));
 }
 
 template <class T>
@@ -133,8 +230,23 @@ bool PlanCombine(const std::vector<CombineInstance>& instances, const Mesh& outp
 // The combined mesh as it is built, moved into the output at the end. A
 // friend of Mesh for that last step only.
 struct CombinedMesh {
-  // Every channel sized exactly in advance: appending never moves one.
-  CombinedMesh(const CombinePlan& plan, bool merge) : submeshes(merge ? 1 : plan.inputs) {
+  // Every channel sized exactly in advance: appending never moves one. The
+  // channels are built in the output's own arrays, emptied: combining again
+  // into the same mesh writes memory that is already there (and likely in
+  // the cache) instead of new arrays beside the old ones.
+  CombinedMesh(const CombinePlan& plan, bool merge, Mesh& output) : submeshes(merge ? 1 : plan.inputs) {
+    TakeEmptied(positions, output.m_Vertices);
+    TakeEmptied(normals, output.m_Normals);
+    TakeEmptied(tangents, output.m_Tangents);
+    TakeEmptied(uv, output.m_UV);
+    TakeEmptied(uv1, output.m_UV1);
+    TakeEmptied(colors, output.m_Colors);
+    TakeEmptied(skin, output.m_Skin);
+    TakeEmptied(collision, output.m_CollisionTriangles);
+    if (!plan.allStrips) {
+      submeshBoxes.resize(submeshes.size());
+      submeshBoxesFound = true;
+    }
     indices.reserve(plan.allStrips ? plan.stripTotal : plan.listTotal);
     bindposes.reserve(plan.hasSkin ? plan.bindPoseTotal : 0);
     collision.reserve(plan.collisionTotal);
@@ -149,16 +261,18 @@ struct CombinedMesh {
   // A list submesh's 16-bit indices, each moved by offset.
   void AppendListIndices(const Mesh& mesh, const SubMesh& submesh, uint16_t offset) {
     const uint8_t* from = mesh.m_IndexBuffer.data() + submesh.firstByte;
-    const size_t at = indices.size();
-    indices.resize(at + submesh.indexCount);
-    uint16_t* to = indices.data() + at;
-    for (uint32_t i = 0; i < submesh.indexCount; ++i) {
+    AppendMade(indices, submesh.indexCount, [from, offset](size_t i) {
       uint16_t index;
       std::memcpy(&index, from + 2 * i, 2);
-      to[i] = static_cast<uint16_t>(index + offset);
-    }
+      return static_cast<uint16_t>(index + offset);
+    });
   }
   void StoreInto(Mesh& output, bool hasSkin);
+  template <class T>
+  static void TakeEmptied(std::vector<T>& to, std::vector<T>& from) {
+    to.swap(from);
+    to.clear();
+  }
 
   std::vector<Vector3f> positions, normals;
   std::vector<Vector4f> tangents;
@@ -171,14 +285,20 @@ struct CombinedMesh {
   std::vector<SubMesh> submeshes;
   uint32_t collisionCount = 0;
   MinMaxAABB bounds;  // of the positions, widened in output order
+  // List mode: each submesh's box, widened index by index in output order
+  // while its indices are appended (as a recalculation walks them), while
+  // the positions they name are still in the cache. Not kept when an index
+  // names a position not yet written: the recalculation then finds it.
+  std::vector<MinMaxAABB> submeshBoxes;
+  bool submeshBoxesFound = false;
 };
 
 void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
   output.Clear();
   output.m_Use16BitIndices = 1;
   output.m_SubMeshes = std::move(submeshes);
-  output.m_IndexBuffer.resize(indices.size() * 2);
-  if (!indices.empty()) std::memcpy(output.m_IndexBuffer.data(), indices.data(), indices.size() * 2);
+  const uint8_t* indexBytes = reinterpret_cast<const uint8_t*>(indices.data());
+  output.m_IndexBuffer.assign(indexBytes, indexBytes + indices.size() * 2);
   output.m_Vertices = std::move(positions);
   output.m_Normals = std::move(normals);
   output.m_Tangents = std::move(tangents);
@@ -194,7 +314,14 @@ void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
   // As RecalculateBounds would find them: the box was widened by every
   // position in the order of the vertices.
   output.m_LocalAABB = output.m_Vertices.empty() ? AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)) : AABB(bounds);
-  for (uint32_t i = 0; i < output.m_SubMeshes.size(); ++i) output.RecalculateSubMeshBounds(i);
+  for (uint32_t i = 0; i < output.m_SubMeshes.size(); ++i) {
+    SubMesh& submesh = output.m_SubMeshes[i];
+    if (!submeshBoxesFound)
+      output.RecalculateSubMeshBounds(i);
+    else
+      submesh.localAABB =
+          submesh.indexCount == 0 ? AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)) : AABB(submeshBoxes[i]);
+  }
   output.NotifyUsers(kDidModifyMeshBounds);
 }
 
@@ -210,38 +337,29 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
   const size_t n = static_cast<size_t>(mesh.GetVertexCount());
   const Matrix3x3f rotation = RotationOnly(instance.transform);
   const size_t first = out.positions.size();
-  out.positions.resize(first + n);
   const Vector3f* from = mesh.GetVertices().data();
-  Vector3f* to = out.positions.data() + first;
-  MinMaxAABB& box = out.bounds;
   if (useMatrices) {
     const float* m = instance.transform.GetPtr();
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6], m8 = m[8], m9 = m[9], m10 = m[10],
                 m12 = m[12], m13 = m[13], m14 = m[14];
-    for (size_t i = 0; i < n; ++i) {
+    AppendMade(out.positions, n, [=](size_t i) {
       const float x = from[i].x, y = from[i].y, z = from[i].z;
-      to[i] = Vector3f(m0 * x + m4 * y + m8 * z + m12, m1 * x + m5 * y + m9 * z + m13, m2 * x + m6 * y + m10 * z + m14);
-      box.Encapsulate(to[i]);
-    }
+      return Vector3f(m0 * x + m4 * y + m8 * z + m12, m1 * x + m5 * y + m9 * z + m13, m2 * x + m6 * y + m10 * z + m14);
+    });
   } else {
-    for (size_t i = 0; i < n; ++i) {
-      to[i] = from[i];
-      box.Encapsulate(to[i]);
-    }
+    out.positions.insert(out.positions.end(), from, from + n);
   }
+  WidenByPositions(out.bounds, out.positions.data() + first, n);
   if (plan.hasNormals) {
     if (useMatrices && mesh.GetNormals().size() == n) {
-      const size_t at = out.normals.size();
-      out.normals.resize(at + n);
       const Vector3f* source = mesh.GetNormals().data();
-      Vector3f* target = out.normals.data() + at;
       const float r0 = rotation.Get(0, 0), r1 = rotation.Get(1, 0), r2 = rotation.Get(2, 0), r3 = rotation.Get(0, 1),
                   r4 = rotation.Get(1, 1), r5 = rotation.Get(2, 1), r6 = rotation.Get(0, 2), r7 = rotation.Get(1, 2),
                   r8 = rotation.Get(2, 2);
-      for (size_t i = 0; i < n; ++i) {
+      AppendMade(out.normals, n, [=](size_t i) {
         const float x = source[i].x, y = source[i].y, z = source[i].z;
-        target[i] = Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
-      }
+        return Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
+      });
     } else {
       AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
     }
@@ -303,7 +421,7 @@ void AppendStrip(const CombineInstance& instance, uint16_t offset, bool merge, C
 }
 
 void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& stripList, uint16_t offset, bool merge,
-                CombinedMesh& out, SubMesh& submesh) {
+                size_t input, CombinedMesh& out, SubMesh& submesh) {
   const size_t before = out.indices.size();
   const SubMesh& source = instance.mesh->GetSubMesh(static_cast<uint32_t>(instance.subMeshIndex));
   if (source.isTriStrip) {
@@ -312,6 +430,19 @@ void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& st
     out.AppendListIndices(*instance.mesh, source, offset);
   }
   const size_t count = out.indices.size() - before;
+  if (out.submeshBoxesFound) {
+    MinMaxAABB& box = out.submeshBoxes[merge ? 0 : input];
+    const uint16_t* indices = out.indices.data() + before;
+    const Vector3f* positions = out.positions.data();
+    const size_t written = out.positions.size();
+    size_t highest = 0;
+    for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, indices[i]);
+    if (count != 0 && highest >= written) {
+      out.submeshBoxesFound = false;
+    } else {
+      WidenByIndexedPositions(box, positions, indices, count);
+    }
+  }
   if (!merge) {
     submesh.firstByte = static_cast<uint32_t>(2 * before);
     submesh.indexCount = static_cast<uint32_t>(count);
@@ -329,22 +460,25 @@ void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, siz
   if (plan.allStrips)
     AppendStrip(instance, o, merge, out, submesh);
   else
-    AppendList(instance, plan.stripLists[input], o, merge, out, submesh);
+    AppendList(instance, plan.stripLists[input], o, merge, input, out, submesh);
   if (!merge) {
     submesh.firstVertex = offset;
     submesh.vertexCount = static_cast<uint32_t>(mesh.GetVertexCount());
   }
   const std::vector<uint32_t>& collision = mesh.GetCollisionTriangles();
   if (!collision.empty()) {
-    const size_t at = out.collision.size();
-    out.collision.resize(at + collision.size());
-    uint32_t* to = out.collision.data() + at;
-    uint32_t highest = out.collisionCount;
-    for (size_t i = 0; i < collision.size(); ++i) {
-      to[i] = collision[i] + offset;
-      highest = std::max(highest, collision[i] + offset + 1);
-    }
-    out.collisionCount = highest;
+    const size_t at = out.collision.size(), count = collision.size();
+    const uint32_t* from = collision.data();
+    AppendMade(out.collision, count, [from, offset](size_t i) { return from[i] + offset; });
+    // The largest index + 1 (in 32-bit arithmetic, as the count is kept) in
+    // four running maxima: one would make each step wait for the last.
+    const uint32_t* to = out.collision.data() + at;
+    uint32_t highest[4] = {out.collisionCount, out.collisionCount, out.collisionCount, out.collisionCount};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+      for (size_t lane = 0; lane < 4; ++lane) highest[lane] = std::max(highest[lane], to[i + lane] + 1);
+    for (; i < count; ++i) highest[0] = std::max(highest[0], to[i] + 1);
+    out.collisionCount = std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));
   }
 }
 
@@ -367,7 +501,7 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
   CombinePlan plan;
   if (!PlanCombine(instances, output, plan)) return;
 
-  CombinedMesh combined(plan, merge);
+  CombinedMesh combined(plan, merge, output);
   uint32_t offset = 0, boneOffset = 0;
   size_t input = 0;
   for (const CombineInstance& instance : instances) {
