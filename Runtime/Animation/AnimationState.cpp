@@ -27,6 +27,8 @@ long PeriodOf(double quotient) {
   return quotient < 0.0 ? static_cast<long>(quotient - 0.99999994) : static_cast<long>(quotient);
 }
 
+int SignOf(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
+
 double CurrentTime() {
   const TimeManager* time = GetTimeManager();
   return time ? time->GetCurTime() : 0.0;
@@ -72,6 +74,7 @@ void AnimationState::Init(const std::string& name, AnimationClip* clip, double e
   m_Name = name;
   m_EventIndex = -1;
   m_SyncEventIndex = true;
+  m_NoFurtherEvent = false;
   m_Time = 0.0;
   m_BlendMode = kBlendMode;
   m_Layer = 0;
@@ -98,6 +101,7 @@ void AnimationState::SetTime(double time) {
   m_Time = time;
   m_WrappedTime = WrapStateTime(static_cast<float>(time), GetRange(), m_WrapMode);
   m_SyncEventIndex = true;
+  m_NoFurtherEvent = false;
   ++m_TimeSetCount;
 }
 
@@ -169,11 +173,15 @@ bool AnimationState::UpdateFading(float delta) {
   return false;
 }
 
-int AnimationState::FireEvents(float toTime, bool forward, Animation& owner) {
+int AnimationState::FireEvents(float toTime, bool forward, Animation& owner, float from, double fromTime) {
   AnimationClip* clip = m_Clip;
   if (!clip) return kWalkCompleted;
   const int count = static_cast<int>(clip->GetEvents().size());
-  if (m_SyncEventIndex) {
+  if (m_SyncEventIndex && m_NoFurtherEvent) {
+    // A handler stopped the state on its event: that event is next.
+    m_SyncEventIndex = false;
+    m_NoFurtherEvent = false;
+  } else if (m_SyncEventIndex) {
     const AnimationClip::Events& events = clip->GetEvents();
     const float w = m_WrappedTime;
     if (forward) {
@@ -191,21 +199,44 @@ int AnimationState::FireEvents(float toTime, bool forward, Animation& owner) {
           break;
         }
     }
+    m_NoFurtherEvent = m_EventIndex < 0 || m_EventIndex >= count;
     m_SyncEventIndex = false;
   }
+  const int speedSign = SignOf(m_Speed);
   while (m_EventIndex >= 0 && m_EventIndex < count) {
     AnimationEvent& event = clip->GetEvents()[static_cast<size_t>(m_EventIndex)];
     if (forward ? event.time > toTime : event.time < toTime) break;
+    const float eventTime = event.time;
     const int ownerID = owner.GetInstanceID();
     const int clipID = clip->GetInstanceID();
     const uint32_t timeSets = m_TimeSetCount;
+    const double timeBefore = m_Time;
     FireAnimationEvent(event, *this, owner);
     // A handler may have destroyed the component (and with it this state)
     // or the clip: nothing of either is touched again.
     if (!StillExists(ownerID, &owner)) return kWalkGone;
     if (!StillExists(clipID, clip) || m_Clip != clip) return kWalkGone;
-    if (m_TimeSetCount != timeSets) return kWalkStopped;
-    m_EventIndex += forward ? 1 : -1;
+    if (m_TimeSetCount == timeSets) {
+      m_EventIndex += forward ? 1 : -1;
+      continue;
+    }
+    // The time is compared in single precision, the precision scripts see.
+    const bool sameTime = static_cast<float>(m_Time) == static_cast<float>(timeBefore);
+    if (sameTime && SignOf(m_Speed) != speedSign) {
+      // The handler only reversed (or halted) the state: it stands on this
+      // event, and the time it has not yet walked is dropped.
+      m_WrappedTime = eventTime;
+      m_Time = fromTime + speedSign * static_cast<double>(std::fabs(eventTime - from));
+      if (m_Speed == 0.0f) {
+        m_SyncEventIndex = true;
+        m_NoFurtherEvent = true;
+      } else {
+        m_EventIndex -= forward ? 1 : -1;
+        m_SyncEventIndex = false;
+        m_NoFurtherEvent = false;
+      }
+    }
+    return kWalkStopped;
   }
   return kWalkCompleted;
 }
@@ -227,34 +258,39 @@ bool AnimationState::UpdateAnimationState(double globalTime, Animation& owner) {
     bool gone = false;
     // One walk of the events; false unless it completed. Once the walk
     // reports the component or clip gone, this state is not touched again.
-    auto walk = [&](float to, bool walkForward) {
+    // A walk after a turn starts at the turn point, `turned` seconds of
+    // state time after the update's start.
+    auto walk = [&](float to, bool walkForward, float from, float turned) {
       if (gone) return false;
-      const int result = FireEvents(to, walkForward, owner);
+      const double fromTime = oldTime + (forward ? 1.0 : -1.0) * static_cast<double>(turned);
+      const int result = FireEvents(to, walkForward, owner, from, fromTime);
       gone = result == kWalkGone;
       return result == kWalkCompleted;
     };
     switch (m_WrapMode) {
       case 2:
         if (start <= next && next < end) {
-          if (events) walk(next, forward);
+          if (events) walk(next, forward, w, 0.0f);
         } else {
           const bool below = next < start;
           next = start + static_cast<float>(RepeatTimeDouble(m_Time - start, static_cast<double>(end) - start));
-          if (events && walk(below ? start : end, !below)) {
+          const float turn = below ? start : end;
+          if (events && walk(turn, !below, w, 0.0f)) {
             const int count = static_cast<int>(m_Clip->GetEvents().size());
             m_EventIndex = below ? count - 1 : 0;
             m_SyncEventIndex = false;
-            walk(next, !below);
+            m_NoFurtherEvent = false;
+            walk(next, !below, below ? end : start, std::fabs(turn - w));
           }
         }
         break;
       case 1:
       case 8:
         next = static_cast<float>(m_Time < start ? start : (m_Time > end ? end : m_Time));
-        if (events) walk(static_cast<float>(m_Time), forward);
+        if (events) walk(static_cast<float>(m_Time), forward, w, 0.0f);
         break;
       case 0:
-        if (events) walk(next, forward);
+        if (events) walk(next, forward, w, 0.0f);
         break;
       case 4: {
         const double length = static_cast<double>(end) - start;
@@ -265,24 +301,26 @@ bool AnimationState::UpdateAnimationState(double globalTime, Animation& owner) {
         bool newForward = forward;
         if (p1 % 2 != 0) newForward = !newForward;
         if (p0 == p1) {
-          walk(next, newForward);
+          walk(next, newForward, w, 0.0f);
         } else if (!newForward) {
-          if (walk(end, true)) {
+          if (walk(end, true, w, 0.0f)) {
             const AnimationClip::Events& list = m_Clip->GetEvents();
             int index = static_cast<int>(list.size()) - 1;
             if (index > 0 && list.back().time == end) --index;
             m_EventIndex = index;
             m_SyncEventIndex = false;
-            walk(next, false);
+            m_NoFurtherEvent = false;
+            walk(next, false, end, std::fabs(end - w));
           }
         } else {
-          if (walk(start, false)) {
+          if (walk(start, false, w, 0.0f)) {
             const AnimationClip::Events& list = m_Clip->GetEvents();
             int index = 0;
             if (list.size() > 1 && list.front().time == start) index = 1;
             m_EventIndex = index;
             m_SyncEventIndex = false;
-            walk(next, true);
+            m_NoFurtherEvent = false;
+            walk(next, true, start, std::fabs(w - start));
           }
         }
         break;

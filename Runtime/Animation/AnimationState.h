@@ -108,8 +108,10 @@ class AnimationState {
   void UpdateStopTime();
   // Walks the clip's events up to toTime: 0 completed, 1 stopped because a
   // handler set the time, 2 the component or the clip is gone (this state
-  // may be destroyed: the caller touches nothing more).
-  int FireEvents(float toTime, bool forward, Animation& owner);
+  // may be destroyed: the caller touches nothing more). The walk's segment
+  // starts at wrapped time `from`, which is unwrapped time `fromTime`; a
+  // handler that reverses the speed puts the time back on its event there.
+  int FireEvents(float toTime, bool forward, Animation& owner, float from, double fromTime);
 
   uint32_t m_WrapperHandle = 0;
   Curve* m_Curves = nullptr;
@@ -125,6 +127,10 @@ class AnimationState {
   uint8_t m_Flags = 0;
   bool m_IsClone = false;
   bool m_SyncEventIndex = true;
+  // Set by a search that found no event ahead. Set together with the sync
+  // request it means "walk on from the cursor" (a handler stopped the state
+  // on its event).
+  bool m_NoFurtherEvent = false;
   int m_EventIndex = -1;
   int m_DirtyMask = kDirtyBindCurves | kDirtySort;
   int m_WrapMode = 0;

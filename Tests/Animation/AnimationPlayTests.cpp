@@ -135,6 +135,64 @@ TEST_F(AnimationPlayTest, AHandlerThatRewindsStopsTheWalk) {
   EXPECT_EQ(animation->GetState("rewind")->GetWrappedTime(), 0.0f);
 }
 
+// A handler that sets the time to what it is and reverses (or halts) the
+// speed puts the state on its event: the rest of the update is dropped, and
+// the event does not fire again as the state walks back (a halted state
+// fires it again when it moves on).
+TEST_F(AnimationPlayTest, AHandlerThatReversesTheSpeedTurnsTheWalkAtItsEvent) {
+  struct Case {
+    const char* name;
+    float newSpeed;
+    int wrapMode;
+    float end;
+    double startTime;  // set before the first update
+    double firstUpdate;
+    double turnTime;  // the state's time right after the turn
+    double secondUpdate;  // elapsed, with the speed the handler left (halted: 1)
+    std::vector<std::string> names;
+    float finalWrappedTime;
+  };
+  const Case cases[] = {
+      {"reversed", -1.0f, kWrapLoop, 2.0f, 0.0, 0.6, 0.5, 0.4, {"A", "B", "A"}, 0.1f},
+      {"halted", 0.0f, kWrapLoop, 2.0f, 0.0, 0.6, 0.5, 0.4, {"A", "B", "B", "C"}, 0.9f},
+      // Past the loop's end: the turn at 0.05 lies 0.35 s into the update.
+      {"reversed after a wrap", -1.0f, kWrapLoop, 1.0f, 0.7, 0.4, 1.05, 0.35, {"C", "A", "C"}, 0.7f},
+      {"reversed in ping-pong", -1.0f, kWrapPingPong, 1.0f, 0.6, 0.3, 0.75, 0.3, {"C", "B"}, 0.45f},
+  };
+  for (const Case& test : cases) {
+    world->SetTime(0.0);
+    host.names.clear();
+    AnimationClip* clip = Clip("turn", test.wrapMode, 0.0f, test.end);
+    const bool wraps = test.end == 1.0f;
+    AddEvent(*clip, wraps ? 0.05f : 0.25f, "A");
+    AddEvent(*clip, wraps ? 0.55f : 0.5f, "B");
+    AddEvent(*clip, 0.75f, "C");
+    Animation* animation = Animated({clip});
+    animation->Play("turn", 0);
+    AnimationState* state = animation->GetState("turn");
+    state->SetTime(test.startTime);
+    const std::string turner = test.wrapMode == kWrapPingPong ? "C" : (wraps ? "A" : "B");
+    const float newSpeed = test.newSpeed;
+    host.handlers[turner] = [newSpeed](AnimationState& s) {
+      s.SetSpeed(newSpeed);
+      s.SetTime(s.GetTime());
+    };
+    animation->UpdateAnimation(test.firstUpdate);
+    EXPECT_NEAR(state->GetTime(), test.turnTime, 1e-5) << test.name;
+    host.handlers.clear();
+    if (test.newSpeed == 0.0f) {
+      animation->UpdateAnimation(test.firstUpdate + 0.1);  // halted: nothing walks
+      state->SetSpeed(1.0f);
+      animation->UpdateAnimation(test.firstUpdate + 0.1 + test.secondUpdate);
+    } else {
+      animation->UpdateAnimation(test.firstUpdate + test.secondUpdate);
+    }
+    EXPECT_EQ(host.names, test.names) << test.name;
+    EXPECT_NEAR(state->GetWrappedTime(), test.finalWrappedTime, 1e-5f) << test.name;
+    DestroyGameObjectHierarchy(animation->GetGameObject());
+  }
+}
+
 TEST_F(AnimationPlayTest, HandlersMayDestroyTheGameObjectTheComponentOrTheClip) {
   struct Case {
     const char* name;
