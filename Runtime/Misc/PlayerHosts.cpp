@@ -92,12 +92,18 @@ void PlayerLifecycleHost::DestroyRenderBufferAndGUIManagers() {
   DestroyGUIManager();
 }
 
-// A new level starts with the screen as the target and no render-texture surfaces.
+// A new level starts with the screen as the target and no render-texture
+// surfaces. Its emitters run once and its renderers enter the scene now, so
+// the level's first frame (and anything the end-of-load calls look at) sees
+// particles and current bounds rather than waiting for a frame's update.
 void PlayerLifecycleHost::ResetAfterLevelLoad() {
   TextMeshGenerator2::Flush();
-  if (!IsGfxDevice()) return;
-  RenderTexture::ReleaseAll();
-  GetGfxDevice().InvalidateState();
+  if (IsGfxDevice()) {
+    RenderTexture::ReleaseAll();
+    GetGfxDevice().InvalidateState();
+  }
+  ParticleEmitter::UpdateAll();
+  ::UpdateDirtyRenderers();
 }
 
 void PlayerLifecycleHost::FlushTextMeshes() { TextMeshGenerator2::Flush(); }

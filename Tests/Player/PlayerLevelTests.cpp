@@ -1,5 +1,6 @@
 // The player's level loading: objects kept across a level replacement, the
-// level messages, the resolution of level files, additive loads merging
+// level messages, the level's particles and renderers ready at the end of a
+// load, the resolution of level files, additive loads merging
 // lightmaps, and loads completing at a frame fixed by the frame sequence.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -141,6 +144,47 @@ TEST(PlayerLevelTest, LevelLoadCallsRunAfterTheFirstLevelAndAfterAReplacement) {
   });
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(TraceOf(run.output), "start-up call first | | frame call second |") << run.output;
+}
+
+// A replacing load runs the emitters once and puts the renderers waiting
+// for the scene into it before the end-of-load calls run: a one-shot
+// emitter of the new level already holds its particles and its renderer is
+// in the scene, before the first frame of the level updates anything.
+TEST(PlayerLevelTest, AReplacementEmitsAndPlacesTheLevelsRenderersBeforeItsFirstFrame) {
+  EnsurePlayerTestClassesRegistered();
+  const std::string emitter =
+      R"({"class": "EllipsoidParticleEmitter", "pathID": 2002, "fields": {"m_GameObject": {"m_FileID": 0, )"
+      R"("m_PathID": 2000}, "m_Enabled": 1, "m_Emit": 1, "minSize": 0.5, "maxSize": 0.5, "minEnergy": 10, )"
+      R"("maxEnergy": 10, "minEmission": 3, "maxEmission": 3, "m_OneShot": 1, "m_Ellipsoid": {"x": 0, "y": 0, "z": 0}}})";
+  const std::string renderer =
+      R"({"class": "ParticleRenderer", "pathID": 2003, "fields": {"m_GameObject": {"m_FileID": 0, "m_PathID": 2000}, )"
+      R"("m_Enabled": 1, "m_StretchParticles": 0, "m_MaxParticleSize": 1}})";
+  const std::string bundle = WritePlayerBundle(
+      "loadparticles", {GameObjectJSON(1000, "First", {{4, 1001}}) + ", " + TransformJSON(1001, 1000),
+                        GameObjectJSON(2000, "Emitter", {{4, 2001}, {15, 2002}, {26, 2003}}) + ", " +
+                            TransformJSON(2001, 2000) + ", " + emitter + ", " + renderer});
+  static const auto state = [](const char* when) {
+    Korvo::GameObject* object = SceneObject("Emitter");
+    ParticleEmitter* particles = object ? object->QueryComponent<ParticleEmitter>() : nullptr;
+    ParticleRenderer* drawn = object ? object->QueryComponent<ParticleRenderer>() : nullptr;
+    if (!particles || !drawn) return AddTrace(std::string(when) + " no emitter");
+    AddTrace(std::string(when) + " particles " + std::to_string(particles->GetParticles().size()) +
+             (drawn->IsPendingSceneUpdate() ? " pending" : " placed") + (drawn->IsInScene() ? " in-scene" : " off-scene"));
+  };
+  static const auto atLoadEnd = [](Object*, void*) { state("load-end"); };
+  const ChildRun run = RunInChild([&] {
+    InstallStillClock();
+    StartPlayerWithoutGraphics(bundle);
+    SetPlayerDeterministicLoading(true);
+    PlayerStep();
+    CallDelayed(atLoadEnd, PPtr<Object>(GetTimeManager()), 0.0f, nullptr, 0.0f, nullptr,
+                DelayedCallManager::kAfterLoadingCompleted);
+    LoadThroughFrames(1, PreloadLevelOperation::kLoadLevel);
+    state("frame");
+  });
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(TraceOf(run.output), "load-end particles 3 placed in-scene frame particles 3 placed in-scene")
+      << run.output;
 }
 
 TEST(PlayerLevelTest, AnObjectAScriptKeepsSurvivesAReplacement) {
