@@ -64,7 +64,7 @@ Vector3f CharacterController::GetWorldCentre() const { return GetTransform().Tra
 void CharacterController::Create(Rigidbody*) {
   physkit::ControllerManager* manager = GetControllerManager();
   physkit::Scene* scene = GetMainPhysicsScene();
-  if (manager == nullptr || scene == nullptr) return;
+  if (manager == nullptr || scene == nullptr || !HasTransform()) return;
   physkit::CapsuleControllerDesc desc;
   const float slope = std::cos(m_SlopeLimit * 3.14159265358979f / 180.0f);
   desc.slopeLimit = slope < 0.0f ? 0.0f : slope;

@@ -39,6 +39,11 @@ Collider::~Collider() { Collider::Cleanup(); }
 
 Transform& Collider::GetTransform() const { return *GetGameObject().QueryComponent<Transform>(); }
 
+bool Collider::HasTransform() const {
+  const Korvo::GameObject* gameObject = GetGameObjectPtr();
+  return gameObject && gameObject->QueryComponent<Transform>();
+}
+
 void Collider::OnLayersChanged() {
   if (m_Shape) m_Shape->SetGroup(static_cast<uint16_t>(GetGameObject().GetLayer()));
 }

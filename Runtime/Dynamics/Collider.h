@@ -68,6 +68,9 @@ class Collider : public Korvo::Component {
   bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, RaycastHit& hit);
 
   Transform& GetTransform() const;
+  // A game object read from damaged data may have no transform: no shape is
+  // made for it then.
+  bool HasTransform() const;
   // Message handlers.
   void OnLayersChanged();
   void OnForceRecreate();

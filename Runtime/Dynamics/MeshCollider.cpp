@@ -67,6 +67,7 @@ bool MeshCollider::CreateShape(physkit::Mesh* kitMesh, Rigidbody* ignoreRigidbod
 
 void MeshCollider::Create(Rigidbody* ignoreRigidbody) {
   if (m_Shape) Cleanup();
+  if (!HasTransform()) return;
   Mesh* mesh = GetSharedMesh();
   if (mesh == nullptr) {
     m_BuiltMesh = 0;

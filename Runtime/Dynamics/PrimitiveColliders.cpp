@@ -122,6 +122,7 @@ void BoxCollider::SetCenter(const Vector3f& center) {
 
 void BoxCollider::Create(Rigidbody* ignoreRigidbody) {
   if (m_Shape) Cleanup();
+  if (!HasTransform()) return;
   physkit::ShapeDesc desc;
   desc.kind = physkit::ShapeKind::kBox;
   desc.halfExtents = ToKit(GetScaledHalfExtents());
@@ -208,6 +209,7 @@ AABB SphereCollider::GetBounds() {
 
 void SphereCollider::Create(Rigidbody* ignoreRigidbody) {
   if (m_Shape) Cleanup();
+  if (!HasTransform()) return;
   physkit::ShapeDesc desc;
   desc.kind = physkit::ShapeKind::kSphere;
   desc.radius = GetScaledRadius();
@@ -335,6 +337,7 @@ AABB CapsuleCollider::GetBounds() {
 
 void CapsuleCollider::Create(Rigidbody* ignoreRigidbody) {
   if (m_Shape) Cleanup();
+  if (!HasTransform()) return;
   physkit::ShapeDesc desc;
   desc.kind = physkit::ShapeKind::kCapsule;
   desc.radius = GetScaledRadius();

@@ -31,6 +31,11 @@ Rigidbody::~Rigidbody() {
 
 Transform& Rigidbody::GetTransform() const { return *GetGameObject().QueryComponent<Transform>(); }
 
+bool Rigidbody::HasTransform() const {
+  const Korvo::GameObject* gameObject = GetGameObjectPtr();
+  return gameObject && gameObject->QueryComponent<Transform>();
+}
+
 void Rigidbody::Reset() {
   Super::Reset();
   if (m_Actor) {
@@ -176,7 +181,7 @@ bool Rigidbody::IsSleeping() const { return m_Actor && m_Actor->IsSleeping(); }
 
 void Rigidbody::CreateActor(bool inMainScene) {
   physkit::Scene* scene = inMainScene ? GetMainPhysicsScene() : GetSecondPhysicsScene();
-  if (scene == nullptr) return;
+  if (scene == nullptr || !HasTransform()) return;
   if (m_Actor && m_InMainScene == inMainScene) return;
   PhysicsManager* manager = GetPhysicsManager();
   physkit::BodyDesc body;
@@ -322,7 +327,7 @@ void Rigidbody::PostLoad(int mode) {
   UpdateInterpolationNode();
   if (active) SetPoseFromTransform();
   if (!m_IsKinematic) m_TransformDriven = false;
-  if ((mode & kPostLoadActivated) && GetGameObjectPtr()) {
+  if ((mode & kPostLoadActivated) && HasTransform()) {
     MessageData data;
     GetTransform().SendMessageToHierarchy(kForceRecreateCollider, data);
   }

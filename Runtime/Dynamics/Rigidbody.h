@@ -82,6 +82,9 @@ class Rigidbody : public Korvo::Component {
   RigidbodyInterpolationNode* GetInterpolationNode() const { return m_Interpolation.get(); }
   ListNode<Rigidbody>& GetDepthNode() { return m_DepthNode; }
   Transform& GetTransform() const;
+  // A game object read from damaged data may have no transform: no actor is
+  // made for it then.
+  bool HasTransform() const;
 
  private:
   void ApplySettings();

@@ -24,6 +24,33 @@ using physkit::NullActor;
 
 NullActor& ActorOf(Rigidbody& body) { return *static_cast<NullActor*>(body.GetActor()); }
 
+// Damaged data can give an active game object physics components and no
+// transform: they make no actor, shape or controller, and nothing reads the
+// missing transform.
+TEST_F(PhysicsFixture, ComponentsOfAGameObjectWithoutATransformMakeNothing) {
+  for (const char* className : {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
+                                "CharacterController"}) {
+    SCOPED_TRACE(className);
+    Korvo::GameObject* gameObject = CreateGameObjectWithComponents("bare", nullptr, nullptr);
+    ASSERT_NE(gameObject, nullptr);
+    ASSERT_TRUE(gameObject->IsActive());
+    Kit().ClearCalls();
+    Object* object = Object::CreateInstance(Object::StringToClassID(className));
+    ASSERT_NE(object, nullptr);
+    Korvo::Component* component = static_cast<Korvo::Component*>(object);
+    component->Reset();
+    gameObject->AddComponentInternal(component);
+    if (Rigidbody* body = dynamic_cast<Rigidbody*>(component)) {
+      EXPECT_EQ(body->GetActor(), nullptr);
+    }
+    if (Collider* collider = dynamic_cast<Collider*>(component)) {
+      EXPECT_EQ(collider->GetShape(), nullptr);
+    }
+    EXPECT_EQ(Calls("createActor"), 0);
+    DestroyObjectImmediate(gameObject);
+  }
+}
+
 TEST_F(PhysicsFixture, ConstraintsKeepOnlyTheFreezeBits) {
   Rigidbody& body = Get<Rigidbody>(Make("body", {"Rigidbody"}));
   body.SetConstraints(0xFF);
