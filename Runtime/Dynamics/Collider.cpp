@@ -39,10 +39,16 @@ Collider::~Collider() { Collider::Cleanup(); }
 
 Transform& Collider::GetTransform() const { return *GetGameObject().QueryComponent<Transform>(); }
 
-bool Collider::HasTransform() const {
-  const Korvo::GameObject* gameObject = GetGameObjectPtr();
-  return gameObject && gameObject->QueryComponent<Transform>();
+bool HasLoadedTransform(const Korvo::Component& component) {
+  const Korvo::GameObject* gameObject = component.GetGameObjectPtr();
+  if (gameObject == nullptr) return false;
+  // While a damaged game object is still being loaded, an entry's stored
+  // class may not be its object's: only the object's own class counts.
+  const Korvo::Component* transform = QueryComponentByClassID(*gameObject, ClassID(Transform));
+  return transform && transform->IsDerivedFrom(ClassID(Transform));
 }
+
+bool Collider::HasTransform() const { return HasLoadedTransform(*this); }
 
 void Collider::OnLayersChanged() {
   if (m_Shape) m_Shape->SetGroup(static_cast<uint16_t>(GetGameObject().GetLayer()));

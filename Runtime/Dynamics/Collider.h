@@ -27,6 +27,10 @@ enum : int {
   kAnimationMovedPhysics = 0x10,
 };
 
+// Whether the component's game object has a real transform: one read from
+// damaged data may have none, or an entry that names another class.
+bool HasLoadedTransform(const Korvo::Component& component);
+
 class Collider : public Korvo::Component {
   REGISTER_DERIVED_ABSTRACT_CLASS(Collider, Korvo::Component)
   DECLARE_OBJECT_SERIALIZE(Collider)

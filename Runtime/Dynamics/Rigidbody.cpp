@@ -31,10 +31,7 @@ Rigidbody::~Rigidbody() {
 
 Transform& Rigidbody::GetTransform() const { return *GetGameObject().QueryComponent<Transform>(); }
 
-bool Rigidbody::HasTransform() const {
-  const Korvo::GameObject* gameObject = GetGameObjectPtr();
-  return gameObject && gameObject->QueryComponent<Transform>();
-}
+bool Rigidbody::HasTransform() const { return HasLoadedTransform(*this); }
 
 void Rigidbody::Reset() {
   Super::Reset();
