@@ -22,7 +22,9 @@ namespace {
 
 enum { kHideAndDontSave = 13, kSupportsWillRenderObject = 16 };
 
-Transform* gIdentityTransform = nullptr;
+// Kept by instance id: a sweep that deletes every object (the end of a test
+// or of a fuzz input) must not leave a dangling pointer behind.
+int gIdentityTransformID = 0;
 
 void SendToGameObject(Korvo::GameObject& gameObject, const MessageIdentifier& message) {
   MessageData data;
@@ -119,8 +121,10 @@ void Renderer::SetSubsetIndices(const std::vector<uint32_t>& indices) {
 
 // ---- Scene membership
 
+// A renderer of an asset file's game object (a prefab) stays out of the scene:
+// only its instances are drawn.
 bool Renderer::IsVisibleInScene() const {
-  return m_Enabled && m_Visible && GetGameObjectPtr() && GetGameObject().IsActive();
+  return m_Enabled && m_Visible && !IsPersistent() && GetGameObjectPtr() && GetGameObject().IsActive();
 }
 
 void Renderer::SetEnabled(bool enabled) {
@@ -209,17 +213,18 @@ void UpdateDirtyRenderers() {
 // ---- Transform
 
 Transform& GetIdentityTransform() {
-  if (!gIdentityTransform) {
-    gIdentityTransform = static_cast<Transform*>(Object::CreateInstance(ClassID(Transform)));
-    gIdentityTransform->SetHideFlags(kHideAndDontSave);
-    gIdentityTransform->Reset();
-  }
-  return *gIdentityTransform;
+  Object* existing = gIdentityTransformID ? IDToPointer(gIdentityTransformID) : nullptr;
+  if (existing && existing->GetClassID() == ClassID(Transform)) return *static_cast<Transform*>(existing);
+  Transform* transform = static_cast<Transform*>(Object::CreateInstance(ClassID(Transform)));
+  transform->SetHideFlags(kHideAndDontSave);
+  transform->Reset();
+  gIdentityTransformID = transform->GetInstanceID();
+  return *transform;
 }
 
 void ReleaseIdentityTransform() {
-  if (gIdentityTransform) DestroySingleObject(gIdentityTransform);
-  gIdentityTransform = nullptr;
+  if (Object* existing = gIdentityTransformID ? IDToPointer(gIdentityTransformID) : nullptr) DestroySingleObject(existing);
+  gIdentityTransformID = 0;
 }
 
 Transform& Renderer::GetRenderTransform() const {

@@ -83,6 +83,8 @@ TEST_F(RendererTest, SceneMembershipFollowsEnabledVisibleAndActive) {
       {"deactivate then activate",
        [](MeshRenderer& r) { r.GetGameObject().Deactivate(), r.GetGameObject().Activate(); }, false, true, true},
       {"enable while enabled", [](MeshRenderer& r) { r.SetEnabled(true); }, true, false, true},
+      // A prefab's renderer in an asset file is never drawn, only its instances.
+      {"persistent", [](MeshRenderer& r) { r.SetIsPersistent(true), r.SetVisible(true); }, false, false, false},
   };
   for (const MembershipCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +107,17 @@ TEST_F(RendererTest, SceneMembershipFollowsEnabledVisibleAndActive) {
     DestroyGameObjectHierarchy(renderer->GetGameObject());
     gameObjects.pop_back();
   }
+}
+
+// A sweep that deletes every object (the end of a test or of a fuzz input)
+// takes the shared identity transform with it; the next use makes a new one.
+TEST_F(RendererTest, TheIdentityTransformOutlivesASweepOfEveryObject) {
+  Transform& first = GetIdentityTransform();
+  EXPECT_EQ(&GetIdentityTransform(), &first);
+  DestroySingleObject(&first);
+  Transform& again = GetIdentityTransform();
+  EXPECT_EQ(again.GetClassID(), ClassID(Transform));
+  EXPECT_EQ(again.GetLocalToWorldMatrix().Get(0, 0), 1.0f);
 }
 
 TEST_F(RendererTest, DisabledRendererThatWasVisibleLeavesItsSlot) {
