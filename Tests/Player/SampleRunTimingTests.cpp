@@ -106,10 +106,16 @@ TEST(SampleRunTiming, ACappedFrameRateReplaysTheSameRunWithoutWaiting) {
   const PlayerProcessRun a = play(capped, "capped-a", first);
   const PlayerProcessRun b = play(capped, "capped-b", second);
   for (const PlayerProcessRun* run : {&uncapped, &a, &b}) ASSERT_EQ(run->status, 0) << run->All();
-  // Only the executable's address may differ between two runs.
+  // Only the executable's address may differ between two runs, and in the
+  // sanitized build the leak checker's closing count of the managed runtime's
+  // own suppressed blocks, which its collector's timing decides.
   const std::regex address("0x[0-9a-f]+");
+  const auto comparable = [&address](const std::string& err) {
+    std::string text = err.substr(0, err.find("Suppressions used:"));
+    return std::regex_replace(text, address, "ADDR");
+  };
   EXPECT_EQ(a.out, b.out);
-  EXPECT_EQ(std::regex_replace(a.err, address, "ADDR"), std::regex_replace(b.err, address, "ADDR"));
+  EXPECT_EQ(comparable(a.err), comparable(b.err));
   const std::vector<LoggedFrame> frames = LoggedFrames(a.err);
   ASSERT_GE(frames.size(), 600u);
   // The clock, not a wait, meets the cap: the game still moves 1/60 s a frame.
