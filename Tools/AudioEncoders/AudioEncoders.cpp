@@ -18,7 +18,7 @@ int16_t ToPcm16(float v) { return static_cast<int16_t>(std::lrint(std::clamp(v, 
 
 }  // namespace
 
-std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels, int rate) {
+std::vector<uint8_t> EncodeWav16(const std::vector<int16_t>& samples, int channels, int rate) {
   if (channels < 1 || rate < 1) return {};
   std::vector<uint8_t> out;
   const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
@@ -34,8 +34,15 @@ std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels
   PutLe(out, 16, 2);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   PutLe(out, bytes, 4);
-  for (float s : samples) PutLe(out, static_cast<uint16_t>(ToPcm16(s)), 2);
+  for (int16_t s : samples) PutLe(out, static_cast<uint16_t>(s), 2);
   return out;
+}
+
+std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels, int rate) {
+  std::vector<int16_t> pcm;
+  pcm.reserve(samples.size());
+  for (float s : samples) pcm.push_back(static_cast<int16_t>(ToPcm16(s)));
+  return EncodeWav16(pcm, channels, rate);
 }
 
 std::vector<uint8_t> EncodeVorbis(const std::vector<float>& samples, int channels, int rate) {

@@ -8,6 +8,8 @@
 namespace audioenc {
 
 std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels, int rate);
+// The same file of samples already in 16-bit PCM.
+std::vector<uint8_t> EncodeWav16(const std::vector<int16_t>& samples, int channels, int rate);
 // Variable bit rate at quality 0.6.
 std::vector<uint8_t> EncodeVorbis(const std::vector<float>& samples, int channels, int rate);
 // Constant 128 kbit/s; one or two channels.
