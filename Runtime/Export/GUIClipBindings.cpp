@@ -50,7 +50,7 @@ void GUIClip_INTERNAL_CALL_SetMatrix(MonoObject* event, const Matrix4x4f* matrix
   GetGUIClipState().SetMatrix(e, e.type, *matrix);
 }
 
-void GUIClip_INTERNAL_CALL_GetMatrix(Matrix4x4f* matrix) { *matrix = GetGUIClipState().GetMatrix(); }
+void GUIClip_GetMatrix(Matrix4x4f* matrix) { *matrix = GetGUIClipState().GetMatrix(); }
 
 void GUIClip_INTERNAL_CALL_Clip_Vector2(Vector2f* point) { *point = GetGUIClipState().Clip(*point); }
 
@@ -72,8 +72,7 @@ const InternalCall kGUIClipCalls[] = {
     {"KorvoEngine.GUIClip::EndThroughException", SCRIPTING_CALL(GUIClip_EndThroughException)},
     {"KorvoEngine.GUIClip::INTERNAL_CALL_SetMatrix",
      SCRIPTING_CALL(GUIClip_INTERNAL_CALL_SetMatrix)},
-    {"KorvoEngine.GUIClip::INTERNAL_CALL_GetMatrix",
-     SCRIPTING_CALL(GUIClip_INTERNAL_CALL_GetMatrix)},
+    {"KorvoEngine.GUIClip::GetMatrix", SCRIPTING_CALL(GUIClip_GetMatrix)},
     {"KorvoEngine.GUIClip::INTERNAL_CALL_Clip_Vector2",
      SCRIPTING_CALL(GUIClip_INTERNAL_CALL_Clip_Vector2)},
     {"KorvoEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2",

@@ -2,8 +2,10 @@
 // scripting manager and the internal-call frame.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingRegistration.h"
@@ -32,12 +34,55 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
   EXPECT_EQ(*static_cast<float*>(mono_object_unbox(result)), 1.0f);
 }
 
-// Internal calls whose classes or subsystems come with later work: the
-// managed API does not declare them yet, and none may be registered. The
-// list shrinks as they land. Sorted, one name per line.
+// Internal calls of the engine API list whose classes or subsystems come
+// with later work, each with the issue that brings it: the managed API does
+// not declare them yet, and none may be registered. The list shrinks as they
+// land. Sorted, one name per line.
 const char* const kPendingInternalCalls[] = {
-    "KorvoEngine.GameObject::get_audio",
-    "KorvoEngine.GameObject::get_networkView",
+    "KorvoEngine.AudioSource::INTERNAL_CALL_Pause",  // issue 45
+    "KorvoEngine.AudioSource::INTERNAL_CALL_Stop",  // issue 45
+    "KorvoEngine.AudioSource::Play",  // issue 45
+    "KorvoEngine.AudioSource::PlayOneShot",  // issue 45
+    "KorvoEngine.AudioSource::get_clip",  // issue 45
+    "KorvoEngine.AudioSource::get_pitch",  // issue 45
+    "KorvoEngine.AudioSource::get_volume",  // issue 45
+    "KorvoEngine.AudioSource::set_clip",  // issue 45
+    "KorvoEngine.AudioSource::set_pitch",  // issue 45
+    "KorvoEngine.AudioSource::set_volume",  // issue 45
+    "KorvoEngine.GUI::INTERNAL_CALL_Internal_UpdateColors",  // issue 41
+    "KorvoEngine.GUI::InitializeGUIClipTexture",  // issue 41
+    "KorvoEngine.GUI::InternalRepaintEditorWindow",  // issue 41
+    "KorvoEngine.GUI::Internal_SetEnabled",  // issue 41
+    "KorvoEngine.GUI::get_blendMaterial",  // issue 41
+    "KorvoEngine.GUI::get_blitMaterial",  // issue 41
+    "KorvoEngine.GUI::get_depth",  // issue 41
+    "KorvoEngine.GUI::get_usePageScrollbars",  // issue 41
+    "KorvoEngine.GUI::set_depth",  // issue 41
+    "KorvoEngine.GUISettings::Internal_GetCursorFlashSpeed",  // issue 41
+    "KorvoEngine.GUIStyle::Internal_GetCursorFlashOffset",  // issue 40
+    "KorvoEngine.GUIUtility::CurrentScriptHasKeyboardFocus",  // issue 41
+    "KorvoEngine.GUIUtility::GetInGameWindowsIDList",  // issue 41
+    "KorvoEngine.GUIUtility::GetKeyboardDirection",  // issue 41
+    "KorvoEngine.GUIUtility::GetMouseUsed",  // issue 41
+    "KorvoEngine.GUIUtility::Internal_ExitGUI",  // issue 41
+    "KorvoEngine.GUIUtility::Internal_LoadSkin",  // issue 41
+    "KorvoEngine.GUIUtility::SetDidGUIWindowsEatLastEvent",  // issue 41
+    "KorvoEngine.GUIUtility::SetHasKeyboardControl",  // issue 41
+    "KorvoEngine.GUIUtility::SetKeyboardDirection",  // issue 41
+    "KorvoEngine.GUIUtility::SetKeyboardScriptInstanceID",  // issue 41
+    "KorvoEngine.GUIUtility::SetMouseUsed",  // issue 41
+    "KorvoEngine.GUIUtility::get_systemCopyBuffer",  // issue 41
+    "KorvoEngine.GUIUtility::get_textFieldInput",  // issue 41
+    "KorvoEngine.GUIUtility::set_systemCopyBuffer",  // issue 41
+    "KorvoEngine.GUIUtility::set_textFieldInput",  // issue 41
+    "KorvoEngine.GameObject::get_audio",  // issue 45
+    "KorvoEngine.GameObject::get_networkView",  // issue 53
+    "KorvoEngine.Gizmos::INTERNAL_CALL_DrawLine",  // issue 41
+    "KorvoEngine.Gizmos::INTERNAL_CALL_DrawWireCube",  // issue 41
+    "KorvoEngine.Gizmos::INTERNAL_set_color",  // issue 41
+    "KorvoEngine.IDList::CalculateNextFromHintList",  // issue 41
+    "KorvoEngine.IDList::Internal_SkipToControlID",  // issue 41
+    "KorvoEngine.IDList::ResetIdx",  // issue 41
 };
 
 TEST_F(RuntimeTest, EveryExternMethodOfTheEngineAPIHasARegisteredInternalCall) {
@@ -78,6 +123,49 @@ TEST_F(RuntimeTest, EveryExternMethodOfTheEngineAPIHasARegisteredInternalCall) {
   }
   EXPECT_EQ(size_t(registeredExterns), registered.size());
   EXPECT_GE(externs, registeredExterns);
+}
+
+std::set<std::string> RegisteredInternalCalls() {
+  std::set<std::string> registered;
+  for (const InternalCallTable& table : GetBindingTables()) {
+    for (size_t i = 0; i < table.count; ++i) registered.insert(table.calls[i].name);
+  }
+  return registered;
+}
+
+std::string ClassOfCall(const std::string& name) { return name.substr(0, name.find("::")); }
+
+// The list beside this file holds every internal call the engine API offers;
+// it is what the engine must register, whatever the managed assembly declares.
+TEST(InternalCallNames, EveryListedCallIsRegisteredOrPendingAndEveryCallOfAListedClassIsListed) {
+  std::ifstream in(std::string(KORVO_SOURCE_DIR) + "/Tests/Mono/EngineInternalCalls.txt");
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> listed;
+  std::set<std::string> classes;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t separator = line.find("::");
+    EXPECT_TRUE(line.rfind("KorvoEngine.", 0) == 0 && separator != std::string::npos &&
+                line.find_first_of(" \t:", separator + 2) == std::string::npos)
+        << "\"" << line << "\" is not a full managed member name";
+    EXPECT_TRUE(listed.empty() || listed.back() < line) << line << " breaks the sorted list";
+    listed.push_back(line);
+    classes.insert(ClassOfCall(line));
+  }
+  ASSERT_GT(listed.size(), 500u);
+  const std::set<std::string> registered = RegisteredInternalCalls();
+  const std::set<std::string> pending(std::begin(kPendingInternalCalls), std::end(kPendingInternalCalls));
+  const std::set<std::string> names(listed.begin(), listed.end());
+  for (const std::string& name : listed) {
+    EXPECT_EQ(registered.count(name) + pending.count(name), 1u) << name << " is neither registered nor pending";
+  }
+  for (const std::string& name : pending) EXPECT_EQ(names.count(name), 1u) << name << " is pending but not listed";
+  // A misspelt registration shows as an unlisted member of a listed class.
+  for (const std::string& name : registered) {
+    if (classes.count(ClassOfCall(name))) {
+      EXPECT_EQ(names.count(name), 1u) << name << " is registered but not listed";
+    }
+  }
 }
 
 TEST_F(RuntimeTest, AssembliesLoadByIndexAndEngineClassesMapToTheirNearestManagedAncestor) {

@@ -40,12 +40,14 @@ namespace KorvoEngine
 		internal static Matrix4x4 GetMatrix()
 		{
 			Matrix4x4 m;
-			INTERNAL_CALL_GetMatrix(out m);
+			GetMatrix(out m);
 			return m;
 		}
 
+		// The engine registers this one under the plain name, without the
+		// by-reference prefix of its neighbours.
 		[MethodImpl(MethodImplOptions.InternalCall)]
-		private static extern void INTERNAL_CALL_GetMatrix(out Matrix4x4 m);
+		private static extern void GetMatrix(out Matrix4x4 m);
 
 		internal static Vector2 Clip(Vector2 absolutePos)
 		{
