@@ -7,6 +7,7 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetAnimationBindings(),
       GetAnimationCurveBindings(),
       GetAnimationEventBindings(),
+      GetAudioSourceBindings(),
       GetAssetBundleCreateRequestBindings(),
       GetResourcesBindings(),
       GetScriptableObjectBindings(),

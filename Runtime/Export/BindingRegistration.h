@@ -69,6 +69,7 @@ InternalCallTable GetSphereColliderBindings();
 InternalCallTable GetBoxColliderBindings();
 InternalCallTable GetColliderBindings();
 InternalCallTable GetPhysicsBindings();
+InternalCallTable GetAudioSourceBindings();
 
 class AsyncOperation;
 struct MonoObject;

@@ -39,16 +39,6 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
 // not declare them yet, and none may be registered. The list shrinks as they
 // land. Sorted, one name per line.
 const char* const kPendingInternalCalls[] = {
-    "KorvoEngine.AudioSource::INTERNAL_CALL_Pause",  // issue 45
-    "KorvoEngine.AudioSource::INTERNAL_CALL_Stop",  // issue 45
-    "KorvoEngine.AudioSource::Play",  // issue 45
-    "KorvoEngine.AudioSource::PlayOneShot",  // issue 45
-    "KorvoEngine.AudioSource::get_clip",  // issue 45
-    "KorvoEngine.AudioSource::get_pitch",  // issue 45
-    "KorvoEngine.AudioSource::get_volume",  // issue 45
-    "KorvoEngine.AudioSource::set_clip",  // issue 45
-    "KorvoEngine.AudioSource::set_pitch",  // issue 45
-    "KorvoEngine.AudioSource::set_volume",  // issue 45
     "KorvoEngine.GUI::INTERNAL_CALL_Internal_UpdateColors",  // issue 41
     "KorvoEngine.GUI::InitializeGUIClipTexture",  // issue 41
     "KorvoEngine.GUI::InternalRepaintEditorWindow",  // issue 41
@@ -75,7 +65,6 @@ const char* const kPendingInternalCalls[] = {
     "KorvoEngine.GUIUtility::get_textFieldInput",  // issue 41
     "KorvoEngine.GUIUtility::set_systemCopyBuffer",  // issue 41
     "KorvoEngine.GUIUtility::set_textFieldInput",  // issue 41
-    "KorvoEngine.GameObject::get_audio",  // issue 45
     "KorvoEngine.GameObject::get_networkView",  // issue 53
     "KorvoEngine.Gizmos::INTERNAL_CALL_DrawLine",  // issue 41
     "KorvoEngine.Gizmos::INTERNAL_CALL_DrawWireCube",  // issue 41
