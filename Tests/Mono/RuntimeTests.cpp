@@ -37,7 +37,6 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
 // list shrinks as they land. Sorted, one name per line.
 const char* const kPendingInternalCalls[] = {
     "KorvoEngine.GameObject::get_audio",
-    "KorvoEngine.GameObject::get_networkView",
 };
 
 TEST_F(RuntimeTest, EveryExternMethodOfTheEngineAPIHasARegisteredInternalCall) {
