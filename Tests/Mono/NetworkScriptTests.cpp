@@ -71,12 +71,20 @@ class NetworkScriptTest : public ScriptBundleTest {
     }
     objects += ", " + GameObjectJSON(140, "events", {{kTransform, 141}, {kView, 142}, {kBehaviour, 143}}) + ", " +
                TransformJSON(141, 140) + ", " + ViewJSON(142, 140, 141, 8, 0) + ", " + BehaviourJSON(143, 140, 93);
+    // The network manager's stored form, with a prefab in its map.
+    objects += ", " + GameObjectJSON(160, "prefab", {{kTransform, 161}}) + ", " + TransformJSON(161, 160) +
+               R"(, {"class": "NetworkManager", "pathID": 170, "fields": {"m_DebugLevel": 1, "m_Sendrate": 12,
+               "m_AssetToPrefab": [{"first": {"data[0]": 1, "data[1]": 2, "data[2]": 3, "data[3]": 4},
+               "second": {"m_FileID": 0, "m_PathID": 160}}]}})";
     ASSERT_EQ(LoadManagers(Build("network-scripts", objects, {91, 92, 93, 94})), "");
     InstallNet(&m_Factory);
-    m_Network = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
+    m_Network = dynamic_korvo_cast<NetworkManager>(Find(170));
+    ASSERT_NE(m_Network, nullptr);
     SetManagerPtrInContext(ManagerContext::kNetworkManager, m_Network);
+    m_Network->SetDebugLevel(0);
     LoadObjects({150, 110, 120, 130, 140});
     for (int gameObject : {150, 110, 120, 130, 140}) m_GameObjects.push_back(Find(gameObject)->GetInstanceID());
+    m_PrefabID = m_Manager->GetInstanceIDFromPathAndPathID(m_Data + "/mainData", 160);
     CallTestScriptStatic("NetworkState", "SetThrow", Args(false));
     TakeRecord();
   }
@@ -84,6 +92,7 @@ class NetworkScriptTest : public ScriptBundleTest {
     // The views leave the manager before it goes.
     for (int id : m_GameObjects)
       if (auto* object = dynamic_korvo_cast<Korvo::GameObject>(IDToPointer(id))) DestroyGameObjectHierarchy(*object);
+    if (Object* prefab = IDToPointer(m_PrefabID)) DestroyGameObjectHierarchy(*dynamic_korvo_cast<Korvo::GameObject>(prefab));
     SetTimeManagerClock(nullptr);
     SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
     DestroySingleObject(m_Network);
@@ -144,6 +153,7 @@ class NetworkScriptTest : public ScriptBundleTest {
   bool m_Bool = false;
   void* m_Arguments[1] = {nullptr};
   std::vector<int> m_GameObjects;  // instance ids, in load order
+  int m_PrefabID = 0;
 };
 
 struct TestClock : TimeManagerClock {
@@ -152,6 +162,27 @@ struct TestClock : TimeManagerClock {
   void Sleep(double) const override {}
 };
 
+
+// What korvo-bundle wrote comes back: the manager's settings and prefab
+// map, each view's mode, observed component and view id.
+TEST_F(NetworkScriptTest, TheBundlesManagerAndViewsComeBackAsStored) {
+  EXPECT_EQ(m_Network->GetSendRate(), 12.0f);
+  ASSERT_EQ(m_Network->GetAssetToPrefab().size(), 1u);
+  EXPECT_EQ(m_Network->GetPrefabToAsset().at(Find(160)->GetInstanceID()), GUID(1, 2, 3, 4));
+  const struct {
+    int view, observed, synchronization;
+    NetworkViewID id;
+  } rows[] = {{112, 113, 2, NetworkViewID::AllocatedID(5)},
+              {132, 133, 1, NetworkViewID::AllocatedID(7)},
+              {142, 141, 0, NetworkViewID::AllocatedID(8)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.view);
+    EXPECT_EQ(View(row.view).GetStateSynchronization(), row.synchronization);
+    EXPECT_EQ(View(row.view).GetObserved(), Find(row.observed));
+    EXPECT_EQ(View(row.view).GetViewID(), row.id);
+  }
+  EXPECT_EQ(m_Network->GetSynchronisedViews().size(), 4u);
+}
 
 TEST_F(NetworkScriptTest, BothFormsWriteTheirValuesAndTheSenderSeesNoTimeOrPlayer) {
   const struct {
