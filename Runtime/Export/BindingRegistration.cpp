@@ -63,6 +63,8 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetTransformBindings(),
       GetTimeBindings(),
       GetRandomBindings(),
+      GetBitStreamBindings(),
+      GetGameObjectNetworkBindings(),
   };
   return tables;
 }

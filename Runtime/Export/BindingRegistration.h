@@ -70,6 +70,8 @@ InternalCallTable GetBoxColliderBindings();
 InternalCallTable GetColliderBindings();
 InternalCallTable GetPhysicsBindings();
 InternalCallTable GetAudioSourceBindings();
+InternalCallTable GetBitStreamBindings();
+InternalCallTable GetGameObjectNetworkBindings();
 
 class AsyncOperation;
 struct MonoObject;

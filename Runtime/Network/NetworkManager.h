@@ -206,6 +206,8 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   net::PeerGUID m_NATTarget;
   std::vector<NetworkPlayerEntry> m_Players;
   std::list<NetworkView*> m_SyncViews;
+  // The send pass's next view (the list's end outside a pass).
+  std::list<NetworkView*>::iterator m_PassNext = m_SyncViews.end();
   std::list<NetworkView*> m_NonSyncViews;
   std::list<NetworkView*> m_AllViews;
   // The listed views by id, so that a state message finds its view at once.

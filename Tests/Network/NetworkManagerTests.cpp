@@ -12,6 +12,10 @@
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/LoopbackNetwork.h"
 #include "Platform/Net/Net.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -66,6 +70,7 @@ void Record(Object*, int messageID, MessageData& data) {
 void RegisterNetworkTestEngineClasses() {
   RegisterBaseClasses();
   RegisterInputClasses();
+  RegisterAnimationClasses();
   RegisterNetworkClasses();
 }
 void RegisterNetworkTestClasses() { RegisterClass_NetworkMessageRecorder(); }
@@ -909,6 +914,56 @@ TEST_F(NetworkViewTest, OnePassOverTenViewsAndThreePlayersCostsTheCountedBits) {
     for (auto& m : States(*c)) bits += uint32_t(m.size()) * 8;
     EXPECT_EQ(bits, expected);
   }
+}
+
+// Three states, each with enabled, weight and time.
+TEST_F(NetworkViewTest, AnAnimationSendsItsStatesAndCostsABitAValueUnchanged) {
+  std::vector<AnimationClip*> clips;
+  for (const char* name : {"walk", "run", "jump"}) {
+    clips.push_back(static_cast<AnimationClip*>(Object::CreateInstance(ClassID(AnimationClip))));
+    clips.back()->Reset();
+    clips.back()->SetName(name);
+    extras.push_back(clips.back());
+  }
+  auto animated = [&](NetworkView& view) -> Animation& {
+    Animation& animation = *static_cast<Animation*>(AddComponent(view.GetGameObject(), ClassID(Animation)));
+    Animation::Clips references;
+    for (AnimationClip* clip : clips) references.push_back(PPtr<AnimationClip>(clip));
+    animation.SetClips(references);
+    view.SetObserved(&animation);
+    return animation;
+  };
+  NetworkView& sender = MakeView(NetworkViewID::SceneID(1));
+  Animation& source = animated(sender);
+  source.GetState("run")->SetEnabled(true);
+  source.GetState("run")->SetWeight(0.75f);
+  source.GetState("run")->SetTime(1.5);
+  source.GetState("jump")->SetTime(0.004);  // within the tolerance of 0: a 0 bit
+
+  net::BitStream initial;
+  std::vector<uint8_t> first;
+  const std::vector<uint8_t> empty;
+  EXPECT_TRUE(sender.PackState(initial, &first, &empty, NetworkView::kInitialStateID));
+  const uint32_t header = HeaderBits(sender.GetViewID());
+  // walk: 1 + 1 + 1; run: 1 + 33 + 33; jump: 1 + 1 + 1.
+  EXPECT_EQ(initial.GetNumberOfBitsUsed(), header + 3 + 67 + 3);
+  net::BitStream unchanged;
+  std::vector<uint8_t> second;
+  EXPECT_FALSE(sender.PackState(unchanged, &second, &first, NetworkView::kStateUpdateID));
+  EXPECT_EQ(unchanged.GetNumberOfBitsUsed(), header + 9);
+
+  // A receiver's states take the values, through the states' own setters.
+  NetworkView& receiver = MakeView(NetworkViewID::SceneID(2));
+  Animation& copy = animated(receiver);
+  copy.GetState("walk")->SetEnabled(true);
+  initial.ResetReadPointer();
+  initial.IgnoreBits(header);
+  receiver.UnpackState(initial, NetworkMessageInfoData(), NetworkView::kInitialStateID);
+  EXPECT_FALSE(copy.GetState("walk")->GetEnabled());
+  EXPECT_TRUE(copy.GetState("run")->GetEnabled());
+  EXPECT_EQ(copy.GetState("run")->GetWeight(), 0.75f);
+  EXPECT_EQ(copy.GetState("run")->GetTime(), 1.5);
+  EXPECT_EQ(copy.GetState("jump")->GetTime(), 0.0);
 }
 
 }  // namespace
