@@ -4,6 +4,7 @@
 #include <string>
 
 #include "External/pixwright/Library/FastPropertyName.h"
+#include "External/pixwright/Library/properties.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -28,6 +29,40 @@ constexpr int kFirstTargetDepth = 2;
 constexpr int kSpareDepth = 0;
 
 bool gReportedUnsupported = false;
+BlitRecorder* gBlitRecorder = nullptr;
+
+void RecordBlit(Texture* source, RenderTexture* destination, Material& material, int pass, int count,
+                const Vector2f* offsets) {
+  if (!gBlitRecorder) return;
+  BlitRecord record;
+  if (source) {
+    record.sourceID = source->GetInstanceID();
+    record.sourceWidth = source->GetDataWidth();
+    record.sourceHeight = source->GetDataHeight();
+  }
+  if (destination) {
+    record.destinationID = destination->GetInstanceID();
+    record.destinationWidth = destination->GetWidth();
+    record.destinationHeight = destination->GetHeight();
+  }
+  record.materialID = material.GetInstanceID();
+  if (Shader* shader = material.GetShader()) record.shaderName = shader->GetName();
+  record.pass = pass;
+  record.taps.assign(offsets, offsets + count);
+  for (const std::string& name : gBlitRecorder->watchedFloats)
+    record.floats[name] = material.GetFloat(GetPropertyNameID(name.c_str()));
+  for (const std::string& name : gBlitRecorder->watchedColors)
+    record.colors[name] = material.GetColor(GetPropertyNameID(name.c_str()));
+  for (const std::string& name : gBlitRecorder->watchedTextures) {
+    Texture* texture = material.GetTexture(GetPropertyNameID(name.c_str()));
+    record.textureIDs[name] = texture ? texture->GetInstanceID() : 0;
+  }
+  for (const std::string& name : gBlitRecorder->watchedMatrices) {
+    const Matrix4x4f* matrix = material.GetProperties().GetMatrix(GetPropertyNameID(name.c_str()));
+    record.matrices[name] = matrix ? *matrix : Matrix4x4f::identity;
+  }
+  gBlitRecorder->records.push_back(std::move(record));
+}
 
 RenderTexture* GetImageFilterTemporaryRT(int depthFormat) {
   RenderBufferManager* pool = GetRenderBufferManager();
@@ -75,6 +110,8 @@ void SetMultiTapTexCoords(GfxDevice& device, float u, float v, float sx, float s
 }
 
 }  // namespace
+
+void SetBlitRecorder(BlitRecorder* recorder) { gBlitRecorder = recorder; }
 
 ImageFilters::~ImageFilters() { ReleaseFirstTarget(); }
 
@@ -187,6 +224,7 @@ void ImageFilters::Blit(Texture* source, RenderTexture* destination) {
 
 void ImageFilters::BlitMaterial(Texture* source, RenderTexture* destination, Material* material, int pass) {
   if (!material) return;
+  RecordBlit(source, destination, *material, pass, 0, nullptr);
   GfxDevice& device = GetGfxDevice();
   const bool flipped = SetupBlit(source, destination, *material);
   DeviceMatrixState saved(device);
@@ -219,6 +257,7 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Mat
                 std::to_string(GfxDevice::kImmediateTexCoordUnits) + " are used");
     count = GfxDevice::kImmediateTexCoordUnits;
   }
+  RecordBlit(source, destination, *material, -1, count, offsets);
   GfxDevice& device = GetGfxDevice();
   const bool flipped = SetupBlit(source, destination, *material);
   DeviceMatrixState saved(device);

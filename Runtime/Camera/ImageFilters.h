@@ -6,13 +6,18 @@
 // filter writes the camera's real target. Filters own nothing; the chain
 // owns nothing but the temporaries it holds during one render. Main thread
 // only.
+#include <map>
+#include <string>
 #include <vector>
+
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
 
 class Object;
 class Material;
 class RenderTexture;
 class Texture;
-struct Vector2f;
 
 // destination null: the screen.
 typedef void (*ImageFilterRenderFunction)(Object* owner, RenderTexture* source, RenderTexture* destination);
@@ -26,6 +31,33 @@ struct ImageFilter {
     return owner == other.owner && render == other.render && order == other.order;
   }
 };
+
+// What one blit drew, as a test sees it: ids and sizes (0 for no source
+// and for the screen), the material, the pass (-1 every pass),
+// the multi-tap offsets and the values of the properties the recorder
+// watches, read when the blit starts.
+struct BlitRecord {
+  int sourceID = 0, sourceWidth = 0, sourceHeight = 0;
+  int destinationID = 0, destinationWidth = 0, destinationHeight = 0;
+  int materialID = 0;
+  std::string shaderName;
+  int pass = -1;
+  std::vector<Vector2f> taps;
+  std::map<std::string, float> floats;
+  std::map<std::string, ColorRGBA> colors;
+  std::map<std::string, int> textureIDs;
+  std::map<std::string, Matrix4x4f> matrices;
+};
+
+// The test-only seam of the blits: while a recorder is installed every
+// blit appends its record. None is installed by default; the recorder
+// belongs to the caller and must outlive its installation.
+class BlitRecorder {
+ public:
+  std::vector<std::string> watchedFloats, watchedColors, watchedTextures, watchedMatrices;
+  std::vector<BlitRecord> records;
+};
+void SetBlitRecorder(BlitRecorder* recorder);
 
 class ImageFilters {
  public:

@@ -101,6 +101,13 @@ std::string ScriptBundleTest::Build(const std::string& name, const std::string& 
   m_Data = folder + "/Data";
   for (const char* file : {"KorvoEngine.dll", "KorvoEngine.dll.mdb", "KorvoTestScripts.dll", "KorvoTestScripts.dll.mdb"})
     EXPECT_TRUE(CopyFile(std::string(KORVO_MANAGED_DIR) + "/" + file, m_Data + "/Managed/" + file)) << file;
+  // Further assemblies the bundle lists come from the build's managed folder too.
+  for (const std::string& assembly : assemblies) {
+    const std::string built = std::string(KORVO_MANAGED_DIR) + "/" + assembly;
+    if (assembly == "KorvoEngine.dll" || assembly == "KorvoTestScripts.dll" || !IsFileCreated(built)) continue;
+    EXPECT_TRUE(CopyFile(built, m_Data + "/Managed/" + assembly)) << assembly;
+    CopyFile(built + ".mdb", m_Data + "/Managed/" + assembly + ".mdb");
+  }
   m_Manager->SetPathRemap("library/korvo default resources", m_Data + "/korvo default resources");
   SetBaseFolder(m_Data);
   return m_Data;
