@@ -129,10 +129,12 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   void ReceiveStateUpdate(const net::SystemAddress& sender);
   net::BitStream& GetScratchStream() { return m_Scratch; }
   // A send pass's working lists and state buffer, kept so that a pass over
-  // many views allocates nothing once they have grown.
+  // many views allocates nothing once they have grown; and a count of the
+  // calls into script serializers (only they can destroy views).
   struct SendScratch {
     std::vector<const NetworkPlayerEntry*> updates, initials;
     std::vector<uint8_t> state;
+    unsigned scriptCalls = 0;
   };
   SendScratch& GetSendScratch() { return m_SendScratch; }
 

@@ -25,10 +25,6 @@ constexpr float kPositionTolerance = 0.00001f;
 constexpr float kRotationTolerance = 0.0001f;
 constexpr float kAnimationTolerance = 0.01f;
 
-// Counts calls into script serializers: only they can destroy views, so a
-// send checks its view is still there only after one ran.
-unsigned gScriptSerializations = 0;
-
 int DebugLevel() {
   const NetworkManager* manager = GetNetworkManager();
   return manager ? manager->GetDebugLevel() : 0;
@@ -214,7 +210,8 @@ bool NetworkView::Serialize(NetworkStatePacker& packer, NetworkMessageInfoData& 
     SerializeAnimation(packer, *animation);
     return true;
   }
-  ++gScriptSerializations;
+  // Only a script can destroy views: a send checks its view after one ran.
+  if (NetworkManager* manager = GetNetworkManager()) ++manager->GetSendScratch().scriptCalls;
   return GetNetworkScriptHost().SerializeScript(observed, packer, info);
 }
 
@@ -284,11 +281,11 @@ void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
   if (!updates.empty()) {
     std::vector<uint8_t>& newState = scratch.state;
     const bool delta = IsReliableDelta();
-    const unsigned scripts = gScriptSerializations;
+    const unsigned scripts = scratch.scriptCalls;
     const bool changed =
         PackState(stream, delta ? &newState : nullptr, delta ? &m_LastSentState : nullptr, kStateUpdateID);
     // A script's serializer may have destroyed the view.
-    if (scripts != gScriptSerializations && !StillExists(id, this)) return;
+    if (scripts != scratch.scriptCalls && !StillExists(id, this)) return;
     if (changed) {
       NetworkLog(level, kNetworkLogFull,
                  NetworkFormat("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
@@ -309,9 +306,9 @@ void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
     std::vector<uint8_t>& newState = scratch.state;
     const bool delta = IsReliableDelta();
     const std::vector<uint8_t> empty;
-    const unsigned scripts = gScriptSerializations;
+    const unsigned scripts = scratch.scriptCalls;
     PackState(stream, delta ? &newState : nullptr, delta ? &empty : nullptr, kInitialStateID);
-    if (scripts != gScriptSerializations && !StillExists(id, this)) return;
+    if (scripts != scratch.scriptCalls && !StillExists(id, this)) return;
     NetworkLog(level, kNetworkLogFull,
                NetworkFormat("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
                              NetworkViewID::ToString(m_ViewID).c_str()));
