@@ -43,7 +43,7 @@ if [ -z "$port" ]; then
   fail "the server printed no port"
 fi
 printf "0 connect 127.0.0.1 %s\n200 dump\n" "$port" >"$OUT/client.net"
-timeout 30 "$PLAYER" "$BUNDLE" --frames 600 --net "$OUT/client.net" >"$OUT/client.out" 2>"$OUT/client.err"
+timeout 30 "$PLAYER" "$BUNDLE" --frames 420 --net "$OUT/client.net" >"$OUT/client.out" 2>"$OUT/client.err"
 client_status=$?
 wait "$server"
 server_status=$?
