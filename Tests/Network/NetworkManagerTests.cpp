@@ -1030,4 +1030,30 @@ TEST_F(NetworkViewTest, AProxiedClientsStateBeginsWith133) {
   manager->SetUseProxy(false);
 }
 
+// With use proxy set, the client introduces itself to the proxy with 132
+// (the server's address, no password, no NAT) and takes its 129 from it.
+TEST_F(NetworkManagerTest, AProxiedClientIntroducesItselfToTheProxy) {
+  auto proxy = Remote();
+  manager->SetUseProxy(true);
+  manager->SetProxyAddress(proxy->GetInternalID());
+  ASSERT_TRUE(manager->Connect(proxy->GetInternalID().ToString(false), proxy->GetBoundPort(), ""));
+  Frame();
+  Frame();
+  net::BitStream expected;
+  expected.Write(uint8_t(132));
+  expected.Write(int32_t(1));
+  expected.Write(manager->GetServerAddress());
+  expected.Write0();  // no password follows
+  expected.Write0();  // no NAT
+  expected.Write(int32_t(1));
+  EXPECT_EQ(Expect(*proxy, 132),
+            std::vector<uint8_t>(expected.GetData(), expected.GetData() + expected.GetNumberOfBytesUsed()));
+  proxy->Send(ServerInit(0, 4, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, ServerSeenBy(*proxy),
+              false);
+  Frame();
+  EXPECT_EQ(manager->GetPeerType(), kNetworkClient);
+  EXPECT_EQ(manager->GetPlayerID(), 4);
+  manager->SetUseProxy(false);
+}
+
 }  // namespace
