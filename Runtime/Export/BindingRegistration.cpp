@@ -60,11 +60,11 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetLightBindings(),
       GetGameObjectBindings(),
       GetGameObjectAnimationBindings(),
+      GetGameObjectNetworkBindings(),
       GetTransformBindings(),
       GetTimeBindings(),
       GetRandomBindings(),
       GetBitStreamBindings(),
-      GetGameObjectNetworkBindings(),
   };
   return tables;
 }

@@ -210,6 +210,8 @@ bool NetworkView::Serialize(NetworkStatePacker& packer, NetworkMessageInfoData& 
     SerializeAnimation(packer, *animation);
     return true;
   }
+  // Only a script can destroy views: a send checks its view after one ran.
+  if (NetworkManager* manager = GetNetworkManager()) ++manager->GetSendScratch().scriptCalls;
   return GetNetworkScriptHost().SerializeScript(observed, packer, info);
 }
 
@@ -242,7 +244,11 @@ bool NetworkView::PackState(net::BitStream& stream, std::vector<uint8_t>* newSta
 void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
   NetworkManager& manager = *GetNetworkManager();
   const bool client = manager.GetPeerType() == kNetworkClient;
-  std::vector<const NetworkPlayerEntry*> updates, initials;
+  NetworkManager::SendScratch& scratch = manager.GetSendScratch();
+  std::vector<const NetworkPlayerEntry*>& updates = scratch.updates;
+  std::vector<const NetworkPlayerEntry*>& initials = scratch.initials;
+  updates.clear();
+  initials.clear();
   for (const NetworkPlayerEntry& player : manager.GetPlayers()) {
     if (player.disconnected) continue;
     const bool matches = broadcast ? player.address != target : player.address == target;
@@ -273,12 +279,13 @@ void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
   };
 
   if (!updates.empty()) {
-    std::vector<uint8_t> newState;
+    std::vector<uint8_t>& newState = scratch.state;
     const bool delta = IsReliableDelta();
+    const unsigned scripts = scratch.scriptCalls;
     const bool changed =
         PackState(stream, delta ? &newState : nullptr, delta ? &m_LastSentState : nullptr, kStateUpdateID);
     // A script's serializer may have destroyed the view.
-    if (!StillExists(id, this)) return;
+    if (scripts != scratch.scriptCalls && !StillExists(id, this)) return;
     if (changed) {
       NetworkLog(level, kNetworkLogFull,
                  NetworkFormat("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
@@ -296,11 +303,12 @@ void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
     }
   }
   if (!initials.empty()) {
-    std::vector<uint8_t> newState;
+    std::vector<uint8_t>& newState = scratch.state;
     const bool delta = IsReliableDelta();
     const std::vector<uint8_t> empty;
+    const unsigned scripts = scratch.scriptCalls;
     PackState(stream, delta ? &newState : nullptr, delta ? &empty : nullptr, kInitialStateID);
-    if (!StillExists(id, this)) return;
+    if (scripts != scratch.scriptCalls && !StillExists(id, this)) return;
     NetworkLog(level, kNetworkLogFull,
                NetworkFormat("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
                              NetworkViewID::ToString(m_ViewID).c_str()));
