@@ -7,6 +7,7 @@
 // against the colours the shaders' equations give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -17,6 +18,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Export/ScriptRandom.h"
 #include "Runtime/Filters/RandomGenerator.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -64,6 +66,37 @@ Object* FieldObject(MonoBehaviour* behaviour, const char* name) {
   return wrapper ? ScriptingObjectTo<Object>(wrapper) : nullptr;
 }
 
+
+// One row of an image that is constant down its columns, sampled as the
+// device samples a render texture: bilinear between texel centres, clamped
+// at the ends; each pass stores 8 bits.
+struct Row {
+  std::vector<float> v;
+  float At(float x) const {
+    const float s = x - 0.5f;
+    const int i = int(std::floor(s));
+    const float f = s - float(i);
+    auto texel = [&](int k) { return v[size_t(std::max(0, std::min(int(v.size()) - 1, k)))]; };
+    return texel(i) * (1 - f) + texel(i + 1) * f;
+  }
+};
+// A pass into width texels: each destination centre maps onto the source's
+// width; sample(source, x) gives the shader's value there.
+template <class Sample>
+Row Pass(const Row& source, int width, Sample sample) {
+  Row out;
+  for (int j = 0; j < width; ++j) {
+    const float x = (float(j) + 0.5f) * float(source.v.size()) / float(width);
+    out.v.push_back(std::round(std::min(1.0f, std::max(0.0f, sample(source, x))) * 255.0f) / 255.0f);
+  }
+  return out;
+}
+Row EdgeRow(int width, float left, float right) {
+  Row row;
+  for (int x = 0; x < width; ++x) row.v.push_back(x < width / 2 ? left : right);
+  return row;
+}
+
 class CameraEffectTest : public EffectBundleTest {
  protected:
   // Shader objects of a test: path ids from 300, in the order given.
@@ -97,6 +130,24 @@ class CameraEffectTest : public EffectBundleTest {
       EXPECT_FLOAT_EQ(blit.taps[i].x, taps[i].first) << "tap " << i;
       EXPECT_FLOAT_EQ(blit.taps[i].y, taps[i].second) << "tap " << i;
     }
+  }
+  // A source whose left half is one grey and right half another.
+  RenderTexture* Edge(int width, int height, float left, float right) {
+    RenderTexture* texture = Filled(width, height, ColorRGBA(left, left, left, 1));
+    RenderTexture::SetActive(texture, -1);
+    GfxDevice& device = GetGfxDevice();
+    device.SetScissorRect(width / 2, 0, width - width / 2, height);
+    device.Clear(kGfxClearColor, ColorRGBA(right, right, right, 1), 1, 0);
+    device.DisableScissor();
+    RenderTexture::SetActive(nullptr, -1);
+    return texture;
+  }
+  // The red channel of the destination's middle row against the expected row.
+  void ExpectRow(RenderTexture* destination, const Row& expected, int from, int to, int tolerance) {
+    for (int x = from; x < to; ++x)
+      EXPECT_NEAR(PixelAt(destination, x, destination->GetHeight() / 2)[0], std::lround(expected.v[size_t(x)] * 255),
+                  tolerance)
+          << "column " << x;
   }
   static void ExpectColor(const ColorRGBA& actual, float r, float g, float b, float a, float tolerance = 1e-5f) {
     EXPECT_NEAR(actual.r, r, tolerance);
@@ -201,6 +252,58 @@ TEST_F(CameraEffectTest, FourTapBlursOnTwoCamerasShareOneCompiledMaterialThatADi
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->GetShader()->GetInstanceID(), shaderID);
   EXPECT_EQ(again->GetShader()->GetHideFlags(), 13);
+}
+
+TEST_F(CameraEffectTest, FourTapBlurSpreadsAnEdgeAsItsTapsAndTheBilinearFilterGive) {
+  // 64 texels: the downsample to 16 samples one texel either side of each
+  // centre, the cones 0.5, 1.1 and 1.7 texels of the small copy either side,
+  // and the copy out stretches it back over 64.
+  const int width = 64, height = 32;
+  MonoBehaviour* effect = LoadEffect("FourTapBlurEffect", "");
+  ASSERT_NE(effect, nullptr);
+  Frame();
+  RenderTexture* destination = Target(width, height);
+  ASSERT_TRUE(Render(effect, Edge(width, height, 0.2f, 0.8f), destination));
+  Row row = Pass(EdgeRow(width, 0.2f, 0.8f), width / 4,
+                 [](const Row& s, float x) { return (s.At(x - 1) + s.At(x + 1)) / 2; });
+  for (int i = 0; i < 3; ++i) {
+    const float o = 0.5f + float(i) * 0.6f;
+    row = Pass(row, width / 4, [o](const Row& s, float x) { return (s.At(x - o) + s.At(x + o)) / 2; });
+  }
+  row = Pass(row, width, [](const Row& s, float x) { return s.At(x); });
+  // The far ends are flat; the profile between them rises over the edge.
+  EXPECT_NEAR(row.v[4], 0.2f, 0.01f);
+  EXPECT_GT(row.v[33], 0.3f);
+  EXPECT_LT(row.v[33], 0.7f);
+  ExpectRow(destination, row, 2, width - 2, 3);
+}
+
+TEST_F(CameraEffectTest, FlashGlowAddsItsBlurredEdgeOverTheImage) {
+  // Intensity 1: a tap weighs 0.25, the cones keep the small copy's level
+  // and the composite adds all of it over the plain copy.
+  const int width = 64, height = 32;
+  MonoBehaviour* effect = LoadEffect("FlashGlowEffect",
+                                     "\"glowIntensity\": 1, \"compositeShader\": " + Ref(300) + ", \"blurShader\": " +
+                                         Ref(301) + ", \"downsampleShader\": " + Ref(302),
+                                     Shaders({"FlashGlowComposite.shader", "FlashGlowBlur.shader",
+                                              "FlashGlowDownsample.shader"}),
+                                     ShaderIDs(3));
+  ASSERT_NE(effect, nullptr);
+  Frame();
+  RenderTexture* destination = Target(width, height);
+  ASSERT_TRUE(Render(effect, Edge(width, height, 0.1f, 0.4f), destination));
+  const float r = 1 - 0.75f * DeltaTime();
+  const Row image = EdgeRow(width, 0.1f, 0.4f);
+  Row glow = Pass(image, width / 4, [r](const Row& s, float x) { return s.At(x) * r; });
+  for (int i = 0; i < 3; ++i) {
+    const float o = 0.5f + float(i) * 0.7f;
+    glow = Pass(glow, width / 4, [o](const Row& s, float x) { return (s.At(x + o) + s.At(x - o)) / 2; });
+  }
+  const Row stretched = Pass(glow, width, [](const Row& s, float x) { return s.At(x); });
+  Row expected;
+  for (int x = 0; x < width; ++x)
+    expected.v.push_back(std::min(1.0f, std::round(image.v[size_t(x)] * 255) / 255 + stretched.v[size_t(x)]));
+  ExpectRow(destination, expected, 2, width - 2, 3);
 }
 
 // ---- Adaptive levels -------------------------------------------------------
