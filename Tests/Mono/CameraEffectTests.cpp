@@ -498,8 +498,11 @@ TEST_F(FrameAccumulationTest, WithoutRenderTexturesTheEffectIsOffFromStart) {
   MonoBehaviour* effect = Load();
   ASSERT_NE(effect, nullptr);
   GetGraphicsCaps().hasRenderToTexture = false;
+  ConsoleCapture console;
   Frame();
   EXPECT_FALSE(effect->GetEnabled());
+  // Its disable step met no accumulation yet, and that is no error.
+  EXPECT_EQ(console.Count("Exception"), 0) << console.Text();
 }
 
 TEST_F(FrameAccumulationTest, TheBlendAmountIsClampedStoredBackAndSentAsTheNewFramesWeight) {
