@@ -110,6 +110,21 @@ class Camera : public Behaviour {
   void SetupRender(int flags);
   void SetupShaderParameters();
   void DoRender(Shader* replacement = nullptr, const std::string& replacementTag = std::string());
+  // Before the scene: the depth texture (mode bit 1, "_CameraDepthTexture")
+  // and the depth-and-normals texture (bit 2, "_CameraDepthNormalsTexture"),
+  // drawn with the built-in replacement shaders into pooled textures that
+  // live until the end of this render. Stops at once without render
+  // textures, the depth format or shader level 20 (this player's device).
+  void RenderDepthTextures();
+  // Gives the depth textures of this render back to the pool.
+  void ReleaseTemporaryRenderTextures();
+  // The depth textures of the render running now; null outside it or when not drawn.
+  RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+  RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+  // One depth texture into field, published under globalName; a missing or
+  // unsupported shader or no temporary skips it silently.
+  void RenderDepthTexture(Shader* shader, int colorFormat, const ColorRGBA& clearColor, RenderTexture*& field,
+                          const char* globalName);
   // The lens flares, when the game object has an enabled FlareLayer.
   void RenderPostSceneLayers();
   // The GUILayer of the game object, when there is one and it is enabled.
@@ -206,6 +221,8 @@ class Camera : public Behaviour {
   float m_FarClip = 1000;
   int32_t m_RenderingPath = -1;
   int m_DepthTextureMode = 0;
+  RenderTexture* m_DepthTexture = nullptr;
+  RenderTexture* m_DepthNormalsTexture = nullptr;
   float m_LayerCullDistances[32] = {};
   float m_Aspect = 1;
   Matrix4x4f m_WorldToCamera = Matrix4x4f::identity;

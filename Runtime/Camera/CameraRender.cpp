@@ -17,15 +17,33 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "External/pixwright/Library/FastPropertyName.h"
+#include "External/pixwright/Library/properties.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/EngineFrameHost.h"
+#include "Runtime/Misc/QualitySettings.h"
 
 namespace {
 
 int gRenderDepth = 0;
+
+const char* const kSoftParticlesKeyword = "SOFTPARTICLES_ON";
+// Depth-texture mode bits and what the depth textures need of the device.
+constexpr int kDepthTextureModeDepth = 1;
+constexpr int kDepthTextureModeDepthNormals = 2;
+constexpr int kDepthTextureShaderLevel = 20;
+constexpr int kRTFormatARGB32 = 0;
+constexpr int kRTFormatDepth = 1;
+// A 16-bit depth buffer.
+constexpr int kDepthTextureDepthFormat = 1;
 
 struct RenderDepthScope {
   RenderDepthScope() { ++gRenderDepth; }
@@ -71,6 +89,7 @@ void Camera::Render(int flags, Shader* replacement, const std::string& replaceme
     m_Velocity = (position - m_LastPosition) * InverseDeltaTime();
     m_LastPosition = position;
     if (RenderManager* manager = GetRenderManager()) manager->SetCurrentCamera(this);
+    RenderDepthTextures();
     SetupRender(replacement ? flags : flags | kRenderFlagPrepareImageFilters);
     DoRender(replacement, replacementTag);
     RenderTexture* const targetTexture = GetTargetTexture();
@@ -94,6 +113,57 @@ void Camera::Render(int flags, Shader* replacement, const std::string& replaceme
     }
   }
   m_RenderLoop->ReleaseTemporaryBuffers();
+  ReleaseTemporaryRenderTextures();
+}
+
+void Camera::RenderDepthTextures() {
+  DisableGlobalShaderKeyword(kSoftParticlesKeyword);
+  const int mode = m_DepthTextureMode;
+  const GraphicsCaps& caps = GetGraphicsCaps();
+  if (mode == 0 || !RenderTexture::IsEnabled() || caps.shaderCaps < kDepthTextureShaderLevel ||
+      !caps.supportsRenderTextureFormat[kRTFormatDepth])
+    return;
+  if (const QualitySettings* quality = GetQualitySettings())
+    if (quality->GetCurrent().softParticles && (mode & kDepthTextureModeDepth))
+      EnableGlobalShaderKeyword(kSoftParticlesKeyword);
+  if (!IsValidToRender()) return;
+  ScriptMapper* mapper = GetScriptMapper();
+  if (mode & kDepthTextureModeDepth)
+    RenderDepthTexture(mapper ? mapper->FindShader("Hidden/Camera-DepthTexture") : nullptr, kRTFormatDepth,
+                       ColorRGBA(1, 1, 1, 1), m_DepthTexture, "_CameraDepthTexture");
+  if (mode & kDepthTextureModeDepthNormals)
+    RenderDepthTexture(mapper ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr, kRTFormatARGB32,
+                       ColorRGBA(0.5f, 0.5f, 1, 1), m_DepthNormalsTexture, "_CameraDepthNormalsTexture");
+}
+
+void Camera::RenderDepthTexture(Shader* shader, int colorFormat, const ColorRGBA& clearColor, RenderTexture*& field,
+                                const char* globalName) {
+  if (!shader || !shader->IsSupported()) return;
+  RenderBufferManager* pool = GetRenderBufferManager();
+  if (!pool) return;
+  if (field) pool->ReleaseTempBuffer(field);
+  field = nullptr;
+  const Rectf rect = GetPixelRect();
+  RenderTexture* texture = pool->GetTempBuffer(int(rect.width), int(rect.height), kDepthTextureDepthFormat,
+                                               colorFormat, false);
+  if (!texture) return;
+  field = texture;
+  RenderTexture::SetActive(texture, -1);
+  GetGfxDevice().Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, clearColor, 1, 0);
+  SetupRender(0);
+  {
+    RenderDepthScope depth;
+    RenderWithReplacementShader(m_VisibleList, shader, "RenderType");
+  }
+  Pixwright::GetGlobalProperties().SetTexture(GetPropertyNameID(globalName), texture);
+}
+
+void Camera::ReleaseTemporaryRenderTextures() {
+  RenderBufferManager* pool = GetRenderBufferManager();
+  for (RenderTexture** field : {&m_DepthTexture, &m_DepthNormalsTexture}) {
+    if (*field && pool) pool->ReleaseTempBuffer(*field);
+    *field = nullptr;
+  }
 }
 
 void Camera::RenderExplicit(int flags, Shader* replacement, const std::string& replacementTag) {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/GLSupport/GLESTestContext.h"
@@ -36,6 +38,7 @@ void EffectBundleTest::TearDown() {
   for (RenderTexture* texture : m_Textures) GetRenderBufferManager()->ReleaseTempBuffer(texture);
   m_Textures.clear();
   CleanupRenderBufferManager();
+  GetBuiltinResourceManager().Clear();
   ScriptBundleTest::TearDown();
   GetGraphicsCaps() = m_SavedCaps;
   DestroyGfxDevice();
@@ -80,8 +83,13 @@ MonoBehaviour* EffectBundleTest::LoadEffect(const std::string& className, const 
   assemblies.push_back("Assembly-CSharp-firstpass.dll");
   if (probe) assemblies.push_back("KorvoEffectTestScripts.dll");
   static int bundles = 0;
-  const std::string data = Build("effect-" + std::to_string(++bundles) + "-" + className, objects, {kScript}, assemblies);
+  const std::string data = Build("effect-" + std::to_string(++bundles) + "-" + className, objects, {kScript}, assemblies,
+                                 "{\"class\": \"Shader\", \"pathID\": 66, \"shaderFile\": \"" +
+                                     std::string(KORVO_SOURCE_DIR) +
+                                     "/Tools/BundleBuilder/resources/Internal-BlitCopy.shader\"}");
   EXPECT_EQ(LoadManagers(data), "");
+  // Plain blits draw through the built-in copy shader of the bundle's resources.
+  ResourceManager::InitializeBuiltinResources();
   std::vector<int> ids = extraIDs;
   ids.insert(ids.end(), {kScript, kCameraObject, kCameraObject + 1, kCameraObject + 2, kEffect});
   LoadObjects(ids);
@@ -92,8 +100,9 @@ Camera* EffectBundleTest::GetCamera() { return dynamic_korvo_cast<Camera>(Find(k
 
 bool EffectBundleTest::Render(MonoBehaviour* effect, RenderTexture* source, RenderTexture* destination) {
   recorder.records.clear();
-  Camera* camera = GetCamera();
-  if (!camera || !effect) return false;
+  if (!effect || !effect->GetGameObjectPtr()) return false;
+  Camera* camera = effect->GetGameObjectPtr()->QueryComponent<Camera>();
+  if (!camera) return false;
   const std::vector<ImageFilter>& filters = camera->GetImageFilters().GetFilters();
   const bool listed = std::any_of(filters.begin(), filters.end(), [&](const ImageFilter& f) { return f.owner == effect; });
   if (!listed) return false;

@@ -73,7 +73,7 @@ void ScriptBundleTest::TearDown() {
 }
 
 std::string ScriptBundleTest::Build(const std::string& name, const std::string& objects, const std::vector<int>& scripts,
-                                    const std::vector<std::string>& assemblies) {
+                                    const std::vector<std::string>& assemblies, const std::string& defaultResources) {
   std::string scriptList;
   for (int pathID : scripts)
     scriptList += (scriptList.empty() ? "" : ", ") + std::string("{\"m_FileID\": 0, \"m_PathID\": ") +
@@ -90,7 +90,8 @@ std::string ScriptBundleTest::Build(const std::string& name, const std::string& 
       {"class": "MonoManager", "fields": {"m_Scripts": [)" + scriptList + R"(], "m_AssemblyNames": [)" +
                            assemblyList + R"(]}}
     ],
-    "levels": [{"objects": [)" + objects + R"(]}]
+    "levels": [{"objects": [)" + objects + R"(]}],
+    "defaultResources": {"objects": [)" + defaultResources + R"(]}
   })";
   const std::string description = TestTemporaryPath(name + ".json");
   std::ofstream(description) << text;

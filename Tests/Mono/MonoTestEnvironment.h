@@ -30,8 +30,10 @@ class ScriptBundleTest : public ::testing::Test {
   // Writes the bundle: the managers, the MonoManager with the assembly names
   // and scripts (path ids), then the level's objects (JSON array text).
   // Returns the Data folder; copies the assemblies into its Managed folder.
+  // defaultResources: objects of the bundle's default resources file (JSON array text).
   std::string Build(const std::string& name, const std::string& objects, const std::vector<int>& scripts,
-                    const std::vector<std::string>& assemblies = DefaultAssemblies());
+                    const std::vector<std::string>& assemblies = DefaultAssemblies(),
+                    const std::string& defaultResources = "");
   static std::vector<std::string> DefaultAssemblies() {
     return {"KorvoEngine.dll", "KorvoEditor.dll", "KorvoTestScripts.dll"};
   }
