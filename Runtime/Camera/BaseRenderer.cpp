@@ -9,11 +9,11 @@ BaseRenderer::BaseRenderer(uint8_t kind) : m_RendererKind(kind) {}
 
 BaseRenderer::~BaseRenderer() {
   // The scene must not keep a slot or a link of a renderer that is gone.
-  if (IsInScene()) {
-    if (Scene* scene = GetScene())
-      scene->RemoveRenderer(m_SceneNode);
+  if (Scene* owner = m_SceneNode.scene) {
+    if (GetScene())
+      owner->RemoveRenderer(m_SceneNode);
     else
-      m_SceneNode.link.RemoveFromList();
+      owner->UnlinkNode(m_SceneNode);
   }
 }
 
@@ -67,9 +67,10 @@ void BaseRenderer::SetLightmapIndexInt(int index) {
 void BaseRenderer::RemoveFromScene() {
   if (!IsInScene()) return;
   const bool visible = HasSceneSlot();
-  if (Scene* scene = GetScene())
-    scene->RemoveRenderer(m_SceneNode);
+  Scene* owner = m_SceneNode.scene;
+  if (GetScene())
+    owner->RemoveRenderer(m_SceneNode);
   else
-    m_SceneNode.link.RemoveFromList();
+    owner->UnlinkNode(m_SceneNode);
   if (visible) BecameInvisible();
 }

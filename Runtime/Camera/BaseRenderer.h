@@ -56,7 +56,7 @@ class BaseRenderer {
   virtual bool WantsWillRenderObject() const { return false; }
 
   bool HasSceneSlot() const { return m_SceneNode.slot != nullptr; }
-  bool IsInScene() const { return m_SceneNode.link.IsInList(); }
+  bool IsInScene() const { return m_SceneNode.scene != nullptr; }
   SceneNode& GetSceneNode() { return m_SceneNode; }
   const SceneNode& GetSceneNode() const { return m_SceneNode; }
 

@@ -18,10 +18,12 @@ Scene::~Scene() {
   CleanupPVS();
   // Renderers outlive a level only as far as their links: release slots
   // silently and unlink every node.
-  for (List<SceneNode>* nodes : {&m_StaticNodes, &m_DynamicNodes}) {
-    while (!nodes->empty()) {
-      SceneNode& node = *nodes->front().GetData();
-      RemoveRenderer(node);
+  for (NodeArray& nodes : m_Nodes) {
+    while (!nodes.empty()) {
+      if (SceneNode* node = nodes.back().node)
+        RemoveRenderer(*node);
+      else
+        nodes.pop_back();
     }
   }
 }
@@ -32,26 +34,84 @@ void Scene::AddRenderer(BaseRenderer& renderer) {
   node.slot = nullptr;
   node.renderer = &renderer;
   node.layer = renderer.GetLayer();
-  m_DynamicNodes.PushBack(node.link);
+  if (node.scene) node.scene->UnlinkNode(node);
+  LinkNode(node, false);
+}
+
+void Scene::LinkNode(SceneNode& node, bool isStatic) {
+  NodeArray& nodes = m_Nodes[isStatic];
+  node.scene = this;
+  node.isStatic = isStatic;
+  node.index = static_cast<int>(nodes.size());
+  nodes.push_back(Entry{node.bounds, static_cast<uint32_t>(node.layer & 31), &node});
+}
+
+void Scene::UnlinkNode(SceneNode& node) {
+  if (node.scene != this) {
+    if (node.scene) node.scene->UnlinkNode(node);
+    return;
+  }
+  NodeArray& nodes = m_Nodes[node.isStatic];
+  const size_t index = static_cast<size_t>(node.index);
+  if (m_WalkDepth > 0) {
+    // A walk is reading the array by position: leave a hole.
+    nodes[index].node = nullptr;
+    ++m_Holes;
+    if (node.isStatic) ++m_StaticHoles;
+  } else {
+    if (index + 1 != nodes.size()) {
+      nodes[index] = nodes.back();
+      nodes[index].node->index = static_cast<int>(index);
+    }
+    nodes.pop_back();
+  }
+  node.scene = nullptr;
+  node.index = -1;
+  node.isStatic = false;
+}
+
+void Scene::EndWalk() {
+  if (--m_WalkDepth > 0 || m_Holes == 0) return;
+  for (NodeArray& nodes : m_Nodes) CloseHoles(nodes);
+  m_Holes = m_StaticHoles = 0;
+}
+
+void Scene::CloseHoles(NodeArray& nodes) {
+  size_t kept = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!nodes[i].node) continue;
+    nodes[kept] = nodes[i];
+    nodes[kept].node->index = static_cast<int>(kept);
+    ++kept;
+  }
+  nodes.resize(kept);
 }
 
 void Scene::RemoveRenderer(SceneNode& node) {
+  if (node.scene && node.scene != this) {
+    node.scene->RemoveRenderer(node);
+    return;
+  }
   if (node.slot) {
     node.slot->flags |= kSceneSlotRemoved;
     ReleaseSceneSlot(node);
   }
   if (node.staticIndex >= 0 && static_cast<size_t>(node.staticIndex) < m_StaticObjectTable.size())
     m_StaticObjectTable[node.staticIndex] = nullptr;
-  node.link.RemoveFromList();
+  UnlinkNode(node);
   node.staticIndex = -1;
 }
 
 void Scene::UpdateRendererBounds(SceneNode& node) {
   node.renderer->GetWorldAABB(node.bounds);
+  if (node.scene == this) m_Nodes[node.isStatic][node.index].bounds = node.bounds;
   if (node.slot) node.slot->flags |= kSceneSlotMatrixDirty | kSceneSlotBoundsDirty;
 }
 
-void Scene::UpdateRendererLayer(SceneNode& node) { node.layer = node.renderer->GetLayer(); }
+void Scene::UpdateRendererLayer(SceneNode& node) {
+  node.layer = node.renderer->GetLayer();
+  if (node.scene == this) m_Nodes[node.isStatic][node.index].layer = static_cast<uint32_t>(node.layer & 31);
+}
 
 void Scene::StampSlot(SceneSlot& slot, int frame) {
   if (frame != m_StampFrame) {
@@ -99,23 +159,23 @@ void Scene::ReleaseSceneSlot(SceneNode& node) {
   if (!removed) node.renderer->BecameInvisible();
 }
 
-void Scene::CullNodeList(List<SceneNode>& nodes, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
+void Scene::CullNodeList(NodeArray& nodes, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
                          CullCallback callback, void* userData, int frame, int cell) {
   // "OnBecameVisible" may take any renderer out of the scene (this one, the
-  // next, the one before): each node goes back into the list before it is
-  // handled, and the ones still to come are reached only through pending,
-  // which a removal leaves consistent.
-  List<SceneNode> pending;
-  pending.Swap(nodes);
-  while (!pending.empty()) {
-    SceneNode& node = *pending.front().GetData();
-    nodes.PushBack(node.link);
-    if ((cullingMask & (1u << (node.layer & 31))) == 0) continue;
-    planes[5].distance = layerFarDistances[node.layer & 31];
-    if (!IntersectAABBFrustum(node.bounds, planes)) continue;
-    if (!PassesPVS(node, cell)) continue;
-    callback(userData, node, planes, frame, false);
+  // next, the one before) or add new ones: during the walk a removal leaves
+  // a hole and an addition goes after the end the walk started with, and
+  // the array is read by position because it may grow.
+  BeginWalk();
+  const size_t end = nodes.size();
+  for (size_t i = 0; i < end; ++i) {
+    const Entry& entry = nodes[i];
+    if ((cullingMask & (1u << entry.layer)) == 0 || !entry.node) continue;
+    planes[5].distance = layerFarDistances[entry.layer];
+    if (!IntersectAABBFrustum(entry.bounds, planes)) continue;
+    if (!PassesPVS(entry.bounds, cell)) continue;
+    callback(userData, *entry.node, planes, frame, false);
   }
+  EndWalk();
 }
 
 void Scene::Cull(const Vector3f& position, const Plane* inPlanes, uint32_t cullingMask,
@@ -131,13 +191,11 @@ void Scene::Cull(const Vector3f& position, const Plane* inPlanes, uint32_t culli
   if (cell >= 0)
     CullStaticFromPVS(cell, planes, cullingMask, layerFarDistances, callback, userData, frame);
   else
-    CullNodeList(m_StaticNodes, planes, cullingMask, layerFarDistances, callback, userData, frame, -1);
-  CullNodeList(m_DynamicNodes, planes, cullingMask, layerFarDistances, callback, userData, frame, cell);
+    CullNodeList(m_Nodes[1], planes, cullingMask, layerFarDistances, callback, userData, frame, -1);
+  CullNodeList(m_Nodes[0], planes, cullingMask, layerFarDistances, callback, userData, frame, cell);
   CullAnimations(planes, cullingMask, layerFarDistances, cell);
   --m_CullDepth;
 }
-
-bool Scene::PassesPVS(const SceneNode& node, int cell) const { return BoxPassesPVS(node.bounds, cell); }
 
 bool Scene::BoxPassesPVS(const AABB& box, int cell) const {
   if (cell < 0 || !m_DecodedPVS) return true;
@@ -222,21 +280,13 @@ void Scene::PostLoad(int mode) {
 
 void Scene::CleanupPVS() {
   m_DecodedPVS.reset();
-  while (!m_StaticNodes.empty()) {
-    SceneNode& node = *m_StaticNodes.front().GetData();
-    node.staticIndex = -1;
-    m_DynamicNodes.PushBack(node.link);
-  }
+  MakeStaticNodesDynamic();
   m_StaticObjectTable.clear();
 }
 
 void Scene::RebuildStaticObjectTable() {
-  // Nodes that were static and are no longer covered go back to the dynamic list.
-  while (!m_StaticNodes.empty()) {
-    SceneNode& node = *m_StaticNodes.front().GetData();
-    node.staticIndex = -1;
-    m_DynamicNodes.PushBack(node.link);
-  }
+  // Nodes that were static and are no longer covered go back to the dynamic array.
+  MakeStaticNodesDynamic();
   m_StaticObjectTable.assign(m_PVSObjectsArray.size(), nullptr);
   for (size_t i = 0; i < m_PVSObjectsArray.size(); ++i) {
     // Every renderer component carries the scene's view of it.
@@ -244,8 +294,9 @@ void Scene::RebuildStaticObjectTable() {
     if (!renderer) continue;
     SceneNode& node = renderer->GetSceneNode();
     // Only a renderer in the scene, and each once.
-    if (!node.link.IsInList() || node.staticIndex != -1) continue;
-    m_StaticNodes.PushBack(node.link);
+    if (node.scene != this || node.staticIndex != -1) continue;
+    UnlinkNode(node);
+    LinkNode(node, true);
     node.staticIndex = static_cast<int>(i);
     m_StaticObjectTable[i] = &node;
   }
@@ -255,32 +306,42 @@ int Scene::FindPVSCell(const Vector3f& position) const {
   return m_DecodedPVS ? PVSFindCell(*m_DecodedPVS, position) : -1;
 }
 
-void Scene::ReleaseUnseenIn(List<SceneNode>& nodes, int frame) {
-  // Each node goes back before it is handled, so releases that unlink it are safe.
-  List<SceneNode> pending;
-  pending.Swap(nodes);
-  while (!pending.empty()) {
-    SceneNode& node = *pending.front().GetData();
-    nodes.PushBack(node.link);
-    if (node.slot && node.slot->frameStamp != static_cast<int16_t>(frame)) ReleaseSceneSlot(node);
+void Scene::MakeStaticNodesDynamic() {
+  NodeArray& nodes = m_Nodes[1];
+  for (size_t i = nodes.size(); i-- > 0;) {
+    if (i >= nodes.size()) continue;
+    SceneNode* node = nodes[i].node;
+    if (!node) continue;
+    node->staticIndex = -1;
+    UnlinkNode(*node);
+    LinkNode(*node, false);
   }
+}
+
+void Scene::ReleaseUnseenIn(NodeArray& nodes, int frame) {
+  // "OnBecameInvisible" may remove renderers: they leave holes until the end.
+  BeginWalk();
+  const size_t end = nodes.size();
+  for (size_t i = 0; i < end; ++i) {
+    SceneNode* node = nodes[i].node;
+    if (node && node->slot && node->slot->frameStamp != static_cast<int16_t>(frame)) ReleaseSceneSlot(*node);
+  }
+  EndWalk();
 }
 
 void Scene::ReleaseUnseenSlots(int frame) {
   // Every held slot stamped in this frame: nothing is unseen.
   if (frame == m_StampFrame && m_StampedSlots == m_LiveSlots) return;
-  ReleaseUnseenIn(m_StaticNodes, frame);
-  ReleaseUnseenIn(m_DynamicNodes, frame);
+  ReleaseUnseenIn(m_Nodes[1], frame);
+  ReleaseUnseenIn(m_Nodes[0], frame);
 }
 
 void Scene::ReleaseAllSlots() {
-  for (List<SceneNode>* nodes : {&m_StaticNodes, &m_DynamicNodes}) {
-    List<SceneNode> pending;
-    pending.Swap(*nodes);
-    while (!pending.empty()) {
-      SceneNode& node = *pending.front().GetData();
-      nodes->PushBack(node.link);
-      ReleaseSceneSlot(node);
-    }
+  BeginWalk();
+  for (NodeArray* nodes : {&m_Nodes[1], &m_Nodes[0]}) {
+    const size_t end = nodes->size();
+    for (size_t i = 0; i < end; ++i)
+      if (SceneNode* node = (*nodes)[i].node) ReleaseSceneSlot(*node);
   }
+  EndWalk();
 }

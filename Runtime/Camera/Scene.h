@@ -32,6 +32,9 @@ class Scene : public LevelGameManager {
   void AddRenderer(BaseRenderer& renderer);
   // Releases a held slot silently and unlinks the node.
   void RemoveRenderer(SceneNode& node);
+  // Takes the node out of the scene's arrays and nothing else (its slot, if
+  // any, is left as it is): for a renderer that goes while no level is current.
+  void UnlinkNode(SceneNode& node);
   void UpdateRendererBounds(SceneNode& node);
   void UpdateRendererLayer(SceneNode& node);
   // Every node whose layer is in the mask and whose bounds meet the six
@@ -48,7 +51,7 @@ class Scene : public LevelGameManager {
   // hears it became visible); refreshes a held one.
   void AcquireSceneSlot(SceneNode& node, int frame);
   void ReleaseSceneSlot(SceneNode& node);
-  int GetNodeCount() const { return static_cast<int>(m_DynamicNodes.Size() + m_StaticNodes.Size()); }
+  int GetNodeCount() const { return static_cast<int>(m_Nodes[0].size() + m_Nodes[1].size() - m_Holes); }
 
   // ---- Animations culled by bounds
   // Links the record (not seen this frame yet); Cull tests every linked
@@ -67,7 +70,7 @@ class Scene : public LevelGameManager {
   // The view cell of a position; -1 without decoded data.
   int FindPVSCell(const Vector3f& position) const;
   const DecodedPVS* GetDecodedPVS() const { return m_DecodedPVS.get(); }
-  int GetStaticNodeCount() const { return static_cast<int>(m_StaticNodes.Size()); }
+  int GetStaticNodeCount() const { return static_cast<int>(m_Nodes[1].size() - m_StaticHoles); }
   // Tests and tools: new encoded data (decode with PostLoad).
   void SetPVSData(const std::vector<uint8_t>& data, const std::vector<RendererReference>& objects) {
     m_PVSData = data;
@@ -78,19 +81,37 @@ class Scene : public LevelGameManager {
   const std::vector<RendererReference>& GetPVSObjectsArray() const { return m_PVSObjectsArray; }
 
  private:
-  void CullNodeList(List<SceneNode>& nodes, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
+  // One array entry per listed node: the bounds and layer the walk tests
+  // sit beside each other, so the walk reads memory in order instead of
+  // chasing the renderers.
+  struct Entry {
+    AABB bounds;
+    uint32_t layer;   // 0..31
+    SceneNode* node;  // null: a hole left by a removal during a walk
+  };
+  typedef std::vector<Entry> NodeArray;
+
+  void LinkNode(SceneNode& node, bool isStatic);
+  void MakeStaticNodesDynamic();
+  // While a walk runs, removals leave holes; the outermost walk's end closes them.
+  void BeginWalk() { ++m_WalkDepth; }
+  void EndWalk();
+  void CloseHoles(NodeArray& nodes);
+  void CullNodeList(NodeArray& nodes, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
                     CullCallback callback, void* userData, int frame, int cell);
-  void ReleaseUnseenIn(List<SceneNode>& nodes, int frame);
+  void ReleaseUnseenIn(NodeArray& nodes, int frame);
   void CullStaticFromPVS(int cell, Plane* planes, uint32_t cullingMask, const float* layerFarDistances,
                          CullCallback callback, void* userData, int frame);
-  bool PassesPVS(const SceneNode& node, int cell) const;
+  bool PassesPVS(const AABB& bounds, int cell) const { return BoxPassesPVS(bounds, cell); }
   bool BoxPassesPVS(const AABB& box, int cell) const;
   void CullAnimations(Plane* planes, uint32_t cullingMask, const float* layerFarDistances, int cell);
 
   std::vector<SceneNode*> m_StaticObjectTable;
   std::vector<RendererReference> m_PVSObjectsArray;
-  List<SceneNode> m_DynamicNodes;
-  List<SceneNode> m_StaticNodes;
+  NodeArray m_Nodes[2];  // dynamic, static
+  int m_Holes = 0;
+  int m_StaticHoles = 0;
+  int m_WalkDepth = 0;
   List<AnimationCullingRecord> m_Animations;
   std::vector<uint8_t> m_PVSData;
   std::unique_ptr<DecodedPVS> m_DecodedPVS;

@@ -3,11 +3,11 @@
 // and the per-frame slot a visible renderer gets from the scene's pool.
 #include <cstdint>
 
-#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class BaseRenderer;
+class Scene;
 struct SceneSlot;
 
 struct SceneNode {
@@ -15,7 +15,11 @@ struct SceneNode {
   SceneSlot* slot = nullptr;  // non-null exactly while the renderer is visible
   BaseRenderer* renderer = nullptr;
   int layer = 0;
-  ListNode<SceneNode> link{this};
+  // The scene that lists the node, and where: its position in the scene's
+  // dynamic or static array (the array keeps a copy of bounds and layer).
+  Scene* scene = nullptr;
+  int index = -1;
+  bool isStatic = false;
   int staticIndex = -1;
 };
 

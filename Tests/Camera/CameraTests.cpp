@@ -705,6 +705,38 @@ TEST_F(CullingTest, ARendererRemovedByABecameVisibleMessageLeavesTheWalkGoing) {
   }
 }
 
+// "OnBecameVisible" of the first renderer takes the last out of the scene,
+// destroys the one before it and adds a new one: the walk skips the two that
+// went, the new one waits for the next walk, and the scene's count and later
+// walks stay right.
+TEST_F(CullingTest, RenderersAddedAndDestroyedDuringTheWalkLeaveTheSceneConsistent) {
+  MakeCamera("cam", 0);
+  TestRenderer* five[5];
+  for (int i = 0; i < 5; ++i) five[i] = Add(Vector3f(float(i) - 2, 0, 10));
+  TestRenderer* added = nullptr;
+  five[0]->onVisible = [&] {
+    five[4]->RemoveFromScene();
+    renderers[3].reset();
+    added = Add(Vector3f(0, 1, 10));
+  };
+  manager->RenderCameras();
+  ASSERT_NE(added, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(five[i]->visible, 1) << i;
+  EXPECT_EQ(five[4]->visible, 0);
+  EXPECT_EQ(added->visible, 0);
+  EXPECT_EQ(scene->GetNodeCount(), 4);
+  five[0]->onVisible = nullptr;
+  manager->RenderCameras();
+  EXPECT_EQ(added->visible, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(five[i]->HasSceneSlot()) << i;
+  added->RemoveFromScene();
+  five[0]->RemoveFromScene();
+  EXPECT_EQ(scene->GetNodeCount(), 2);
+  manager->RenderCameras();
+  EXPECT_EQ(five[1]->visible, 1);
+  EXPECT_EQ(five[2]->visible, 1);
+}
+
 TEST(BaseRenderer, LightmapIndexRange) {
   struct Case {
     int set;
