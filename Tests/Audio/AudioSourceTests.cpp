@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Tests/Support/TestStartUp.h"
@@ -473,4 +474,55 @@ TEST_F(AudioSourceTest, TheConsistencyCheckAndResetRepairStoredValues) {
   EXPECT_EQ(source.GetSpreadCustomCurve().GetKey(0).value, 0.0f);
   EXPECT_EQ(source.GetRolloffCustomCurve().GetKeyCount(), 1);
   EXPECT_EQ(source.GetClip(), &clip);
+}
+
+// Enabling a source with play on awake schedules one call, already due,
+// that plays it unless play on awake was cleared meanwhile.
+TEST_F(AudioSourceTest, PlayOnAwakeStartsTheSourceFromTheDelayedCall) {
+  DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::CreateInstance(ClassID(DelayedCallManager)));
+  calls->Reset();
+  calls->PostLoad(0);
+  SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+  AudioClip& clip = Clip();
+  AudioSource& awake = Source(&clip, "awake");
+  AudioSource& cleared = Source(&clip, "cleared");
+  for (AudioSource* source : {&awake, &cleared}) {
+    source->SetEnabled(false);
+    source->SetPlayOnAwake(true);
+    source->SetEnabled(true);
+  }
+  cleared.SetPlayOnAwake(false);
+  EXPECT_FALSE(awake.IsPlaying());
+  calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+  EXPECT_TRUE(awake.IsPlaying());
+  EXPECT_FALSE(cleared.IsPlaying());
+  SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+  DestroySingleObject(calls);
+}
+
+// Pan level and spread follow their curves at the distance to the listener
+// (clamped to the keys); one key is taken as it is.
+TEST_F(AudioSourceTest, PanLevelAndSpreadFollowTheirCurvesOverDistance) {
+  AudioClip& clip = Clip();
+  Make("ears", {"AudioListener"});
+  AudioSource& source = Source(&clip);
+  const Keyframe fade[] = {Keyframe(0.0f, 1.0f), Keyframe(10.0f, 0.0f)};
+  source.GetPanLevelCustomCurve().Assign(fade, fade + 2);
+  const Keyframe wide(0.0f, 0.25f);
+  source.GetSpreadCustomCurve().Assign(&wide, &wide + 1);
+  Transform* transform = source.GetGameObject().QueryComponent<Transform>();
+  source.Play(0);
+  m_Manager->Update();
+  struct Case {
+    float distance, panLevel;
+  } cases[] = {{5, 0.5f}, {0, 1}, {40, 0}};
+  for (const Case& c : cases) {
+    transform->SetPosition(Vector3f(0.0f, 0.0f, c.distance));
+    source.UpdateChannels();
+    float level = -1, spread = -1;
+    source.GetChannel().get3DPanLevel(&level);
+    source.GetChannel().get3DSpread(&spread);
+    EXPECT_NEAR(level, c.panLevel, 1e-5f) << c.distance;
+    EXPECT_FLOAT_EQ(spread, 90.0f) << c.distance;
+  }
 }
