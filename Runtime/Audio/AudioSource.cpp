@@ -335,7 +335,8 @@ void AudioSource::Stop() {
   }
   m_OneShots.clear();
   ReleaseGroups();
-  if (AudioManager* manager = GetAudioManager()) manager->RemoveSource(*this);
+  // Out of the manager's lists (what RemoveSource does, without asking for
+  // a manager that may already be gone at shutdown).
   m_PlayingNode.RemoveFromList();
   m_ScheduledNode.RemoveFromList();
 }
@@ -484,6 +485,8 @@ void AudioSource::UpdateChannels() {
       Update3D(m_Channel, position, velocity);
   }
   m_LastPosition = position;
+  // Nothing left to move: the per-frame walk keeps to sources that sound.
+  if (!m_Channel && m_OneShots.empty() && !m_ScheduledNode.IsInList()) m_PlayingNode.RemoveFromList();
 }
 
 bool AudioSource::Update3D(const Channel& channel, const Vector3f& position, const Vector3f& velocity) {

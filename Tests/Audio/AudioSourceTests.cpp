@@ -293,7 +293,8 @@ TEST_F(AudioSourceTest, TheApplicationPauseResumesOnlyWhatItPaused) {
 }
 
 // The 3D step drops a finished one-shot and a main channel the kit ended,
-// and gives the main channel the same velocity as the one-shots before it.
+// gives the main channel the same velocity as the one-shots before it, and
+// takes a source with nothing left out of the playing list.
 TEST_F(AudioSourceTest, TheStepDropsEndedChannelsAndGivesEveryChannelTheVelocity) {
   AudioClip& clip = Clip();
   Make("ears", {"AudioListener"});
@@ -316,6 +317,10 @@ TEST_F(AudioSourceTest, TheStepDropsEndedChannelsAndGivesEveryChannelTheVelocity
   source.UpdateChannels();
   EXPECT_FALSE(source.GetChannel());
   EXPECT_FALSE(source.IsPlaying());
+  EXPECT_TRUE(source.GetPlayingNode().IsInList());  // its one-shot still sounds
+  gSourceKit->EndChannel(source.GetOneShots()[0]->channel);
+  source.UpdateChannels();
+  EXPECT_FALSE(source.GetPlayingNode().IsInList());  // nothing left to move
 }
 
 // A source on a child of a body moves only in fixed steps, with the
