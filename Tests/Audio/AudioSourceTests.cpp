@@ -531,3 +531,29 @@ TEST_F(AudioSourceTest, PanLevelAndSpreadFollowTheirCurvesOverDistance) {
     EXPECT_FLOAT_EQ(spread, 90.0f) << c.distance;
   }
 }
+
+// Restarting the audio system stops every source and releases its groups
+// and filter DSPs; the source plays again (with a new chain) when asked.
+// (A clip kept in memory: a decoded one would be read again from its file.)
+TEST_F(AudioSourceTest, ARestartOfTheSystemSilencesSourcesUntilPlayedAgain) {
+  AudioClip& clip = StreamClip();
+  AudioSource& source = Source(&clip);
+  auto* reverb = static_cast<AudioFilter*>(AddComponentByName(source.GetGameObject(), "AudioReverbFilter"));
+  source.Play(0);
+  source.PlayOneShot(clip, 1);
+  m_Manager->Update();
+  ASSERT_NE(reverb->GetDSP(), nullptr);
+  m_Manager->ReloadAudioSystem();
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_TRUE(source.GetOneShots().empty());
+  EXPECT_EQ(source.GetWetGroup(), nullptr);
+  EXPECT_EQ(reverb->GetDSP(), nullptr);
+  EXPECT_EQ(m_Manager->GetPlayingSources().Size(), 0u);
+  source.Play(0);
+  m_Manager->Update();
+  EXPECT_TRUE(source.IsPlaying());
+  int dsps = 0;
+  ASSERT_NE(source.GetWetGroup(), nullptr);
+  source.GetWetGroup()->getNumDSPs(&dsps);
+  EXPECT_EQ(dsps, 1);
+}
