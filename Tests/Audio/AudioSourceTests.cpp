@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/DelayedCallManager.h"
@@ -324,7 +325,7 @@ TEST_F(AudioSourceTest, TheStepDropsEndedChannelsAndGivesEveryChannelTheVelocity
 }
 
 // A source on a child of a body moves only in fixed steps, with the
-// position difference; one with its own body takes the body's velocity.
+// position difference.
 TEST_F(AudioSourceTest, UnderABodyTheSourceMovesInFixedSteps) {
   AudioClip& clip = Clip();
   Korvo::GameObject& body = Make("body", {"Rigidbody"});
@@ -345,6 +346,32 @@ TEST_F(AudioSourceTest, UnderABodyTheSourceMovesInFixedSteps) {
   free.Play(0);
   m_Manager->Update();
   EXPECT_EQ(free.GetVelocityUpdateMode(), 2);
+}
+
+// A source whose own game object has a body hands the body's velocity on.
+TEST_F(AudioSourceTest, ASourceWithItsOwnBodyTakesTheBodysVelocity) {
+  PhysicsManager* physics = static_cast<PhysicsManager*>(Object::CreateInstance(ClassID(PhysicsManager)));
+  physics->Reset();
+  SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+  physics->PostLoad(0);
+  AudioClip& clip = Clip();
+  Korvo::GameObject& object = Make("flying", {"Rigidbody", "AudioSource"});
+  AudioSource& source = *object.QueryComponent<AudioSource>();
+  source.SetPlayOnAwake(false);
+  source.SetClip(&clip);
+  Rigidbody* body = object.QueryComponent<Rigidbody>();
+  body->SetVelocity(Vector3f(0.0f, 0.0f, 7.0f));
+  source.Play(0);
+  m_Manager->Update();
+  m_Manager->FixedUpdate();
+  Vector velocity;
+  source.GetChannel().get3DAttributes(nullptr, &velocity);
+  EXPECT_FLOAT_EQ(velocity.z, body->GetVelocity().z);
+  EXPECT_NE(velocity.z, 0.0f);
+  DestroyGameObjectHierarchy(object);
+  m_Objects.back() = nullptr;
+  SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+  DestroySingleObject(physics);
 }
 
 // Bypassing sends the channels to the dry group; the filters stay in the
