@@ -286,9 +286,8 @@ void AudioSource::Play(uint64_t delay) {
   if (!m_Channel) return;  // the routing of the parameters failed
   // The source was idle, so its last position may be long stale: the first
   // step starts from here at rest instead of from a jump.
-  const Vector3f position = GetGameObject().QueryComponent<Transform>()
-                                ? GetGameObject().QueryComponent<Transform>()->GetPosition()
-                                : Vector3f(0.0f, 0.0f, 0.0f);
+  const Transform* transform = GetGameObjectPtr() ? GetGameObject().QueryComponent<Transform>() : nullptr;
+  const Vector3f position = transform ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
   m_LastPosition = position;
   Update3D(m_Channel, position, Vector3f(0.0f, 0.0f, 0.0f));
   m_Channel.setPosition(0, kTimePcm);
@@ -314,7 +313,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale) {
     delete shot;
     return;
   }
-  const Transform* transform = GetGameObject().QueryComponent<Transform>();
+  const Transform* transform = GetGameObjectPtr() ? GetGameObject().QueryComponent<Transform>() : nullptr;
   const Vector position = ToAudioKitVector(transform ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f));
   shot->channel.set3DAttributes(&position, nullptr);
   m_OneShots.push_back(shot);
@@ -335,7 +334,8 @@ void AudioSource::Stop() {
   }
   m_OneShots.clear();
   ReleaseGroups();
-  if (AudioManager* manager = GetAudioManager()) manager->RemoveSource(*this);
+  // Out of the manager's lists (what RemoveSource does, without asking for
+  // a manager that may already be gone at shutdown).
   m_PlayingNode.RemoveFromList();
   m_ScheduledNode.RemoveFromList();
 }
@@ -452,7 +452,8 @@ void AudioSource::FixedUpdate() {
 }
 
 Vector3f AudioSource::StepVelocity(const Vector3f& position) const {
-  if (const Rigidbody* body = GetGameObject().QueryComponent<Rigidbody>()) return body->GetVelocity();
+  const Korvo::GameObject* gameObject = GetGameObjectPtr();
+  if (const Rigidbody* body = gameObject ? gameObject->QueryComponent<Rigidbody>() : nullptr) return body->GetVelocity();
   const TimeManager* time = GetTimeManager();
   return (position - m_LastPosition) * (time ? time->GetInvDeltaTime() : 0.0f);
 }
@@ -484,6 +485,8 @@ void AudioSource::UpdateChannels() {
       Update3D(m_Channel, position, velocity);
   }
   m_LastPosition = position;
+  // Nothing left to move: the per-frame walk keeps to sources that sound.
+  if (!m_Channel && m_OneShots.empty() && !m_ScheduledNode.IsInList()) m_PlayingNode.RemoveFromList();
 }
 
 bool AudioSource::Update3D(const Channel& channel, const Vector3f& position, const Vector3f& velocity) {

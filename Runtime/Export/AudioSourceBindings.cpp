@@ -74,7 +74,10 @@ const InternalCall kAudioSourceCalls[] = {
     KORVO_CALL("KorvoEngine.AudioSource::set_pitch", AudioSource_set_pitch),
     KORVO_CALL("KorvoEngine.AudioSource::get_volume", AudioSource_get_volume),
     KORVO_CALL("KorvoEngine.AudioSource::set_volume", AudioSource_set_volume),
-    // The game object's accessor lives with the audio calls.
+};
+
+// The game object's audio accessor lives with the audio calls.
+const InternalCall kGameObjectAudioCalls[] = {
     KORVO_CALL("KorvoEngine.GameObject::get_audio", GameObject_get_audio),
 };
 
@@ -83,3 +86,4 @@ const InternalCall kAudioSourceCalls[] = {
 }  // namespace
 
 InternalCallTable GetAudioSourceBindings() { return MakeInternalCallTable(kAudioSourceCalls); }
+InternalCallTable GetGameObjectAudioBindings() { return MakeInternalCallTable(kGameObjectAudioCalls); }

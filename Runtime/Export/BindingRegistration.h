@@ -70,6 +70,7 @@ InternalCallTable GetBoxColliderBindings();
 InternalCallTable GetColliderBindings();
 InternalCallTable GetPhysicsBindings();
 InternalCallTable GetAudioSourceBindings();
+InternalCallTable GetGameObjectAudioBindings();
 InternalCallTable GetBitStreamBindings();
 InternalCallTable GetGameObjectNetworkBindings();
 

@@ -75,3 +75,40 @@ TEST(AudioClipTool, DescribedTonesInEachEncodingReadBackAsClips) {
   DestroySingleObject(manager);
   audiokit::SetSystemFactory(nullptr);
 }
+
+// A streamed clip's bytes go to the streaming image, each clip on a 16-byte
+// boundary, and the stored array holds their count and place there.
+TEST(AudioClipTool, StreamedClipsAreWrittenToTheStreamingImage) {
+  RunTestStartUp(&RegisterEngineClasses);
+  ClassLayoutCache layouts;
+  std::string error;
+  const ClassLayout* layout = layouts.Get(ClassID(AudioClip), error);
+  ASSERT_NE(layout, nullptr) << error;
+  std::vector<uint8_t> image;
+  size_t offsets[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const OrderedJson audio = OrderedJson::parse(R"({"click": {"seconds": 0.01}, "loadType": 2})");
+    OrderedJson made = OrderedJson::object(), fields = layout->defaults;
+    const size_t before = image.size();
+    ASSERT_TRUE(BuildAudioClipFields(audio, made, error, &image)) << error;
+    EXPECT_EQ(made["m_Stream"], 2);
+    offsets[i] = made["m_AudioData"]["ri_offset"].get<size_t>();
+    const size_t size = made["m_AudioData"]["ri_size"].get<size_t>();
+    EXPECT_EQ(offsets[i] % 16, 0u);
+    EXPECT_GE(offsets[i], before);
+    EXPECT_EQ(image.size(), offsets[i] + size);
+    EXPECT_EQ(std::string(image.begin() + std::ptrdiff_t(offsets[i]), image.begin() + std::ptrdiff_t(offsets[i]) + 4),
+              "RIFF");
+    ASSERT_TRUE(OverlayFields(layout->tree, made, fields, error)) << error;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeObjectBytes(layout->tree, fields, bytes, error)) << error;
+    ASSERT_GE(bytes.size(), 8u);
+    auto word = [&](size_t at) {
+      return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+             uint32_t(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(word(bytes.size() - 8), size);
+    EXPECT_EQ(word(bytes.size() - 4), offsets[i]);
+  }
+  EXPECT_GT(offsets[1], offsets[0]);
+}

@@ -144,3 +144,23 @@ TEST(AudioRolloff, TheTableOfModes) {
         << c.mode << " at " << c.distance;
   }
 }
+
+// The custom rolloff holds its end keys past them; stored keys out of
+// order still clamp to a range (the lower end first) and give a number.
+TEST(AudioRolloff, TheCustomCurveIsClampedToItsKeys) {
+  AnimationCurve curve;
+  const Keyframe keys[] = {Keyframe(1.0f, 1.0f), Keyframe(10.0f, 0.25f)};
+  curve.Assign(keys, keys + 2);
+  AudioRolloffSettings s;
+  s.mode = kRolloffCustom;
+  s.customCurve = &curve;
+  EXPECT_FLOAT_EQ(ComputeRolloff(s, 20), 0.25f);
+  EXPECT_FLOAT_EQ(ComputeRolloff(s, 0), 1.0f);
+  const Keyframe reversed[] = {Keyframe(10.0f, 0.25f), Keyframe(1.0f, 1.0f)};
+  curve.Assign(reversed, reversed + 2);
+  EXPECT_TRUE(std::isfinite(ComputeRolloff(s, 20)));
+  EXPECT_TRUE(std::isfinite(ComputeRolloff(s, NAN)));
+  AnimationCurve empty;
+  s.customCurve = &empty;
+  EXPECT_EQ(ComputeRolloff(s, 3), 0.0f);  // no keys: silent
+}

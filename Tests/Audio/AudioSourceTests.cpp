@@ -14,8 +14,10 @@
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineClassRegistration.h"
 #include "Tests/Support/TestStartUp.h"
@@ -292,7 +294,8 @@ TEST_F(AudioSourceTest, TheApplicationPauseResumesOnlyWhatItPaused) {
 }
 
 // The 3D step drops a finished one-shot and a main channel the kit ended,
-// and gives the main channel the same velocity as the one-shots before it.
+// gives the main channel the same velocity as the one-shots before it, and
+// takes a source with nothing left out of the playing list.
 TEST_F(AudioSourceTest, TheStepDropsEndedChannelsAndGivesEveryChannelTheVelocity) {
   AudioClip& clip = Clip();
   Make("ears", {"AudioListener"});
@@ -315,10 +318,14 @@ TEST_F(AudioSourceTest, TheStepDropsEndedChannelsAndGivesEveryChannelTheVelocity
   source.UpdateChannels();
   EXPECT_FALSE(source.GetChannel());
   EXPECT_FALSE(source.IsPlaying());
+  EXPECT_TRUE(source.GetPlayingNode().IsInList());  // its one-shot still sounds
+  gSourceKit->EndChannel(source.GetOneShots()[0]->channel);
+  source.UpdateChannels();
+  EXPECT_FALSE(source.GetPlayingNode().IsInList());  // nothing left to move
 }
 
 // A source on a child of a body moves only in fixed steps, with the
-// position difference; one with its own body takes the body's velocity.
+// position difference.
 TEST_F(AudioSourceTest, UnderABodyTheSourceMovesInFixedSteps) {
   AudioClip& clip = Clip();
   Korvo::GameObject& body = Make("body", {"Rigidbody"});
@@ -339,6 +346,32 @@ TEST_F(AudioSourceTest, UnderABodyTheSourceMovesInFixedSteps) {
   free.Play(0);
   m_Manager->Update();
   EXPECT_EQ(free.GetVelocityUpdateMode(), 2);
+}
+
+// A source whose own game object has a body hands the body's velocity on.
+TEST_F(AudioSourceTest, ASourceWithItsOwnBodyTakesTheBodysVelocity) {
+  PhysicsManager* physics = static_cast<PhysicsManager*>(Object::CreateInstance(ClassID(PhysicsManager)));
+  physics->Reset();
+  SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+  physics->PostLoad(0);
+  AudioClip& clip = Clip();
+  Korvo::GameObject& object = Make("flying", {"Rigidbody", "AudioSource"});
+  AudioSource& source = *object.QueryComponent<AudioSource>();
+  source.SetPlayOnAwake(false);
+  source.SetClip(&clip);
+  Rigidbody* body = object.QueryComponent<Rigidbody>();
+  body->SetVelocity(Vector3f(0.0f, 0.0f, 7.0f));
+  source.Play(0);
+  m_Manager->Update();
+  m_Manager->FixedUpdate();
+  Vector velocity;
+  source.GetChannel().get3DAttributes(nullptr, &velocity);
+  EXPECT_FLOAT_EQ(velocity.z, body->GetVelocity().z);
+  EXPECT_NE(velocity.z, 0.0f);
+  DestroyGameObjectHierarchy(object);
+  m_Objects.back() = nullptr;
+  SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+  DestroySingleObject(physics);
 }
 
 // Bypassing sends the channels to the dry group; the filters stay in the
@@ -473,4 +506,81 @@ TEST_F(AudioSourceTest, TheConsistencyCheckAndResetRepairStoredValues) {
   EXPECT_EQ(source.GetSpreadCustomCurve().GetKey(0).value, 0.0f);
   EXPECT_EQ(source.GetRolloffCustomCurve().GetKeyCount(), 1);
   EXPECT_EQ(source.GetClip(), &clip);
+}
+
+// Enabling a source with play on awake schedules one call, already due,
+// that plays it unless play on awake was cleared meanwhile.
+TEST_F(AudioSourceTest, PlayOnAwakeStartsTheSourceFromTheDelayedCall) {
+  DelayedCallManager* calls = static_cast<DelayedCallManager*>(Object::CreateInstance(ClassID(DelayedCallManager)));
+  calls->Reset();
+  calls->PostLoad(0);
+  SetManagerPtrInContext(ManagerContext::kDelayedCallManager, calls);
+  AudioClip& clip = Clip();
+  AudioSource& awake = Source(&clip, "awake");
+  AudioSource& cleared = Source(&clip, "cleared");
+  for (AudioSource* source : {&awake, &cleared}) {
+    source->SetEnabled(false);
+    source->SetPlayOnAwake(true);
+    source->SetEnabled(true);
+  }
+  cleared.SetPlayOnAwake(false);
+  EXPECT_FALSE(awake.IsPlaying());
+  calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+  EXPECT_TRUE(awake.IsPlaying());
+  EXPECT_FALSE(cleared.IsPlaying());
+  SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+  DestroySingleObject(calls);
+}
+
+// Pan level and spread follow their curves at the distance to the listener
+// (clamped to the keys); one key is taken as it is.
+TEST_F(AudioSourceTest, PanLevelAndSpreadFollowTheirCurvesOverDistance) {
+  AudioClip& clip = Clip();
+  Make("ears", {"AudioListener"});
+  AudioSource& source = Source(&clip);
+  const Keyframe fade[] = {Keyframe(0.0f, 1.0f), Keyframe(10.0f, 0.0f)};
+  source.GetPanLevelCustomCurve().Assign(fade, fade + 2);
+  const Keyframe wide(0.0f, 0.25f);
+  source.GetSpreadCustomCurve().Assign(&wide, &wide + 1);
+  Transform* transform = source.GetGameObject().QueryComponent<Transform>();
+  source.Play(0);
+  m_Manager->Update();
+  struct Case {
+    float distance, panLevel;
+  } cases[] = {{5, 0.5f}, {0, 1}, {40, 0}};
+  for (const Case& c : cases) {
+    transform->SetPosition(Vector3f(0.0f, 0.0f, c.distance));
+    source.UpdateChannels();
+    float level = -1, spread = -1;
+    source.GetChannel().get3DPanLevel(&level);
+    source.GetChannel().get3DSpread(&spread);
+    EXPECT_NEAR(level, c.panLevel, 1e-5f) << c.distance;
+    EXPECT_FLOAT_EQ(spread, 90.0f) << c.distance;
+  }
+}
+
+// Restarting the audio system stops every source and releases its groups
+// and filter DSPs; the source plays again (with a new chain) when asked.
+// (A clip kept in memory: a decoded one would be read again from its file.)
+TEST_F(AudioSourceTest, ARestartOfTheSystemSilencesSourcesUntilPlayedAgain) {
+  AudioClip& clip = StreamClip();
+  AudioSource& source = Source(&clip);
+  auto* reverb = static_cast<AudioFilter*>(AddComponentByName(source.GetGameObject(), "AudioReverbFilter"));
+  source.Play(0);
+  source.PlayOneShot(clip, 1);
+  m_Manager->Update();
+  ASSERT_NE(reverb->GetDSP(), nullptr);
+  m_Manager->ReloadAudioSystem();
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_TRUE(source.GetOneShots().empty());
+  EXPECT_EQ(source.GetWetGroup(), nullptr);
+  EXPECT_EQ(reverb->GetDSP(), nullptr);
+  EXPECT_EQ(m_Manager->GetPlayingSources().Size(), 0u);
+  source.Play(0);
+  m_Manager->Update();
+  EXPECT_TRUE(source.IsPlaying());
+  int dsps = 0;
+  ASSERT_NE(source.GetWetGroup(), nullptr);
+  source.GetWetGroup()->getNumDSPs(&dsps);
+  EXPECT_EQ(dsps, 1);
 }

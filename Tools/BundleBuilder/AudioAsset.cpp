@@ -1,6 +1,7 @@
 #include "Tools/BundleBuilder/AudioAsset.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Tools/AudioEncoders/AudioEncoders.h"
@@ -34,14 +35,15 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-bool BuildAudioClipFields(const OrderedJson& audio, OrderedJson& fields, std::string& error) {
+bool BuildAudioClipFields(const OrderedJson& audio, OrderedJson& fields, std::string& error,
+                          std::vector<uint8_t>* streamingImage) {
   if (!audio.is_object()) {
     error = "audio: expected an object";
     return false;
   }
   double rate = 44100, channels = 1, loadType = 0;
   if (!Number(audio, "rate", 8000, 48000, rate, error) || !Number(audio, "channels", 1, 2, channels, error) ||
-      !Number(audio, "loadType", 0, 1, loadType, error))
+      !Number(audio, "loadType", 0, 2, loadType, error))
     return false;
   const int sampleRate = static_cast<int>(rate), count = static_cast<int>(channels);
   std::vector<float> samples;
@@ -99,6 +101,22 @@ bool BuildAudioClipFields(const OrderedJson& audio, OrderedJson& fields, std::st
   fields["m_3D"] = is3D == audio.end() ? true : is3D->get<bool>();
   fields["m_UseHardware"] = false;
   fields["m_Stream"] = static_cast<int>(loadType);
-  fields["m_AudioData"] = Hex(bytes);
+  if (loadType != 2) {
+    fields["m_AudioData"] = Hex(bytes);
+    return true;
+  }
+  if (!streamingImage) {
+    error = "audio: a streamed clip (\"loadType\" 2) needs a streaming resource file";
+    return false;
+  }
+  // Each clip starts on a 16-byte boundary of the image.
+  const size_t offset = (streamingImage->size() + 15) & ~size_t(15);
+  if (offset + bytes.size() > size_t(INT32_MAX)) {
+    error = "audio: the streaming resource file would pass 2 GB";
+    return false;
+  }
+  streamingImage->resize(offset, 0);
+  streamingImage->insert(streamingImage->end(), bytes.begin(), bytes.end());
+  fields["m_AudioData"] = OrderedJson{{"ri_size", bytes.size()}, {"ri_offset", offset}};
   return true;
 }

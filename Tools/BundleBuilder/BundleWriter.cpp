@@ -1,5 +1,7 @@
 #include "Tools/BundleBuilder/BundleWriter.h"
 
+#include <fstream>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -52,9 +54,20 @@ bool WriteFile(const OrderedJson& externals, const OrderedJson& objects, ClassLa
   description["objects"] = objects.is_null() ? OrderedJson::array() : objects;
   SerializedFileWriter writer;
   std::string reason;
-  if (!AddSceneDescription(description, layouts, writer, reason) || !writer.WriteToFile(path, &reason)) {
+  std::vector<uint8_t> streamingImage;
+  if (!AddSceneDescription(description, layouts, writer, reason, &streamingImage) || !writer.WriteToFile(path, &reason)) {
     error = name + ": " + reason;
     return false;
+  }
+  // Streamed clips read their bytes from the file's streaming resource image.
+  if (!streamingImage.empty()) {
+    const std::string imagePath = path + ".streamingResourceImage";
+    std::ofstream image(imagePath, std::ios::binary | std::ios::trunc);
+    image.write(reinterpret_cast<const char*>(streamingImage.data()), std::streamsize(streamingImage.size()));
+    if (!image.good()) {
+      error = name + ": cannot write " + imagePath;
+      return false;
+    }
   }
   return true;
 }

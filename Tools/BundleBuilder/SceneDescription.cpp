@@ -210,7 +210,7 @@ bool BuildMadePixels(const OrderedJson& entry, int classID, const ClassLayout& l
 
 // A clip's data made by the builder from a described sound.
 bool BuildMadeAudio(const OrderedJson& entry, int classID, const ClassLayout& layout, OrderedJson& fields,
-                    std::string& reason) {
+                    std::vector<uint8_t>* streamingImage, std::string& reason) {
   const auto audio = entry.find("audio");
   if (audio == entry.end()) return true;
   if (classID != ClassID(AudioClip)) {
@@ -218,11 +218,12 @@ bool BuildMadeAudio(const OrderedJson& entry, int classID, const ClassLayout& la
     return false;
   }
   OrderedJson made = OrderedJson::object();
-  return BuildAudioClipFields(*audio, made, reason) && OverlayFields(layout.tree, made, fields, reason);
+  return BuildAudioClipFields(*audio, made, reason, streamingImage) && OverlayFields(layout.tree, made, fields, reason);
 }
 
 bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCache& layouts,
-               const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer, std::string& error) {
+               const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer,
+               std::vector<uint8_t>* streamingImage, std::string& error) {
   ObjectHeader header;
   if (!ReadObjectHeader(entry, where, writer, header, error)) return false;
   std::string reason;
@@ -236,7 +237,7 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
   if (!BuildDescribedMesh(entry, header.classID, *layout, fields, reason) ||
       !OverlayGivenFields(entry, header.classID, *layout, fields, reason) ||
       !BuildMadePixels(entry, header.classID, *layout, fields, reason) ||
-      !BuildMadeAudio(entry, header.classID, *layout, fields, reason) ||
+      !BuildMadeAudio(entry, header.classID, *layout, fields, streamingImage, reason) ||
       !CompressDescribedClip(header.classID, *layout, fields, reason) ||
       !EncodeObjectBytes(layout->tree, fields, bytes, reason)) {
     error = header.object + ": " + reason;
@@ -249,7 +250,7 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
 }  // namespace
 
 bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layouts, SerializedFileWriter& writer,
-                         std::string& error) {
+                         std::string& error, std::vector<uint8_t>* streamingImage) {
   if (!description.is_object()) {
     error = "a scene description must be a JSON object";
     return false;
@@ -293,7 +294,8 @@ bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layou
   }
   const std::map<int64_t, OrderedJson> scripts = CollectScripts(*objects);
   for (size_t i = 0; i < objects->size(); ++i)
-    if (!AddObject((*objects)[i], "objects[" + std::to_string(i) + "]", layouts, scripts, writer, error)) return false;
+    if (!AddObject((*objects)[i], "objects[" + std::to_string(i) + "]", layouts, scripts, writer, streamingImage, error))
+      return false;
   return true;
 }
 

@@ -30,9 +30,10 @@ class SerializedFileWriter;
 
 // Adds the description's externals and objects to writer. False with a
 // reason (naming the object and the field) for an unknown class or field, a
-// wrong JSON type, a value out of range or a path id used twice.
+// wrong JSON type, a value out of range or a path id used twice. Streamed
+// clips append their bytes to streamingImage (null: none may be streamed).
 bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layouts, SerializedFileWriter& writer,
-                         std::string& error);
+                         std::string& error, std::vector<uint8_t>* streamingImage = nullptr);
 
 // Parses the text and writes the complete serialized file into out.
 bool BuildSerializedFileFromText(const std::string& text, ClassLayoutCache& layouts, std::vector<uint8_t>& out,

@@ -1,6 +1,7 @@
 #include "Tools/Shared/TypeTreeValueCodec.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,17 @@
 namespace {
 
 enum class Shape { kLeaf, kRecord, kString, kBytes, kArray };
+
+// {"ri_size": n, "ri_offset": o}: a byte array stored in the file's resource
+// image, written as its count and its offset there.
+bool ResourceImagePlace(const OrderedJson& value, int64_t& size, int64_t& offset) {
+  if (!value.is_object() || value.size() != 2) return false;
+  const auto s = value.find("ri_size"), o = value.find("ri_offset");
+  if (s == value.end() || o == value.end() || !s->is_number_integer() || !o->is_number_integer()) return false;
+  size = s->get<int64_t>();
+  offset = o->get<int64_t>();
+  return size >= 0 && offset >= 0 && size <= INT32_MAX && offset <= INT32_MAX;
+}
 
 // How a node is stored. For containers, arrayNode is the node whose children
 // are "size" and "data" (the node itself for typeless data).
@@ -419,6 +431,12 @@ class Encoder {
                      value.get_ref<const std::string&>().end());
         break;
       case Shape::kBytes: {
+        int64_t size = 0, offset = 0;
+        if (ResourceImagePlace(value, size, offset)) {
+          // The bytes lie in the file's resource image: their count and place.
+          if (!PutCount(size_t(size), path) || !PutCount(size_t(offset), path)) return false;
+          break;
+        }
         std::vector<uint8_t> bytes;
         if (!value.is_string() || !FromHex(value.get<std::string>(), bytes))
           return WrongType(path, "a string of hex digit pairs", value);
@@ -533,9 +551,14 @@ bool Overlay(const TypeTree& node, const OrderedJson& given, OrderedJson& target
       target = given;
       return true;
     case Shape::kBytes: {
+      int64_t size = 0, offset = 0;
+      if (ResourceImagePlace(given, size, offset)) {
+        target = given;
+        return true;
+      }
       std::vector<uint8_t> bytes;
       if (!given.is_string() || !FromHex(given.get<std::string>(), bytes))
-        return wrongType("a string of hex digit pairs");
+        return wrongType("a string of hex digit pairs or {\"ri_size\", \"ri_offset\"}");
       target = given;
       return true;
     }
