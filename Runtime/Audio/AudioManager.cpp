@@ -184,7 +184,10 @@ void AudioManager::PostLoad(int mode) {
 }
 
 void AudioManager::StartClock(uint32_t high, uint32_t low, uint64_t delay, uint32_t* startHigh, uint32_t* startLow) {
-  const uint64_t sum = ((uint64_t(high) << 32) | low) + delay;
+  const uint64_t now = (uint64_t(high) << 32) | low;
+  // A start past the end of the clock waits at its end instead of wrapping
+  // round to a time already gone.
+  const uint64_t sum = delay > UINT64_MAX - now ? UINT64_MAX : now + delay;
   *startHigh = static_cast<uint32_t>(sum >> 32);
   *startLow = static_cast<uint32_t>(sum);
 }

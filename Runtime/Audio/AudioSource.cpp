@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Audio/AudioManager.h"
@@ -99,14 +100,19 @@ void PublishLocked(AudioSource& source) {
 }  // namespace
 
 // ---- settings
+//
+// A value that is not finite leaves the setting as it was: stored, it
+// would read back and spread through a script's sums, and the kit refuses it.
 
 void AudioSource::SetVolume(float volume) {
+  if (!std::isfinite(volume)) return;  // a script's NaN or infinity keeps the setting
   m_Volume = std::clamp(volume, 0.0f, 1.0f);
   if (m_Channel) m_Channel.setVolume(m_Volume);
   for (OneShot* shot : m_OneShots) shot->channel.setVolume(m_Volume * shot->volumeScale);
 }
 
 void AudioSource::SetPitch(float pitch) {
+  if (!std::isfinite(pitch)) return;  // a script's NaN or infinity keeps the setting
   m_Pitch = pitch;
   if (m_Channel)
     if (const AudioClip* clip = GetClip()) m_Channel.setFrequency(pitch * float(clip->GetFrequency()));
@@ -115,6 +121,7 @@ void AudioSource::SetPitch(float pitch) {
 }
 
 void AudioSource::SetPan(float pan) {
+  if (!std::isfinite(pan)) return;  // a script's NaN or infinity keeps the setting
   if (m_Channel) {
     m_Channel.setPan(pan);
     m_Channel.getPan(&m_Pan);
@@ -135,6 +142,7 @@ void AudioSource::SetPriority(int priority) {
 }
 
 void AudioSource::SetDopplerLevel(float level) {
+  if (!std::isfinite(level)) return;  // a script's NaN or infinity keeps the setting
   if (m_Channel) {
     m_Channel.set3DDopplerLevel(level);
     m_Channel.get3DDopplerLevel(&m_DopplerLevel);
@@ -145,6 +153,7 @@ void AudioSource::SetDopplerLevel(float level) {
 }
 
 void AudioSource::SetMinDistance(float distance) {
+  if (!std::isfinite(distance)) return;  // a script's NaN or infinity keeps the setting
   m_MinDistance = std::max(distance, 0.0f);
   if (m_Channel) {
     m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
@@ -154,6 +163,7 @@ void AudioSource::SetMinDistance(float distance) {
 }
 
 void AudioSource::SetMaxDistance(float distance) {
+  if (!std::isfinite(distance)) return;  // a script's NaN or infinity keeps the setting
   m_MaxDistance = std::max(distance, m_MinDistance);
   if (m_Channel) {
     m_Channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance);
@@ -181,16 +191,19 @@ void AudioSource::SetConeSettings() {
 }
 
 void AudioSource::SetConeInsideAngle(float angle) {
+  if (!std::isfinite(angle)) return;  // a script's NaN or infinity keeps the setting
   m_ConeInsideAngle = angle;
   SetConeSettings();
 }
 
 void AudioSource::SetConeOutsideAngle(float angle) {
+  if (!std::isfinite(angle)) return;  // a script's NaN or infinity keeps the setting
   m_ConeOutsideAngle = angle;
   SetConeSettings();
 }
 
 void AudioSource::SetConeOutsideVolume(float volume) {
+  if (!std::isfinite(volume)) return;  // a script's NaN or infinity keeps the setting
   m_ConeOutsideVolume = volume;
   SetConeSettings();
 }

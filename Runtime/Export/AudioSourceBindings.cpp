@@ -26,7 +26,11 @@ uint64_t OutputSamples(uint64_t delay) {
   int rate = 44100;
   AudioManager* manager = GetAudioManager();
   if (audiokit::System* system = manager ? manager->GetSystem() : nullptr) system->getSoftwareFormat(&rate, nullptr);
-  return static_cast<uint64_t>(static_cast<double>(delay) * (static_cast<double>(rate) / 44100.0));
+  const double samples = static_cast<double>(delay) * (static_cast<double>(rate) / 44100.0);
+  // A delay past the range of the clock waits for its far end (the cast of
+  // a larger double is undefined).
+  if (!(samples < 18446744073709551616.0)) return UINT64_MAX;
+  return static_cast<uint64_t>(samples);
 }
 
 void AudioSource_Play(MonoObject* self, uint64_t delay) {

@@ -145,6 +145,14 @@ TEST_F(AudioSourceTest, SettersClampWithoutAChannelAndKeepTheKitsValueWithOne) {
        [](const AudioSource& s) { return s.GetMaxDistance(); }, 4, 4},
       {"min below 0", [](AudioSource& s) { s.SetMinDistance(-3); }, [](const AudioSource& s) { return s.GetMinDistance(); },
        0, 0},
+      // Values that are not finite keep the setting as it was.
+      {"volume NaN", [](AudioSource& s) { s.SetVolume(std::nanf("")); },
+       [](const AudioSource& s) { return s.GetVolume(); }, 1, 1},
+      {"pitch infinity", [](AudioSource& s) { s.SetPitch(INFINITY); }, [](const AudioSource& s) { return s.GetPitch(); },
+       1, 1},
+      {"max infinity", [](AudioSource& s) { s.SetMaxDistance(INFINITY); },
+       [](const AudioSource& s) { return s.GetMaxDistance(); }, 500, 500},
+      {"pan NaN", [](AudioSource& s) { s.SetPan(std::nanf("")); }, [](const AudioSource& s) { return s.GetPan(); }, 0, 0},
   };
   AudioClip& clip = Clip();
   for (const Case& c : cases) {
@@ -194,24 +202,27 @@ TEST_F(AudioSourceTest, DelayedStartsOfOneFrameShareOneClockAndCountAsPlaying) {
   AudioSource& a = Source(&clip, "a");
   AudioSource& b = Source(&clip, "b");
   AudioSource& now = Source(&clip, "now");
+  AudioSource& never = Source(&clip, "never");
   gSourceKit->SetClock((uint64_t(5) << 32) | 0xFFFFFFF0u);
   a.Play(0x20);
   b.Play(0x20);
   now.Play(0);
+  never.Play(UINT64_MAX - 8);  // past the clock's end: waits there, no wrap
   EXPECT_TRUE(a.IsPlaying());
   EXPECT_TRUE(Paused(a.GetChannel()));
-  EXPECT_EQ(m_Manager->GetScheduledSources().Size(), 3u);
+  EXPECT_EQ(m_Manager->GetScheduledSources().Size(), 4u);
   gSourceKit->ClearCalls();
   m_Manager->Update();
   EXPECT_EQ(gSourceKit->CallsOf("System::getDSPClock").size(), 1u);
   const uint64_t expected = (uint64_t(6) << 32) | 0x10u;
   EXPECT_EQ(StartClockOf(a.GetChannel()), expected);
   EXPECT_EQ(StartClockOf(b.GetChannel()), expected);
-  EXPECT_EQ(gSourceKit->CallsOf("Channel::setDelay").size(), 2u);
+  EXPECT_EQ(StartClockOf(never.GetChannel()), UINT64_MAX);
+  EXPECT_EQ(gSourceKit->CallsOf("Channel::setDelay").size(), 3u);
   EXPECT_FALSE(Paused(now.GetChannel()));
   EXPECT_FALSE(Paused(a.GetChannel()));
   EXPECT_EQ(m_Manager->GetScheduledSources().Size(), 0u);
-  EXPECT_EQ(m_Manager->GetPlayingSources().Size(), 3u);
+  EXPECT_EQ(m_Manager->GetPlayingSources().Size(), 4u);
   gSourceKit->ClearCalls();
   m_Manager->Update();
   EXPECT_TRUE(gSourceKit->CallsOf("Channel::setDelay").empty());

@@ -93,6 +93,14 @@ TEST_F(AudioBindingTest, AScriptDelayCountsSamplesAt44100Hz) {
   CallTestScriptStatic("AudioChecks", "Play", now);
   EXPECT_TRUE(gBindingKit->CallsOf("System::getSoftwareFormat").empty());
   EXPECT_TRUE(m_Source->IsPlaying());
+  // On a faster output the largest delay would pass the clock's range: it
+  // waits at the range's end.
+  m_Source->Stop();
+  gBindingKit->SetSampleRate(48000);
+  delay = -1;  // ulong.MaxValue once the script casts it
+  void* longest[] = {Wrapper(), &delay};
+  CallTestScriptStatic("AudioChecks", "Play", longest);
+  EXPECT_EQ(m_Source->GetScheduledDelay(), UINT64_MAX);
 }
 
 // The clip is looked at first: without one, even a receiver that is gone

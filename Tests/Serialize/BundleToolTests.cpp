@@ -421,3 +421,29 @@ TEST(BundleToolBinaries, BadInputGivesAMessageAndANonZeroExit) {
     EXPECT_NE(run.output.find("does not exist or is not a file"), std::string::npos) << run.output;
   }
 }
+
+// A byte array whose bytes lie in the file's resource image is written as
+// its count and offset there; with the image beside the file it decodes
+// back to the same place (and bytes), without one the count does not fit.
+TEST_F(BundleToolTest, AnArrayInTheResourceImageIsItsCountAndPlace) {
+  const ClassLayout& layout = Layout(CLASS_LayoutTestObject);
+  OrderedJson fields = layout.defaults;
+  fields["m_Bytes"] = OrderedJson{{"ri_size", 40}, {"ri_offset", 16}};
+  fields["m_Last"] = 5u;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(EncodeObjectBytes(layout.tree, fields, bytes, error)) << error;
+  OrderedJson decoded;
+  EXPECT_FALSE(DecodeObjectBytes(layout.tree, bytes.data(), bytes.size(), decoded, error));
+  ASSERT_TRUE(DecodeObjectBytes(layout.tree, bytes.data(), bytes.size(), decoded, error, 0, true)) << error;
+  EXPECT_EQ(decoded["m_Bytes"], fields["m_Bytes"]);
+  EXPECT_EQ(decoded["m_Last"], 5u);
+  std::vector<uint8_t> again;
+  ASSERT_TRUE(EncodeObjectBytes(layout.tree, decoded, again, error)) << error;
+  EXPECT_EQ(again, bytes);
+  // Arrays whose bytes are in the object still decode as bytes.
+  fields["m_Bytes"] = "0102";
+  ASSERT_TRUE(EncodeObjectBytes(layout.tree, fields, bytes, error)) << error;
+  ASSERT_TRUE(DecodeObjectBytes(layout.tree, bytes.data(), bytes.size(), decoded, error, 0, true)) << error;
+  EXPECT_EQ(decoded["m_Bytes"], "0102");
+}

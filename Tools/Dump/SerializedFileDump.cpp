@@ -1,5 +1,6 @@
 #include "Tools/Dump/SerializedFileDump.h"
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
@@ -32,6 +33,11 @@ bool ReadObjectBytes(SerializedFile& file, const ObjectEntry& entry, std::vector
   return bytes.empty() ||
          ReadThroughBlocks(*file.GetCache(), bytes.data(), ObjectStreamPosition(file, entry), bytes.size());
 }
+// Whether the file has a resource image beside it (arrays may lie there).
+bool HasResourceImage(const std::string& path) {
+  return std::ifstream(path + ".resourceImage").good() || std::ifstream(path + ".streamingResourceImage").good();
+}
+
 
 // The script assets of the file by path id, as decoded fields. When the
 // file's folder holds the script assemblies ("Managed"), script behaviours
@@ -224,8 +230,8 @@ void PrintObjectTable(const SerializedFile& file, std::ostream& out) {
 // Prints one object's fields. False, with the problem, when its bytes do not
 // decode; a class without a layout and big-endian data are noted in place.
 bool PrintObjectFields(SerializedFile& file, const ObjectEntry& entry, ClassLayoutCache& layouts,
-                       const std::map<int64_t, OrderedJson>& scripts, std::vector<uint8_t>& bytes, std::ostream& out,
-                       std::string& problem) {
+                       const std::map<int64_t, OrderedJson>& scripts, bool imagePlaces, std::vector<uint8_t>& bytes,
+                       std::ostream& out, std::string& problem) {
   out << "object path id " << entry.pathID << ":\n";
   std::string reason;
   const ClassLayout* layout = LayoutFor(file, entry, layouts, scripts, reason);
@@ -242,7 +248,7 @@ bool PrintObjectFields(SerializedFile& file, const ObjectEntry& entry, ClassLayo
   if (!ReadObjectBytes(file, entry, bytes)) {
     reason = "its bytes could not be read";
   } else if (DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
-                               ObjectStreamPosition(file, entry))) {
+                               ObjectStreamPosition(file, entry), imagePlaces)) {
     if (entry.classID == ClassID(Texture2D)) SummarizeTexture(fields, out);
     for (auto it = fields.begin(); it != fields.end(); ++it) PrintValue(out, it.key(), it.value(), 1);
     return true;
@@ -276,8 +282,8 @@ bool DescribeExternals(const SerializedFile& file, OrderedJson& externals, std::
 // One object as a description entry; false with the reason when a
 // description cannot express it.
 bool DescribeObject(SerializedFile& file, const ObjectEntry& entry, ClassLayoutCache& layouts,
-                    const std::map<int64_t, OrderedJson>& scripts, std::vector<uint8_t>& bytes, OrderedJson& object,
-                    std::string& error) {
+                    const std::map<int64_t, OrderedJson>& scripts, bool imagePlaces, std::vector<uint8_t>& bytes,
+                    OrderedJson& object, std::string& error) {
   const std::string where = "object path id " + std::to_string(entry.pathID);
   if (entry.destroyed) {
     error = where + " is marked destroyed";
@@ -295,7 +301,7 @@ bool DescribeObject(SerializedFile& file, const ObjectEntry& entry, ClassLayoutC
     return false;
   }
   if (!DecodeObjectBytes(layout->tree, bytes.data(), bytes.size(), fields, reason,
-                         ObjectStreamPosition(file, entry))) {
+                         ObjectStreamPosition(file, entry), imagePlaces)) {
     error = where + " (" + Object::ClassIDToString(entry.classID) + ") does not decode: " + reason;
     return false;
   }
@@ -342,7 +348,7 @@ bool DumpSerializedFileText(const std::string& path, ClassLayoutCache& layouts, 
   const std::map<int64_t, OrderedJson> scripts = PrepareScripts(file, path, layouts);
   for (const ObjectEntry& entry : file.GetObjects()) {
     std::string problem;
-    if (PrintObjectFields(file, entry, layouts, scripts, bytes, out, problem)) continue;
+    if (PrintObjectFields(file, entry, layouts, scripts, HasResourceImage(path), bytes, out, problem)) continue;
     if (allDecoded) error = problem;
     allDecoded = false;
   }
@@ -368,7 +374,7 @@ bool DescribeSerializedFile(const std::string& path, ClassLayoutCache& layouts, 
   OrderedJson& objects = description["objects"] = OrderedJson::array();
   for (const ObjectEntry& entry : file.GetObjects()) {
     OrderedJson object;
-    if (!DescribeObject(file, entry, layouts, scripts, bytes, object, error)) return false;
+    if (!DescribeObject(file, entry, layouts, scripts, HasResourceImage(path), bytes, object, error)) return false;
     objects.push_back(std::move(object));
   }
   return true;

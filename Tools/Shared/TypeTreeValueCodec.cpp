@@ -300,8 +300,9 @@ OrderedJson LeafFromBytes(const TypeTree& node, const uint8_t* bytes) {
 
 class Decoder {
  public:
-  Decoder(const uint8_t* data, size_t size, size_t streamPosition, std::string& error)
-      : m_Data(data), m_Size(size), m_StreamMisalignment(streamPosition & 3), m_Error(error) {}
+  Decoder(const uint8_t* data, size_t size, size_t streamPosition, std::string& error, bool imagePlaces = false)
+      : m_Data(data), m_Size(size), m_StreamMisalignment(streamPosition & 3), m_ImagePlaces(imagePlaces),
+        m_Error(error) {}
 
   bool Node(const TypeTree& node, const std::string& path, OrderedJson& out) {
     NodeShape shape;
@@ -321,6 +322,7 @@ class Decoder {
         break;
       case Shape::kString:
       case Shape::kBytes: {
+        if (shape.shape == Shape::kBytes && ImagePlace(out)) break;
         int32_t count;
         if (!Count(shape, path, count)) return false;
         const uint8_t* bytes = m_Data + m_Position;
@@ -355,6 +357,21 @@ class Decoder {
     m_Error = path + ": needs " + std::to_string(size) + " bytes at offset " + std::to_string(m_Position) +
               ", only " + std::to_string(m_Size - m_Position) + " left in the object";
     return false;
+  }
+
+  // With a resource image beside the file, a byte array whose count does
+  // not fit what is left but whose count and one more word do is taken as
+  // its place in the image.
+  bool ImagePlace(OrderedJson& out) {
+    if (!m_ImagePlaces || m_Size - m_Position < 8) return false;
+    uint32_t words[2] = {0, 0};
+    for (int w = 0; w < 2; ++w)
+      for (int i = 0; i < 4; ++i) words[w] |= uint32_t(m_Data[m_Position + 4 * w + i]) << (8 * i);
+    if (words[0] > uint32_t(INT32_MAX) || words[1] > uint32_t(INT32_MAX) || words[0] <= m_Size - m_Position - 4)
+      return false;
+    out = OrderedJson{{"ri_size", words[0]}, {"ri_offset", words[1]}};
+    m_Position += 8;
+    return true;
   }
 
   // Reads the element count and checks it against the bytes that are left
@@ -393,6 +410,7 @@ class Decoder {
   const uint8_t* m_Data;
   size_t m_Size;
   size_t m_StreamMisalignment;  // stream position of m_Data[0], modulo 4
+  bool m_ImagePlaces;
   size_t m_Position = 0;
   std::string& m_Error;
 };
@@ -580,8 +598,8 @@ bool Overlay(const TypeTree& node, const OrderedJson& given, OrderedJson& target
 }  // namespace
 
 bool DecodeObjectBytes(const TypeTree& root, const uint8_t* data, size_t size, OrderedJson& fields,
-                       std::string& error, size_t streamPosition) {
-  Decoder decoder(data, size, streamPosition, error);
+                       std::string& error, size_t streamPosition, bool imagePlaces) {
+  Decoder decoder(data, size, streamPosition, error, imagePlaces);
   fields = OrderedJson::object();
   for (const TypeTree& child : root.m_Children)
     if (!decoder.Node(child, child.m_Name, fields[child.m_Name])) return false;

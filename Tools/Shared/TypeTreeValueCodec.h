@@ -31,9 +31,11 @@ typedef nlohmann::ordered_json OrderedJson;
 // object's start in the file's container). False, with a reason that names
 // the field and the check that failed, when the bytes do not fit the tree
 // (too short, a negative or too large count, bytes left over); never reads
-// outside the range.
+// outside the range. With imagePlaces (the file has a resource image beside
+// it), a byte array stored as its count and offset in the image decodes as
+// {"ri_size": count, "ri_offset": offset}, which the encoder writes back.
 bool DecodeObjectBytes(const TypeTree& root, const uint8_t* data, size_t size, OrderedJson& fields,
-                       std::string& error, size_t streamPosition = 0);
+                       std::string& error, size_t streamPosition = 0, bool imagePlaces = false);
 
 // As DecodeObjectBytes, but bytes after the root's fields are allowed (the
 // native part of an object whose stored form continues, as a script
