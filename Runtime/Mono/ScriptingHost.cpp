@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagedObjectHost.h"
 #include "Runtime/BaseClasses/ScriptComponentHost.h"
 #include "Runtime/Mono/AnimationScripting.h"
+#include "Runtime/Mono/GUIScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -118,9 +119,11 @@ void InstallScriptingHost() {
   SetManagedObjectHost(&ObjectHost());
   SetScriptComponentHost(&ComponentHost());
   InstallAnimationScripting();
+  InstallGUIScripting();
 }
 
 void UninstallScriptingHost() {
+  UninstallGUIScripting();
   UninstallAnimationScripting();
   SetScriptComponentHost(nullptr);
   SetManagedObjectHost(nullptr);
