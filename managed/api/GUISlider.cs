@@ -385,8 +385,14 @@ namespace KorvoEngine
 			if (ScrollbarArrowRepeat(id, low, leftButton)) value = (float)(value - scrollStepSize * sign);
 			if (ScrollbarArrowRepeat(id, high, rightButton)) value = (float)(value + scrollStepSize * sign);
 			if (wasMouseUp && current.rawType == EventType.Used) repeatScrollerID = 0;
-			if (leftValue < rightValue) return Mathf.Clamp(value, leftValue, rightValue - size);
-			return Mathf.Clamp(value, rightValue, leftValue - size);
+			if (leftValue < rightValue) return ClampLowerFirst(value, leftValue, rightValue - size);
+			return ClampLowerFirst(value, rightValue, leftValue - size);
+		}
+
+		// A thumb larger than its range crosses the bounds: the lower one wins.
+		private static float ClampLowerFirst(float value, float low, float high)
+		{
+			return Mathf.Max(low, Mathf.Min(value, high));
 		}
 
 		internal static bool ScrollbarArrowRepeat(int scrollbarID, Rect position, GUIStyle style)
