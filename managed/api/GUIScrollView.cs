@@ -10,6 +10,8 @@ namespace KorvoEngine
 		public Vector2 scrollPosition;
 		public bool apply;
 		public Rect revealRect;
+		// Where the contents' origin lies on the screen while the view is open.
+		internal Vector2 contentOrigin;
 
 		// Scrolls just enough that r becomes visible, from the next opening.
 		public void RevealRect(Rect r)
@@ -151,6 +153,7 @@ namespace KorvoEngine
 				}
 			}
 			GUIClip.PushRectScrolled(clip, new Vector2(Mathf.Round(-scrollPosition.x - viewRect.x), Mathf.Round(-scrollPosition.y - viewRect.y)));
+			record.contentOrigin = GUIClip.Unclip(Vector2.zero);
 			return scrollPosition;
 		}
 
@@ -182,12 +185,14 @@ namespace KorvoEngine
 		}
 
 		// Scrolls the innermost open scroll view so that the rectangle shows;
-		// nothing without an open view.
+		// nothing without an open view. The record compares in the contents'
+		// coordinates: the rectangle goes to the screen and back into them.
 		public static void RevealRect(Rect rect)
 		{
 			GUIScrollViewRecord record = CurrentScrollViewState();
 			if (record == null) return;
-			record.RevealRect(GUIClip.Unclip(rect));
+			Rect screen = GUIClip.Unclip(rect);
+			record.RevealRect(new Rect(screen.x - record.contentOrigin.x, screen.y - record.contentOrigin.y, screen.width, screen.height));
 		}
 	}
 }
