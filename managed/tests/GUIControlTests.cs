@@ -198,6 +198,33 @@ namespace KorvoEngineTests
 			Check.Equal(ids[2], GUIUtility.GetKeyboardControl(), "back-tab without focus focuses the last");
 		}
 
+		// A list whose native side went away is made anew, with a report.
+		public IEnumerator TestAStaleIdListIsRecreatedWithItsMessage()
+		{
+			foreach (object step in gui.Open()) yield return step;
+			List<string> errors = new List<string>();
+			Application.SetLogHandler(delegate(string message, string stackTrace, LogType type) {
+				if (type == LogType.Error) errors.Add(message);
+			});
+			try
+			{
+				IDList stale = gui.list;
+				GUIHarness.SetField(stale, "nativeList", IntPtr.Zero);
+				gui.probe.list = null;
+				for (int i = 0; i < 5 && gui.probe.list == null; ++i) yield return null;
+				Check.True(gui.probe.list != null && gui.probe.list != stale, "the next pass has a new list");
+				Check.True(GUIHarness.Field<IntPtr>(gui.probe.list, "nativeList") != IntPtr.Zero, "over a native list");
+				string expected = "GUI ID List is invalid. Recreating GUI ID List: GUI Harness class: KorvoEngineTests.GUIProbe";
+				Check.True(errors.Contains(expected), "the report, among " + errors.Count + ": " + string.Join(" | ", errors.ToArray()));
+				int[] again = Ids(EventType.Repaint, new int[] { 0, 0 });
+				Check.True(again[0] != again[1], "the new list hands out ids");
+			}
+			finally
+			{
+				Application.SetLogHandler(null);
+			}
+		}
+
 		static void Invoke(string method, params object[] arguments)
 		{
 			typeof(GUIUtility).GetMethod(method, System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic)
