@@ -87,6 +87,16 @@ namespace KorvoEngine
 			m_CustomStyles = new GUIStyle[1];
 		}
 
+		// A skin of plain styles that lives only in managed code: no engine
+		// object stands behind it, so no constructor of the engine runs.
+		internal static GUISkin CreatePlain()
+		{
+			GUISkin skin = (GUISkin)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(GUISkin));
+			skin.m_CustomStyles = new GUIStyle[0];
+			skin.m_Settings = new GUISettings();
+			return skin;
+		}
+
 		public Font font { get { return m_Font; } }
 		public GUIStyle box { get { return m_box; } }
 		public GUIStyle label { get { return m_label; } }

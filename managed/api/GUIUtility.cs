@@ -493,7 +493,21 @@ namespace KorvoEngine
 			return "";
 		}
 
-		internal static GUISkin GetPassSkin() { return LoadBuiltinSkin(skinMode); }
+		private static GUISkin s_PlainSkin;
+
+		// Player data without the built-in skin still gets a GUI: plain
+		// styles, reported once.
+		internal static GUISkin GetPassSkin()
+		{
+			GUISkin skin = LoadBuiltinSkin(skinMode);
+			if (skin != null) return skin;
+			if (object.ReferenceEquals(s_PlainSkin, null))
+			{
+				Debug.ReportWarning("The player data has no built-in GUI skin " + skinMode + ": the GUI draws with plain styles");
+				s_PlainSkin = GUISkin.CreatePlain();
+			}
+			return s_PlainSkin;
+		}
 
 		public static GUISkin LoadBuiltinSkin(int index)
 		{
