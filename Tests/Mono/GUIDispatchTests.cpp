@@ -108,3 +108,43 @@ TEST_F(GUIDispatchTest, ADestroyedBehaviourLeavesTheGUIAlsoFromInsideItsOwnPass)
 }
 
 }  // namespace
+
+namespace {
+
+class GUILayoutDispatchTest : public ScriptBundleTest {
+ protected:
+  void SetUp() override {
+    ScriptBundleTest::SetUp();
+    CreateGUIManager();
+    const std::string objects = ScriptJSON(kScript, "GUIButtons") + ", " +
+                                GameObjectJSON(kA, "A", {{4, kA + 1}, {114, kA + 2}}) + ", " + TransformJSON(kA + 1, kA) +
+                                ", " + BehaviourJSON(kA + 2, kA, kScript);
+    ASSERT_EQ(LoadManagers(Build("guilayout", objects, {kScript})), "");
+    LoadObjects({kScript, kA, kA + 1, kA + 2});
+  }
+  void TearDown() override {
+    ScriptBundleTest::TearDown();
+    DestroyGUIManager();
+  }
+  static constexpr int kScript = 301;
+  static constexpr int kA = 1200;
+};
+
+// Fifty laid-out buttons: every event's pass finds the places its layout
+// pass made, from the first repaint on.
+TEST_F(GUILayoutDispatchTest, EveryPassFindsItsLayout) {
+  ConsoleCapture console;
+  GUIManager& gui = *GetGUIManager();
+  gui.Repaint();
+  for (int i = 0; i < 3; ++i) {
+    GUIInputEvent event;
+    event.type = GUIInputEvent::kMouseMove;
+    event.mousePositionX = 10.0f * i;
+    gui.QueueEvent(event);
+  }
+  gui.ProcessQueuedEvents();
+  gui.Repaint();
+  EXPECT_EQ(console.Count("Exception"), 0) << console.Text();
+}
+
+}  // namespace

@@ -94,6 +94,7 @@ namespace KorvoEngine
 			GUISkin skin = (GUISkin)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(GUISkin));
 			skin.m_CustomStyles = new GUIStyle[0];
 			skin.m_Settings = new GUISettings();
+			skin.BuildStyleCache();
 			return skin;
 		}
 

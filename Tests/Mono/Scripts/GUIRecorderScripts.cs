@@ -22,3 +22,22 @@ namespace KorvoTests
 		}
 	}
 }
+
+namespace KorvoTests
+{
+	// Fifty laid-out buttons a pass, for the GUI's benchmark; Empty is its
+	// reference call.
+	public class GUIButtons : KorvoEngine.MonoBehaviour
+	{
+		static readonly KorvoEngine.GUIControlContent s_Content = new KorvoEngine.GUIControlContent("");
+		public int clicks;
+
+		void OnGUI()
+		{
+			for (int i = 0; i < 50; ++i)
+				if (KorvoEngine.GUIAutoLayout.Button(s_Content)) ++clicks;
+		}
+
+		public void Empty() {}
+	}
+}
