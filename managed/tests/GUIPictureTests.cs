@@ -71,5 +71,60 @@ namespace KorvoEngineTests
 			PixelIs(buttonMiddle, right - 30, bottom - 20, "inside the button, lower right");
 			PixelIs(windowMiddle, left + 75, top - 3, "just above the button");
 		}
+
+		static IDList WindowsList()
+		{
+			return (IDList)typeof(GUIUtility).GetMethod("GetInGameWindowsIDList",
+				System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic).Invoke(null, null);
+		}
+
+		// One event as the GUI manager delivers it: the windows pass, then
+		// the script's own pass that declares the window.
+		void Deliver(EventType type, Vector2 mouse, Action body)
+		{
+			foreach (EventType pass in new EventType[] { EventType.Layout, type })
+			{
+				Event e = new Event(pass, mouse);
+				GUIUtility.BeginGUI(e, 0, 0, true, WindowsList());
+				GUI.BeginWindows(e, 0, WindowsList(), 0);
+				GUIUtility.BeginGUI(e, 0, gui.instanceID, true, gui.list);
+				body();
+				GUIUtility.EndGUI(1, 1, gui.list);
+			}
+		}
+
+		Color FrameAt(int guiX, int guiY) { return frame.GetPixel(guiX, frame.height - 1 - guiY); }
+
+		public IEnumerator TestADraggedWindowIsDrawnWhereTheDragTookIt()
+		{
+			foreach (object step in gui.Open()) yield return step;
+			int w = Screen.width, h = Screen.height;
+			Rect rect = new Rect(20, 40, 200, 300);
+			Action body = delegate {
+				rect = GUI.WindowControl(9202, rect, delegate { GUI.WindowDragArea(new Rect(0, 0, 200, 20)); }, "");
+			};
+			gui.probe.body = body;
+			yield return new WaitForEndOfFrame();
+			frame = new Texture2D(w, h, TextureFormat.RGB24, false);
+			frame.ReadPixels(new Rect(0, 0, w, h), 0, 0);
+			Color edge = GUIUtility.LoadBuiltinSkin(0).window.normal.background.GetPixel(1, 8);
+			PixelIs(edge, 21, 190, "the window's left border before the drag");
+			GUIHarness.pressed = 0;
+			Deliver(EventType.MouseDown, new Vector2(30, 45), body);
+			Deliver(EventType.MouseDrag, new Vector2(60, 95), body);
+			Deliver(EventType.MouseUp, new Vector2(60, 95), body);
+			Check.Equal(new Rect(50, 90, 200, 300), rect, "the script's rectangle after the drag");
+			yield return new WaitForEndOfFrame();
+			frame.ReadPixels(new Rect(0, 0, w, h), 0, 0);
+			gui.probe.body = null;
+			// The press focused the window: it draws its "on" look.
+			Color focusedEdge = GUIUtility.LoadBuiltinSkin(0).window.onNormal.background.GetPixel(1, 8);
+			PixelIs(focusedEdge, 51, 240, "the left border moved by the drag");
+			PixelIs(focusedEdge, 248, 240, "the right border moved by the drag");
+			Color32 before = Byte(FrameAt(21, 240));
+			Color32 border = Byte(focusedEdge);
+			Check.True(before.r != border.r || before.g != border.g || before.b != border.b,
+				"the old left border is gone: " + before);
+		}
 	}
 }
