@@ -158,6 +158,14 @@ namespace KorvoEngineTests
 			Check.Equal(320f - visible, next.y, "revealed from inside a group of the scrolled view");
 			gui.Pass(EventType.Repaint, Vector2.zero, delegate { GUI.RevealRect(new Rect(0, 300, 10, 20)); });
 			Check.True(GUI.CurrentScrollViewState() == null, "revealing without an open view does nothing");
+			// A pass left inside a scroll view leaves no open view behind.
+			gui.Pass(EventType.Repaint, Vector2.zero, delegate {
+				GUI.OpenScrollView(new Rect(10, 10, 100, 100), Vector2.zero, new Rect(0, 0, 50, 1000));
+				throw new GUIExitException();
+			});
+			GUIScrollViewRecord left = null;
+			gui.Pass(EventType.Repaint, Vector2.zero, delegate { left = GUI.CurrentScrollViewState(); });
+			Check.True(left == null, "the next pass starts with no open view");
 		}
 	}
 }

@@ -131,6 +131,9 @@ namespace KorvoEngineTests
 			gui.Pass(EventType.Repaint, kAway, body);
 			Check.Equal("pass", secret, "typing is not answered before the end");
 			Check.True(!changedAfter, "nor changes the value");
+			// What the field drew: the shared text-and-image scratch content.
+			GUIControlContent drawn = GUIHarness.Get<GUIControlContent>(typeof(GUIControlContent), "s_TextImage");
+			Check.Equal("******", drawn.text, "the field draws one mask character per typed unit, never the text");
 			editor.keyboard.active = false;
 			gui.Pass(EventType.Repaint, kAway, body);
 			Check.Equal("pass12", secret, "the completed text");
