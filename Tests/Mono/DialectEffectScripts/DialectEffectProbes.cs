@@ -157,3 +157,45 @@ namespace KorvoDialectEffectTests
 		}
 	}
 }
+
+namespace KorvoDialectEffectTests
+{
+	// First in a camera's chain: copies the image and paints a flat square
+	// over its middle half, the scene the effects after it work on.
+	public class SquarePainter : MonoBehaviour
+	{
+		const string SquareShader = "Shader \"Hidden/Probe/Square\" { Properties { _Color (\"Colour\", Color) = (1, 1, 1, 1) } "
+			+ "SubShader { Pass { ZTest Always Cull Off ZWrite Off Color [_Color] } } }";
+
+		public Color square = new Color(1f, 1f, 1f, 1f);
+		Material m_Material;
+
+		void OnRenderImage(RenderTexture source, RenderTexture destination)
+		{
+			Graphics.Blit(source, destination);
+			if (!m_Material)
+			{
+				m_Material = new Material(SquareShader);
+				m_Material.hideFlags = 13;
+			}
+			m_Material.SetColor("_Color", square);
+			RenderTexture.active = destination;
+			GL.PushMatrix();
+			GL.LoadOrtho();
+			m_Material.SetPass(0);
+			GL.Begin(7);
+			GL.Vertex3(0.25f, 0.25f, 0.1f);
+			GL.Vertex3(0.75f, 0.25f, 0.1f);
+			GL.Vertex3(0.75f, 0.75f, 0.1f);
+			GL.Vertex3(0.25f, 0.75f, 0.1f);
+			GL.End();
+			GL.PopMatrix();
+		}
+
+		void OnDisable()
+		{
+			if (m_Material)
+				Object.DestroyImmediate(m_Material);
+		}
+	}
+}
