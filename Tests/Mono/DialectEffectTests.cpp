@@ -1044,14 +1044,23 @@ TEST_F(DialectEffectTest, TheQuarterGlowAndTheBlurredOverlayFollowTheirShadersOv
   }
 }
 
-TEST_F(DialectEffectTest, AScriptsMainRunsBeforeItsStartAndEachOnce) {
-  MonoBehaviour* effect = Load("MainAndStartProbe", {}, "", true);
-  ASSERT_NE(effect, nullptr);
-  ConsoleCapture console;
-  Frame();
-  Frame();
-  const std::string text = console.Text();
-  EXPECT_EQ(console.Count("probe: Main ran"), 1) << text;
-  EXPECT_EQ(console.Count("probe: Start ran"), 1) << text;
-  EXPECT_LT(text.find("probe: Main ran"), text.find("probe: Start ran")) << text;
+TEST_F(DialectEffectTest, AScriptsMainRunsBeforeItsStartAndEachOnceUnlessItDestroysItsComponent) {
+  for (const bool destroys : {false, true}) {
+    SCOPED_TRACE(destroys ? "Main destroys its component" : "plain Main");
+    MonoBehaviour* script = Load(destroys ? "MainDestroysItselfProbe" : "MainAndStartProbe", {}, "", true);
+    ASSERT_NE(script, nullptr);
+    const int id = script->GetInstanceID();
+    ConsoleCapture console;
+    Frame();
+    Frame();
+    const std::string text = console.Text();
+    EXPECT_EQ(console.Count("probe: Main ran"), 1) << text;
+    EXPECT_EQ(console.Count("probe: Start ran"), destroys ? 0 : 1) << text;
+    if (!destroys) {
+      EXPECT_LT(text.find("probe: Main ran"), text.find("probe: Start ran")) << text;
+    }
+    EXPECT_EQ(IDToPointer(id) == nullptr, destroys);
+    TearDown();
+    SetUp();
+  }
 }

@@ -199,3 +199,21 @@ namespace KorvoDialectEffectTests
 		}
 	}
 }
+
+namespace KorvoDialectEffectTests
+{
+	// A top-level body that destroys its own component: Start must not run.
+	public class MainDestroysItselfProbe : MonoBehaviour
+	{
+		public virtual void Main()
+		{
+			Debug.ReportInfo("probe: Main ran");
+			Object.DestroyImmediate(this);
+		}
+
+		public virtual void Start()
+		{
+			Debug.ReportInfo("probe: Start ran");
+		}
+	}
+}
