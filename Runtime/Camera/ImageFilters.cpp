@@ -39,6 +39,7 @@ void RecordBlit(Texture* source, RenderTexture* destination, Material& material,
     record.sourceID = source->GetInstanceID();
     record.sourceWidth = source->GetDataWidth();
     record.sourceHeight = source->GetDataHeight();
+    record.sourceAnisoLevel = source->GetSettings().m_Aniso;
   }
   if (destination) {
     record.destinationID = destination->GetInstanceID();

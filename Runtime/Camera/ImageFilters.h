@@ -47,6 +47,8 @@ struct BlitRecord {
   std::map<std::string, ColorRGBA> colors;
   std::map<std::string, int> textureIDs;
   std::map<std::string, Matrix4x4f> matrices;
+  // The source's anisotropic filtering level while it is drawn.
+  int sourceAnisoLevel = 0;
 };
 
 // The test-only seam of the blits: while a recorder is installed every

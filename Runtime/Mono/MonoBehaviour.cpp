@@ -449,9 +449,13 @@ bool MonoBehaviour::CallStart() {
   m_DidStart = true;
   const int id = GetInstanceID();
   const DestructionWatch watch(this);
+  // A dialect script's Main (its top-level body) runs first, then its
+  // Start: the dialect's compiler gives every class both.
   if (MonoMethod* main = GetMethod(MonoScript::kCoroutineMain)) {
     CallMethodWithArgument(main, nullptr);
-  } else if (MonoMethod* start = GetMethod(MonoScript::kCoroutineStart)) {
+    if (!watch.Survived()) return false;
+  }
+  if (MonoMethod* start = GetMethod(MonoScript::kCoroutineStart)) {
     MonoObject* exception = nullptr;
     MonoObject* result = InvokeWithEntry(start, (*m_Entries)[MonoScript::kCoroutineStart], GetInstance(), &exception, true);
     if (exception)
