@@ -212,8 +212,9 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message) {
 }
 
 void GameObject::Activate() {
-  if (IsActive()) return;
+  if (m_IsActive) return;
   m_IsActive = 1;
+  if (!IsActive()) return;  // an asset's flag only
   const int instanceID = GetInstanceID();
   for (size_t i = 0; i < m_Component.size(); ++i) {
     Component* component = m_Component[i].second.Resolve();
@@ -226,8 +227,10 @@ void GameObject::Activate() {
 }
 
 void GameObject::Deactivate(int operation) {
-  if (!IsActive()) return;
+  if (!m_IsActive) return;
+  const bool wasLive = IsActive();
   m_IsActive = 0;
+  if (!wasLive) return;  // an asset's components were never activated
   const int instanceID = GetInstanceID();
   for (size_t i = 0; i < m_Component.size(); ++i) {
     Component* component = m_Component[i].second.Resolve();

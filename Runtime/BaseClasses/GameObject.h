@@ -81,7 +81,13 @@ class GameObject : public EditorExtension {
   uint32_t GetLayerMask() const { return 1u << m_Layer; }
   void SetTag(uint16_t tag);
   uint16_t GetTag() const { return m_Tag; }
-  bool IsActive() const { return m_IsActive != 0; }
+  // Active in the world: the stored flag, and the object is no asset. A game
+  // object of a prefab kept in an asset file is never active there (its
+  // components get no messages, no updates and are not found), whatever its
+  // flag says; only a copy made from it comes alive.
+  bool IsActive() const { return m_IsActive != 0 && !IsPersistent(); }
+  // The stored flag alone, what scripts read as `active`.
+  bool GetActiveFlag() const { return m_IsActive != 0; }
   // The stored flag alone, nothing activated or deactivated (a fresh copy).
   void SetActiveFlagWithoutActivating(bool active) { m_IsActive = active ? 1 : 0; }
   bool IsDestroying() const { return m_IsDestroying; }

@@ -204,7 +204,7 @@ void GameObject_BroadcastMessage(MonoObject* self, MonoString* methodName, MonoO
   Broadcast(instanceID, MonoStringToCpp(methodName).c_str(), value);
 }
 
-mono_bool GameObject_get_active(MonoObject* self) { return SelfGameObject(self).IsActive(); }
+mono_bool GameObject_get_active(MonoObject* self) { return SelfGameObject(self).GetActiveFlag(); }
 
 void GameObject_set_active(MonoObject* self, mono_bool active) {
   Korvo::GameObject& gameObject = SelfGameObject(self);

@@ -367,9 +367,12 @@ Object* PersistentManager::ReadObject(int instanceID) {
   SerializedFile* file = OpenStream(identifier.fileIndex);
   if (!file) return nullptr;
 
+  // A scene object is read once: gone from memory, it was destroyed.
+  const bool sceneObject = identifier.fileIndex == m_SceneFileForTests;
+  if (sceneObject && !m_SceneObjectsReadForTests.insert(instanceID).second) return nullptr;
   Object* object = nullptr;
   m_ActiveFileStack.push_back(identifier.fileIndex);
-  file->ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectDefault, true, nullptr, object);
+  file->ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectDefault, !sceneObject, nullptr, object);
   m_ActiveFileStack.pop_back();
   if (object) CompleteLoadedObject(*object);
   return object;

@@ -50,6 +50,13 @@ class PersistentManager {
   // The path's file index, created (with an empty file-table entry) when
   // create is set; -1 when unknown and not created.
   virtual int InsertPathName(const std::string& path, bool create) = 0;
+  // Tests that keep a scene in a file read on demand: objects read on the
+  // main thread from that file become scene objects (not persistent), as a
+  // level's objects do when the level is loaded, each read once. -1: none.
+  void SetSceneFileIndexForTests(int fileIndex) {
+    m_SceneFileForTests = fileIndex;
+    m_SceneObjectsReadForTests.clear();
+  }
   virtual int InsertPathNameInternal(const std::string& path, bool create) = 0;
   // Expect an index that InsertPathName handed out.
   virtual std::string FileIndexToPathName(int fileIndex) = 0;
@@ -221,6 +228,8 @@ class PersistentManager {
   std::vector<StreamEntry> m_Streams;
   std::vector<std::pair<std::string, std::string>> m_PathRemap;  // sorted, case-insensitive
   std::vector<int> m_ActiveFileStack;
+  int m_SceneFileForTests = -1;
+  std::set<int> m_SceneObjectsReadForTests;
   std::set<std::string> m_MemoryStreamNames;
   std::unordered_set<int> m_LoadingSet;
   // Declared before the queue, which returns its nodes to it.

@@ -75,6 +75,38 @@ TEST_F(BehaviourTest, JoinsOnlyWhileEnabledAndActive) {
   EXPECT_EQ(Pass(*GetBehaviourManager()), Strings{});
 }
 
+// A game object kept in an asset file (a prefab) is never active in the
+// world, whatever its stored flag: its behaviours join no pass and it is in
+// no active list; scripts still read the flag. A copy that is no asset runs.
+TEST_F(BehaviourTest, AnAssetsGameObjectNeverRunsItsBehaviours) {
+  GameObject& gameObject = NewGameObject("prefab");
+  gameObject.Deactivate();
+  gameObject.SetIsPersistent(true);
+  MonoBehaviour& script = AddScript(gameObject, "p");
+  gameObject.Activate();
+  EXPECT_TRUE(gameObject.GetActiveFlag());
+  EXPECT_FALSE(gameObject.IsActive());
+  EXPECT_FALSE(script.IsActive());
+  EXPECT_FALSE(script.IsAddedToManager());
+  script.SetEnabled(false);
+  script.SetEnabled(true);
+  EXPECT_EQ(script.addCount, 0);
+  EXPECT_EQ(Pass(*GetBehaviourManager()), Strings{});
+  const auto listed = [&gameObject] {
+    for (GameObject& active : GetActiveGameObjects())
+      if (&active == &gameObject) return true;
+    return false;
+  };
+  EXPECT_FALSE(listed());
+  gameObject.Deactivate();  // only the flag: nothing had joined
+  EXPECT_EQ(script.removeCount, 0);
+
+  gameObject.SetIsPersistent(false);
+  gameObject.Activate();
+  EXPECT_TRUE(script.IsAddedToManager());
+  EXPECT_TRUE(listed());
+}
+
 TEST_F(BehaviourTest, PassesRunInExecutionOrder) {
   GameObject& gameObject = NewGameObject("ordered");
   AddScript(gameObject, "10", 10);

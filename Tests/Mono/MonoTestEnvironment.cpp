@@ -117,7 +117,11 @@ std::string ScriptBundleTest::Build(const std::string& name, const std::string& 
 std::string ScriptBundleTest::LoadManagers(const std::string& data) {
   const std::string error = PreloadGlobalManagers(data + "/mainData");
   if (!error.empty()) return error;
-  return PlayerLoadGlobalManagers(data + "/mainData");
+  const std::string loaded = PlayerLoadGlobalManagers(data + "/mainData");
+  // The test's scene lives beside the managers and is read on demand: its
+  // objects are scene objects, as a loaded level's are.
+  if (loaded.empty()) m_Manager->SetSceneFileIndexForTests(m_Manager->InsertPathName(data + "/mainData", true));
+  return loaded;
 }
 
 void ScriptBundleTest::LoadObjects(const std::vector<int>& pathIDs) {
