@@ -47,7 +47,7 @@ public static partial class CGameLiterals
 	public const string FirstRunKey = "FirstRun";
 	public const string MusicVolumeKey = "MusicVolume";
 	public const string EffectsVolumeKey = "EffectsVolume";
-	public const string RotationSensitivityKey = "RotationSensitivity";
+	public const string RotationSensitivityKey = "Sensitivity";
 	public const string LowDetailKey = "LowDetail";
 	public const string SpareFloatKey = "Brightness";
 }
