@@ -6,6 +6,7 @@ DECLARE_REGISTER_CLASS(AudioManager)
 DECLARE_REGISTER_CLASS(AudioClip)
 DECLARE_REGISTER_CLASS(AudioBehaviour)
 DECLARE_REGISTER_CLASS(AudioListener)
+DECLARE_REGISTER_CLASS(AudioSource)
 DECLARE_REGISTER_CLASS(AudioFilter)
 DECLARE_REGISTER_CLASS(AudioReverbFilter)
 
@@ -14,6 +15,7 @@ void RegisterAudioClasses() {
   RegisterClass_AudioClip();
   RegisterClass_AudioBehaviour();
   RegisterClass_AudioListener();
+  RegisterClass_AudioSource();
   RegisterClass_AudioFilter();
   RegisterClass_AudioReverbFilter();
 }

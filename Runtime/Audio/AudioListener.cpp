@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioVectors.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -20,12 +21,7 @@ namespace {
 
 constexpr int kRigidbodyClassID = 54;
 
-audiokit::Vector ToKit(const Vector3f& v) { return {v.x, v.y, v.z}; }
 
-Vector3f NormalizeSafe(const Vector3f& v) {
-  const float length = Magnitude(v);
-  return length > 0.00001f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
-}
 
 Vector3f WorldPosition(const Korvo::GameObject& gameObject) {
   const Transform* transform = gameObject.QueryComponent<Transform>();
@@ -68,9 +64,9 @@ void AudioListener::UpdateListener() {
   const TimeManager* time = GetTimeManager();
   // The position difference always: a listener never takes a body's velocity.
   const Vector3f velocity = (position - m_LastPosition) * (time ? time->GetInvDeltaTime() : 0.0f);
-  const Vector3f up = NormalizeSafe(transform->TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
-  const Vector3f forward = NormalizeSafe(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
-  manager->UpdateListener(ToKit(position), ToKit(velocity), ToKit(up), ToKit(forward));
+  const Vector3f up = NormalizeSafeAudio(transform->TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
+  const Vector3f forward = NormalizeSafeAudio(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
+  manager->UpdateListener(ToAudioKitVector(position), ToAudioKitVector(velocity), ToAudioKitVector(up), ToAudioKitVector(forward));
   m_LastPosition = position;
 }
 

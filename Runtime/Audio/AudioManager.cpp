@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioSourceRolloff.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -44,7 +45,9 @@ AudioManager::~AudioManager() {
   CloseAudioSystem();
   if (m_System) m_System->release();
   m_System = nullptr;
-  m_ScheduledStarts.clear();
+  m_Sources.Clear();
+  m_PausedSources.Clear();
+  m_ScheduledSources.Clear();
   m_Listeners.Clear();
 }
 
@@ -131,7 +134,10 @@ bool AudioManager::InitOutput() {
 
 void AudioManager::CloseAudioSystem() {
   if (!m_System) return;
-  m_ScheduledStarts.clear();
+  // Sources first: their channels and groups go before what they run in.
+  std::vector<Object*> sources;
+  Object::FindObjectsOfClass(ClassID(AudioSource), &sources);
+  for (Object* source : sources) static_cast<AudioSource*>(source)->ReleaseKitObjects();
   // Every filter's DSP goes before the system that made it.
   std::vector<Object*> filters;
   Object::FindObjectsOfClass(ClassID(AudioFilter), &filters);
@@ -183,14 +189,17 @@ void AudioManager::StartClock(uint32_t high, uint32_t low, uint64_t delay, uint3
   *startLow = static_cast<uint32_t>(sum);
 }
 
-void AudioManager::ScheduleStart(const Channel& channel, uint64_t delay, bool paused) {
-  for (ScheduledStart& start : m_ScheduledStarts)
-    if (start.channel == channel) {
-      start.delay = delay;
-      start.paused = paused;
-      return;
-    }
-  m_ScheduledStarts.push_back({channel, delay, paused});
+void AudioManager::AddSource(AudioSource& source) { m_Sources.PushBack(source.GetPlayingNode()); }
+
+void AudioManager::RemoveSource(AudioSource& source) {
+  source.GetPlayingNode().RemoveFromList();
+  source.GetScheduledNode().RemoveFromList();
+}
+
+void AudioManager::ScheduleStart(AudioSource& source, uint64_t delay) {
+  source.GetPlayingNode().RemoveFromList();
+  source.SetScheduledDelay(delay);
+  m_ScheduledSources.PushBack(source.GetScheduledNode());
 }
 
 void AudioManager::Update() {
@@ -198,26 +207,50 @@ void AudioManager::Update() {
   m_System->lockDSP();
   uint32_t high = 0, low = 0;
   m_System->getDSPClock(&high, &low);
-  for (const ScheduledStart& start : m_ScheduledStarts) {
-    if (start.delay != 0) {
+  while (!m_ScheduledSources.empty()) {
+    AudioSource& source = *m_ScheduledSources.front().GetData();
+    source.GetScheduledNode().RemoveFromList();
+    const Channel& channel = source.GetChannel();
+    if (source.GetScheduledDelay() != 0) {
       uint32_t startHigh = 0, startLow = 0;
-      StartClock(high, low, start.delay, &startHigh, &startLow);
-      start.channel.setDelay(kDelayDspClockStart, startHigh, startLow);
+      StartClock(high, low, source.GetScheduledDelay(), &startHigh, &startLow);
+      channel.setDelay(kDelayDspClockStart, startHigh, startLow);
     }
-    start.channel.setPaused(start.paused);
+    channel.setPaused(source.IsPausedFlag());
+    m_Sources.PushBack(source.GetPlayingNode());
   }
+  // The mixer reads each playing source's settings from this copy.
+  for (auto it = m_Sources.begin(); it != m_Sources.end(); ++it) it->PublishMixerSettings();
   m_System->unlockDSP();
-  m_ScheduledStarts.clear();
   for (auto it = m_Listeners.begin(); it != m_Listeners.end();) (it++)->Update();
+  for (auto it = m_Sources.begin(); it != m_Sources.end();) (it++)->Update();
   m_System->update();
 }
 
 void AudioManager::FixedUpdate() {
   if (!m_System) return;
   for (auto it = m_Listeners.begin(); it != m_Listeners.end();) (it++)->FixedUpdate();
+  for (auto it = m_Sources.begin(); it != m_Sources.end();) (it++)->FixedUpdate();
 }
 
-void AudioManager::SetPause(bool paused) { m_Paused = paused; }
+void AudioManager::SetPause(bool paused) {
+  m_Paused = paused;
+  if (paused) {
+    for (auto it = m_Sources.begin(); it != m_Sources.end();) {
+      AudioSource& source = *it++;
+      if (!source.IsPlaying()) continue;
+      source.Pause();
+      m_PausedSources.PushBack(source.GetPlayingNode());
+    }
+  } else {
+    // Only what the pause stopped plays again; Play moves it back.
+    while (!m_PausedSources.empty()) {
+      AudioSource& source = *m_PausedSources.front().GetData();
+      source.GetPlayingNode().RemoveFromList();
+      source.Play(0);
+    }
+  }
+}
 
 void AudioManager::UpdateListener(const Vector& position, const Vector& velocity, const Vector& up,
                                   const Vector& forward) {

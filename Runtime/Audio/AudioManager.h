@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TransferMetaFlags.h"
 
 class AudioListener;
+class AudioSource;
 
 class AudioManager : public GlobalGameManager {
   REGISTER_DERIVED_CLASS(AudioManager, GlobalGameManager)
@@ -44,10 +45,18 @@ class AudioManager : public GlobalGameManager {
   // as MPEG.
   audiokit::Sound* CreateSound(const char* nameOrData, audiokit::CreateSoundInfo info, uint32_t mode,
                                bool useHardware);
-  // A channel that starts `delay` output samples after the DSP clock of the
-  // next Update (0: at once), then takes `paused`. Every start of one frame
+  // The source's channel starts `delay` output samples after the DSP clock
+  // of the next Update (0: at once) and takes the source's paused flag;
+  // the source leaves the playing list until then. Every start of one frame
   // is set against the same clock reading.
-  void ScheduleStart(const audiokit::Channel& channel, uint64_t delay, bool paused);
+  void ScheduleStart(AudioSource& source, uint64_t delay);
+  // The playing list (a push moves the source from any list it is in).
+  void AddSource(AudioSource& source);
+  // Out of every list.
+  void RemoveSource(AudioSource& source);
+  const List<AudioSource>& GetPlayingSources() const { return m_Sources; }
+  const List<AudioSource>& GetPausedSources() const { return m_PausedSources; }
+  const List<AudioSource>& GetScheduledSources() const { return m_ScheduledSources; }
   // The start clock of a delay against a clock reading (one 64-bit sum,
   // the low word carrying into the high one).
   static void StartClock(uint32_t high, uint32_t low, uint64_t delay, uint32_t* startHigh, uint32_t* startLow);
@@ -88,11 +97,6 @@ class AudioManager : public GlobalGameManager {
   // Logs text + the kit's error text; false.
   bool StartFailed(const char* text, audiokit::Result result);
 
-  struct ScheduledStart {
-    audiokit::Channel channel;
-    uint64_t delay;
-    bool paused;
-  };
   float m_CurrentVolume = 1.0f;
   bool m_Paused = false;
   audiokit::System* m_System = nullptr;
@@ -103,8 +107,10 @@ class AudioManager : public GlobalGameManager {
   int m_DriverSpeakerMode = 2;
   std::string m_LastErrorText;
   int m_LastErrorCode = 0;
-  std::vector<ScheduledStart> m_ScheduledStarts;
+  List<AudioSource> m_Sources;
+  List<AudioSource> m_PausedSources;
   List<AudioListener> m_Listeners;
+  List<AudioSource> m_ScheduledSources;
 };
 
 // The manager of slot 3; null before the global managers are loaded.

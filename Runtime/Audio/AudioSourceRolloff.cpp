@@ -1,12 +1,21 @@
 #include "Runtime/Audio/AudioSourceRolloff.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
+#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Audio/AudioSource.h"
+
 float EvaluateStoredCurveClamped(const AnimationCurve* curve, float time) {
-  (void)curve;
-  (void)time;
-  return 1.0f;
+  if (!curve) return 1.0f;
+  if (curve->GetKeyCount() > 0) {
+    // Stored keys need not be sorted: clamp to whichever end is lower.
+    const std::pair<float, float> range = curve->GetRange();
+    const float lo = std::min(range.first, range.second), hi = std::max(range.first, range.second);
+    time = std::isnan(time) ? lo : std::clamp(time, lo, hi);
+  }
+  return curve->Evaluate(time);
 }
 
 float ComputeRolloff(const AudioRolloffSettings& s, float distance) {
@@ -30,12 +39,7 @@ float ComputeRolloff(const AudioRolloffSettings& s, float distance) {
 float AudioSourceRolloffCallback(const audiokit::Channel& channel, float distance) {
   void* data = nullptr;
   if (channel.getUserData(&data) != audiokit::kOk || !data) return 0.0f;
-  const AudioRolloffSettings* settings;
-  const uintptr_t word = reinterpret_cast<uintptr_t>(data);
-  if (word & 1) {
-    settings = reinterpret_cast<const AudioOneShotRolloffLink*>(word - 1)->settings;
-  } else {
-    settings = static_cast<const AudioRolloffSettings*>(data);
-  }
-  return settings ? ComputeRolloff(*settings, distance) : 0.0f;
+  // The mixer holds the DSP lock: the published copy is not being written.
+  const AudioSource* source = AudioSource::FromUserData(data);
+  return source ? ComputeRolloff(source->GetMixerSettings(), distance) : 0.0f;
 }

@@ -69,6 +69,8 @@ InternalCallTable GetSphereColliderBindings();
 InternalCallTable GetBoxColliderBindings();
 InternalCallTable GetColliderBindings();
 InternalCallTable GetPhysicsBindings();
+InternalCallTable GetAudioSourceBindings();
+InternalCallTable GetGameObjectAudioBindings();
 
 class AsyncOperation;
 struct MonoObject;

@@ -120,40 +120,6 @@ TEST_F(AudioManagerTest, AnUnsupportedFormatIsRetriedOnceAsMpegAndFailuresAreRec
   EXPECT_EQ(manager.GetLastError(), ResultText(static_cast<Result>(manager.GetLastErrorCode())));
 }
 
-// Every start of one frame is set against one clock reading; the low word
-// of the sum carries into the high word.
-TEST_F(AudioManagerTest, ScheduledStartsOfOneFrameShareOneClockWithTheCarry) {
-  AudioManager& manager = Start();
-  gKit->SetClock((uint64_t(5) << 32) | 0xFFFFFFF0u);
-  std::vector<uint8_t> wav = TinyWav();
-  CreateSoundInfo info;
-  info.length = static_cast<uint32_t>(wav.size());
-  Sound* sound = manager.CreateSound(reinterpret_cast<const char*>(wav.data()), info, kModeOpenMemory | kMode2D, false);
-  Channel a = manager.PlaySound(sound, true), b = manager.PlaySound(sound, true), now = manager.PlaySound(sound, true);
-  manager.ScheduleStart(a, 0x20, false);
-  manager.ScheduleStart(b, 0x20, false);
-  manager.ScheduleStart(now, 0, false);
-  gKit->ClearCalls();
-  manager.Update();
-  const auto delays = gKit->CallsOf("Channel::setDelay");
-  ASSERT_EQ(delays.size(), 2u);
-  const std::string expected = ",1,6,16)";  // slot, delay type, high, low
-  EXPECT_NE(delays[0].find(expected), std::string::npos) << delays[0];
-  EXPECT_NE(delays[1].find(expected), std::string::npos) << delays[1];
-  EXPECT_EQ(gKit->CallsOf("System::getDSPClock").size(), 1u);
-  bool paused = true;
-  now.getPaused(&paused);
-  EXPECT_FALSE(paused);
-  // The list is emptied: the next frame sets nothing again.
-  gKit->ClearCalls();
-  manager.Update();
-  EXPECT_TRUE(gKit->CallsOf("Channel::setDelay").empty());
-  uint32_t high = 0, low = 0;
-  AudioManager::StartClock(0xFFFFFFFFu, 0xFFFFFFFFu, 1, &high, &low);
-  EXPECT_EQ(high, 0u);
-  EXPECT_EQ(low, 0u);
-}
-
 TEST(AudioRolloff, TheTableOfModes) {
   struct Case {
     int mode;
@@ -177,31 +143,4 @@ TEST(AudioRolloff, TheTableOfModes) {
     EXPECT_NEAR(ComputeRolloff(s, c.distance), c.expected, std::fabs(c.expected) * 1e-5f)
         << c.mode << " at " << c.distance;
   }
-}
-
-// The callback finds the settings through a main channel's user data and
-// through a one-shot's odd user data; a channel without user data is silent.
-TEST(AudioRolloff, TheCallbackFollowsMainAndOneShotUserData) {
-  NullSystem* kit = new NullSystem();
-  ASSERT_EQ(kit->init(4, 0, nullptr), kOk);
-  std::vector<uint8_t> wav = TinyWav();
-  CreateSoundInfo info;
-  info.length = static_cast<uint32_t>(wav.size());
-  Sound* sound = nullptr;
-  ASSERT_EQ(kit->createSound(reinterpret_cast<const char*>(wav.data()), kModeOpenMemory | kMode3D, &info, &sound), kOk);
-  Channel main, shot, none;
-  kit->playSound(-1, sound, true, &main);
-  kit->playSound(-1, sound, true, &shot);
-  kit->playSound(-1, sound, true, &none);
-  AudioRolloffSettings settings;
-  settings.minDistance = 2;
-  AudioOneShotRolloffLink link{&settings};
-  main.setUserData(&settings);
-  shot.setUserData(reinterpret_cast<char*>(&link) + 1);
-  EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(main, 8), 0.25f);
-  EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(shot, 4), 0.5f);
-  EXPECT_EQ(AudioSourceRolloffCallback(none, 4), 0.0f);
-  kit->EndChannel(main);
-  EXPECT_EQ(AudioSourceRolloffCallback(main, 4), 0.0f);
-  kit->release();
 }

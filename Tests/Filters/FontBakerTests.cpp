@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ std::string Description() {
   return std::string(R"({"objects": [{"class": "Font", "pathID": 10102, "fields": {"m_Name": "Arial"},
       "bake": {"face": ")") +
          kFace + R"(", "size": 16, "extraCharacters": "\u20ac",
-      "texture": 10103, "material": 10100, "shader": {"m_FileID": 0, "m_PathID": 10101}}}]})";
+      "texture": 10103, "material": 10100, "glyphTable": 10104,
+      "shader": {"m_FileID": 0, "m_PathID": 10101}}}]})";
 }
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
@@ -134,6 +136,38 @@ TEST_F(FontBakerTest, GlyphsMatchWhatFreeTypeReports) {
   }
 }
 
+// The glyph table text holds the font's own records, every one, exactly.
+TEST_F(FontBakerTest, GlyphTableRepeatsTheFontsRecords) {
+  const OrderedJson& font = (*FindObject(described, 10102))["fields"];
+  const OrderedJson* asset = FindObject(described, 10104);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ((*asset)["fields"]["m_Name"], "Arial glyphs");
+  std::istringstream text((*asset)["fields"]["m_Script"].get<std::string>());
+  std::string word;
+  float spacing = 0;
+  text >> word >> spacing;
+  EXPECT_EQ(word, "glyphs");
+  EXPECT_EQ(spacing, font["m_LineSpacing"].get<float>());
+  size_t count = 0;
+  for (const OrderedJson& entry : font["m_CharacterRects"]) {
+    SCOPED_TRACE(entry["index"].get<int>());
+    int code = -1;
+    float v[9] = {};
+    text >> code;
+    for (float& value : v) text >> value;
+    ASSERT_TRUE(text) << "line " << count;
+    EXPECT_EQ(code, entry["index"].get<int>());
+    const float expected[9] = {entry["uv"]["x"],    entry["uv"]["y"],    entry["uv"]["width"],
+                               entry["uv"]["height"], entry["vert"]["x"], entry["vert"]["y"],
+                               entry["vert"]["width"], entry["vert"]["height"], entry["width"]};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], expected[i]) << "value " << i;
+    ++count;
+  }
+  EXPECT_GT(count, 190u);
+  text >> word;
+  EXPECT_TRUE(text.eof()) << "nothing after the last record";
+}
+
 TEST_F(FontBakerTest, BadDescriptionsAreRefused) {
   struct Case {
     const char* bake;
@@ -143,6 +177,7 @@ TEST_F(FontBakerTest, BadDescriptionsAreRefused) {
       {R"({"texture": 2, "material": 3})", "needs \"face\""},
       {R"({"face": "x", "size": 1, "texture": 2, "material": 3})", "\"size\" must be 4..256"},
       {R"({"face": "x", "material": 3})", "\"texture\" must be a path id"},
+      {R"({"face": "x", "texture": 2, "material": 3, "glyphTable": "t"})", "\"glyphTable\" must be a path id"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(R"({"objects": [{"class": "Font", "pathID": 1, "bake": )") + c.bake + "}]}";

@@ -36,7 +36,6 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
 // managed API does not declare them yet, and none may be registered. The
 // list shrinks as they land. Sorted, one name per line.
 const char* const kPendingInternalCalls[] = {
-    "KorvoEngine.GameObject::get_audio",
     "KorvoEngine.GameObject::get_networkView",
 };
 

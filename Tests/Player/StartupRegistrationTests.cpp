@@ -88,7 +88,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
   // registration lists them.
   const char* const order[] = {
       "Animation", "AnimationCurve", "AnimationEvent",
-      "AssetBundleCreateRequest", "Resources", "ScriptableObject", "Coroutine", "SystemInfo",
+      "AssetBundleCreateRequest", "Resources", "ScriptableObject", "Coroutine", "AudioSource", "SystemInfo",
       "PlayerPrefs", "LayerMask",
       "GUIText",
       "GL",
@@ -113,6 +113,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Application", "Behaviour", "Camera", "Debug", "MonoBehaviour",
       "Input", "Object", "Component", "Light", "GameObject",
       "GameObject",  // its animation members, with the animation calls
+      "GameObject",  // its audio accessor, with the audio calls
       "Transform", "Time", "Random"};
   const std::vector<InternalCallTable>& tables = GetBindingTables();
   ASSERT_EQ(tables.size(), sizeof(order) / sizeof(order[0]));

@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -30,6 +32,16 @@ OrderedJson Rect(float x, float y, float width, float height) {
 }
 
 OrderedJson Reference(int pathID) { return OrderedJson{{"m_FileID", 0}, {"m_PathID", pathID}}; }
+
+// Shortest text that reads back as the same float (the C locale's digits).
+std::string FloatText(float value) {
+  char text[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return text;
+}
 
 bool ReadPathID(const OrderedJson& bake, const char* key, int& out, std::string& error) {
   const auto value = bake.find(key);
@@ -76,9 +88,11 @@ bool Bake(const OrderedJson& entry, OrderedJson& out, std::string& error) {
     error = "\"bake\": \"size\" must be 4..256 pixels";
     return false;
   }
-  int texturePath = 0, materialPath = 0;
+  int texturePath = 0, materialPath = 0, glyphTablePath = 0;
   if (!ReadPathID(bake, "texture", texturePath, error) || !ReadPathID(bake, "material", materialPath, error))
     return false;
+  const bool withGlyphTable = bake.contains("glyphTable");
+  if (withGlyphTable && !ReadPathID(bake, "glyphTable", glyphTablePath, error)) return false;
   const OrderedJson shader = bake.value("shader", Reference(0));
 
   std::vector<uint32_t> codes;
@@ -150,6 +164,7 @@ bool Bake(const OrderedJson& entry, OrderedJson& out, std::string& error) {
   PackAtlas(glyphs, width, height);
   std::vector<uint8_t> atlas(static_cast<size_t>(width) * height, 0);
   OrderedJson rects = OrderedJson::array();
+  std::string table = "glyphs " + FloatText(lineHeight) + "\n";
   for (const BakedGlyph& g : glyphs) {
     for (int y = 0; y < g.height; ++y) {
       // Glyph row y (from the top) lies at atlas row atlasY + height - 1 - y.
@@ -163,6 +178,14 @@ bool Bake(const OrderedJson& entry, OrderedJson& out, std::string& error) {
                      {"vert", Rect(static_cast<float>(g.left), static_cast<float>(g.top - ascender),
                                    static_cast<float>(g.width), -static_cast<float>(g.height))},
                      {"width", static_cast<float>(g.advance)}});
+    const float cells[] = {static_cast<float>(g.atlasX) / width,  static_cast<float>(g.atlasY) / height,
+                           static_cast<float>(g.width) / width,   static_cast<float>(g.height) / height,
+                           static_cast<float>(g.left),            static_cast<float>(g.top - ascender),
+                           static_cast<float>(g.width),           -static_cast<float>(g.height),
+                           static_cast<float>(g.advance)};
+    table += std::to_string(g.code);
+    for (float cell : cells) table += " " + FloatText(cell);
+    table += "\n";
   }
 
   OrderedJson fields = entry.value("fields", OrderedJson::object());
@@ -216,6 +239,8 @@ bool Bake(const OrderedJson& entry, OrderedJson& out, std::string& error) {
   out.push_back(font);
   out.push_back(texture);
   out.push_back(material);
+  if (withGlyphTable)
+    out.push_back({{"class", "TextAsset"}, {"pathID", glyphTablePath}, {"fields", {{"m_Name", name + " glyphs"}, {"m_Script", table}}}});
   return true;
 }
 

@@ -17,6 +17,12 @@
 // (negative) its bitmap's size; uv the same pixels in the atlas (rows from
 // the bottom); width its advance. Line spacing is the face's line height,
 // pair kerning is every non-zero pair the face's kerning table gives.
+//
+// "glyphTable": a path id adds a TextAsset (named after the font with
+// " glyphs") holding the same records as text for scripts that lay out
+// glyphs themselves: a line "glyphs LINE-SPACING", then per glyph
+// "CODE UVX UVY UVW UVH X Y W H ADVANCE" (C-locale numbers that read back
+// as the stored floats).
 #include <string>
 
 #include "Tools/Shared/TypeTreeValueCodec.h"

@@ -24,7 +24,7 @@ public static class CAchievementIds
 	public const string AllSpecials = "korvo.specials.all";
 	public const string OneSpecial = "korvo.specials.one";
 	public const string ManyDoubleLines = "korvo.rings.many";
-	public const string AllFaceSweep = "korvo.sweep.all";
+	public const string AllFaceSweep = "korvo.sweep.allfaces";
 	public const string OppositeSweep = "korvo.sweep.opposite";
 	public const string Recolour = "korvo.recolour";
 	public const string LongBand = "korvo.band.long";

@@ -4,11 +4,7 @@ public static partial class CGameLiterals
 {
 	public const string NoAchievementManager = "There is no achievement manager in the scene";
 	public const string NoGameManager = "There is no game manager in the scene";
-	public const string NoModeController = "There is no game-mode controller in the scene";
-	public const string NoPopupManager = "There is no popup service in the scene";
 
-	// The low-detail integer preference (written by the sound player at its first start).
-	public const string LowDetailKey = "LowDetail";
 	// The leaderboard of each kind of game, variants 0 ... 4.
 	public static readonly string[] Leaderboards = {
 		"korvo.scores.classic", "korvo.scores.timed", "korvo.scores.survival", "korvo.scores.endless", "korvo.scores.ar"
