@@ -69,6 +69,13 @@ public class CModeController : MonoBehaviour
 		SetPause(false);
 	}
 
+	// Sends the score to the leaderboard of the current kind of game.
+	public void ReportScore(int score)
+	{
+		int variant = m_Variant >= 0 && m_Variant < CGameLiterals.Leaderboards.Length ? m_Variant : 0;
+		GameCenterBinding.reportScore(score, CGameLiterals.Leaderboards[variant]);
+	}
+
 	public bool IsPaused()
 	{
 		return s_Paused;
