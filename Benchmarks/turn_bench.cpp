@@ -3,7 +3,8 @@
 // its bare walks: one match test per tile (96) on a board where nothing
 // matches, in the same run. The board is the game tests' scene, played by
 // the player headless; the benchmark calls the tests' BoardBench between
-// frames. A board of one colour (every test finds two rings) is timed too.
+// frames. A board of one colour (every test finds two rings) is timed too,
+// beside its own bare walks.
 // Goal: the worst case below 1 ms.
 #include <benchmark/benchmark.h>
 
@@ -158,30 +159,37 @@ BENCHMARK(BM_ReexamineEveryTileClean)->UseManualTime()->Unit(benchmark::kMicrose
 void BM_ReexamineEveryTileOneColour(benchmark::State& state) { BM_ReexamineEveryTile(state, true); }
 BENCHMARK(BM_ReexamineEveryTileOneColour)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_BareWalks(benchmark::State& state) {
+void BM_BareWalks(benchmark::State& state, bool oneColour) {
   if (!StartBoard()) {
     state.SkipWithError("the game tests' board could not start");
     return;
   }
-  Prepare(false);
+  Prepare(oneColour);
   int found = 0;
   for (auto _ : state) found = Call(gBench.bareWalks);
   state.counters["matches"] = found;
 }
-BENCHMARK(BM_BareWalks)->Unit(benchmark::kMicrosecond);
+
+void BM_BareWalksClean(benchmark::State& state) { BM_BareWalks(state, false); }
+BENCHMARK(BM_BareWalksClean)->Unit(benchmark::kMicrosecond);
+
+void BM_BareWalksOneColour(benchmark::State& state) { BM_BareWalks(state, true); }
+BENCHMARK(BM_BareWalksOneColour)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return RunBenchmarksWithRatio(argc, argv, [](const TimeKeepingReporter& reporter) {
-    double clean = 0, oneColour = 0, bare = 0;
+    double clean = 0, oneColour = 0, bare = 0, bareOneColour = 0;
     if (!reporter.Time("BM_ReexamineEveryTileClean/manual_time", clean) ||
         !reporter.Time("BM_ReexamineEveryTileOneColour/manual_time", oneColour) ||
-        !reporter.Time("BM_BareWalks", bare))
+        !reporter.Time("BM_BareWalksClean", bare) || !reporter.Time("BM_BareWalksOneColour", bareOneColour))
       return;
     // The reporter's times are in the benchmarks' unit, microseconds.
     std::printf("state 10 with every tile in the recolour group: %.1f us beside its 96 bare walks %.1f us"
-                " (ratio %.2f; goal below 1000 us); on a one-colour board %.1f us (ratio %.2f)\n",
-                clean, bare, bare > 0 ? clean / bare : 0.0, oneColour, bare > 0 ? oneColour / bare : 0.0);
+                " (ratio %.2f; goal below 1000 us); on a one-colour board %.1f us beside its bare walks %.1f us"
+                " (ratio %.2f)\n",
+                clean, bare, bare > 0 ? clean / bare : 0.0, oneColour, bareOneColour,
+                bareOneColour > 0 ? oneColour / bareOneColour : 0.0);
   });
 }
