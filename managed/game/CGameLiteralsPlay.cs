@@ -1,4 +1,4 @@
-// The literals of play: the turns' popups and achievement reports, the
+// The literals of play: the turns' popups, the
 // popup service, the sound player's objects, clips and preferences.
 public static partial class CGameLiterals
 {
@@ -6,12 +6,8 @@ public static partial class CGameLiterals
 	public const string NoSoundPlayer = "There is no sound player in the scene";
 	public const string NoPopupManager = "There is no popup manager in the scene";
 
-	// The achievements whose progress the board reports.
-	public const string AchievementAllFaces = "korvo.sweep.allfaces";
-	public const string AchievementOpposite = "korvo.sweep.opposite";
-	public const string AchievementRecolour = "korvo.recolour";
-	public const string AchievementLongBand = "korvo.band.long";
-	public const string AchievementOwnFace = "korvo.sweep.face";
+	// The name the faces' tiles carry: the tile prefab's, as cloned.
+	public const string TileObjectName = TileName + "(Clone)";
 
 	// Text popups of the scoring rows.
 	public const string PopupAllFaces = "All Faces!";
@@ -47,7 +43,7 @@ public static partial class CGameLiterals
 	public const string FirstRunKey = "FirstRun";
 	public const string MusicVolumeKey = "MusicVolume";
 	public const string EffectsVolumeKey = "EffectsVolume";
-	public const string RotationSensitivityKey = "RotationSensitivity";
+	public const string RotationSensitivityKey = "Sensitivity";
 	public const string LowDetailKey = "LowDetail";
 	public const string SpareFloatKey = "Brightness";
 }

@@ -14,6 +14,8 @@ public class CModeController : MonoBehaviour
 
 	// 0 while the menu is shown, 2 while a game is played.
 	public int m_GameMode;
+	// The screen last requested: 0 menu, 2 play, 5 replay.
+	public int m_Screen;
 	// The kind of game, 0 ... 4; 4 is the augmented-reality game.
 	public int m_Variant;
 
@@ -25,6 +27,7 @@ public class CModeController : MonoBehaviour
 	public int GameMode { get { return m_GameMode; } set { m_GameMode = value; } }
 	public int Variant { get { return m_Variant; } set { m_Variant = value; } }
 	public bool Paused { get { return s_Paused; } set { s_Paused = value; } }
+	public CSoundPlayer SoundPlayer { get { return s_SoundPlayer; } }
 
 	void Start()
 	{
@@ -35,12 +38,23 @@ public class CModeController : MonoBehaviour
 			GameObject viewer = GameObject.Find(CGameLiterals.CameraName);
 			if (viewer != null) s_MainCamera = viewer.camera;
 		}
+		GameObject sound = GameObject.Find(CGameLiterals.SoundPlayerObject);
+		s_SoundPlayer = sound != null ? sound.GetComponent(typeof(CSoundPlayer)) as CSoundPlayer : null;
+		if (s_SoundPlayer != null) s_SoundPlayer.Setup();
 		s_Paused = false;
 	}
 
 	void Update()
 	{
 		s_DeltaTime = Time.deltaTime;
+	}
+
+	// The menus ask for a screen; the screen flow that builds it comes
+	// with the controller's full form, so far the request is kept and logged.
+	public void RequestScreen(int screen)
+	{
+		m_Screen = screen;
+		Debug.ReportInfo("Screen " + screen + " requested");
 	}
 
 	// The pause flag and the time scale change together.

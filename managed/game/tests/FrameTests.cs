@@ -94,8 +94,9 @@ namespace KorvoEngineTests
 					probes.Add(new Probe { x = (int)centre.x, y = (int)centre.y, colour = middle, what = name + (slot < 0 ? " centre" : " overlay " + slot) });
 					probes.Add(new Probe { x = (int)edge.x, y = (int)edge.y, colour = own, what = name + " near its corner" });
 				}
-			// Between two tiles of face 0 the gap shows the dark body, lit.
-			Vector3 gap = camera.WorldToScreenPoint(new Vector3(0F, 1F, -1.95F));
+			// Between two tiles of face 0 the gap shows the dark body, lit
+			// (where the bobbing cube is now).
+			Vector3 gap = camera.WorldToScreenPoint(Board.Cube.transform.TransformPoint(new Vector3(0F, 1F, -1.95F)));
 			Material body = (Resources.Load(CGameLiterals.BodyPrefab, typeof(GameObject)) as GameObject).renderer.sharedMaterial;
 			probes.Add(new Probe { x = (int)gap.x, y = (int)gap.y, colour = Lit(body, new Vector3(0F, 0F, -1F)), what = "the body between tiles" });
 			foreach (Probe p in probes) PixelIs(p.colour, frame.GetPixel(p.x, p.y), p.what);
