@@ -124,8 +124,24 @@ namespace KorvoEngineTests
 			return frame;
 		}
 
+		// The pixels of the marker's colour on the screen square of a marker
+		// around t (the marker is a tile quad scaled by 1.1).
+		static int MarkerPixels(Texture2D frame, Camera camera, CCubeTile t, Color32 rim)
+		{
+			Vector3 a = camera.WorldToScreenPoint(t.transform.TransformPoint(new Vector3(-0.46F, -0.46F, 0F)));
+			Vector3 b = camera.WorldToScreenPoint(t.transform.TransformPoint(new Vector3(0.46F, 0.46F, 0F)));
+			int count = 0;
+			for (int y = (int)Math.Min(a.y, b.y); y <= (int)Math.Max(a.y, b.y); y++)
+				for (int x = (int)Math.Min(a.x, b.x); x <= (int)Math.Max(a.x, b.x); x++)
+				{
+					Color c = frame.GetPixel(x, y);
+					if (Math.Abs(ToByte(c.r) - rim.r) <= 3 && Math.Abs(ToByte(c.g) - rim.g) <= 3 && Math.Abs(ToByte(c.b) - rim.b) <= 3) count++;
+				}
+			return count;
+		}
+
 		// A pressed tile lifts its model, drawn in its colour's highlight
-		// material in front of the hole it leaves; pressed again, the model
+		// material in front of the hole it leaves, inside the marker's rim; pressed again, the model
 		// sinks back and the tile shows its own material once more.
 		public IEnumerator TestALiftedTileShowsItsHighlight()
 		{
@@ -148,6 +164,9 @@ namespace KorvoEngineTests
 			Texture2D frame = ReadFrame(camera);
 			Vector3 top = camera.WorldToScreenPoint(t.m_Model.transform.position);
 			PixelIs(lifted, frame.GetPixel((int)top.x, (int)top.y), "the lifted model");
+			Color32 rim = Lit(Board.Cube.m_MarkerA.renderer.sharedMaterial, normal);
+			int marked = MarkerPixels(frame, camera, t, rim);
+			Check.True(marked >= 10, "the marker's rim shows around the lifted tile: " + marked + " pixels");
 
 			Turns.Press(t);
 			for (int frames = 0; frames < 300 && t.m_AnimState != 0; frames++) yield return null;
@@ -156,6 +175,7 @@ namespace KorvoEngineTests
 			frame = ReadFrame(camera);
 			Vector3 centre = camera.WorldToScreenPoint(t.transform.position);
 			PixelIs(own, frame.GetPixel((int)centre.x, (int)centre.y), "the tile after its model sank back");
+			Check.Equal(0, MarkerPixels(frame, camera, t, rim), "no marker once the tile is deselected");
 			yield return Board.Cube.RunCoroutine(Turns.Settle());
 		}
 	}
