@@ -4,7 +4,7 @@
 # stored score; the second run must start from the first run's table. The
 # preferences file is then read with libplist (korvo-plist-check). The first
 # run saves a frame every 50 and korvo-png-check reads frames 49, 99 and 899
-# (gameover-bars-early.txt, -start.txt, -end.txt): the energy bar empties
+# (gameover-frame-early.txt, -start.txt, -end.txt): the energy bar empties
 # from its left end as the moves are spent, the score bar fills from its
 # right end with the stage's progress, and the completion popup scales in
 # once an achievement is completed.
@@ -62,7 +62,7 @@ foreach(run 1 2)
       string(REPLACE ":" ";" shot ${shot})
       list(GET shot 0 frame)
       list(GET shot 1 expected)
-      execute_process(COMMAND ${FRAME_CHECK} ${DATA_HOME}-frames/frame-${frame}.png ${here}/gameover-bars-${expected}.txt
+      execute_process(COMMAND ${FRAME_CHECK} ${DATA_HOME}-frames/frame-${frame}.png ${here}/gameover-frame-${expected}.txt
                       RESULT_VARIABLE status OUTPUT_VARIABLE checked ERROR_VARIABLE checked)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR "${checked}\nrun 1: frame ${frame} does not show the bars and popup the test expects")
