@@ -7,7 +7,7 @@
 # (gameover-frame-early.txt, -start.txt, -end.txt): the energy bar empties
 # from its left end as the moves are spent, the score bar fills from its
 # right end with the stage's progress, and the completion popup scales in
-# once an achievement is completed.
+# once an achievement is completed; a round's results page moves the panels in.
 #   cmake -DPLAYER=... -DBUNDLE=... -DINPUT=... -DDATA_HOME=... -DPLIST_CHECK=... -DFRAME_CHECK=... -P RunGameOver.cmake
 file(REMOVE_RECURSE ${DATA_HOME} ${DATA_HOME}-frames)
 file(MAKE_DIRECTORY ${DATA_HOME} ${DATA_HOME}-frames)
