@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
+#include "Tools/BundleBuilder/SocialCatalogueFile.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
@@ -124,7 +125,7 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
   }
   for (auto it = description.begin(); it != description.end(); ++it) {
     if (it.key() != "globalManagers" && it.key() != "levels" && it.key() != "defaultResources" &&
-        it.key() != "managed") {
+        it.key() != "managed" && it.key() != "social") {
       error = "unknown key \"" + it.key() + "\"";
       return false;
     }
@@ -175,6 +176,8 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
                    error))
       return false;
   }
+  const OrderedJson social = Part(description, "social");
+  if (!social.is_null() && !WriteSocialCatalogue(social.dump(), data + "/" + kSocialCatalogueFile, error)) return false;
   const OrderedJson resources = Part(description, "defaultResources");
   OrderedJson resourceObjects = Part(resources, "objects");
   const OrderedJson builtinSkin = Part(resources, "builtinSkin");
