@@ -10,10 +10,11 @@ namespace KorvoEngineTests
 	// The menu played by the player's input script (Tests/Menu/input.txt,
 	// through the device's touches): the fixture menu with captions in the
 	// popup font, seen only by its own camera; title page, kind page, back,
-	// options with three sliders dragged, back. CTest runs it twice over one
-	// user data folder and compares the screenshots of the two runs
-	// (Tests/Menu/RunMenuReplay.cmake); the second run's start shows what
-	// the first stored. Without the replay's filter the test ends at once:
+	// options with sliders dragged, back; on every settled page the captions'
+	// lit pixels lie inside their glyph quads. CTest runs it twice over fresh
+	// user data and compares the screenshots of the two runs, then once more
+	// over the first run's data, whose start shows what the first stored
+	// (Tests/Menu/RunMenuReplay.cmake). Without the replay's filter the test ends at once:
 	// it needs the script's touches.
 	public class MenuReplayTests : IDisposable
 	{
@@ -46,6 +47,51 @@ namespace KorvoEngineTests
 			text.m_Alignment = 1;
 			text.font = UIGlyphTable.Parse(prototype.m_Glyphs.text);
 			text.SetText(button.name);
+			captions.Add(text);
+		}
+
+		readonly List<UISpriteText> captions = new List<UISpriteText>();
+
+		// The frame read back: every lit (white) pixel lies inside the screen
+		// rectangle of one of the captions' glyph quads (a pixel's margin for
+		// filtering), and the captions on screen light some.
+		void CheckCaptionPixels(string what)
+		{
+			int w = (int)f.camera.pixelWidth, h = (int)f.camera.pixelHeight;
+			Texture2D frame = new Texture2D(w, h, TextureFormat.RGB24, false);
+			frame.ReadPixels(new Rect(0, 0, w, h), 0, 0);
+			List<Rect> glyphs = new List<Rect>();
+			foreach (UISpriteText text in captions)
+			{
+				if (!text.renderer.enabled) continue;
+				Vector3[] v = (text.GetComponent(typeof(MeshFilter)) as MeshFilter).sharedMesh.vertices;
+				for (int q = 0; q + 3 < v.Length; q += 4)
+				{
+					float x0 = float.MaxValue, y0 = float.MaxValue, x1 = float.MinValue, y1 = float.MinValue;
+					for (int k = 0; k < 4; ++k)
+					{
+						Vector3 p = f.camera.WorldToScreenPoint(text.transform.TransformPoint(v[q + k]));
+						x0 = Math.Min(x0, p.x); x1 = Math.Max(x1, p.x); y0 = Math.Min(y0, p.y); y1 = Math.Max(y1, p.y);
+					}
+					if (x1 - x0 >= 0.5F && y1 - y0 >= 0.5F) glyphs.Add(Rect.MinMaxRect(x0 - 1F, y0 - 1F, x1 + 1F, y1 + 1F));
+				}
+			}
+			int lit = 0, stray = 0;
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					Color c = frame.GetPixel(x, y);
+					if (c.r < 0.6F || c.g < 0.6F || c.b < 0.6F) continue;
+					++lit;
+					Vector2 centre = new Vector2(x + 0.5F, y + 0.5F);
+					bool inside = false;
+					foreach (Rect r in glyphs)
+						if (r.Contains(centre)) { inside = true; break; }
+					if (!inside) ++stray;
+				}
+			Object.DestroyImmediate(frame);
+			Check.True(lit > 50, what + ": the captions light " + lit + " pixels");
+			Check.Equal(0, stray, what + ": lit pixels outside every glyph rectangle (of " + lit + ")");
 		}
 
 		public IEnumerator TestTheScriptedMenuRun()
@@ -82,6 +128,8 @@ namespace KorvoEngineTests
 			{
 				while (Time.frameCount < frames[step]) yield return null;
 				Check.Equal(pages[step], f.menu.GetPageNumber(), "page at frame " + frames[step]);
+				yield return new WaitForEndOfFrame();
+				CheckCaptionPixels("page " + pages[step]);
 			}
 			Check.Near(f.sliders[CMenuLiterals.MusicSliderName].Value, PlayerPrefs.GetFloat(CGameLiterals.MusicVolumeKey), 0F,
 				"the dragged music volume stored");
