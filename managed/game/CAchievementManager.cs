@@ -2,6 +2,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using KorvoEngine;
+using KorvoToolkit;
 
 // The progress of the game's 28 achievements, kept in the preferences and
 // reported to the game service; a popup with the title when one is
@@ -12,7 +13,7 @@ public class CAchievementManager : MonoBehaviour
 	static CAchievementManager s_Instance;
 
 	public GameObject m_Popup;
-	public GUIText m_PopupText;
+	public UISpriteText m_PopupText;
 	public List<GameCenterAchievementMetadata> m_Metadata;
 	public int m_LifetimeScore;
 	public int m_Variant4Counter;
@@ -48,7 +49,7 @@ public class CAchievementManager : MonoBehaviour
 
 		m_Popup = GameObject.Find(CGameLiterals.PopupName);
 		GameObject title = GameObject.Find(CGameLiterals.PopupTextName);
-		m_PopupText = title != null ? title.GetComponent(typeof(GUIText)) as GUIText : null;
+		m_PopupText = title != null ? title.GetComponent(typeof(UISpriteText)) as UISpriteText : null;
 
 		if (PlayerPrefs.GetInt(CGameLiterals.AchievementFirstRunKey) == 0)
 			FirstRun();
@@ -100,7 +101,7 @@ public class CAchievementManager : MonoBehaviour
 		GameCenterBinding.reportAchievement(key, fraction * 100F);
 		if (fraction == 1F)
 		{
-			if (m_PopupText != null) m_PopupText.text = GetTitle(key);
+			if (m_PopupText != null) m_PopupText.Text = GetTitle(key);
 			if (m_Popup != null && m_Popup.animation != null)
 			{
 				m_Popup.animation.Rewind();

@@ -22,18 +22,22 @@ public partial class CCubeManager
 		m_EnergyTable = new int[] { 1, 2, 2, 1, 2, 4 };
 	}
 
+	// The HUD whose stage event the cube listens to, kept so that the
+	// handler leaves the one it joined (not a lookup while the scene goes).
+	CHUD m_StageSource;
+
 	// Set-up step 7: the stage handler; the intro re-rolls follow.
 	void FinishSetUp()
 	{
-		CHUD hud = CHUD.Instance;
-		if (hud != null) hud.m_StageEvent += OnStageStarted;
+		m_StageSource = CHUD.Instance;
+		if (m_StageSource != null) m_StageSource.m_StageEvent += OnStageStarted;
 		m_IntroPending = true;
 	}
 
 	void OnDestroy()
 	{
-		CHUD hud = CHUD.Instance;
-		if (hud != null) hud.m_StageEvent -= OnStageStarted;
+		if (m_StageSource != null) m_StageSource.m_StageEvent -= OnStageStarted;
+		m_StageSource = null;
 	}
 
 	// A cleared stage that brings the HUD to level 5 or 7 adds a colour; never more than 6.

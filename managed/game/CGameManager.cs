@@ -139,7 +139,11 @@ public class CGameManager : MonoBehaviour
 	public IEnumerator DelayNameEntry()
 	{
 		m_Status = 1;
-		yield return new WaitForSeconds(1F);
+		// A second of the clock rather than of the game: a game that has
+		// just ended is paused (time scale 0), and a wait in game time
+		// would never end.
+		float end = Time.realtimeSinceStartup + 1F;
+		while (Time.realtimeSinceStartup < end) yield return null;
 		m_Searched = false;
 		m_State = EnterName;
 	}

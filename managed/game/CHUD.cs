@@ -2,6 +2,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using KorvoEngine;
+using KorvoToolkit;
 
 // The flow of a game: score and stage targets, level, round and stage, the
 // energy gauge or the countdown, the cascade level of the turn and the
@@ -38,9 +39,9 @@ public class CHUD : MonoBehaviour
 
 	static CHUD s_Instance;
 
-	public GUIText m_RoundStageText;
-	public GUIText m_ScoreText;
-	public GUIText m_TimerText;
+	public UISpriteText m_RoundStageText;
+	public UISpriteText m_ScoreText;
+	public UISpriteText m_TimerText;
 	public Renderer m_BackgroundA;
 	public Renderer m_BackgroundB;
 	public List<Material> m_BackgroundMaterials = new List<Material>();
@@ -121,15 +122,15 @@ public class CHUD : MonoBehaviour
 			sound.m_MusicSwitch.enabled = on;
 	}
 
-	static void Show(GUIText text, string value)
+	static void Show(UISpriteText text, string value)
 	{
-		if (text != null) text.text = value;
+		if (text != null) text.Text = value;
 	}
 
-	static GUIText FindText(string name)
+	static UISpriteText FindText(string name)
 	{
 		GameObject o = GameObject.Find(name);
-		return o != null ? o.GetComponent(typeof(GUIText)) as GUIText : null;
+		return o != null ? o.GetComponent(typeof(UISpriteText)) as UISpriteText : null;
 	}
 
 	static Material FindBarMaterial(string name)

@@ -46,7 +46,7 @@ def ref(pid):
 
 
 class Writer:
-    def __init__(self, kind, shader_prefix):
+    def __init__(self, kind, shader_prefix, known_scripts):
         self.kind = kind
         self.next = 6100
         self.objects = []
@@ -54,6 +54,10 @@ class Writer:
         pid = 6001
         for name in TOOLKIT + GAME:
             namespace, assembly = ("KorvoToolkit", "Assembly-CSharp-firstpass.dll") if name in TOOLKIT else ("", "KorvoGame.dll")
+            if (namespace, name, assembly) in known_scripts:  # the description's own entry serves
+                self.script[name] = known_scripts[(namespace, name, assembly)]
+                pid += 1
+                continue
             self.objects.append({"class": "MonoScript", "pathID": pid, "fields": {
                 "m_Name": name, "m_ClassName": name, "m_Namespace": namespace, "m_AssemblyName": assembly}})
             self.script[name] = pid
@@ -196,12 +200,18 @@ def main():
     text = "\n".join(kept)
     text = re.sub(r'\{"first": "(menu|play)/[^"]*", "second": \{"m_FileID": %d, "m_PathID": 6\d\d\d\}\}, ' % shared_file, "", text)
     text = re.sub(r', \{"m_FileID": %d, "m_PathID": 60[01]\d\}' % shared_file, "", text)
-    writer = Writer(kind, SHADERS if kind == "test" else "../../resources/")
+    known_scripts = {}
+    for o in level["sharedAssets"]["objects"]:
+        if o["class"] == "MonoScript" and not 6000 <= o["pathID"] <= 6999:
+            f = o["fields"]
+            known_scripts[(f.get("m_Namespace", ""), f["m_ClassName"], f["m_AssemblyName"])] = o["pathID"]
+    writer = Writer(kind, SHADERS if kind == "test" else "../../resources/", known_scripts)
     container = writer.build()
     anchor = text.index('"m_Container": [') + len('"m_Container": [')
     entries = "".join('{"first": "%s", "second": {"m_FileID": %d, "m_PathID": %d}}, ' % (p, shared_file, i) for p, i in container)
     text = text[:anchor] + entries + text[anchor:]
-    scripts = "".join(', {"m_FileID": %d, "m_PathID": %d}' % (shared_file, i) for i in sorted(writer.script.values()))
+    scripts = "".join(', {"m_FileID": %d, "m_PathID": %d}' % (shared_file, i) for i in sorted(writer.script.values())
+                      if 6000 <= i <= 6999)
     m = re.search(r'"m_Scripts": \[[^\]]*', text)
     text = text[:m.end()] + scripts + text[m.end():]
     shared = text.index('"objects": [', text.index('"sharedAssets"')) + len('"objects": [')
