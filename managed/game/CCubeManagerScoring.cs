@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 using KorvoEngine;
 using Object = KorvoEngine.Object;
 
@@ -365,18 +366,45 @@ public partial class CCubeManager
 		return true;
 	}
 
+	// Tiles compared by reference: the engine's equality of live objects is
+	// the same, without a call into the engine for every comparison.
+	sealed class SameObject : IEqualityComparer<CCubeTile>
+	{
+		public static readonly SameObject Comparer = new SameObject();
+		public bool Equals(CCubeTile a, CCubeTile b) { return ReferenceEquals(a, b); }
+		public int GetHashCode(CCubeTile t) { return RuntimeHelpers.GetHashCode(t); }
+	}
+
+	static HashSet<CCubeTile> TileSet(CMatchGroup g)
+	{
+		return new HashSet<CCubeTile>(g.m_Tiles, SameObject.Comparer);
+	}
+
+	static bool SameTiles(List<CCubeTile> a, HashSet<CCubeTile> b, int bCount)
+	{
+		if (a.Count != bCount) return false;
+		foreach (CCubeTile t in a)
+			if (!b.Contains(t)) return false;
+		return true;
+	}
+
 	// A group whose tiles equal those of an earlier group goes.
 	public static void RemoveDuplicateGroups(List<CMatchGroup> groups)
 	{
+		List<HashSet<CCubeTile>> sets = groups.ConvertAll(TileSet);
 		for (int i = 0; i < groups.Count; i++)
 			for (int j = groups.Count - 1; j > i; j--)
-				if (SameTiles(groups[i].m_Tiles, groups[j].m_Tiles)) groups.RemoveAt(j);
+				if (SameTiles(groups[j].m_Tiles, sets[i], groups[i].m_Tiles.Count))
+				{
+					groups.RemoveAt(j);
+					sets.RemoveAt(j);
+				}
 	}
 
-	static CCubeTile SharedTile(CMatchGroup a, CMatchGroup b)
+	static CCubeTile SharedTile(CMatchGroup a, HashSet<CCubeTile> b)
 	{
 		foreach (CCubeTile t in a.m_Tiles)
-			if (b.m_Tiles.Contains(t)) return t;
+			if (b.Contains(t)) return t;
 		return null;
 	}
 
@@ -384,12 +412,14 @@ public partial class CCubeManager
 	// their special at the crossing (one spawn); the larger may leave two.
 	void ChooseSharedSpecials(List<CMatchGroup> groups)
 	{
-		foreach (CMatchGroup first in groups)
-			foreach (CMatchGroup second in groups)
+		List<HashSet<CCubeTile>> sets = groups.ConvertAll(TileSet);
+		for (int i = 0; i < groups.Count; i++)
+			for (int j = 0; j < groups.Count; j++)
 			{
-				if (first == second) continue;
-				CCubeTile t = SharedTile(first, second);
-				if (t == null) continue;
+				if (i == j) continue;
+				CMatchGroup first = groups[i], second = groups[j];
+				CCubeTile t = SharedTile(first, sets[j]);
+				if (ReferenceEquals(t, null)) continue;
 				int r = CColorManager.Instance.Random.Next(0, 3);
 				if (first.m_Tiles.Count < second.m_Tiles.Count)
 				{

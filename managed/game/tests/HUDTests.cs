@@ -43,12 +43,32 @@ namespace KorvoEngineTests
 			hud.m_StageClearedPending = false;
 			CModeController.Instance.SetPause(false);
 			CModeController.Instance.m_Variant = 0;
-			CModeController.s_SoundPlayer = null;
+			PutSoundBack();
 			CGameManager.s_Playing = false;
 			CGameManager manager = CGameManager.Instance;
 			manager.m_State = 0;
 			manager.NewGame();
 			manager.enabled = true;
+		}
+
+		// A test that stands a probe in for the sound player keeps the
+		// controller's own one here, and Release puts it back, so the tests
+		// that run later still find the scene's sound player.
+		static CSoundPlayer s_SavedSound;
+		static bool s_SoundSwapped;
+
+		public static void SwapSound(CSoundPlayer probe)
+		{
+			if (!s_SoundSwapped) { s_SavedSound = CModeController.s_SoundPlayer; s_SoundSwapped = true; }
+			CModeController.s_SoundPlayer = probe;
+		}
+
+		static void PutSoundBack()
+		{
+			if (!s_SoundSwapped) return;
+			CModeController.s_SoundPlayer = s_SavedSound;
+			s_SavedSound = null;
+			s_SoundSwapped = false;
 		}
 
 		// One turn that scores n points.
@@ -293,7 +313,7 @@ namespace KorvoEngineTests
 			made.Add(o);
 			CSoundPlayer sound = o.AddComponent(typeof(CSoundPlayer)) as CSoundPlayer;
 			sound.m_MusicSwitch = o.AddComponent(typeof(Light)) as Behaviour;
-			CModeController.s_SoundPlayer = sound;
+			HUDFixture.SwapSound(sound);
 			return sound.m_MusicSwitch;
 		}
 

@@ -13,6 +13,9 @@ namespace KorvoEngineTests
 
 		static CSoundPlayer Sound { get { return CSoundPlayer.Instance; } }
 
+		// The controller's start (which sets the sound player up) may follow the first tests.
+		static bool Ready { get { return CModeController.s_SoundPlayer != null; } }
+
 		public void Dispose()
 		{
 			CSoundPlayer sound = Sound;
@@ -41,10 +44,26 @@ namespace KorvoEngineTests
 			return sound;
 		}
 
+		// The mode controller's start ran the set-up: the sources by their
+		// objects' names.
+		public IEnumerator TestSetupFindsTheSources()
+		{
+			while (!Ready) yield return null;
+			CSoundPlayer sound = Sound;
+			Check.Same(sound, CModeController.s_SoundPlayer, "the controller's sound player");
+			Check.Equal(CGameLiterals.GameMusicObject, sound.m_GameMusic.name, "game music");
+			Check.Equal(CGameLiterals.MenuMusicObject, sound.m_MenuMusic.name, "menu music");
+			Check.Equal(CGameLiterals.EffectSourceObject, sound.m_EffectSource.name, "effect source");
+			Check.Equal(CGameLiterals.ExtraSoundObjects[3], sound.m_ExtraSource3.name, "the fourth extra source");
+			// (The music switch, the game music's reverb filter, has no managed
+			// class yet, so its lookup finds nothing to wrap.)
+		}
+
 		// The game music fades in at 0.25 a second while the menu music
 		// fades out at 0.5 a second; the fade ends with both at their marks.
-		public void TestPlayTrackFadesTheGameMusicIn()
+		public IEnumerator TestPlayTrackFadesTheGameMusicIn()
 		{
+			while (!Ready) yield return null;
 			CSoundPlayer sound = Playing();
 			sound.PlayTrack(2);
 			Check.Same(sound.m_MusicTracks[2], sound.m_GameMusic.clip, "track 2 on the game music");
@@ -61,8 +80,9 @@ namespace KorvoEngineTests
 
 		// A fade to the menu started while the game music still fades in
 		// takes over: it ends, with the menu music at the music volume.
-		public void TestTheMenuMusicDuringAFadeToTheGame()
+		public IEnumerator TestTheMenuMusicDuringAFadeToTheGame()
 		{
+			while (!Ready) yield return null;
 			CSoundPlayer sound = Playing();
 			sound.PlayTrack(2);
 			Run(sound, 0.5F);
@@ -82,6 +102,7 @@ namespace KorvoEngineTests
 		// The engine runs the step: a second of frames at the fixed 60 a second.
 		public IEnumerator TestTheFadeRunsEveryFrame()
 		{
+			while (!Ready) yield return null;
 			CSoundPlayer sound = Playing();
 			sound.enabled = true;
 			sound.PlayTrack(1);
@@ -89,8 +110,9 @@ namespace KorvoEngineTests
 			Check.Near(0.26F, sound.m_GameMusic.volume, 0.01F, "the game music after 60 frames");
 		}
 
-		public void TestEffectsGoToTheEffectSource()
+		public IEnumerator TestEffectsGoToTheEffectSource()
 		{
+			while (!Ready) yield return null;
 			CSoundPlayer sound = Sound;
 			CModeController.Instance.m_GameMode = 2;
 			sound.PrepareGameSounds(0);
@@ -113,8 +135,9 @@ namespace KorvoEngineTests
 		}
 
 		// The pause handler pauses and resumes the music of the game mode.
-		public void TestPauseAndResumeByGameMode()
+		public IEnumerator TestPauseAndResumeByGameMode()
 		{
+			while (!Ready) yield return null;
 			CSoundPlayer sound = Sound;
 			int[] modes = { 0, 1, 2, 3, 4 };
 			AudioSource[] expected = { sound.m_MenuMusic, null, sound.m_GameMusic, sound.m_GameMusic, null };
@@ -130,8 +153,9 @@ namespace KorvoEngineTests
 
 		// The first start writes the defaults; the low-detail mode by the
 		// device generation. The player runs this as two devices too.
-		public void TestFirstRunDefaultsByDevice()
+		public IEnumerator TestFirstRunDefaultsByDevice()
 		{
+			while (!Ready) yield return null;
 			CSoundPlayer sound = Sound;
 			int generation = (int)iPhoneSettings.generation;
 			bool low = generation == 7 || generation == 1 || generation == 4 || generation == 5 || generation == 6;
