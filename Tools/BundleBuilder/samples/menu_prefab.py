@@ -10,7 +10,7 @@ five kind materials, the 3 + 3 score-cell prefabs, the atlas (a generated
 texture and its sprite material), the scripts' MonoScript entries and the
 resources' container entries go into the level's shared assets (path ids
 6000 ... 6999). "sample" also bakes the menu's font with its glyph table and
-adds the three click-sound objects to the level; "test" uses the popup font
+adds the three click-sound objects to the level unless it has them; "test" uses the popup font
 of the game's test bundle and its click sounds. Entries written by an
 earlier run are replaced, so the script can be run again after a change.
 
@@ -221,7 +221,12 @@ def main():
     if kind == "sample":
         objects = text.index('"objects": [', text.index('"levels"')) + len('"objects": [')
         sounds = []
+        # The level may hold them already (the sound player's extra sources).
+        present = {o["fields"].get("m_Name") for o in level["objects"]
+                   if o["class"] == "GameObject" and not FIRST <= o["pathID"] <= LAST}
         for n, name in enumerate(CLICKS):
+            if name in present:
+                continue
             go = 6950 + 3 * n
             sounds.append({"class": "GameObject", "pathID": go, "fields": {"m_Name": name, "m_IsActive": 1, "m_Component": [
                 {"first": 4, "second": ref(go + 1)}, {"first": 82, "second": ref(go + 2)}]}})
