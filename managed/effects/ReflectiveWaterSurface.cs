@@ -30,9 +30,13 @@ public class ReflectiveWaterSurface : MonoBehaviour
 	public const string TexturePrefix = "__SurfaceReflection";
 	public const string CameraPrefix = "__SurfaceReflectionCamera";
 
-	public static readonly string[] KeywordsOn = { "WATER_REFLECTION_ON", "WATER_WAVES_ON", "WATER_EDGEBLEND_ON",
+	// The tiled water shares the edge-blend and reflection pairs: the device's
+	// keyword table holds few names.
+	public const string EdgeBlendOnKeyword = "WATER_EDGEBLEND_ON";
+	public const string EdgeBlendOffKeyword = "WATER_EDGEBLEND_OFF";
+	public static readonly string[] KeywordsOn = { "WATER_REFLECTION_ON", "WATER_WAVES_ON", EdgeBlendOnKeyword,
 		"WATER_FOAM_ON" };
-	public static readonly string[] KeywordsOff = { "WATER_REFLECTION_OFF", "WATER_WAVES_OFF", "WATER_EDGEBLEND_OFF",
+	public static readonly string[] KeywordsOff = { "WATER_REFLECTION_OFF", "WATER_WAVES_OFF", EdgeBlendOffKeyword,
 		"WATER_FOAM_OFF" };
 
 	static bool s_InsideRendering = false;

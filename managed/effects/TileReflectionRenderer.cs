@@ -8,8 +8,8 @@ public class TileReflectionRenderer : MonoBehaviour
 {
 	public const string WaterLayerName = "Water";
 	public const string NameSeparator = " reflection for ";
-	public const string ReflectionKeyword = "TILES_REFLECTION_ON";
-	public const string NoReflectionKeyword = "TILES_REFLECTION_OFF";
+	public const string ReflectionKeyword = "WATER_REFLECTION_ON";
+	public const string NoReflectionKeyword = "WATER_REFLECTION_OFF";
 	// Eye space to the reflection texture's 0 .. 1, for the fixed-function
 	// tiles (one material for every tile, so no tile's own transform).
 	public const string ProjectionProperty = "_TileReflectionProjection";

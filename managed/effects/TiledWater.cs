@@ -12,8 +12,8 @@ public enum TileShaderQuality
 // camera's depth texture.
 public class TiledWaterMaterialHost : MonoBehaviour
 {
-	public const string EdgeBlendKeyword = "TILES_EDGEBLEND_ON";
-	public const string EdgeBlendOffKeyword = "TILES_EDGEBLEND_OFF";
+	public const string EdgeBlendKeyword = ReflectiveWaterSurface.EdgeBlendOnKeyword;
+	public const string EdgeBlendOffKeyword = ReflectiveWaterSurface.EdgeBlendOffKeyword;
 
 	public Material sharedMaterial;
 	public TileShaderQuality quality = TileShaderQuality.High;

@@ -2,7 +2,7 @@
 // from eye space through the viewing camera's matrix (the tiles share one
 // material, so the matrix cannot hold a tile's own transform) under the
 // wave layer, 301 the reflection alone, 201 the plain colour. The
-// TILES_EDGEBLEND_*, TILES_REFLECTION_* and TILES_DETAIL_* keywords select
+// WATER_EDGEBLEND_*, WATER_REFLECTION_* and TILES_DETAIL_* keywords select
 // per-pixel features the fixed-function device does not run.
 Shader "Effects/TiledWater" {
   Properties {

@@ -1,0 +1,98 @@
+using System;
+using System.Collections.Generic;
+using KorvoEngine;
+using Object = KorvoEngine.Object;
+
+namespace KorvoEffectTests
+{
+	// Builds the water tests' scenes from the scripting API: flat 2 x 2 quads
+	// in the xz plane facing up, cameras into their own textures, and a
+	// counter object whose before-render calls name every camera that draws
+	// it (the hidden mirror cameras among them).
+	public class WaterProbe : MonoBehaviour
+	{
+		public Shader surfaceShader;
+		public Shader plainShader;
+
+		public static Mesh Quad(float half)
+		{
+			Mesh mesh = new Mesh();
+			mesh.vertices = new Vector3[] { new Vector3(-half, 0, -half), new Vector3(half, 0, -half),
+				new Vector3(-half, 0, half), new Vector3(half, 0, half) };
+			mesh.normals = new Vector3[] { Vector3.axisY, Vector3.axisY, Vector3.axisY, Vector3.axisY };
+			mesh.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1), new Vector2(1, 1) };
+			mesh.triangles = new int[] { 0, 2, 1, 1, 2, 3 };
+			mesh.RecalculateBounds();
+			return mesh;
+		}
+
+		public GameObject Plane(string name, float x, float y, float z, float half, Shader shader)
+		{
+			return Plane(name, x, y, z, half, shader, null);
+		}
+
+		// The script goes on first: the renderer takes the messages it wants when it is added.
+		public GameObject Plane(string name, float x, float y, float z, float half, Shader shader, string script)
+		{
+			GameObject go = new GameObject(name, new Type[] { typeof(MeshFilter) });
+			if (script != null)
+				go.AddComponent(script);
+			go.AddComponent("MeshRenderer");
+			go.transform.position = new Vector3(x, y, z);
+			(go.GetComponent(typeof(MeshFilter)) as MeshFilter).sharedMesh = Quad(half);
+			go.renderer.sharedMaterial = new Material(shader ? shader : plainShader);
+			return go;
+		}
+
+		public Component Surface(string name, float y, string component)
+		{
+			return Plane(name, 0, y, 0, 1, surfaceShader, component).GetComponent(component);
+		}
+
+		public Camera LookingDown(string name, float height, int size)
+		{
+			GameObject go = new GameObject(name, new Type[] { typeof(Camera) });
+			go.transform.position = new Vector3(0, height, 0);
+			go.transform.worldEulerAngles = new Vector3(90, 0, 0);
+			Camera camera = go.camera;
+			camera.targetTexture = new RenderTexture(size, size, 16);
+			camera.enabled = false;
+			return camera;
+		}
+
+		public RenderCounter Counter(float y)
+		{
+			return Plane("Counter", 0, y, 0, 0.25f, null, "RenderCounter").GetComponent(typeof(RenderCounter)) as RenderCounter;
+		}
+
+		public static void RenderNow(Camera camera) { camera.Render(); }
+	}
+
+	public class RenderCounter : MonoBehaviour
+	{
+		public static List<string> seen = new List<string>();
+		static Dictionary<string, int> ids = new Dictionary<string, int>();
+
+		// The instance id of the last camera of that name that drew the counter.
+		public static int CameraNamed(string name)
+		{
+			int id;
+			return ids.TryGetValue(name, out id) ? id : 0;
+		}
+
+		public void OnWillRenderObject()
+		{
+			Camera c = Camera.current;
+			seen.Add(c ? c.name : "<none>");
+			if (c)
+				ids[c.name] = c.GetInstanceID();
+		}
+
+		public static string Take()
+		{
+			string text = string.Join(",", seen.ToArray());
+			seen.Clear();
+			return text;
+		}
+	}
+}

@@ -1,0 +1,416 @@
+// The planar reflections and water of the plug-in assembly under the
+// embedded runtime on the headless device: the plane routines against the
+// plane equation and the definition of the oblique near plane, the mirror's
+// extra cameras counted by the cameras that draw a counter object, the
+// generation-7 device, the wave offsets against their formula, the tiled
+// water's levels of detail, and the underwater tint that the water adds
+// without a shader (mended: it finds its shader by name, or copies the
+// picture unchanged).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Platform/Shell/DeterministicShell.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlatformShell.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Renderer.h"
+#include "External/pixwright/Library/FastPropertyName.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Tests/GLSupport/GLESTestContext.h"
+#include "Tests/Mono/EffectTestRig.h"
+#include "Tests/Support/ConsoleCapture.h"
+
+namespace {
+
+struct Matrix {
+  float m[16];  // row + 4 x column, as the API's matrix stores it
+  float At(int row, int column) const { return m[row + 4 * column]; }
+};
+struct Vec4 {
+  float x, y, z, w;
+};
+
+MonoMethod* Method(const char* nameSpace, const char* klass, const char* signature) {
+  MonoClass* c = GetMonoManager()->FindClassInImages(nameSpace, klass);
+  if (!c) return nullptr;
+  MonoMethodDesc* desc = mono_method_desc_new(signature, true);
+  MonoMethod* method = mono_method_desc_search_in_class(desc, c);
+  mono_method_desc_free(desc);
+  return method;
+}
+
+MonoObject* Invoke(MonoMethod* method, void* self, void** args) {
+  EXPECT_NE(method, nullptr);
+  if (!method) return nullptr;
+  MonoObject* exception = nullptr;
+  MonoObject* result = mono_runtime_invoke(method, self, args, &exception);
+  EXPECT_EQ(exception, nullptr);
+  return exception ? nullptr : result;
+}
+
+template <class T>
+T Unboxed(MonoObject* boxed) {
+  T value{};
+  if (boxed) value = *static_cast<T*>(mono_object_unbox(boxed));
+  return value;
+}
+
+Vec4 Apply(const Matrix& a, const Vec4& v) {
+  const float in[4] = {v.x, v.y, v.z, v.w};
+  float out[4] = {};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k) out[i] += a.At(i, k) * in[k];
+  return {out[0], out[1], out[2], out[3]};
+}
+
+// A perspective projection as the API builds it (OpenGL convention).
+Matrix Perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {
+  const float f = 1.0f / std::tan(fovDegrees * 0.5f * 3.14159265f / 180.0f);
+  Matrix p{};
+  p.m[0] = f / aspect;
+  p.m[5] = f;
+  p.m[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
+  p.m[11] = -1;
+  p.m[14] = 2 * farPlane * nearPlane / (nearPlane - farPlane);
+  return p;
+}
+
+class WaterSurfaceTest : public EffectBundleTest {
+ protected:
+  // The bundle brings the global managers; the level's scene and render
+  // settings are the test's.
+  void SetUp() override {
+    EffectBundleTest::SetUp();
+    if (!GetManagerFromContext(ManagerContext::kScene))
+      m_Scene = MakeTestManager(ClassID(Scene), ManagerContext::kScene);
+    if (!GetManagerFromContext(ManagerContext::kRenderSettings))
+      m_Settings = MakeTestManager(ClassID(RenderSettings), ManagerContext::kRenderSettings);
+  }
+  void TearDown() override {
+    if (m_Settings) RemoveTestManager(m_Settings, ManagerContext::kRenderSettings);
+    if (m_Scene) RemoveTestManager(m_Scene, ManagerContext::kScene);
+    EffectBundleTest::TearDown();
+  }
+  Object* m_Scene = nullptr;
+  Object* m_Settings = nullptr;
+
+  // The probe on the rig's camera object, with the surface shader (path 300)
+  // and the plain shader (301) in the bundle, and more shader files from 302.
+  // The water classes a test adds by name have script assets from path 400.
+  static std::vector<std::string> WaterClasses() {
+    return {"PlanarMirrorSurface", "RefractiveWaterSurface", "ReflectiveWaterSurface", "UnderwaterTintEffect",
+            "WaveFieldManager", "RenderCounter"};
+  }
+  // The probe on a camera object, with the surface shader (path 300) and the
+  // plain shader (301) in the bundle, and more shader files from 302.
+  MonoBehaviour* LoadProbe(const std::string& surfaceShader, const std::vector<std::string>& more = {}) {
+    std::string objects = ShaderObject(300, surfaceShader) + ", " + ShaderObject(301, "PlainCopy.shader");
+    std::vector<int> ids = {300, 301};
+    for (size_t i = 0; i < more.size(); ++i) {
+      objects += ", " + ShaderObject(302 + int(i), more[i]);
+      ids.push_back(302 + int(i));
+    }
+    std::vector<int> scripts = {kScript};
+    const std::vector<std::string> classes = WaterClasses();
+    for (size_t i = 0; i < classes.size(); ++i) {
+      const bool probe = classes[i] == "RenderCounter";
+      objects += ", " + ScriptJSON(400 + int(i), classes[i], probe ? "KorvoEffectTests" : "",
+                                   probe ? "KorvoEffectTestScripts.dll" : "Assembly-CSharp-firstpass.dll");
+      scripts.push_back(400 + int(i));
+    }
+    objects += ", " + ScriptJSON(kScript, "WaterProbe", "KorvoEffectTests", "KorvoEffectTestScripts.dll") + ", " +
+               GameObjectJSON(kCameraObject, "Probe", {{4, kCameraObject + 1}, {114, kEffect}}) + ", " +
+               TransformJSON(kCameraObject + 1, kCameraObject) +
+               ", {\"class\": \"MonoBehaviour\", \"pathID\": 1003, \"fields\": {\"m_GameObject\": " +
+               Ref(kCameraObject) + ", \"m_Enabled\": 1, \"m_Script\": " + Ref(kScript) +
+               ", \"surfaceShader\": " + Ref(300) + ", \"plainShader\": " + Ref(301) + "}}";
+    std::vector<std::string> assemblies = DefaultAssemblies();
+    assemblies.push_back("Assembly-CSharp-firstpass.dll");
+    assemblies.push_back("KorvoEffectTestScripts.dll");
+    static int bundles = 0;
+    const std::string data = Build("water-" + std::to_string(++bundles), objects, scripts, assemblies);
+    EXPECT_EQ(LoadManagers(data), "");
+    ids.insert(ids.end(), scripts.begin(), scripts.end());
+    ids.insert(ids.end(), {kCameraObject, kCameraObject + 1, kEffect});
+    LoadObjects(ids);
+    MonoBehaviour* probe = Behaviour(kEffect);
+    EXPECT_NE(probe, nullptr);
+    return probe;
+  }
+  MonoObject* CallProbe(MonoBehaviour* probe, const char* signature, void** args) {
+    return Invoke(Method("KorvoEffectTests", "WaterProbe", signature), probe->GetInstance(), args);
+  }
+  MonoObject* Surface(MonoBehaviour* probe, const char* name, float y, const char* component) {
+    void* args[] = {ManagedString(name), &y, ManagedString(component)};
+    return CallProbe(probe, ":Surface(string,single,string)", args);
+  }
+  Camera* LookingDown(MonoBehaviour* probe, const char* name, float height, int size) {
+    void* args[] = {ManagedString(name), &height, &size};
+    return ScriptingObjectTo<Camera>(CallProbe(probe, ":LookingDown(string,single,int)", args));
+  }
+  void Counter(MonoBehaviour* probe, float y) {
+    void* args[] = {&y};
+    CallProbe(probe, ":Counter(single)", args);
+  }
+  // Renderers made since the last render join the scene first, as the
+  // player's frame host has them do.
+  void RenderNow(Camera* camera) {
+    UpdateDirtyRenderers();
+    void* args[] = {ObjectToScriptingObject(camera)};
+    Invoke(Method("KorvoEffectTests", "WaterProbe", ":RenderNow(KorvoEngine.Camera)"), nullptr, args);
+  }
+  // The cameras that drew the counter since the last call, by name.
+  std::string Seen() {
+    MonoObject* text = Invoke(Method("KorvoEffectTests", "RenderCounter", ":Take()"), nullptr, nullptr);
+    if (!text) return "<none>";
+    char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(text));
+    std::string result(utf8);
+    mono_free(utf8);
+    return result;
+  }
+  static std::string Name(MonoObject* behaviourWrapper) { return std::to_string(InstanceID(behaviourWrapper)); }
+  static int InstanceID(MonoObject* wrapper) {
+    Object* object = ScriptingObjectToObject(wrapper);
+    return object ? object->GetInstanceID() : 0;
+  }
+  // A camera that drew the counter, while its game object lives.
+  Camera* CameraNamed(const std::string& name) {
+    void* args[] = {ManagedString(name.c_str())};
+    const int id = Unboxed<int>(Invoke(Method("KorvoEffectTests", "RenderCounter", ":CameraNamed(string)"), nullptr, args));
+    return id ? dynamic_korvo_cast<Camera>(IDToPointer(id)) : nullptr;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The plane routines.
+
+TEST_F(WaterSurfaceTest, TheReflectionMatrixMirrorsPointsAboutThePlaneAndTheSignIsZeroForZeroAndNaN) {
+  LoadProbe("PlanarMirror.shader");
+  MonoMethod* build = Method("", "PlanarReflection", ":BuildReflectionMatrix(KorvoEngine.Vector4)");
+  MonoMethod* sign = Method("", "PlanarReflection", ":SignOf(single)");
+  struct Case {
+    Vec4 plane;
+  };
+  const float s = 1.0f / std::sqrt(3.0f);
+  const Case cases[] = {{{0, 1, 0, 0}}, {{0, 1, 0, -2.5f}}, {{1, 0, 0, 1}}, {{s, s, s, -0.75f}}};
+  const Vec4 points[] = {{1, 2, 3, 1}, {-4, 0.5f, 7, 1}, {0, 0, 0, 1}};
+  for (const Case& c : cases) {
+    Vec4 plane = c.plane;
+    void* args[] = {&plane};
+    const Matrix m = Unboxed<Matrix>(Invoke(build, nullptr, args));
+    for (const Vec4& p : points) {
+      // The mirror image: p - 2 (n . p + d) n.
+      const float distance = plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+      const Vec4 r = Apply(m, p);
+      EXPECT_NEAR(r.x, p.x - 2 * distance * plane.x, 1e-5f);
+      EXPECT_NEAR(r.y, p.y - 2 * distance * plane.y, 1e-5f);
+      EXPECT_NEAR(r.z, p.z - 2 * distance * plane.z, 1e-5f);
+      EXPECT_EQ(r.w, 1.0f);
+    }
+  }
+  // (0, 1, 0, -h) maps y to 2h - y.
+  Vec4 plane{0, 1, 0, -2.5f};
+  void* args[] = {&plane};
+  const Vec4 image = Apply(Unboxed<Matrix>(Invoke(build, nullptr, args)), {3, 1, -2, 1});
+  EXPECT_FLOAT_EQ(image.x, 3);
+  EXPECT_FLOAT_EQ(image.y, 4);
+  EXPECT_FLOAT_EQ(image.z, -2);
+
+  const float values[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 2.0f, -1e-30f};
+  const float signs[] = {0, 0, 0, 1, -1};
+  for (int i = 0; i < 5; ++i) {
+    float v = values[i];
+    void* a[] = {&v};
+    const float got = Unboxed<float>(Invoke(sign, nullptr, a));
+    EXPECT_EQ(got, signs[i]) << i;
+    EXPECT_FALSE(std::signbit(got) && signs[i] == 0) << i;
+  }
+}
+
+// The oblique projection keeps rows 0, 1 and 3; points of the clip plane
+// land on the near plane (normalised z = -1), points in front of it inside.
+// The zero plane of a degenerate normal leaves the projection as it was.
+TEST_F(WaterSurfaceTest, TheObliqueNearPlaneLiesOnTheClipPlaneAndADegeneratePlaneLeavesTheProjection) {
+  LoadProbe("PlanarMirror.shader");
+  MonoMethod* oblique =
+      Method("", "PlanarReflection", ":ApplyObliqueNearPlane(KorvoEngine.Matrix4x4,KorvoEngine.Vector4)");
+  const Matrix p = Perspective(60, 1.5f, 0.3f, 100);
+  struct Case {
+    Vec4 clip;  // camera space, the camera looks down -z
+  };
+  const float k = 1.0f / std::sqrt(2.0f);
+  const Case cases[] = {{{0, k, k, 3}}, {{0, 1, 0, 1.5f}}, {{-k, 0, k, 4}}};
+  for (const Case& c : cases) {
+    Matrix in = p;
+    Vec4 clip = c.clip;
+    void* args[] = {&in, &clip};
+    const Matrix q = Unboxed<Matrix>(Invoke(oblique, nullptr, args));
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(q.At(0, column), p.At(0, column));
+      EXPECT_EQ(q.At(1, column), p.At(1, column));
+      EXPECT_EQ(q.At(3, column), p.At(3, column));
+    }
+    // Points of the plane inside the view: a point on it, moved along it.
+    const Vec4 n{clip.x, clip.y, clip.z, 0};
+    const Vec4 base{-clip.w * n.x, -clip.w * n.y, -clip.w * n.z, 1};
+    const Vec4 along[] = {{0, 0, 0, 0}, {n.z, 0, -n.x, 0}, {0.3f * n.y, -0.3f * n.x, 0, 0}};
+    for (const Vec4& a : along) {
+      const Vec4 point{base.x + a.x, base.y + a.y, base.z + a.z, 1};
+      if (point.z >= -0.01f) continue;
+      const Vec4 h = Apply(q, point);
+      EXPECT_NEAR(h.z / h.w, -1.0f, 1e-3f);
+    }
+  }
+  Matrix in = p;
+  Vec4 zero{0, 0, 0, 0};
+  void* args[] = {&in, &zero};
+  const Matrix same = Unboxed<Matrix>(Invoke(oblique, nullptr, args));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(same.m[i], p.m[i]) << i;
+}
+
+// ---------------------------------------------------------------------------
+// The planar mirror.
+
+TEST_F(WaterSurfaceTest, EachCameraGetsItsOwnHiddenMirrorCameraRenderingIntoTheOneMirrorTexture) {
+  MonoBehaviour* probe = LoadProbe("PlanarMirror.shader");
+  MonoObject* mirror = Surface(probe, "Mirror", 0, "PlanarMirrorSurface");
+  MonoObject* second = Surface(probe, "Second Mirror", 0.5f, "PlanarMirrorSurface");
+  ASSERT_TRUE(mirror && second);
+  Counter(probe, 1);
+  Camera* a = LookingDown(probe, "A", 5, 64);
+  Camera* b = LookingDown(probe, "B", 6, 32);
+  ASSERT_TRUE(a && b);
+  const std::string id = Name(mirror), secondID = Name(second);
+  const std::string mirrorOfA = "__MirrorCamera" + id + " for " + std::to_string(a->GetInstanceID());
+  const std::string secondOfA = "__MirrorCamera" + secondID + " for " + std::to_string(a->GetInstanceID());
+  const std::string mirrorOfB = "__MirrorCamera" + id + " for " + std::to_string(b->GetInstanceID());
+
+  // Each mirror renders once for A, and neither inside the other's render.
+  RenderNow(a);
+  std::string seen = Seen();
+  EXPECT_NE(seen.find(mirrorOfA), std::string::npos) << seen;
+  EXPECT_NE(seen.find(secondOfA), std::string::npos) << seen;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), ','), 2) << seen;  // A and the two mirror cameras
+  RenderNow(b);
+  seen = Seen();
+  EXPECT_NE(seen.find(mirrorOfB), std::string::npos) << seen;
+
+  Camera* mirrorCamera = CameraNamed(mirrorOfA);
+  ASSERT_NE(mirrorCamera, nullptr);
+  Korvo::GameObject* object = mirrorCamera->GetGameObjectPtr();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetHideFlags(), 13);
+  const int objectA = object->GetInstanceID();
+  Camera* cameraOfB = CameraNamed(mirrorOfB);
+  ASSERT_NE(cameraOfB, nullptr);
+  const int objectB = cameraOfB->GetGameObjectPtr()->GetInstanceID();
+  EXPECT_FALSE(mirrorCamera->GetEnabled());
+  EXPECT_EQ(mirrorCamera->GetCullingMask(), ~16u);  // all layers but the water's
+  RenderTexture* texture = mirrorCamera->GetTargetTexture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetHideFlags(), 4);
+  EXPECT_EQ(texture->GetWidth(), 512);
+  EXPECT_EQ(std::string(texture->GetName()), "__MirrorTexture" + id);
+  EXPECT_EQ(cameraOfB->GetTargetTexture(), texture);
+
+  // Disabling destroys the texture and the cameras' objects.
+  const int textureID = texture->GetInstanceID();
+  static_cast<MonoBehaviour*>(ScriptingObjectToObject(mirror))->SetEnabled(false);
+  EXPECT_EQ(IDToPointer(objectA), nullptr);
+  EXPECT_EQ(IDToPointer(objectB), nullptr);
+  EXPECT_EQ(IDToPointer(textureID), nullptr);
+}
+
+TEST_F(WaterSurfaceTest, OnTheFirstTabletTheMirrorRendersNothingAndItsMaterialKeepsItsTexture) {
+  shell::DeterministicShell shell;
+  InstallPlatformShell(&shell);
+  shell.SetMachineName("iPad1,1");
+  ResetDeviceInfoCaches();
+  MonoBehaviour* probe = LoadProbe("PlanarMirror.shader");
+  MonoObject* mirror = Surface(probe, "Mirror", 0, "PlanarMirrorSurface");
+  Counter(probe, 1);
+  Camera* a = LookingDown(probe, "A", 5, 64);
+  RenderNow(a);
+  EXPECT_EQ(Seen(), "A");
+  Korvo::GameObject* surface = static_cast<MonoBehaviour*>(ScriptingObjectToObject(mirror))->GetGameObjectPtr();
+  Renderer* renderer = surface->QueryComponent<Renderer>();
+  Material* material = renderer ? static_cast<Material*>(renderer->GetMaterial(0)) : nullptr;
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->GetTexture(GetPropertyNameID("_ReflectionTex")), nullptr);
+  shell.SetMachineName("x86_64");
+  ResetDeviceInfoCaches();
+  InstallPlatformShell(nullptr);
+  ResetDeviceInfoCaches();
+}
+
+// ---------------------------------------------------------------------------
+// Waves and levels of detail.
+
+TEST_F(WaterSurfaceTest, WaveOffsetsAreTheRemainderOfSpeedTimesScaleTimesTimeWithHalvesToEven) {
+  LoadProbe("RefractiveWater.shader");
+  MonoMethod* offsets = Method("", "WaveAnimation", ":Offsets(KorvoEngine.Vector4,KorvoEngine.Vector4,double)");
+  MonoMethod* scales = Method("", "WaveAnimation", ":Scales(single)");
+  float half = 0.5f;
+  void* scaleArgs[] = {&half};
+  const Vec4 w = Unboxed<Vec4>(Invoke(scales, nullptr, scaleArgs));
+  EXPECT_FLOAT_EQ(w.x, 0.5f);
+  EXPECT_FLOAT_EQ(w.y, 0.5f);
+  EXPECT_FLOAT_EQ(w.z, 0.2f);
+  EXPECT_FLOAT_EQ(w.w, 0.225f);
+  struct Case {
+    Vec4 speed;
+    double t;
+    Vec4 expected;
+  };
+  // 10 s since the level loaded: t = 0.5. 2.5 and 1.5 round to 2: 0.5 and -0.5.
+  const Case cases[] = {{{1, 0, 0, 0}, 0.5, {0.25f, 0, 0, 0}},
+                        {{10, 6, 25, 0}, 1.0, {0.0f, 0, 0, 0}},
+                        {{10, 6, 25, -4}, 0.5, {0.5f, -0.5f, 0.5f, 0.05f}}};
+  for (const Case& c : cases) {
+    Vec4 speed = c.speed, scale = w;
+    double t = c.t;
+    void* args[] = {&speed, &scale, &t};
+    const Vec4 o = Unboxed<Vec4>(Invoke(offsets, nullptr, args));
+    const double expected[4] = {std::remainder(double(speed.x) * w.x * t, 1.0),
+                                std::remainder(double(speed.y) * w.y * t, 1.0),
+                                std::remainder(double(speed.z) * w.z * t, 1.0),
+                                std::remainder(double(speed.w) * w.w * t, 1.0)};
+    EXPECT_FLOAT_EQ(o.x, float(expected[0]));
+    EXPECT_FLOAT_EQ(o.y, float(expected[1]));
+    EXPECT_FLOAT_EQ(o.z, float(expected[2]));
+    EXPECT_FLOAT_EQ(o.w, float(expected[3]));
+    EXPECT_NEAR(o.x, c.expected.x, 1e-6f);
+  }
+}
+
+TEST_F(WaterSurfaceTest, TheTiledWatersQualityPicksItsLevelOfDetail) {
+  LoadProbe("TiledWater.shader");
+  MonoMethod* level = Method("", "TiledWaterMaterialHost", ":LevelOfDetail(TileShaderQuality)");
+  const int qualities[] = {0, 1, 2, 5, -1};
+  const int levels[] = {201, 301, 501, 501, 201};
+  for (int i = 0; i < 5; ++i) {
+    int q = qualities[i];
+    void* args[] = {&q};
+    EXPECT_EQ(Unboxed<int>(Invoke(level, nullptr, args)), levels[i]) << q;
+  }
+}
+
+}  // namespace
