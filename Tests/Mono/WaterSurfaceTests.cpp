@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Mono/EffectTestRig.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace {
 
@@ -114,6 +116,16 @@ class WaterSurfaceTest : public EffectBundleTest {
 
   // The probe on the rig's camera object, with the surface shader (path 300)
   // and the plain shader (301) in the bundle, and more shader files from 302.
+  // A shader of the test's own, added to the bundle's objects by LoadProbe.
+  std::string TestShaderObject(int pathID, const std::string& name, const std::string& text) {
+    const std::string path = TestTemporaryPath(name + ".shader");
+    std::ofstream(path) << text;
+    m_OwnShaders.push_back({pathID, "{\"class\": \"Shader\", \"pathID\": " + std::to_string(pathID) +
+                                        ", \"shaderFile\": \"" + path + "\"}"});
+    return m_OwnShaders.back().second;
+  }
+  std::vector<std::pair<int, std::string>> m_OwnShaders;
+
   // The water classes a test adds by name have script assets from path 400.
   static std::vector<std::string> WaterClasses() {
     return {"PlanarMirrorSurface", "RefractiveWaterSurface", "ReflectiveWaterSurface", "UnderwaterTintEffect",
@@ -127,6 +139,10 @@ class WaterSurfaceTest : public EffectBundleTest {
     for (size_t i = 0; i < more.size(); ++i) {
       objects += ", " + ShaderObject(302 + int(i), more[i]);
       ids.push_back(302 + int(i));
+    }
+    for (const auto& own : m_OwnShaders) {
+      objects += ", " + own.second;
+      ids.push_back(own.first);
     }
     std::vector<int> scripts = {kScript};
     const std::vector<std::string> classes = WaterClasses();
@@ -359,6 +375,70 @@ TEST_F(WaterSurfaceTest, OnTheFirstTabletTheMirrorRendersNothingAndItsMaterialKe
   ResetDeviceInfoCaches();
   InstallPlatformShell(nullptr);
   ResetDeviceInfoCaches();
+}
+
+// A one-sided white quad faces down at height 1 over a mirror at 0 that
+// tints by (1, 1, 0.5); camera A looks down from 5 with a 60 degree view.
+// A sees the quad's back (culled), so the white shows only where the
+// quad's mirror image projects: corners (+-h, -1, +-h) at depth 6. The rest
+// of the mirror shows the mirror camera's clear colour (A's) tinted, and the
+// screen around the mirror A's own clear colour.
+TEST_F(WaterSurfaceTest, TheMirrorShowsTheFrontOfAQuadSeenFromBehindWhereItsMirrorImageProjects) {
+  TestShaderObject(350, "OneSidedWhite",
+                   "Shader \"Test/OneSidedWhite\" { SubShader { Pass { Cull Back Color (1, 1, 1, 1) } } }");
+  MonoBehaviour* probe = LoadProbe("PlanarMirror.shader");
+  MonoObject* mirror = Surface(probe, "Mirror", 0, "PlanarMirrorSurface");
+  ASSERT_NE(mirror, nullptr);
+  Korvo::GameObject* surface = static_cast<MonoBehaviour*>(ScriptingObjectToObject(mirror))->GetGameObjectPtr();
+  void* tintArgs[] = {ObjectToScriptingObject(surface), ManagedString("_Color"), nullptr, nullptr, nullptr};
+  float r = 1, g = 1, b = 0.5f;
+  tintArgs[2] = &r;
+  tintArgs[3] = &g;
+  tintArgs[4] = &b;
+  Invoke(Method("KorvoEffectTests", "WaterProbe", ":SetTint(KorvoEngine.GameObject,string,single,single,single)"),
+         nullptr, tintArgs);
+  const float half = 0.5f;
+  {
+    float y = 1, h = half;
+    void* args[] = {&y, &h, ObjectToScriptingObject(Find(350))};
+    CallProbe(probe, ":FacingDown(single,single,KorvoEngine.Shader)", args);
+  }
+  const int size = 128;
+  Camera* a = LookingDown(probe, "A", 5, size);
+  ASSERT_NE(a, nullptr);
+  const ColorRGBA background(0.2f, 0.4f, 0.6f, 1);
+  a->SetClearFlags(2);
+  a->SetBackgroundColor(background);
+  a->SetFov(60);
+  RenderNow(a);
+  RenderTexture* target = a->GetTargetTexture();
+  ASSERT_NE(target, nullptr);
+  // Pixels from the centre of the picture: the image of x at depth d lies
+  // x / (d tan 30) of the half width out.
+  const float t = std::tan(30.0f * 3.14159265f / 180.0f);
+  auto pixels = [&](float x, float depth) { return x / (depth * t) * size * 0.5f; };
+  const float image = pixels(half, 6), mirrorEdge = pixels(1, 5);
+  ASSERT_GT(mirrorEdge - image, 6);
+  const int c = size / 2;
+  struct Probe {
+    const char* where;
+    int offset;  // from the centre, along x
+    std::array<int, 4> expected;
+  };
+  const Probe probes[] = {
+      {"inside the quad's mirror image", 0, {255, 255, Stored(0.5f), 255}},
+      {"near the image's edge", int(image) - 2, {255, 255, Stored(0.5f), 255}},
+      {"just outside the image", int(image) + 2, {Stored(0.2f), Stored(0.4f), Stored(0.3f), 255}},
+      {"in the mirror beside the image", int((image + mirrorEdge) / 2),
+       {Stored(0.2f), Stored(0.4f), Stored(0.3f), 255}},
+      {"beside the mirror", int(mirrorEdge) + 4, {Stored(0.2f), Stored(0.4f), Stored(0.6f), 255}},
+  };
+  for (const Probe& p : probes) {
+    for (int sign : {-1, 1}) {
+      const std::array<int, 4> got = PixelAt(target, c + sign * p.offset, c);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[size_t(i)], p.expected[size_t(i)], 3) << p.where << " channel " << i;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -60,6 +60,19 @@ namespace KorvoEffectTests
 			return camera;
 		}
 
+		// A one-sided quad (culled from behind) whose front faces down.
+		public GameObject FacingDown(float y, float half, Shader shader)
+		{
+			GameObject go = Plane("Facing Down", 0, y, 0, half, shader);
+			go.transform.worldEulerAngles = new Vector3(180, 0, 0);
+			return go;
+		}
+
+		public static void SetTint(GameObject surface, string property, float r, float g, float b)
+		{
+			surface.renderer.sharedMaterial.SetColor(property, new Color(r, g, b, 1));
+		}
+
 		public RenderCounter Counter(float y)
 		{
 			return Plane("Counter", 0, y, 0, 0.25f, null, "RenderCounter").GetComponent(typeof(RenderCounter)) as RenderCounter;
