@@ -30,11 +30,16 @@
 #include "Runtime/Filters/Renderer.h"
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "External/pixwright/Library/ShaderKeywords.h"
 #include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Mono/EffectTestRig.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -162,8 +167,12 @@ class WaterSurfaceTest : public EffectBundleTest {
     assemblies.push_back("Assembly-CSharp-firstpass.dll");
     assemblies.push_back("KorvoEffectTestScripts.dll");
     static int bundles = 0;
-    const std::string data = Build("water-" + std::to_string(++bundles), objects, scripts, assemblies);
+    const std::string data = Build("water-" + std::to_string(++bundles), objects, scripts, assemblies,
+                                   "{\"class\": \"Shader\", \"pathID\": 66, \"shaderFile\": \"" +
+                                       std::string(KORVO_SOURCE_DIR) +
+                                       "/Tools/BundleBuilder/resources/Internal-BlitCopy.shader\"}");
     EXPECT_EQ(LoadManagers(data), "");
+    ResourceManager::InitializeBuiltinResources();
     ids.insert(ids.end(), scripts.begin(), scripts.end());
     ids.insert(ids.end(), {kCameraObject, kCameraObject + 1, kEffect});
     LoadObjects(ids);
@@ -201,6 +210,47 @@ class WaterSurfaceTest : public EffectBundleTest {
     std::string result(utf8);
     mono_free(utf8);
     return result;
+  }
+  template <class T>
+  static void SetField(MonoObject* instance, const char* name, T value) {
+    MonoClassField* field = nullptr;
+    for (MonoClass* k = mono_object_get_class(instance); k && !field; k = mono_class_get_parent(k))
+      field = mono_class_get_field_from_name(k, name);
+    ASSERT_NE(field, nullptr) << name;
+    mono_field_set_value(instance, field, &value);
+  }
+  template <class T>
+  static T GetField(MonoObject* instance, const char* name) {
+    MonoClassField* field = nullptr;
+    for (MonoClass* k = mono_object_get_class(instance); k && !field; k = mono_class_get_parent(k))
+      field = mono_class_get_field_from_name(k, name);
+    T value{};
+    EXPECT_NE(field, nullptr) << name;
+    if (field) mono_field_get_value(instance, field, &value);
+    return value;
+  }
+  static bool KeywordOn(const char* name) {
+    return (GlobalShaderKeywords() & (1u << ShaderKeywordTable::GetOrCreate(name))) != 0;
+  }
+  MonoObject* ProbeStatic(const char* signature, void** args) {
+    return Invoke(Method("KorvoEffectTests", "WaterProbe", signature), nullptr, args);
+  }
+  Korvo::GameObject* ObjectOf(MonoObject* component) {
+    Object* object = ScriptingObjectToObject(component);
+    Korvo::Component* c = dynamic_korvo_cast<Korvo::Component>(object);
+    return c ? c->GetGameObjectPtr() : nullptr;
+  }
+  MonoObject* AddTo(Korvo::GameObject* go, const char* component) {
+    void* args[] = {ObjectToScriptingObject(go), ManagedString(component)};
+    return ProbeStatic(":Add(KorvoEngine.GameObject,string)", args);
+  }
+  void SetLayer(MonoObject* component, int layer) {
+    void* args[] = {component, &layer};
+    ProbeStatic(":SetLayer(KorvoEngine.Component,int)", args);
+  }
+  Material* MaterialOf(MonoObject* component) {
+    void* args[] = {component};
+    return ScriptingObjectTo<Material>(ProbeStatic(":MaterialOf(KorvoEngine.Component)", args));
   }
   static std::string Name(MonoObject* behaviourWrapper) { return std::to_string(InstanceID(behaviourWrapper)); }
   static int InstanceID(MonoObject* wrapper) {
@@ -438,6 +488,165 @@ TEST_F(WaterSurfaceTest, TheMirrorShowsTheFrontOfAQuadSeenFromBehindWhereItsMirr
       const std::array<int, 4> got = PixelAt(target, c + sign * p.offset, c);
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[size_t(i)], p.expected[size_t(i)], 3) << p.where << " channel " << i;
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The refractive water.
+
+// The mode is the smaller of the requested one and the shader's tag; only
+// the objects of that mode are made and its keyword alone is on.
+TEST_F(WaterSurfaceTest, TheRefractiveWatersModeIsTheSmallerOfTheRequestAndTheShadersTagAndPicksTheKeyword) {
+  TestShaderObject(350, "TaggedReflective",
+                   "Shader \"Test/TaggedReflective\" { SubShader { Tags { \"WaterMode\" = \"Reflective\" } "
+                   "Pass { Color (1, 1, 1, 1) } } }");
+  MonoBehaviour* probe = LoadProbe("RefractiveWater.shader");
+  struct Case {
+    const char* name;
+    bool taggedReflective;
+    int requested;
+    bool reflection, refraction;
+    const char* keyword;
+  };
+  const Case cases[] = {
+      {"requested 2, shader reflective", true, 2, true, false, "WATER_REFLECTIVE"},
+      {"requested 0, shader refractive", false, 0, false, false, "WATER_SIMPLE"},
+      {"requested 2, shader refractive", false, 2, true, true, "WATER_REFRACTIVE"},
+      {"requested 1, shader refractive", false, 1, true, false, "WATER_REFLECTIVE"},
+  };
+  const char* const keywords[] = {"WATER_SIMPLE", "WATER_REFLECTIVE", "WATER_REFRACTIVE"};
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonoObject* water = Surface(probe, ("Water " + std::to_string(++made)).c_str(), 0, "RefractiveWaterSurface");
+    ASSERT_NE(water, nullptr);
+    SetLayer(water, 4);
+    SetField<int>(water, "waterMode", c.requested);
+    if (c.taggedReflective) {
+      void* args[] = {water, ObjectToScriptingObject(Find(350))};
+      ProbeStatic(":UseShader(KorvoEngine.Component,KorvoEngine.Shader)", args);
+    }
+    Counter(probe, 1);
+    Counter(probe, -1);  // below the water: in the refraction's view
+    Camera* a = LookingDown(probe, ("A" + std::to_string(made)).c_str(), 5, 64);
+    RenderNow(a);
+    const std::string seen = Seen();
+    const std::string suffix = Name(water) + " for " + std::to_string(a->GetInstanceID());
+    EXPECT_EQ(seen.find("__WaterReflectionCamera" + suffix) != std::string::npos, c.reflection) << seen;
+    EXPECT_EQ(seen.find("__WaterRefractionCamera" + suffix) != std::string::npos, c.refraction) << seen;
+    for (const char* keyword : keywords) EXPECT_EQ(KeywordOn(keyword), std::string(keyword) == c.keyword) << keyword;
+    // The refraction camera looks from the viewing camera's own pose.
+    if (Camera* refraction = CameraNamed("__WaterRefractionCamera" + suffix)) {
+      EXPECT_EQ(refraction->GetPosition(), a->GetPosition());
+      EXPECT_EQ(refraction->GetCullingMask(), ~16u);
+    }
+    void* args[] = {water};
+    ProbeStatic(":Deactivate(KorvoEngine.Component)", args);
+  }
+}
+
+// Water on the water layer over a white floor 1 below it: the water shows
+// half the refraction (the floor where it projects, the clear colour
+// elsewhere) and half the reflection (nothing above the water: the clear
+// colour), under white wave layers.
+TEST_F(WaterSurfaceTest, RefractiveWaterShowsTheFloorBelowItWhereTheFloorProjects) {
+  TestShaderObject(350, "White", "Shader \"Test/White\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
+  m_OwnShaders.push_back({351, TextureObject(351, 4, 4, {255, 255, 255, 255})});
+  MonoBehaviour* probe = LoadProbe("RefractiveWater.shader");
+  MonoObject* water = Surface(probe, "Water", 0, "RefractiveWaterSurface");
+  ASSERT_NE(water, nullptr);
+  SetLayer(water, 4);
+  void* waves[] = {water, ManagedString("_BumpMap"), ObjectToScriptingObject(Find(351))};
+  ProbeStatic(":SetTexture(KorvoEngine.Component,string,KorvoEngine.Texture)", waves);
+  const float half = 0.5f;
+  {
+    float y = -1, h = half;
+    void* args[] = {&y, &h, ObjectToScriptingObject(Find(350))};
+    Invoke(Method("KorvoEffectTests", "WaterProbe", ":FacingUp(single,single,KorvoEngine.Shader)"), probe->GetInstance(),
+           args);
+  }
+  const int size = 128;
+  Camera* a = LookingDown(probe, "A", 5, size);
+  const ColorRGBA background(0.2f, 0.4f, 0.6f, 1);
+  a->SetClearFlags(2);
+  a->SetBackgroundColor(background);
+  a->SetFov(60);
+  RenderNow(a);
+  const float t = std::tan(30.0f * 3.14159265f / 180.0f);
+  auto pixels = [&](float x, float depth) { return x / (depth * t) * size * 0.5f; };
+  const float floorEdge = pixels(half, 6), waterEdge = pixels(1, 5);
+  const int c = size / 2;
+  const std::array<int, 4> mixed = {Stored(0.6f), Stored(0.7f), Stored(0.8f), 255};
+  const std::array<int, 4> clear = {Stored(0.2f), Stored(0.4f), Stored(0.6f), 255};
+  struct Probe {
+    const char* where;
+    int offset;
+    std::array<int, 4> expected;
+  };
+  const Probe probes[] = {{"over the floor", 0, mixed},
+                          {"near the floor's edge", int(floorEdge) - 2, mixed},
+                          {"water beside the floor", int((floorEdge + waterEdge) / 2), clear},
+                          {"beside the water", int(waterEdge) + 4, clear}};
+  for (const Probe& p : probes)
+    for (int sign : {-1, 1}) {
+      const std::array<int, 4> got = PixelAt(a->GetTargetTexture(), c + sign * p.offset, c);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[size_t(i)], p.expected[size_t(i)], 3) << p.where << " channel " << i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The underwater tint.
+
+// Added at run time without a shader (as the reflective water adds it), the
+// effect takes its shader by name: x then y through one temporary of the
+// source's size, each pass multiplying by the water's underwater colour.
+// With no shader to be had it copies the picture unchanged.
+TEST_F(WaterSurfaceTest, AnUnderwaterTintAddedWithoutAShaderFindsItsShaderOrCopiesThePicture) {
+  for (bool shaderInBundle : {true, false}) {
+    SCOPED_TRACE(shaderInBundle ? "shader in the bundle" : "no shader");
+    MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader",
+                                     shaderInBundle ? std::vector<std::string>{"UnderwaterTint.shader"}
+                                                    : std::vector<std::string>{});
+    // The player data's shader list names the shader, as korvo-bundle writes it.
+    if (shaderInBundle)
+      GetScriptMapper()->GetShaders().Add(ShaderReference(dynamic_korvo_cast<Shader>(Find(302))),
+                                          "Hidden/Effects/UnderwaterTint");
+    float r = 0.5f, g = 0.8f, b = 1.0f;
+    void* managerArgs[] = {ObjectToScriptingObject(Find(300)), &r, &g, &b};
+    ASSERT_NE(CallProbe(probe, ":MakeManager(KorvoEngine.Shader,single,single,single)", managerArgs), nullptr);
+    Camera* a = LookingDown(probe, "A", 5, 64);
+    MonoObject* effect = AddTo(a->GetGameObjectPtr(), "UnderwaterTintEffect");
+    ASSERT_NE(effect, nullptr);
+    ConsoleCapture console;
+    Frame();
+    RenderTexture* source = Filled(32, 16, ColorRGBA(0.8f, 0.5f, 0.6f, 1));
+    RenderTexture* destination = Target(32, 16);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(ScriptingObjectToObject(effect));
+    ASSERT_TRUE(Render(behaviour, source, destination));
+    EXPECT_EQ(console.Count("material is null"), 0);
+    if (shaderInBundle) {
+      ASSERT_EQ(recorder.records.size(), 2u);
+      EXPECT_EQ(recorder.records[0].shaderName, "Hidden/Effects/UnderwaterTint");
+      EXPECT_EQ(recorder.records[0].sourceID, source->GetInstanceID());
+      EXPECT_EQ(recorder.records[1].destinationID, destination->GetInstanceID());
+      EXPECT_EQ(recorder.records[0].destinationID, recorder.records[1].sourceID);
+      EXPECT_EQ(recorder.records[0].destinationWidth, 32);
+      EXPECT_EQ(recorder.records[0].destinationHeight, 16);
+      // image x tint, stored, then x tint again.
+      auto twice = [](float v, float tint) { return Stored(float(Stored(v * tint)) / 255.0f * tint); };
+      const std::array<int, 4> got = PixelAt(destination, 16, 8);
+      EXPECT_NEAR(got[0], twice(0.8f, r), 2);
+      EXPECT_NEAR(got[1], twice(0.5f, g), 2);
+      EXPECT_NEAR(got[2], twice(0.6f, b), 2);
+    } else {
+      ASSERT_EQ(recorder.records.size(), 1u);
+      const std::array<int, 4> got = PixelAt(destination, 16, 8);
+      EXPECT_NEAR(got[0], Stored(0.8f), 1);
+      EXPECT_NEAR(got[1], Stored(0.5f), 1);
+      EXPECT_NEAR(got[2], Stored(0.6f), 1);
+    }
+    TearDown();
+    SetUp();
   }
 }
 

@@ -68,9 +68,54 @@ namespace KorvoEffectTests
 			return go;
 		}
 
+		public GameObject FacingUp(float y, float half, Shader shader)
+		{
+			return Plane("Facing Up", 0, y, 0, half, shader);
+		}
+
 		public static void SetTint(GameObject surface, string property, float r, float g, float b)
 		{
 			surface.renderer.sharedMaterial.SetColor(property, new Color(r, g, b, 1));
+		}
+
+		public static Component Add(GameObject go, string component)
+		{
+			return go.AddComponent(component);
+		}
+
+		public static void SetLayer(Component c, int layer)
+		{
+			c.gameObject.layer = layer;
+		}
+
+		public static void UseShader(Component c, Shader shader)
+		{
+			c.renderer.sharedMaterial = new Material(shader);
+		}
+
+		public static void SetTexture(Component c, string property, Texture texture)
+		{
+			c.renderer.sharedMaterial.SetTexture(property, texture);
+		}
+
+		public static void Deactivate(Component c)
+		{
+			c.gameObject.active = false;
+		}
+
+		public static Material MaterialOf(Component c)
+		{
+			return c.renderer.sharedMaterial;
+		}
+
+		// A manager in the scene whose water material has the underwater colour.
+		public WaveFieldManager MakeManager(Shader waterShader, float r, float g, float b)
+		{
+			GameObject go = new GameObject("Test Manager", new Type[] { typeof(WaveFieldManager) });
+			WaveFieldManager manager = go.GetComponent(typeof(WaveFieldManager)) as WaveFieldManager;
+			manager.material = new Material(waterShader);
+			manager.material.SetColor(ReflectiveWaterSurface.UnderwaterColorProperty, new Color(r, g, b, 1));
+			return manager;
 		}
 
 		public RenderCounter Counter(float y)
