@@ -131,6 +131,12 @@ class WaterSurfaceTest : public EffectBundleTest {
   }
   std::vector<std::pair<int, std::string>> m_OwnShaders;
 
+  // A shader of the default resources (the extra cameras' flare layers draw with one).
+  static std::string Resource(int pathID, const std::string& file) {
+    return "{\"class\": \"Shader\", \"pathID\": " + std::to_string(pathID) + ", \"shaderFile\": \"" +
+           std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/resources/" + file + "\"}";
+  }
+
   // The water classes a test adds by name have script assets from path 400.
   static std::vector<std::string> WaterClasses() {
     return {"PlanarMirrorSurface", "RefractiveWaterSurface", "ReflectiveWaterSurface", "UnderwaterTintEffect",
@@ -168,9 +174,8 @@ class WaterSurfaceTest : public EffectBundleTest {
     assemblies.push_back("KorvoEffectTestScripts.dll");
     static int bundles = 0;
     const std::string data = Build("water-" + std::to_string(++bundles), objects, scripts, assemblies,
-                                   "{\"class\": \"Shader\", \"pathID\": 66, \"shaderFile\": \"" +
-                                       std::string(KORVO_SOURCE_DIR) +
-                                       "/Tools/BundleBuilder/resources/Internal-BlitCopy.shader\"}");
+                                   Resource(66, "Internal-BlitCopy.shader") + ", " +
+                                       Resource(102, "Internal-Flare.shader"));
     EXPECT_EQ(LoadManagers(data), "");
     ResourceManager::InitializeBuiltinResources();
     ids.insert(ids.end(), scripts.begin(), scripts.end());
@@ -178,6 +183,7 @@ class WaterSurfaceTest : public EffectBundleTest {
     LoadObjects(ids);
     MonoBehaviour* probe = Behaviour(kEffect);
     EXPECT_NE(probe, nullptr);
+    Seen();  // the runtime outlives the bundle: forget the last test's renders
     return probe;
   }
   MonoObject* CallProbe(MonoBehaviour* probe, const char* signature, void** args) {
@@ -252,6 +258,38 @@ class WaterSurfaceTest : public EffectBundleTest {
     void* args[] = {component};
     return ScriptingObjectTo<Material>(ProbeStatic(":MaterialOf(KorvoEngine.Component)", args));
   }
+  Camera* Looking(MonoBehaviour* probe, const char* name, float height, float pitch, int size) {
+    void* args[] = {ManagedString(name), &height, &pitch, &size};
+    return ScriptingObjectTo<Camera>(CallProbe(probe, ":Looking(string,single,single,int)", args));
+  }
+  MonoObject* Call(MonoObject* self, const char* klass, const char* signature, void** args) {
+    return Invoke(Method("", klass, signature), self, args);
+  }
+  std::vector<Vector3f> Vectors(const char* which, MonoObject* mesh) {
+    void* args[] = {mesh};
+    MonoArray* array = reinterpret_cast<MonoArray*>(
+        ProbeStatic(which[0] == 'V' ? ":Vertices(KorvoEngine.Mesh)" : ":Normals(KorvoEngine.Mesh)", args));
+    std::vector<Vector3f> out;
+    if (!array) return out;
+    const size_t n = mono_array_length(array);
+    const Vector3f* data = reinterpret_cast<const Vector3f*>(mono_array_addr_with_size(array, sizeof(Vector3f), 0));
+    out.assign(data, data + n);
+    return out;
+  }
+  MonoObject* WaveTexture(int size, float a0, float da) {
+    void* args[] = {&size, &a0, &da};
+    return ProbeStatic(":WaveTexture(int,single,single)", args);
+  }
+  ColorRGBA Bilinear(MonoObject* texture, float u, float v) {
+    void* args[] = {texture, &u, &v};
+    return Unboxed<ColorRGBA>(ProbeStatic(":Bilinear(KorvoEngine.Texture2D,single,single)", args));
+  }
+  ColorRGBA Pixel(MonoObject* texture, int x, int y) {
+    void* args[] = {texture, &x, &y};
+    return Unboxed<ColorRGBA>(ProbeStatic(":Pixel(KorvoEngine.Texture2D,int,int)", args));
+  }
+  float GameTime() { return Unboxed<float>(ProbeStatic(":GameTime()", nullptr)); }
+  MonoObject* Manager() { return Call(nullptr, "WaveFieldManager", ":get_Instance()", nullptr); }
   static std::string Name(MonoObject* behaviourWrapper) { return std::to_string(InstanceID(behaviourWrapper)); }
   static int InstanceID(MonoObject* wrapper) {
     Object* object = ScriptingObjectToObject(wrapper);
@@ -592,6 +630,207 @@ TEST_F(WaterSurfaceTest, RefractiveWaterShowsTheFloorBelowItWhereTheFloorProject
       const std::array<int, 4> got = PixelAt(a->GetTargetTexture(), c + sign * p.offset, c);
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[size_t(i)], p.expected[size_t(i)], 3) << p.where << " channel " << i;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The reflective water.
+
+// The level of detail follows the mode; a camera below the surface gets the
+// tint (the main camera has it added) and level 50; without render textures
+// the water is plain (100) and makes no reflection objects. The pixel-light
+// count comes back in every case; the depth feature goes off on a device
+// without the depth format.
+TEST_F(WaterSurfaceTest, TheReflectiveWatersLevelOfDetailFollowsItsModeAndACameraBelowGetsTheTint) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader", {"UnderwaterTint.shader"});
+  struct Case {
+    const char* name;
+    int requested;
+    bool renderTextures;
+    float height, pitch;
+    int level;
+    bool reflection;
+  };
+  const Case cases[] = {
+      {"full", 3, true, 5, 90, 500, true},      {"reflective", 2, true, 5, 90, 400, true},
+      {"simple", 1, true, 5, 90, 300, true},    {"no render textures", 3, false, 5, 90, 100, false},
+      {"below the surface", 3, true, -3, -90, 50, false},
+  };
+  const bool depthFormat = GetGraphicsCaps().supportsRenderTextureFormat[1];
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGraphicsCaps().hasRenderToTexture = c.renderTextures;
+    MonoObject* water = Surface(probe, ("Water " + std::to_string(++made)).c_str(), 0, "ReflectiveWaterSurface");
+    ASSERT_NE(water, nullptr);
+    SetLayer(water, 4);
+    SetField<int>(water, "waterMode", c.requested);
+    Counter(probe, 1);
+    Camera* a = Looking(probe, ("A" + std::to_string(made)).c_str(), c.height, c.pitch, 64);
+    void* mainArgs[] = {ObjectToScriptingObject(a)};
+    EXPECT_TRUE(Unboxed<mono_bool>(ProbeStatic(":MakeMain(KorvoEngine.Camera)", mainArgs)));
+    Frame();
+    int lights = 3;
+    void* lightArgs[] = {&lights};
+    ProbeStatic(":SetPixelLights(int)", lightArgs);
+    RenderNow(a);
+    EXPECT_EQ(Unboxed<int>(ProbeStatic(":GetPixelLights()", nullptr)), 3);
+    const std::string seen = Seen();
+    const std::string reflection =
+        "__SurfaceReflectionCamera" + Name(water) + " for " + std::to_string(a->GetInstanceID());
+    EXPECT_EQ(seen.find(reflection) != std::string::npos, c.reflection) << seen;
+    Material* material = MaterialOf(water);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetShader()->GetMaximumLOD(), c.level);
+    EXPECT_EQ(GetField<mono_bool>(water, "depthFeature") != 0, depthFormat);
+    EXPECT_EQ(KeywordOn("WATER_EDGEBLEND_ON"), depthFormat);
+    EXPECT_EQ(KeywordOn("WATER_EDGEBLEND_OFF"), !depthFormat);
+    EXPECT_EQ((a->GetDepthTextureMode() & 1) != 0, c.level == 50 || (depthFormat && c.level > 100));
+    MonoObject* tint = ProbeStatic(":Tint(KorvoEngine.Camera)", mainArgs);
+    if (c.level == 50) {
+      ASSERT_NE(tint, nullptr);
+      EXPECT_TRUE(static_cast<MonoBehaviour*>(ScriptingObjectToObject(tint))->GetEnabled());
+      EXPECT_EQ(GetField<MonoObject*>(tint, "waterSurface"), water);
+      // Back above the water, the tint is switched off.
+      float height = 5, pitch = 90;
+      void* pose[] = {ObjectToScriptingObject(a), &height, &pitch};
+      ProbeStatic(":Pose(KorvoEngine.Camera,single,single)", pose);
+      RenderNow(a);
+      EXPECT_FALSE(static_cast<MonoBehaviour*>(ScriptingObjectToObject(tint))->GetEnabled());
+    } else {
+      EXPECT_EQ(tint, nullptr);
+    }
+    void* args[] = {water};
+    ProbeStatic(":Deactivate(KorvoEngine.Component)", args);
+    void* notMain[] = {ObjectToScriptingObject(a)};
+    ProbeStatic(":Deactivate(KorvoEngine.Component)", notMain);
+  }
+}
+
+// Strict: a camera whose height plus the margin equals the surface's is
+// not below it.
+TEST_F(WaterSurfaceTest, ACameraIsBelowTheSurfaceOnlyWhenItsHeightPlusTheMarginIsLess) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
+  MonoObject* water = Surface(probe, "Water", 0.5f, "ReflectiveWaterSurface");
+  SetField<float>(water, "belowSurfaceMargin", 0.25f);
+  const struct {
+    float height;
+    bool below;
+  } cases[] = {{0.25f, false}, {0.2f, true}, {0.5f, false}, {-1, true}, {0.3f, false}};
+  int made = 0;
+  for (const auto& c : cases) {
+    Camera* a = LookingDown(probe, ("A" + std::to_string(++made)).c_str(), c.height, 16);
+    void* args[] = {ObjectToScriptingObject(a)};
+    EXPECT_EQ(Unboxed<mono_bool>(Call(water, "ReflectiveWaterSurface", ":IsCameraBelowSurface(KorvoEngine.Camera)", args)) != 0,
+              c.below)
+        << c.height;
+  }
+}
+
+// Reflection off, above the water: pair 1 goes off and nothing is rendered
+// into the texture; below the water pair 1 is left as it was.
+TEST_F(WaterSurfaceTest, WithTheReflectionOffTheWaterRendersNoReflectionAndBelowItLeavesPairOne) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
+  MonoObject* water = Surface(probe, "Water", 0, "ReflectiveWaterSurface");
+  SetLayer(water, 4);
+  SetField<mono_bool>(water, "reflectionOn", 0);
+  Counter(probe, 1);
+  Camera* a = LookingDown(probe, "A", 5, 64);
+  Frame();
+  EnableGlobalShaderKeyword("WATER_REFLECTION_ON");
+  RenderNow(a);
+  EXPECT_EQ(Seen(), "A");
+  EXPECT_TRUE(KeywordOn("WATER_REFLECTION_OFF"));
+  EXPECT_FALSE(KeywordOn("WATER_REFLECTION_ON"));
+  EXPECT_EQ(MaterialOf(water)->GetTexture(GetPropertyNameID("_ReflectionTex")), nullptr);
+  Camera* below = Looking(probe, "Below", -3, -90, 64);
+  EnableGlobalShaderKeyword("WATER_REFLECTION_ON");
+  RenderNow(below);
+  EXPECT_TRUE(KeywordOn("WATER_REFLECTION_ON"));
+  EXPECT_TRUE(KeywordOn("WATER_REFLECTION_OFF"));
+}
+
+// Two cameras render the one texture, each for its own view; a new texture
+// size remakes the texture on the next render and keeps the cameras.
+TEST_F(WaterSurfaceTest, TwoCamerasRenderTheSharedReflectionTextureAndANewSizeRemakesIt) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
+  MonoObject* water = Surface(probe, "Water", 0, "ReflectiveWaterSurface");
+  SetLayer(water, 4);
+  Counter(probe, 1);
+  Camera* a = LookingDown(probe, "A", 5, 64);
+  Camera* b = LookingDown(probe, "B", 7, 32);
+  Frame();
+  const std::string prefix = "__SurfaceReflectionCamera" + Name(water) + " for ";
+  RenderNow(a);
+  RenderNow(b);
+  const std::string seen = Seen();
+  EXPECT_NE(seen.find(prefix + std::to_string(a->GetInstanceID())), std::string::npos) << seen;
+  EXPECT_NE(seen.find(prefix + std::to_string(b->GetInstanceID())), std::string::npos) << seen;
+  Camera* ra = CameraNamed(prefix + std::to_string(a->GetInstanceID()));
+  Camera* rb = CameraNamed(prefix + std::to_string(b->GetInstanceID()));
+  ASSERT_TRUE(ra && rb);
+  RenderTexture* texture = ra->GetTargetTexture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(rb->GetTargetTexture(), texture);
+  EXPECT_EQ(texture->GetWidth(), 256);
+  EXPECT_EQ(texture->GetHideFlags(), 4);
+  EXPECT_EQ(ra->GetGameObjectPtr()->GetHideFlags(), 13);
+  EXPECT_EQ(ra->GetCullingMask(), ~16u);
+  const int oldTexture = texture->GetInstanceID();
+  SetField<int>(water, "textureSize", 512);
+  RenderNow(a);
+  Seen();
+  EXPECT_EQ(CameraNamed(prefix + std::to_string(a->GetInstanceID())), ra);
+  ASSERT_NE(ra->GetTargetTexture(), nullptr);
+  EXPECT_EQ(ra->GetTargetTexture()->GetWidth(), 512);
+  EXPECT_EQ(IDToPointer(oldTexture), nullptr);
+}
+
+// The manager displaces the water's mesh anew every frame, each vertex at
+// ((a1 + a2) x 2 - 2) x h from the wave textures' bilinear reads; the
+// disable step flattens it (y 0, normals up) and switches the eight
+// keywords off.
+TEST_F(WaterSurfaceTest, TheWaterIsDisplacedEveryFrameAndFlattenedWhenDisabled) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
+  MonoObject* first = WaveTexture(8, 0.2f, 0.6f);
+  MonoObject* second = WaveTexture(8, 0.1f, 0.8f);
+  MonoObject* water = Surface(probe, "Water", 0, "ReflectiveWaterSurface");
+  ASSERT_NE(water, nullptr);
+  Material* material = MaterialOf(water);
+  material->SetTexture(GetPropertyNameID("_WaveTex"), ScriptingObjectTo<Texture>(first));
+  material->SetTexture(GetPropertyNameID("_WaveTex2"), ScriptingObjectTo<Texture>(second));
+  Frame();  // the surface starts and makes the manager
+  MonoObject* manager = Manager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(ScriptingObjectTo<Material>(GetField<MonoObject*>(manager, "material")), material);
+  SetField<float>(manager, "speed", 40.0f);
+  MonoObject* mesh = Call(water, "ReflectiveWaterSurface", ":GetSurfaceMesh()", nullptr);
+  ASSERT_NE(mesh, nullptr);
+  const std::vector<Vector3f> flat = Vectors("V", mesh);
+  std::vector<float> previous;
+  for (int frame = 0; frame < 3; ++frame) {
+    Frame();
+    const float time = GameTime();
+    const float t = 0.25f + time * 0.1f * 40.0f;
+    const std::vector<Vector3f> vertices = Vectors("V", mesh);
+    ASSERT_EQ(vertices.size(), flat.size());
+    std::vector<float> heights;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      const float u = vertices[i].x * 0.25f + t, w = vertices[i].z * 0.25f + t;
+      const float a1 = Bilinear(first, u, w).a, a2 = Bilinear(second, w, u).a;
+      EXPECT_NEAR(vertices[i].y, ((a1 + a2) * 2 - 2) * 3.5f, 1e-4f) << "frame " << frame << " vertex " << i;
+      heights.push_back(vertices[i].y);
+    }
+    if (!previous.empty()) {
+      EXPECT_NE(heights, previous) << "frame " << frame;
+    }
+    previous = heights;
+  }
+  static_cast<MonoBehaviour*>(ScriptingObjectToObject(water))->SetEnabled(false);
+  for (const Vector3f& v : Vectors("V", mesh)) EXPECT_EQ(v.y, 0.0f);
+  for (const Vector3f& n : Vectors("N", mesh)) EXPECT_EQ(n, Vector3f(0, 1, 0));
+  for (const char* keyword : {"WATER_REFLECTION_ON", "WATER_REFLECTION_OFF", "WATER_WAVES_ON", "WATER_WAVES_OFF",
+                              "WATER_EDGEBLEND_ON", "WATER_EDGEBLEND_OFF", "WATER_FOAM_ON", "WATER_FOAM_OFF"})
+    EXPECT_FALSE(KeywordOn(keyword)) << keyword;
 }
 
 // ---------------------------------------------------------------------------

@@ -41,8 +41,11 @@ public class WaveFieldManager : MonoBehaviour
 				s_Instance = go.AddComponent(typeof(WaveFieldManager)) as WaveFieldManager;
 				ReflectiveWaterSurface surface =
 					Object.FindFirstObjectOfType(typeof(ReflectiveWaterSurface)) as ReflectiveWaterSurface;
+				// A surface without a material of its own draws with its
+				// renderer's: that is the water material then.
 				if (surface)
-					s_Instance.material = surface.surfaceMaterial;
+					s_Instance.material = surface.surfaceMaterial ? surface.surfaceMaterial
+						: surface.renderer ? surface.renderer.sharedMaterial : null;
 				Debug.ReportInfo("A wave field manager was made for the water of this scene.");
 			}
 			return s_Instance;

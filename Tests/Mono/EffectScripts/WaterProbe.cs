@@ -98,6 +98,51 @@ namespace KorvoEffectTests
 			c.renderer.sharedMaterial.SetTexture(property, texture);
 		}
 
+		public Camera Looking(string name, float height, float pitch, int size)
+		{
+			Camera camera = LookingDown(name, height, size);
+			camera.transform.worldEulerAngles = new Vector3(pitch, 0, 0);
+			return camera;
+		}
+
+		public static void Pose(Camera camera, float height, float pitch)
+		{
+			camera.transform.position = new Vector3(0, height, 0);
+			camera.transform.worldEulerAngles = new Vector3(pitch, 0, 0);
+		}
+
+		public static bool MakeMain(Camera camera)
+		{
+			camera.gameObject.tag = "MainCamera";
+			camera.enabled = true;  // the main camera is an enabled one
+			return Camera.main == camera;
+		}
+
+		public static UnderwaterTintEffect Tint(Camera camera)
+		{
+			return camera.GetComponent(typeof(UnderwaterTintEffect)) as UnderwaterTintEffect;
+		}
+
+		// Alpha varies over the texture (a height field), colour channels 0.
+		public static Texture2D WaveTexture(int size, float a0, float da)
+		{
+			Texture2D texture = new Texture2D(size, size);
+			for (int y = 0; y < size; ++y)
+				for (int x = 0; x < size; ++x)
+					texture.SetPixel(x, y, new Color(0, 0, 0, a0 + da * ((x * 7 + y * 3) % size) / size));
+			texture.Apply();
+			return texture;
+		}
+
+		public static Color Pixel(Texture2D texture, int x, int y) { return texture.GetPixel(x, y); }
+		public static Color Bilinear(Texture2D texture, float u, float v) { return texture.GetPixelBilinear(u, v); }
+		public static Vector3[] Vertices(Mesh mesh) { return mesh.vertices; }
+		public static Vector3[] Normals(Mesh mesh) { return mesh.normals; }
+		public static int GetPixelLights() { return QualitySettings.pixelLightCount; }
+		public static void SetPixelLights(int count) { QualitySettings.pixelLightCount = count; }
+		public static float GameTime() { return Time.time; }
+		public static Vector3 Position(Component c) { return c.transform.position; }
+
 		public static void Deactivate(Component c)
 		{
 			c.gameObject.active = false;
