@@ -30,6 +30,8 @@
 #include "Runtime/Filters/Renderer.h"
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -831,6 +833,151 @@ TEST_F(WaterSurfaceTest, TheWaterIsDisplacedEveryFrameAndFlattenedWhenDisabled) 
   for (const char* keyword : {"WATER_REFLECTION_ON", "WATER_REFLECTION_OFF", "WATER_WAVES_ON", "WATER_WAVES_OFF",
                               "WATER_EDGEBLEND_ON", "WATER_EDGEBLEND_OFF", "WATER_FOAM_ON", "WATER_FOAM_OFF"})
     EXPECT_FALSE(KeywordOn(keyword)) << keyword;
+}
+
+// ---------------------------------------------------------------------------
+// The wave field and the floater.
+
+TEST_F(WaterSurfaceTest, TheWaveFieldDisplacesOnlyWithBothTexturesAndAnswersHeightsFromThem) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
+  float r = 0, g = 0, b = 1;
+  void* managerArgs[] = {ObjectToScriptingObject(Find(300)), &r, &g, &b};
+  MonoObject* manager = CallProbe(probe, ":MakeManager(KorvoEngine.Shader,single,single,single)", managerArgs);
+  ASSERT_NE(manager, nullptr);
+  MonoObject* plane = ObjectToScriptingObject(probe->GetGameObjectPtr()->QueryComponent<Transform>());
+  MonoObject* mesh = ProbeStatic(":QuadMesh()", nullptr);
+  const std::vector<Vector3f> flat = Vectors("V", mesh);
+  auto displace = [&] {
+    void* args[] = {mesh, plane};
+    return Unboxed<mono_bool>(Call(manager, "WaveFieldManager", ":DisplaceMesh(KorvoEngine.Mesh,KorvoEngine.Transform)",
+                                   args)) != 0;
+  };
+  auto height = [&](Vector3f p) {
+    void* args[] = {&p, plane};
+    return Unboxed<float>(
+        Call(manager, "WaveFieldManager", ":GetHeightOffset(KorvoEngine.Vector3,KorvoEngine.Transform)", args));
+  };
+  auto setTexture = [&](MonoObject* texture, bool slot) {
+    mono_bool s = slot;
+    void* args[] = {texture, &s};
+    Call(manager, "WaveFieldManager", ":SetWaveTexture(KorvoEngine.Texture2D,bool)", args);
+  };
+  MonoObject* half = WaveTexture(4, 0.5f, 0.0f);
+  MonoObject* halfToo = WaveTexture(4, 0.5f, 0.0f);
+  // One texture: nothing.
+  setTexture(half, false);
+  EXPECT_FALSE(displace());
+  EXPECT_EQ(Vectors("V", mesh), flat);
+  setTexture(halfToo, true);
+  // Displacement off: nothing, and heights of 0.
+  SetField<int>(manager, "displacementMode", 0);
+  EXPECT_FALSE(displace());
+  EXPECT_EQ(Vectors("V", mesh), flat);
+  EXPECT_EQ(height(Vector3f(0.3f, 0, 0.2f)), 0.0f);
+  // Alpha 0.5 everywhere: the slopes are flat (0.5), the vertices lie at
+  // ((0.5 + 0.5) x 2 - 2) x h = 0, and a query answers (0.5 + 1 - 1) x h,
+  // 0.5 x h; the texture holds 0.5 as 128 / 255.
+  SetField<int>(manager, "displacementMode", 1);
+  EXPECT_TRUE(displace());
+  const float a = float(Stored(0.5f)) / 255.0f;
+  for (const Vector3f& v : Vectors("V", mesh)) EXPECT_NEAR(v.y, ((a + a) * 2 - 2) * 3.5f, 1e-5f);
+  for (const Vector3f& n : Vectors("N", mesh)) {
+    EXPECT_NEAR(n.x, ((a + a) * 2 - 2) * 0.5f, 1e-5f);
+    EXPECT_NEAR(n.z, ((a + a) * 2 - 2) * 0.5f, 1e-5f);
+    EXPECT_EQ(n.y, 1.0f);
+  }
+  EXPECT_NEAR(height(Vector3f(0.3f, 0, 0.2f)), (a + 2 * a - 1) * 3.5f, 1e-5f);
+  EXPECT_NEAR(height(Vector3f(0.3f, 0, 0.2f)), 0.5f * 3.5f, 0.03f);
+}
+
+// Each pixel becomes (slope to the left, slope downwards, alpha, alpha)
+// from the texture's own reads of alpha, its neighbours outside the texture
+// included.
+TEST_F(WaterSurfaceTest, ConvertingAWaveTextureWritesItsSlopesFromItsOwnPixelReads) {
+  LoadProbe("ReflectiveWater.shader");
+  const int size = 5;
+  MonoObject* texture = WaveTexture(size, 0.1f, 0.8f);
+  std::vector<std::vector<float>> alpha(size + 1, std::vector<float>(size + 1));
+  for (int y = -1; y < size; ++y)
+    for (int x = -1; x < size; ++x) alpha[size_t(y + 1)][size_t(x + 1)] = Pixel(texture, x, y).a;
+  void* args[] = {texture};
+  Call(nullptr, "WaveFieldManager", ":ConvertWaveTexture(KorvoEngine.Texture2D)", args);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float c = alpha[size_t(y + 1)][size_t(x + 1)];
+      const float l = alpha[size_t(y + 1)][size_t(x)], d = alpha[size_t(y)][size_t(x + 1)];
+      const ColorRGBA got = Pixel(texture, x, y);
+      // The texture stores 8 bits a channel.
+      EXPECT_NEAR(got.r, (c - l) * 0.5f + 0.5f, 1.0f / 255) << x << ", " << y;
+      EXPECT_NEAR(got.g, (c - d) * 0.5f + 0.5f, 1.0f / 255) << x << ", " << y;
+      EXPECT_NEAR(got.b, c, 1.0f / 255) << x << ", " << y;
+      EXPECT_NEAR(got.a, c, 1.0f / 255) << x << ", " << y;
+    }
+}
+
+// The shared manager is the scene's when there is one, else a new one with
+// the first water surface's material.
+TEST_F(WaterSurfaceTest, TheSharedManagerIsTheScenesOrANewOneWithTheSurfacesMaterial) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
+  float r = 0, g = 0, b = 1;
+  void* managerArgs[] = {ObjectToScriptingObject(Find(300)), &r, &g, &b};
+  MonoObject* placed = CallProbe(probe, ":MakeManager(KorvoEngine.Shader,single,single,single)", managerArgs);
+  EXPECT_EQ(Manager(), placed);
+  void* args[] = {placed};
+  ProbeStatic(":Deactivate(KorvoEngine.Component)", args);
+  Call(placed, "WaveFieldManager", ":ClearInstance()", nullptr);
+  MonoObject* water = Surface(probe, "Water", 0, "ReflectiveWaterSurface");
+  ConsoleCapture console;
+  MonoObject* made = Manager();
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, placed);
+  EXPECT_EQ(ScriptingObjectTo<Material>(GetField<MonoObject*>(made, "material")), MaterialOf(water));
+  EXPECT_EQ(Manager(), made);
+}
+
+// Frame time 0.1 s closes 40 % of the distance to the surface; 0.25 s and
+// more lands on it. With flat water the surface point under (x, y, z) is
+// (x, 0, z). A floater without a surface says so and switches itself off.
+TEST_F(WaterSurfaceTest, TheFloaterClosesFourTimesTheFrameTimeOfItsDistanceToTheSurface) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
+  MonoObject* water = Surface(probe, "Water", 0, "ReflectiveWaterSurface");
+  Frame();
+  SetField<int>(Manager(), "displacementMode", 0);
+  auto position = [&](MonoObject* go) {
+    void* where[] = {ObjectToScriptingObject(ScriptingObjectTo<Korvo::GameObject>(go)->QueryComponent<Transform>())};
+    return Unboxed<Vector3f>(ProbeStatic(":Position(KorvoEngine.Component)", where));
+  };
+  const struct {
+    float scale;  // of the 0.02 s frame
+    float share;  // of the distance closed
+  } cases[] = {{5.0f, 0.4f}, {12.5f, 1.0f}, {20.0f, 1.0f}};
+  int made = 0;
+  for (const auto& c : cases) {
+    float x = 0.3f, y = 2, z = -0.4f;
+    void* args[] = {ManagedString(("Buoy " + std::to_string(++made)).c_str()), &x, &y, &z, water};
+    MonoObject* buoy = CallProbe(probe, ":Floater(string,single,single,single,KorvoEngine.Component)", args);
+    ASSERT_NE(buoy, nullptr);
+    Frame();  // its start (and a first 0.02 s step)
+    const Vector3f before = position(buoy);
+    GetTimeManager()->SetTimeScale(c.scale);
+    Frame();
+    EXPECT_NEAR(GetTimeManager()->GetDeltaTime(), c.scale * 0.02f, 1e-5f);
+    GetTimeManager()->SetTimeScale(1);
+    const Vector3f after = position(buoy);
+    EXPECT_NEAR(after.y, before.y * (1 - c.share), 1e-4f) << c.scale;
+    EXPECT_NEAR(after.x, 0.3f, 1e-5f);
+    EXPECT_NEAR(after.z, -0.4f, 1e-5f);
+  }
+  ConsoleCapture console;
+  float x = 0, y = 1, z = 0;
+  void* args[] = {ManagedString("Lost Buoy"), &x, &y, &z, nullptr};
+  MonoObject* lost = CallProbe(probe, ":Floater(string,single,single,single,KorvoEngine.Component)", args);
+  Frame();
+  EXPECT_EQ(console.Count("The floater 'Lost Buoy' has no water surface and switches itself off."), 1);
+  void* getArgs[] = {lost, ManagedString("SurfaceFloater")};
+  MonoObject* floater = ProbeStatic(":Get(KorvoEngine.GameObject,string)", getArgs);
+  ASSERT_NE(floater, nullptr);
+  EXPECT_FALSE(static_cast<MonoBehaviour*>(ScriptingObjectToObject(floater))->GetEnabled());
 }
 
 // ---------------------------------------------------------------------------

@@ -143,6 +143,44 @@ namespace KorvoEffectTests
 		public static float GameTime() { return Time.time; }
 		public static Vector3 Position(Component c) { return c.transform.position; }
 
+		public static Mesh QuadMesh() { return Quad(1); }
+
+		public GameObject Floater(string name, float x, float y, float z, Component surface)
+		{
+			GameObject go = new GameObject(name);
+			go.transform.position = new Vector3(x, y, z);
+			SurfaceFloater floater = go.AddComponent(typeof(SurfaceFloater)) as SurfaceFloater;
+			floater.waterSurface = surface as ReflectiveWaterSurface;
+			return go;
+		}
+
+		// Twenty tiles under one parent that carries the tiled water's host and
+		// reflection renderer.
+		public GameObject TiledWater(string name, Shader shader, int tiles)
+		{
+			GameObject parent = new GameObject(name);
+			TiledWaterMaterialHost host = parent.AddComponent(typeof(TiledWaterMaterialHost)) as TiledWaterMaterialHost;
+			host.sharedMaterial = new Material(shader);
+			TileReflectionRenderer reflection =
+				parent.AddComponent(typeof(TileReflectionRenderer)) as TileReflectionRenderer;
+			reflection.reflectionMask = -1;
+			for (int i = 0; i < tiles; ++i)
+			{
+				GameObject tile = new GameObject("Tile " + i, new Type[] { typeof(MeshFilter) });
+				tile.AddComponent(typeof(WaterTileRenderHook));
+				tile.AddComponent("MeshRenderer");
+				(tile.GetComponent(typeof(MeshFilter)) as MeshFilter).sharedMesh = Quad(0.1f);
+				tile.renderer.sharedMaterial = host.sharedMaterial;
+				tile.transform.parent = parent.transform;
+				tile.transform.position = new Vector3(-1 + 0.4f * (i % 5), 0, -1 + 0.5f * (i / 5));
+				tile.layer = 4;
+			}
+			return parent;
+		}
+
+		public static Component Get(GameObject go, string component) { return go.GetComponent(component); }
+		public static GameObject MakeObject(string name) { return new GameObject(name); }
+
 		public static void Deactivate(Component c)
 		{
 			c.gameObject.active = false;
