@@ -27,6 +27,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Filters/Renderer.h"
 #include "External/pixwright/Library/FastPropertyName.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -142,7 +143,9 @@ class WaterSurfaceTest : public EffectBundleTest {
   // The water classes a test adds by name have script assets from path 400.
   static std::vector<std::string> WaterClasses() {
     return {"PlanarMirrorSurface", "RefractiveWaterSurface", "ReflectiveWaterSurface", "UnderwaterTintEffect",
-            "WaveFieldManager", "RenderCounter"};
+            "WaveFieldManager", "RenderCounter", "TiledWaterMaterialHost", "TileReflectionRenderer",
+            "WaterTileRenderHook", "TileKeywordToggle", "TileKeywordToggleVariant", "SurfaceFloater",
+            "SunDirectionFeeder", "WaveOffsetAnimator"};
   }
   // The probe on a camera object, with the surface shader (path 300) and the
   // plain shader (301) in the bundle, and more shader files from 302.
@@ -978,6 +981,142 @@ TEST_F(WaterSurfaceTest, TheFloaterClosesFourTimesTheFrameTimeOfItsDistanceToThe
   MonoObject* floater = ProbeStatic(":Get(KorvoEngine.GameObject,string)", getArgs);
   ASSERT_NE(floater, nullptr);
   EXPECT_FALSE(static_cast<MonoBehaviour*>(ScriptingObjectToObject(floater))->GetEnabled());
+}
+
+// ---------------------------------------------------------------------------
+// The tiled water.
+
+// Twenty tiles drawn by one camera: one reflection render, into a texture of
+// half that camera's size, which a second camera of another size uses too.
+// The camera object of the generated name is reused; without the skybox
+// option the reflection clears with the grey clear colour, with it and no
+// skybox on the source it keeps clear flags 1 and gets no skybox.
+TEST_F(WaterSurfaceTest, TwentyTilesGiveOneReflectionRenderIntoTheFirstCamerasHalfSizeTexture) {
+  MonoBehaviour* probe = LoadProbe("TiledWater.shader");
+  void* madeArgs[] = {ManagedString("Tiles reflection for A")};
+  MonoObject* existing = ProbeStatic(":MakeObject(string)", madeArgs);
+  int tiles = 20;
+  void* args[] = {ManagedString("Tiles"), ObjectToScriptingObject(Find(300)), &tiles};
+  MonoObject* parent = CallProbe(probe, ":TiledWater(string,KorvoEngine.Shader,int)", args);
+  ASSERT_NE(parent, nullptr);
+  Counter(probe, 1);
+  Camera* a = LookingDown(probe, "A", 5, 64);
+  Camera* b = LookingDown(probe, "B", 6, 32);
+  Frame();
+  EXPECT_TRUE(KeywordOn("WATER_REFLECTION_ON"));
+  EXPECT_FALSE(KeywordOn("WATER_REFLECTION_OFF"));
+  RenderNow(a);
+  std::string seen = Seen();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), ','), 1) << seen;  // A and one reflection
+  Camera* reflection = CameraNamed("Tiles reflection for A");
+  ASSERT_NE(reflection, nullptr);
+  EXPECT_EQ(ObjectToScriptingObject(reflection->GetGameObjectPtr()), existing);
+  EXPECT_EQ(reflection->GetGameObjectPtr()->GetHideFlags(), 0);
+  EXPECT_EQ(reflection->GetClearFlags(), 2u);
+  EXPECT_EQ(reflection->GetBackgroundColor(), ColorRGBA(0.5f, 0.5f, 0.5f, 1));
+  EXPECT_EQ(reflection->GetCullingMask(), ~16u);
+  RenderTexture* texture = reflection->GetTargetTexture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetWidth(), 32);
+  EXPECT_EQ(texture->GetHeight(), 32);
+  EXPECT_EQ(texture->GetHideFlags(), 4);
+  // The edge blend asks the drawing camera for its depth texture.
+  EXPECT_NE(a->GetDepthTextureMode() & 1, 0);
+  RenderNow(b);
+  seen = Seen();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), ','), 1) << seen;
+  EXPECT_EQ(reflection->GetTargetTexture(), texture);
+  EXPECT_EQ(texture->GetWidth(), 32);
+  // Drawn again in the same frame: no second reflection.
+  RenderNow(a);
+  EXPECT_EQ(Seen(), "A");
+
+  void* getArgs[] = {parent, ManagedString("TileReflectionRenderer")};
+  MonoObject* renderer = ProbeStatic(":Get(KorvoEngine.GameObject,string)", getArgs);
+  ASSERT_NE(renderer, nullptr);
+  SetField<mono_bool>(renderer, "reflectSkybox", 1);
+  Frame();
+  RenderNow(a);
+  Seen();
+  EXPECT_EQ(reflection->GetClearFlags(), 1u);
+  EXPECT_EQ(ObjectToScriptingObject(reflection->GetGameObjectPtr()->QueryComponent<Skybox>()), nullptr);
+  static_cast<MonoBehaviour*>(ScriptingObjectToObject(renderer))->SetEnabled(false);
+  EXPECT_FALSE(KeywordOn("WATER_REFLECTION_ON"));
+  EXPECT_TRUE(KeywordOn("WATER_REFLECTION_OFF"));
+}
+
+// The host's quality and edge blend: levels of detail per frame, the
+// edge-blend keywords, and no depth request from any camera with the edge
+// blend off. A tile without a parent finds the components on itself; the
+// keyword toggle and its variant leave the second keyword on when disabled;
+// a mesh snapshot puts vertices and normals back.
+TEST_F(WaterSurfaceTest, TheTiledWatersHostTogglesAndSnapshotsDoWhatTheirSettingsSay) {
+  MonoBehaviour* probe = LoadProbe("TiledWater.shader");
+  int tiles = 3;
+  void* args[] = {ManagedString("Tiles"), ObjectToScriptingObject(Find(300)), &tiles};
+  MonoObject* parent = CallProbe(probe, ":TiledWater(string,KorvoEngine.Shader,int)", args);
+  void* hostArgs[] = {parent, ManagedString("TiledWaterMaterialHost")};
+  MonoObject* host = ProbeStatic(":Get(KorvoEngine.GameObject,string)", hostArgs);
+  ASSERT_NE(host, nullptr);
+  Camera* a = LookingDown(probe, "A", 5, 64);
+  void* mainArgs[] = {ObjectToScriptingObject(a)};
+  ProbeStatic(":MakeMain(KorvoEngine.Camera)", mainArgs);
+  Camera* b = LookingDown(probe, "B", 6, 64);
+  SetField<mono_bool>(host, "edgeBlend", 0);
+  SetField<int>(host, "quality", 1);
+  Frame();
+  RenderNow(a);
+  RenderNow(b);
+  EXPECT_EQ(a->GetDepthTextureMode() & 1, 0);
+  EXPECT_EQ(b->GetDepthTextureMode() & 1, 0);
+  EXPECT_TRUE(KeywordOn("WATER_EDGEBLEND_OFF"));
+  EXPECT_FALSE(KeywordOn("WATER_EDGEBLEND_ON"));
+  Material* material = ScriptingObjectTo<Material>(GetField<MonoObject*>(host, "sharedMaterial"));
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->GetShader()->GetMaximumLOD(), 301);
+  SetField<mono_bool>(host, "edgeBlend", 1);
+  SetField<int>(host, "quality", 0);
+  Frame();
+  EXPECT_NE(a->GetDepthTextureMode() & 1, 0);  // the main camera
+  EXPECT_EQ(material->GetShader()->GetMaximumLOD(), 201);
+  EXPECT_TRUE(KeywordOn("WATER_EDGEBLEND_ON"));
+
+  // A lone tile carries its own host and renderer.
+  void* loneArgs[] = {ManagedString("Lone Tile")};
+  MonoObject* lone = ProbeStatic(":MakeObject(string)", loneArgs);
+  Korvo::GameObject* loneObject = ScriptingObjectTo<Korvo::GameObject>(lone);
+  MonoObject* loneHost = AddTo(loneObject, "TiledWaterMaterialHost");
+  MonoObject* loneRenderer = AddTo(loneObject, "TileReflectionRenderer");
+  MonoObject* hook = AddTo(loneObject, "WaterTileRenderHook");
+  ASSERT_TRUE(loneHost && loneRenderer && hook);
+  Call(hook, "WaterTileRenderHook", ":AcquireComponents()", nullptr);
+  EXPECT_EQ(GetField<MonoObject*>(hook, "materialHost"), loneHost);
+  EXPECT_EQ(GetField<MonoObject*>(hook, "reflectionRenderer"), loneRenderer);
+
+  for (const char* toggleClass : {"TileKeywordToggle", "TileKeywordToggleVariant"}) {
+    SCOPED_TRACE(toggleClass);
+    DisableGlobalShaderKeyword("TILES_DETAIL_ON");
+    DisableGlobalShaderKeyword("TILES_DETAIL_OFF");
+    void* toggleArgs[] = {ManagedString(toggleClass)};
+    Korvo::GameObject* go = ScriptingObjectTo<Korvo::GameObject>(ProbeStatic(":MakeObject(string)", toggleArgs));
+    MonoObject* toggle = AddTo(go, toggleClass);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(KeywordOn("TILES_DETAIL_ON"));
+    EXPECT_FALSE(KeywordOn("TILES_DETAIL_OFF"));
+    static_cast<MonoBehaviour*>(ScriptingObjectToObject(toggle))->SetEnabled(false);
+    EXPECT_FALSE(KeywordOn("TILES_DETAIL_ON"));
+    EXPECT_TRUE(KeywordOn("TILES_DETAIL_OFF"));
+  }
+
+  MonoObject* mesh = ProbeStatic(":QuadMesh()", nullptr);
+  const std::vector<Vector3f> vertices = Vectors("V", mesh), normals = Vectors("N", mesh);
+  void* meshArgs[] = {mesh};
+  MonoObject* snapshot = ProbeStatic(":Snapshot(KorvoEngine.Mesh)", meshArgs);
+  ProbeStatic(":Disturb(KorvoEngine.Mesh)", meshArgs);
+  ASSERT_NE(Vectors("V", mesh), vertices);
+  Call(snapshot, "MeshStateSnapshot", ":Restore()", nullptr);
+  EXPECT_EQ(Vectors("V", mesh), vertices);
+  EXPECT_EQ(Vectors("N", mesh), normals);
 }
 
 // ---------------------------------------------------------------------------

@@ -74,7 +74,9 @@ public class TileReflectionRenderer : MonoBehaviour
 
 	public void RenderReflectionOnce(Camera camera)
 	{
-		if (!camera)
+		// The reflection camera drawing a tile (a mask that keeps the water
+		// layer) would render itself from inside its own render.
+		if (!camera || camera == reflectionCamera)
 			return;
 		if (m_RenderedThisFrame == null)
 			m_RenderedThisFrame = new Dictionary<Camera, bool>();

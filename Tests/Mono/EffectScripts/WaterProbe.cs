@@ -181,6 +181,21 @@ namespace KorvoEffectTests
 		public static Component Get(GameObject go, string component) { return go.GetComponent(component); }
 		public static GameObject MakeObject(string name) { return new GameObject(name); }
 
+		public static MeshStateSnapshot Snapshot(Mesh mesh) { return new MeshStateSnapshot(mesh); }
+
+		public static void Disturb(Mesh mesh)
+		{
+			Vector3[] v = mesh.vertices;
+			Vector3[] n = mesh.normals;
+			for (int i = 0; i < v.Length; ++i)
+			{
+				v[i] = v[i] + new Vector3(0, 1 + i, 0);
+				n[i] = new Vector3(1, 0, 0);
+			}
+			mesh.vertices = v;
+			mesh.normals = n;
+		}
+
 		public static void Deactivate(Component c)
 		{
 			c.gameObject.active = false;
