@@ -440,6 +440,37 @@ TEST_F(WaterSurfaceTest, EachCameraGetsItsOwnHiddenMirrorCameraRenderingIntoTheO
   EXPECT_EQ(std::string(texture->GetName()), "__MirrorTexture" + id);
   EXPECT_EQ(cameraOfB->GetTargetTexture(), texture);
 
+  // The view volume comes from the source; a skybox-cleared source lends its
+  // skybox's material.
+  a->SetNear(0.7f);
+  a->SetFar(42);
+  a->SetFov(35);
+  a->SetOrthographicSize(3);
+  a->SetClearFlags(1);
+  MonoObject* sky = AddTo(a->GetGameObjectPtr(), "Skybox");
+  ASSERT_NE(sky, nullptr);
+  Material* skyMaterial = MaterialOf(mirror);
+  ScriptingObjectTo<Skybox>(sky)->SetMaterial(skyMaterial);
+  // A new texture size remakes the texture on the next render; the cameras stay.
+  const int bigTexture = texture->GetInstanceID();
+  SetField<int>(mirror, "textureSize", 256);
+  RenderNow(a);
+  Seen();
+  EXPECT_EQ(CameraNamed(mirrorOfA), mirrorCamera);
+  EXPECT_EQ(mirrorCamera->GetNear(), 0.7f);
+  EXPECT_EQ(mirrorCamera->GetFar(), 42.0f);
+  EXPECT_EQ(mirrorCamera->GetFov(), 35.0f);
+  EXPECT_EQ(mirrorCamera->GetOrthographicSize(), 3.0f);
+  EXPECT_EQ(mirrorCamera->GetClearFlags(), 1u);
+  Skybox* mirrorSky = mirrorCamera->GetGameObjectPtr()->QueryComponent<Skybox>();
+  ASSERT_NE(mirrorSky, nullptr);
+  EXPECT_TRUE(mirrorSky->GetEnabled());
+  EXPECT_EQ(mirrorSky->GetMaterial(), skyMaterial);
+  ASSERT_NE(mirrorCamera->GetTargetTexture(), nullptr);
+  EXPECT_EQ(mirrorCamera->GetTargetTexture()->GetWidth(), 256);
+  EXPECT_EQ(IDToPointer(bigTexture), nullptr) << "the 512 texture is destroyed";
+  texture = mirrorCamera->GetTargetTexture();
+
   // Disabling destroys the texture and the cameras' objects.
   const int textureID = texture->GetInstanceID();
   static_cast<MonoBehaviour*>(ScriptingObjectToObject(mirror))->SetEnabled(false);
@@ -1163,6 +1194,18 @@ TEST_F(WaterSurfaceTest, AnUnderwaterTintAddedWithoutAShaderFindsItsShaderOrCopi
       EXPECT_NEAR(got[0], twice(0.8f, r), 2);
       EXPECT_NEAR(got[1], twice(0.5f, g), 2);
       EXPECT_NEAR(got[2], twice(0.6f, b), 2);
+      // A colour changed between frames is the next render's.
+      recorder.watchedColors = {"_TintColor"};
+      MonoObject* manager = Manager();
+      Material* water = ScriptingObjectTo<Material>(GetField<MonoObject*>(manager, "material"));
+      ASSERT_NE(water, nullptr);
+      water->SetColor(GetPropertyNameID("_UnderwaterColor"), ColorRGBA(0.25f, 0.5f, 0.75f, 1));
+      Frame();
+      ASSERT_TRUE(Render(behaviour, source, destination));
+      ASSERT_EQ(recorder.records.size(), 2u);
+      for (const BlitRecord& record : recorder.records)
+        EXPECT_EQ(record.colors.at("_TintColor"), ColorRGBA(0.25f, 0.5f, 0.75f, 1));
+      recorder.watchedColors.clear();
     } else {
       ASSERT_EQ(recorder.records.size(), 1u);
       const std::array<int, 4> got = PixelAt(destination, 16, 8);
@@ -1212,6 +1255,79 @@ TEST_F(WaterSurfaceTest, WaveOffsetsAreTheRemainderOfSpeedTimesScaleTimesTimeWit
     EXPECT_FLOAT_EQ(o.z, float(expected[2]));
     EXPECT_FLOAT_EQ(o.w, float(expected[3]));
     EXPECT_NEAR(o.x, c.expected.x, 1e-6f);
+  }
+}
+
+// The simpler animator's offsets are v x s x t / 20 wrapped into [0, 1).
+TEST_F(WaterSurfaceTest, TheWaveOffsetAnimatorsOffsetsAreWrappedIntoZeroToOne) {
+  MonoBehaviour* probe = LoadProbe("RefractiveWater.shader");
+  MonoObject* animator = Surface(probe, "Waves", 0, "WaveOffsetAnimator");
+  ASSERT_NE(animator, nullptr);
+  Material* material = MaterialOf(animator);
+  const ColorRGBA speed(19, 9, -16, -7);
+  material->SetColor(GetPropertyNameID("WaveSpeed"), speed);
+  material->SetFloat(GetPropertyNameID("_WaveScale"), 0.063f);
+  for (int frame = 0; frame < 4; ++frame) {
+    for (int skip = 0; skip < 20; ++skip) Frame();
+    const float t = GameTime() / 20.0f;
+    const ColorRGBA o = material->GetColor(GetPropertyNameID("_WaveOffset"));
+    const float expected[4] = {speed.r * (0.063f * t), speed.g * (0.063f * t), speed.b * (0.063f * t),
+                               speed.a * (0.063f * t)};
+    const float got[4] = {o.r, o.g, o.b, o.a};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_GE(got[i], 0.0f);
+      EXPECT_LT(got[i], 1.0f);
+      EXPECT_NEAR(got[i], expected[i] - std::floor(expected[i]), 1e-4f) << "frame " << frame << " component " << i;
+    }
+  }
+}
+
+// The surface as a function: two sine layers of the manager's frequency
+// and amplitude vectors at its clock, and the normal of three such points.
+TEST_F(WaterSurfaceTest, TheDisplacedPointAndTheSurfaceNormalFollowTheWaveFormula) {
+  MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
+  MonoObject* water = Surface(probe, "Water", 0.5f, "ReflectiveWaterSurface");
+  Frame();
+  Frame();
+  MonoObject* manager = Manager();
+  ASSERT_NE(manager, nullptr);
+  SetField<int>(manager, "displacementMode", 0);
+  Material* material = MaterialOf(water);
+  const ColorRGBA f(1.3f, 0.7f, 2.0f, -1.5f), h(0.2f, 0, 0.1f, 0);
+  material->SetColor(GetPropertyNameID("_WaveFrequency"), f);
+  material->SetColor(GetPropertyNameID("_WaveAmplitude"), h);
+  const float clock = GetField<float>(manager, "clock");
+  EXPECT_GT(clock, 0.0f);
+  const Vector3f position(0, 0.5f, 0);
+  auto expectedPoint = [&](Vector3f w) {
+    const float x = w.x - position.x + position.x, z = w.z - position.z + position.z;
+    const float y = h.r * std::sin(f.r * x + clock * f.b) + h.b * std::sin(f.g * z + clock * f.a);
+    return Vector3f(w.x, position.y + y, w.z);
+  };
+  auto point = [&](Vector3f w) {
+    void* args[] = {&w};
+    return Unboxed<Vector3f>(Call(water, "ReflectiveWaterSurface", ":GetDisplacedPoint(KorvoEngine.Vector3)", args));
+  };
+  const Vector3f samples[] = {{0.3f, 2, -0.2f}, {-0.8f, 0.5f, 0.6f}, {0, 0, 0}};
+  for (const Vector3f& w : samples) {
+    const Vector3f got = point(w), expected = expectedPoint(w);
+    EXPECT_NEAR(got.x, expected.x, 1e-5f);
+    EXPECT_NEAR(got.y, expected.y, 1e-5f);
+    EXPECT_NEAR(got.z, expected.z, 1e-5f);
+    float step = 1;
+    void* args[] = {const_cast<Vector3f*>(&w), &step};
+    const Vector3f n =
+        Unboxed<Vector3f>(Call(water, "ReflectiveWaterSurface", ":GetSurfaceNormal(KorvoEngine.Vector3,single)", args));
+    const Vector3f p1 = expectedPoint(w + Vector3f(-1, 0, 0)), p2 = expectedPoint(w + Vector3f(-1, 0, 1)),
+                   p3 = expectedPoint(w);
+    const Vector3f a = p1 - p2, b = p1 - p3;
+    Vector3f c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    const float length = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    c = Vector3f(c.x / length, c.y / length, c.z / length);
+    EXPECT_NEAR(n.x, c.x, 1e-4f);
+    EXPECT_NEAR(n.y, c.y, 1e-4f);
+    EXPECT_NEAR(n.z, c.z, 1e-4f);
+    EXPECT_GT(n.y, 0.9f);
   }
 }
 

@@ -196,6 +196,14 @@ namespace KorvoEffectTests
 			mesh.normals = n;
 		}
 
+		public static void SetScale(Component c, float x, float y, float z, float parentScale)
+		{
+			GameObject parent = new GameObject("Scaled Parent");
+			parent.transform.localScale = new Vector3(parentScale, parentScale, parentScale);
+			c.transform.parent = parent.transform;
+			c.transform.localScale = new Vector3(x, y, z);
+		}
+
 		public static void Deactivate(Component c)
 		{
 			c.gameObject.active = false;
