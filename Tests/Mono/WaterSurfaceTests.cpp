@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -42,6 +43,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "External/pixwright/Library/properties.h"
 #include "External/pixwright/Library/ShaderKeywords.h"
 #include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Mono/EffectTestRig.h"
@@ -81,6 +83,27 @@ T Unboxed(MonoObject* boxed) {
   T value{};
   if (boxed) value = *static_cast<T*>(mono_object_unbox(boxed));
   return value;
+}
+
+Matrix Times(const Matrix& a, const Matrix& b) {
+  Matrix r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) r.m[i + 4 * j] += a.At(i, k) * b.At(k, j);
+  return r;
+}
+Matrix FromEngine(const Matrix4x4f& m) {
+  Matrix r{};
+  std::memcpy(r.m, m.GetPtr(), sizeof(r.m));
+  return r;
+}
+Matrix Diagonal(float x, float y, float z, float w) {
+  Matrix r{};
+  r.m[0] = x;
+  r.m[5] = y;
+  r.m[10] = z;
+  r.m[15] = w;
+  return r;
 }
 
 Vec4 Apply(const Matrix& a, const Vec4& v) {
@@ -501,6 +524,48 @@ TEST_F(WaterSurfaceTest, OnTheFirstTabletTheMirrorRendersNothingAndItsMaterialKe
   ResetDeviceInfoCaches();
 }
 
+// The projection handed to the materials is S x P x V x (the renderer's
+// transform x 1 / s), s the local scale, or the world scale with the lossy
+// option: under a parent scaled 2 the two differ.
+TEST_F(WaterSurfaceTest, TheMirrorsProjectionTakesTheLocalScaleUnlessTheLossyScaleIsAskedFor) {
+  MonoBehaviour* probe = LoadProbe("PlanarMirror.shader");
+  for (bool lossy : {false, true}) {
+    SCOPED_TRACE(lossy ? "lossy scale" : "local scale");
+    MonoObject* mirror = Surface(probe, lossy ? "Lossy Mirror" : "Local Mirror", 0, "PlanarMirrorSurface");
+    ASSERT_NE(mirror, nullptr);
+    // Uniform scales: a non-uniform one makes the renderer a scaled mesh copy.
+    float x = 1.5f, y = 1.5f, z = 1.5f, parent = 2;
+    void* scale[] = {mirror, &x, &y, &z, &parent};
+    ProbeStatic(":SetScale(KorvoEngine.Component,single,single,single,single)", scale);
+    SetField<mono_bool>(mirror, "useLossyScale", lossy);
+    Camera* a = LookingDown(probe, lossy ? "Lossy A" : "Local A", 5, 64);
+    RenderNow(a);
+    Seen();
+    Material* material = MaterialOf(mirror);
+    const Matrix4x4f* got = material->GetProperties().GetMatrix(GetPropertyNameID("_ReflectionProjection"));
+    ASSERT_NE(got, nullptr);
+    Matrix texture = Diagonal(0.5f, 0.5f, 0.5f, 1);
+    texture.m[12] = texture.m[13] = texture.m[14] = 0.5f;
+    const Matrix world = FromEngine(ObjectOf(mirror)->QueryComponent<Transform>()->GetLocalToWorldMatrix());
+    const float sx = lossy ? x * parent : x, sy = lossy ? y * parent : y, sz = lossy ? z * parent : z;
+    const Matrix expected =
+        Times(Times(Times(texture, FromEngine(a->GetProjectionMatrix())), FromEngine(a->GetWorldToCameraMatrix())),
+              Times(world, Diagonal(1 / sx, 1 / sy, 1 / sz, 1)));
+    const Matrix other =
+        Times(Times(Times(texture, FromEngine(a->GetProjectionMatrix())), FromEngine(a->GetWorldToCameraMatrix())),
+              Times(world, Diagonal(lossy ? 1 / x : 1 / (x * parent), 1, 1, 1)));
+    const Matrix result = FromEngine(*got);
+    float difference = 0;
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_NEAR(result.m[i], expected.m[i], 1e-4f) << i;
+      difference = std::max(difference, std::fabs(expected.m[i] - other.m[i]));
+    }
+    EXPECT_GT(difference, 0.05f);
+    void* args[] = {mirror};
+    ProbeStatic(":Deactivate(KorvoEngine.Component)", args);
+  }
+}
+
 // A one-sided white quad faces down at height 1 over a mirror at 0 that
 // tints by (1, 1, 0.5); camera A looks down from 5 with a 60 degree view.
 // A sees the quad's back (culled), so the white shows only where the
@@ -617,6 +682,32 @@ TEST_F(WaterSurfaceTest, TheRefractiveWatersModeIsTheSmallerOfTheRequestAndTheSh
     void* args[] = {water};
     ProbeStatic(":Deactivate(KorvoEngine.Component)", args);
   }
+}
+
+// Two surfaces drawn by one camera each render their own views; the keywords
+// are global, so the one rendered last decides them.
+TEST_F(WaterSurfaceTest, WithTwoRefractiveSurfacesTheLastRenderedOnesKeywordsWin) {
+  MonoBehaviour* probe = LoadProbe("RefractiveWater.shader");
+  MonoObject* reflective = Surface(probe, "Reflective Water", 0, "RefractiveWaterSurface");
+  MonoObject* refractive = Surface(probe, "Refractive Water", -0.5f, "RefractiveWaterSurface");
+  ASSERT_TRUE(reflective && refractive);
+  SetLayer(reflective, 4);
+  SetLayer(refractive, 4);
+  SetField<int>(reflective, "waterMode", 1);
+  SetField<int>(refractive, "waterMode", 2);
+  Counter(probe, 1);
+  Camera* a = LookingDown(probe, "A", 5, 64);
+  RenderNow(a);
+  const std::string seen = Seen();
+  const std::string first = "__WaterReflectionCamera" + Name(reflective) + " for ";
+  const std::string second = "__WaterReflectionCamera" + Name(refractive) + " for ";
+  const size_t firstAt = seen.find(first), secondAt = seen.find(second);
+  ASSERT_NE(firstAt, std::string::npos) << seen;
+  ASSERT_NE(secondAt, std::string::npos) << seen;
+  const bool refractiveLast = secondAt > firstAt;
+  EXPECT_EQ(KeywordOn("WATER_REFRACTIVE"), refractiveLast);
+  EXPECT_EQ(KeywordOn("WATER_REFLECTIVE"), !refractiveLast);
+  EXPECT_FALSE(KeywordOn("WATER_SIMPLE"));
 }
 
 // Water on the water layer over a white floor 1 below it: the water shows
