@@ -917,8 +917,16 @@ TEST_F(WaterSurfaceTest, TwoCamerasRenderTheSharedReflectionTextureAndANewSizeRe
 // disable step flattens it (y 0, normals up) and switches the eight
 // keywords off.
 TEST_F(WaterSurfaceTest, TheWaterIsDisplacedEveryFrameAndFlattenedWhenDisabled) {
+  // The first wave texture is korvo-bundle's (a readable gradient of alpha),
+  // the second one made at run time.
+  m_OwnShaders.push_back(
+      {352, "{\"class\": \"Texture2D\", \"pathID\": 352, \"fields\": {\"m_Name\": \"Waves\", "
+            "\"m_TextureSettings\": {\"m_FilterMode\": 1, \"m_Aniso\": 1, \"m_MipBias\": 0, \"m_WrapMode\": 0}}, "
+            "\"image\": {\"generate\": {\"pattern\": \"gradient\", \"width\": 8, \"height\": 8, "
+            "\"colors\": [[0, 0, 0, 40], [0, 0, 0, 220]]}, \"format\": \"RGBA32\", \"mipmap\": false}}"});
   MonoBehaviour* probe = LoadProbe("ReflectiveWater.shader");
-  MonoObject* first = WaveTexture(8, 0.2f, 0.6f);
+  MonoObject* first = ObjectToScriptingObject(Find(352));
+  ASSERT_NE(first, nullptr);
   MonoObject* second = WaveTexture(8, 0.1f, 0.8f);
   MonoObject* water = Surface(probe, "Water", 0, "ReflectiveWaterSurface");
   ASSERT_NE(water, nullptr);
