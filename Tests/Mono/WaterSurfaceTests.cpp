@@ -666,7 +666,7 @@ TEST_F(WaterSurfaceTest, TheRefractiveWatersModeIsTheSmallerOfTheRequestAndTheSh
       ProbeStatic(":UseShader(KorvoEngine.Component,KorvoEngine.Shader)", args);
     }
     Counter(probe, 1);
-    Counter(probe, -1);  // below the water: in the refraction's view
+    if (c.refraction) Counter(probe, -1);  // one below the water, in the refraction's view
     Camera* a = LookingDown(probe, ("A" + std::to_string(made)).c_str(), 5, 64);
     RenderNow(a);
     const std::string seen = Seen();
@@ -674,6 +674,14 @@ TEST_F(WaterSurfaceTest, TheRefractiveWatersModeIsTheSmallerOfTheRequestAndTheSh
     EXPECT_EQ(seen.find("__WaterReflectionCamera" + suffix) != std::string::npos, c.reflection) << seen;
     EXPECT_EQ(seen.find("__WaterRefractionCamera" + suffix) != std::string::npos, c.refraction) << seen;
     for (const char* keyword : keywords) EXPECT_EQ(KeywordOn(keyword), std::string(keyword) == c.keyword) << keyword;
+    // The refraction draws what lies below the water: the one counter below
+    // it, none of the three above.
+    if (c.refraction) {
+      const std::string name = "__WaterRefractionCamera" + suffix;
+      size_t count = 0;
+      for (size_t at = seen.find(name); at != std::string::npos; at = seen.find(name, at + 1)) ++count;
+      EXPECT_EQ(count, 1u) << seen;
+    }
     // The refraction camera looks from the viewing camera's own pose.
     if (Camera* refraction = CameraNamed("__WaterRefractionCamera" + suffix)) {
       EXPECT_EQ(refraction->GetPosition(), a->GetPosition());
