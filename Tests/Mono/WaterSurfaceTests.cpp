@@ -418,6 +418,46 @@ TEST_F(WaterSurfaceTest, TheObliqueNearPlaneLiesOnTheClipPlaneAndADegeneratePlan
   for (int i = 0; i < 16; ++i) EXPECT_EQ(same.m[i], p.m[i]) << i;
 }
 
+// The clip plane in camera space: the camera's matrix applied to
+// p + n x offset as a point and to n as a direction, normalised, turned by
+// the side; a normal too short to normalise gives (0, 0, 0, 0).
+TEST_F(WaterSurfaceTest, TheCameraSpaceClipPlaneIsThePushedPlaneThroughTheCamerasMatrix) {
+  MonoBehaviour* probe = LoadProbe("PlanarMirror.shader");
+  Camera* camera = LookingDown(probe, "A", 5, 16);
+  MonoMethod* clip = Method(
+      "", "PlanarReflection",
+      ":MakeClipPlaneInCameraSpace(KorvoEngine.Camera,KorvoEngine.Vector3,KorvoEngine.Vector3,single,single)");
+  const Matrix w = FromEngine(camera->GetWorldToCameraMatrix());
+  const float k = 1.0f / std::sqrt(2.0f);
+  const struct {
+    Vector3f p, n;
+    float side, offset;
+  } cases[] = {{{0, 0, 0}, {0, 1, 0}, 1, 0.07f},
+               {{0, 0, 0}, {0, 1, 0}, -1, 0.07f},
+               {{1, -2, 0.5f}, {k, k, 0}, 1, 0.5f},
+               {{1, -2, 0.5f}, {k, k, 0}, -1, 0},
+               {{3, 1, 2}, {0, 0, 0}, 1, 0.07f}};
+  for (const auto& c : cases) {
+    Vector3f p = c.p, n = c.n;
+    float side = c.side, offset = c.offset;
+    void* args[] = {ObjectToScriptingObject(camera), &p, &n, &side, &offset};
+    const Vec4 got = Unboxed<Vec4>(Invoke(clip, nullptr, args));
+    const Vec4 q = Apply(w, {p.x + n.x * offset, p.y + n.y * offset, p.z + n.z * offset, 1});
+    Vec4 d = Apply(w, {n.x, n.y, n.z, 0});
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length > 1e-5f) {
+      d = {d.x / length * side, d.y / length * side, d.z / length * side, 0};
+    } else {
+      d = {0, 0, 0, 0};
+    }
+    const float expectedW = -(q.x / q.w * d.x + q.y / q.w * d.y + q.z / q.w * d.z);
+    EXPECT_NEAR(got.x, d.x, 1e-5f);
+    EXPECT_NEAR(got.y, d.y, 1e-5f);
+    EXPECT_NEAR(got.z, d.z, 1e-5f);
+    EXPECT_NEAR(got.w, expectedW, 1e-4f);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The planar mirror.
 
