@@ -1223,6 +1223,52 @@ TEST_F(WaterSurfaceTest, TwentyTilesGiveOneReflectionRenderIntoTheFirstCamerasHa
   EXPECT_TRUE(KeywordOn("WATER_REFLECTION_OFF"));
 }
 
+// The tiles show the reflection projected from eye space: a red quad facing
+// down at 1 above the tiles at 0, seen from 5 above, shows on the tile at
+// x = 0.2 (inside the quad's image at depth 6) but not on the one at 0.6,
+// which shows the reflection camera's grey clear colour; between the tiles
+// the camera's own clear colour.
+TEST_F(WaterSurfaceTest, TheTilesShowTheReflectionWhereTheQuadsMirrorImageProjects) {
+  TestShaderObject(350, "OneSidedRed", "Shader \"Test/OneSidedRed\" { SubShader { Pass { Cull Back Color (1, 0, 0, 1) } } }");
+  m_OwnShaders.push_back({351, TextureObject(351, 4, 4, {255, 255, 255, 255})});
+  MonoBehaviour* probe = LoadProbe("TiledWater.shader");
+  int tiles = 20;
+  void* args[] = {ManagedString("Tiles"), ObjectToScriptingObject(Find(300)), &tiles};
+  MonoObject* parent = CallProbe(probe, ":TiledWater(string,KorvoEngine.Shader,int)", args);
+  void* hostArgs[] = {parent, ManagedString("TiledWaterMaterialHost")};
+  MonoObject* host = ProbeStatic(":Get(KorvoEngine.GameObject,string)", hostArgs);
+  Material* material = ScriptingObjectTo<Material>(GetField<MonoObject*>(host, "sharedMaterial"));
+  ASSERT_NE(material, nullptr);
+  material->SetTexture(GetPropertyNameID("_BumpMap"), dynamic_korvo_cast<Texture>(Find(351)));
+  {
+    float y = 1, h = 0.5f;
+    void* quad[] = {&y, &h, ObjectToScriptingObject(Find(350))};
+    CallProbe(probe, ":FacingDown(single,single,KorvoEngine.Shader)", quad);
+  }
+  const int size = 128;
+  Camera* a = LookingDown(probe, "A", 5, size);
+  a->SetClearFlags(2);
+  a->SetBackgroundColor(ColorRGBA(0.2f, 0.4f, 0.6f, 1));
+  a->SetFov(60);
+  Frame();
+  RenderNow(a);
+  const float t = std::tan(30.0f * 3.14159265f / 180.0f);
+  auto pixel = [&](float x) { return int(std::lround(size / 2 + x / (5 * t) * size * 0.5f)); };
+  struct Probe {
+    const char* where;
+    float x;
+    std::array<int, 4> expected;
+  };
+  const Probe probes[] = {{"the tile at 0.2", 0.2f, {255, 0, 0, 255}},
+                          {"the tile at 0.6", 0.6f, {Stored(0.5f), Stored(0.5f), Stored(0.5f), 255}},
+                          {"between the tiles", 0.0f, {Stored(0.2f), Stored(0.4f), Stored(0.6f), 255}},
+                          {"between the tiles further out", 0.4f, {Stored(0.2f), Stored(0.4f), Stored(0.6f), 255}}};
+  for (const Probe& p : probes) {
+    const std::array<int, 4> got = PixelAt(a->GetTargetTexture(), pixel(p.x), size / 2);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[size_t(i)], p.expected[size_t(i)], 3) << p.where << " channel " << i;
+  }
+}
+
 // The host's quality and edge blend: levels of detail per frame, the
 // edge-blend keywords, and no depth request from any camera with the edge
 // blend off. A tile without a parent finds the components on itself; the
