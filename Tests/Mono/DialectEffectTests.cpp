@@ -13,16 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "External/pixwright/Library/FastPropertyName.h"
+#include "External/pixwright/Library/properties.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -1063,4 +1070,509 @@ TEST_F(DialectEffectTest, AScriptsMainRunsBeforeItsStartAndEachOnceUnlessItDestr
     TearDown();
     SetUp();
   }
+}
+
+// ---- Sprite mesh caches ----------------------------------------------------
+
+namespace {
+// A class operation of the dialect module; no managed exception may escape.
+MonoObject* StaticCall(const char* className, const char* name, std::vector<void*> arguments = {}) {
+  MonoClass* klass = GetMonoManager()->FindScriptClass(className, "", kModule);
+  EXPECT_NE(klass, nullptr) << className;
+  if (!klass) return nullptr;
+  MonoMethod* method = mono_class_get_method_from_name(klass, name, int(arguments.size()));
+  EXPECT_NE(method, nullptr) << name;
+  if (!method) return nullptr;
+  MonoObject* exception = nullptr;
+  MonoObject* result = mono_runtime_invoke(method, nullptr, arguments.empty() ? nullptr : arguments.data(), &exception);
+  EXPECT_EQ(exception, nullptr) << className << "::" << name;
+  return result;
+}
+std::vector<Mesh*> MeshesOf(MonoObject* array) {
+  std::vector<Mesh*> meshes;
+  if (!array) return meshes;
+  MonoArray* a = reinterpret_cast<MonoArray*>(array);
+  for (uintptr_t i = 0; i < mono_array_length(a); ++i) {
+    MonoObject* element = mono_array_get(a, MonoObject*, i);
+    meshes.push_back(element ? ScriptingObjectTo<Mesh>(element) : nullptr);
+  }
+  return meshes;
+}
+MonoObject* Grid(const char* cache, int width, int height) {
+  return StaticCall(cache, "MeshesForGrid", {&width, &height});
+}
+}  // namespace
+
+TEST_F(DialectEffectTest, MeshCachesSplitTheGridBelowTheIndexLimit) {
+  struct Case {
+    const char* cache;
+    int width, height;
+    std::vector<int> sprites;
+    int verticesPerSprite, indicesPerSprite;
+  };
+  const Case cases[] = {
+      {"QuadMeshCache", 100, 100, {10000}, 4, 6},
+      {"QuadMeshCache", 200, 100, {10833, 9167}, 4, 6},
+      {"TriangleMeshCache", 200, 150, {21666, 8334}, 3, 3},
+      {"QuadMeshCache", 1, 1, {1}, 4, 6},
+  };
+  ASSERT_NE(Load("StrengthVectorEffect", ShaderFields({{"shader", "StrengthVector"}})), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cache) + " " + std::to_string(c.width) + " x " + std::to_string(c.height));
+    const std::vector<Mesh*> meshes = MeshesOf(Grid(c.cache, c.width, c.height));
+    ASSERT_EQ(meshes.size(), c.sprites.size());
+    for (size_t i = 0; i < meshes.size(); ++i) {
+      ASSERT_NE(meshes[i], nullptr);
+      EXPECT_EQ(meshes[i]->GetHideFlags(), 4);
+      EXPECT_EQ(meshes[i]->GetVertexCount(), c.sprites[i] * c.verticesPerSprite);
+      EXPECT_EQ(int(meshes[i]->GetUV().size()), c.sprites[i] * c.verticesPerSprite);
+      EXPECT_EQ(int(meshes[i]->GetUV1().size()), c.sprites[i] * c.verticesPerSprite);
+      std::vector<uint32_t> triangles;
+      meshes[i]->GetAllTriangles(triangles);
+      EXPECT_EQ(int(triangles.size()), c.sprites[i] * c.indicesPerSprite);
+    }
+    StaticCall(c.cache, "DestroyCache");
+  }
+}
+
+TEST_F(DialectEffectTest, MeshCachesLayEachSpriteOnItsCell) {
+  ASSERT_NE(Load("StrengthVectorEffect", ShaderFields({{"shader", "StrengthVector"}})), nullptr);
+  const int width = 4, height = 3;
+  for (const char* cache : {"QuadMeshCache", "TriangleMeshCache"}) {
+    SCOPED_TRACE(cache);
+    const bool quads = std::string(cache) == "QuadMeshCache";
+    const int per = quads ? 4 : 3;
+    const std::vector<Mesh*> meshes = MeshesOf(Grid(cache, width, height));
+    ASSERT_EQ(meshes.size(), 1u);
+    const Mesh& mesh = *meshes[0];
+    std::vector<uint32_t> triangles;
+    mesh.GetAllTriangles(triangles);
+    for (int cell = 0; cell < width * height; ++cell) {
+      const float x = float(cell % width) / width, y = float(cell / width) / height;
+      for (int k = 0; k < per; ++k) {
+        const int v = cell * per + k;
+        EXPECT_FLOAT_EQ(mesh.GetVertices()[v].x, x * 2 - 1) << cell;
+        EXPECT_FLOAT_EQ(mesh.GetVertices()[v].y, y * 2 - 1) << cell;
+        EXPECT_FLOAT_EQ(mesh.GetVertices()[v].z, 1.0f) << cell;
+        EXPECT_FLOAT_EQ(mesh.GetUV1()[v].x, x) << cell;
+        EXPECT_FLOAT_EQ(mesh.GetUV1()[v].y, y) << cell;
+        const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        EXPECT_EQ(mesh.GetUV()[v].x, corners[k][0]) << cell;
+        EXPECT_EQ(mesh.GetUV()[v].y, corners[k][1]) << cell;
+      }
+      const std::vector<int> order = quads ? std::vector<int>{0, 1, 2, 1, 2, 3} : std::vector<int>{0, 1, 2};
+      for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(int(triangles[cell * order.size() + i]), cell * per + order[i]) << cell;
+    }
+    // Cell 5 of a 4-wide grid: x 0.25, y 1 / height.
+    EXPECT_FLOAT_EQ(mesh.GetVertices()[5 * per].x, -0.5f);
+    EXPECT_FLOAT_EQ(mesh.GetVertices()[5 * per].y, 2.0f / height - 1);
+    StaticCall(cache, "DestroyCache");
+  }
+}
+
+TEST_F(DialectEffectTest, MeshCachesRebuildOnlyForAnotherShapeOrALostMeshAndDestroyWhatTheyReplace) {
+  ASSERT_NE(Load("StrengthVectorEffect", ShaderFields({{"shader", "StrengthVector"}})), nullptr);
+  StaticCall("QuadMeshCache", "DestroyCache");  // empty: nothing happens
+  MonoObject* first = Grid("QuadMeshCache", 80, 120);
+  const std::vector<Mesh*> firstMeshes = MeshesOf(first);
+  ASSERT_EQ(firstMeshes.size(), 1u);
+  const int firstID = firstMeshes[0]->GetInstanceID();
+  EXPECT_EQ(Grid("QuadMeshCache", 80, 120), first) << "the same size returns the cached array";
+  EXPECT_EQ(MeshesOf(first)[0]->GetInstanceID(), firstID);
+
+  // A rotated buffer: the same count, other cells.
+  const std::vector<Mesh*> rotated = MeshesOf(Grid("QuadMeshCache", 120, 80));
+  ASSERT_EQ(rotated.size(), 1u);
+  EXPECT_NE(rotated[0]->GetInstanceID(), firstID);
+  EXPECT_EQ(IDToPointer(firstID), nullptr) << "the replaced mesh is destroyed";
+  EXPECT_FLOAT_EQ(rotated[0]->GetUV1()[4 * 121].y, 1.0f / 80) << "cell 121 lies on the second row of 120";
+
+  // A destroyed element rebuilds every mesh.
+  std::vector<Mesh*> two = MeshesOf(Grid("QuadMeshCache", 200, 100));
+  ASSERT_EQ(two.size(), 2u);
+  const int keptID = two[1]->GetInstanceID();
+  DestroyObjectImmediate(two[0]);
+  const std::vector<Mesh*> rebuilt = MeshesOf(Grid("QuadMeshCache", 200, 100));
+  ASSERT_EQ(rebuilt.size(), 2u);
+  EXPECT_NE(rebuilt[1]->GetInstanceID(), keptID);
+  EXPECT_EQ(IDToPointer(keptID), nullptr);
+  const int lastID = rebuilt[0]->GetInstanceID();
+  StaticCall("QuadMeshCache", "DestroyCache");
+  EXPECT_EQ(IDToPointer(lastID), nullptr);
+  StaticCall("QuadMeshCache", "DestroyCache");
+}
+
+// ---- Effect drawing utility ------------------------------------------------
+
+namespace {
+const char* const kEdgeRed = "Shader \"Test/EdgeRed\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Color (1, 0, 0, 1) } } }";
+const char* const kThreeAdds =
+    "Shader \"Test/ThreeAdds\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Blend One One Color (0.25, 0, 0, 0) } "
+    "Pass { ZTest Always Cull Off ZWrite Off Blend One One Color (0.25, 0, 0, 0) } "
+    "Pass { ZTest Always Cull Off ZWrite Off Blend One One Color (0.25, 0, 0, 0) } } }";
+}  // namespace
+
+TEST_F(DialectEffectTest, DrawingUtilityQuadsCoverTheirAreaOncePerPass) {
+  // A material of the copy shader (through an effect's own preparation).
+  MonoBehaviour* copying = Load("StrengthVectorEffect", ShaderFields({{"shader", "StrengthVector"}}));
+  ASSERT_NE(copying, nullptr);
+  Frame();
+  Object* copy = FieldObject(copying, "material");
+  ASSERT_NE(copy, nullptr);
+  MonoObject* copyObject = ObjectToScriptingObject(copy);
+
+  // A source with a dark lower half and a bright upper half arrives flipped.
+  RenderTexture* source = Filled(32, 32, ColorRGBA(0.2f, 0.2f, 0.2f, 1));
+  RenderTexture::SetActive(source, -1);
+  GetGfxDevice().SetScissorRect(0, 16, 32, 16);
+  GetGfxDevice().Clear(kGfxClearColor, ColorRGBA(0.8f, 0.8f, 0.8f, 1), 1, 0);
+  GetGfxDevice().DisableScissor();
+  RenderTexture* flipped = Filled(32, 32, ColorRGBA(0, 0, 1, 1));
+  float x1 = 0, x2 = 1, y1 = 0, y2 = 1;
+  StaticCall("EffectDrawUtility", "DrawViewportQuad",
+             {&x1, &x2, &y1, &y2, ObjectToScriptingObject(source), ObjectToScriptingObject(flipped), copyObject});
+  for (int y : {0, 8, 15}) ExpectGrey(flipped, 16, y, 0.8f);
+  for (int y : {16, 24, 31}) ExpectGrey(flipped, 16, y, 0.2f);
+  for (int x : {0, 31}) ExpectGrey(flipped, x, 4, 0.8f);
+
+  // The plane at distance 1 before a 90-degree camera of aspect 2 fills its view.
+  Camera* camera = GetCamera();
+  camera->SetFov(90);
+  camera->SetAspect(2);
+  RenderTexture* plain = Filled(16, 16, ColorRGBA(0.4f, 0.6f, 0.2f, 1));
+  RenderTexture* view = Filled(64, 32, ColorRGBA(0, 0, 1, 1));
+  float distance = 1;
+  StaticCall("EffectDrawUtility", "DrawPlaneInView",
+             {&distance, ObjectToScriptingObject(plain), ObjectToScriptingObject(view), copyObject,
+              ObjectToScriptingObject(camera)});
+  for (const auto& p : std::vector<std::array<int, 2>>{{0, 0}, {63, 0}, {0, 31}, {63, 31}, {32, 16}}) {
+    const std::array<int, 4> pixel = PixelAt(view, p[0], p[1]);
+    EXPECT_NEAR(pixel[0], Stored(0.4f), 2) << p[0] << ", " << p[1];
+    EXPECT_NEAR(pixel[1], Stored(0.6f), 2) << p[0] << ", " << p[1];
+    EXPECT_NEAR(pixel[2], Stored(0.2f), 2) << p[0] << ", " << p[1];
+  }
+  TearDown();
+  SetUp();
+
+  // Three additive passes draw each quad three times; the class's frame
+  // quads are the base's.
+  for (const char* text : {kThreeAdds, kEdgeRed}) {
+    Shaders s;
+    s.fields = "\"shader\": " + Ref(300);
+    s.objects = OwnShader(300, "drawn", text);
+    s.ids = {300};
+    MonoBehaviour* probe = Load("BaseProbe", s, "", true);
+    ASSERT_NE(probe, nullptr);
+    Object* material = CallObject(probe, "CallRequireMaterial");
+    ASSERT_NE(material, nullptr);
+    if (text == kThreeAdds) {
+      RenderTexture* target = Filled(16, 16, ColorRGBA(0, 0, 0, 1));
+      RenderTexture* unused = Filled(4, 4, ColorRGBA(0, 0, 0, 1));
+      float a = 0.25f, b = 0.75f;
+      StaticCall("EffectDrawUtility", "DrawViewportQuad",
+                 {&a, &b, &a, &b, ObjectToScriptingObject(unused), ObjectToScriptingObject(target),
+                  ObjectToScriptingObject(material)});
+      EXPECT_NEAR(PixelAt(target, 8, 8)[0], Stored(0.75f), 2);
+      EXPECT_EQ(PixelAt(target, 2, 8)[0], 0);
+    } else {
+      RenderTexture* byClass = Filled(128, 64, ColorRGBA(0, 0, 1, 1));
+      RenderTexture* byBase = Filled(128, 64, ColorRGBA(0, 0, 1, 1));
+      StaticCall("EffectDrawUtility", "FrameEdgeQuads", {ObjectToScriptingObject(byClass), ObjectToScriptingObject(material)});
+      Call(probe, "CallFrameEdgeQuads", {ObjectToScriptingObject(byBase)});
+      for (int y = 0; y < 64; y += 3)
+        for (int x : {0, 1, 2, 64, 125, 126, 127}) ASSERT_EQ(PixelAt(byClass, x, y), PixelAt(byBase, x, y)) << x << ", " << y;
+      for (int x = 0; x < 128; x += 5)
+        for (int y : {0, 1, 62, 63}) ASSERT_EQ(PixelAt(byClass, x, y), PixelAt(byBase, x, y)) << x << ", " << y;
+      EXPECT_EQ(PixelAt(byClass, 0, 32)[0], 255);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+// ---- Single-pass parameter effects -----------------------------------------
+
+TEST_F(DialectEffectTest, DepthContrastPicksItsPassByModeAndBlendsTowardTheBackground) {
+  const int modes[][2] = {{0, 0}, {1, 1}, {2, 1}, {-1, 1}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE("mode " + std::to_string(m[0]));
+    recorder.watchedFloats = {"_BlendValue"};
+    recorder.watchedColors = {"_Sensitivity", "_BackgroundColor"};
+    SwitchDepthFormatOn();
+    MonoBehaviour* effect = Load("DepthContrastEffect", ShaderFields({{"shader", "DepthContrast"}}),
+                                 "\"mode\": " + std::to_string(m[0]) +
+                                     ", \"sensitivityA\": 0.3, \"sensitivityB\": 0.7, \"blend\": 0.25, "
+                                     "\"backgroundColor\": {\"r\": 1, \"g\": 0, \"b\": 0.5, \"a\": 1}");
+    ASSERT_NE(effect, nullptr);
+    Frame();
+    ASSERT_TRUE(effect->GetEnabled());
+    EXPECT_EQ(GetCamera()->GetDepthTextureMode(), 2) << "OnEnable adds the depth-and-normals bit";
+    RenderTexture* source = Filled(32, 16, ColorRGBA(0.2f, 0.6f, 0.4f, 1));
+    source->SetFilterMode(1);
+    RenderTexture* destination = Target(32, 16);
+    ASSERT_TRUE(Render(effect, source, destination));
+    ASSERT_EQ(recorder.records.size(), 1u);
+    const BlitRecord& r = recorder.records[0];
+    EXPECT_EQ(r.pass, m[1]);
+    EXPECT_EQ(r.shaderName, "Hidden/KorvoScript/DepthContrast");
+    ExpectColor(r.colors.at("_Sensitivity"), 0.3f, 0.7f, 1.0f, 0.7f);
+    ExpectColor(r.colors.at("_BackgroundColor"), 1, 0, 0.5f, 1);
+    EXPECT_FLOAT_EQ(r.floats.at("_BlendValue"), 0.25f);
+    EXPECT_EQ(source->GetSettings().m_FilterMode, 0) << "the source is left at point filtering";
+    // image x (1 - blend) + background x blend
+    const std::array<int, 4> pixel = PixelAt(destination, 16, 8);
+    EXPECT_NEAR(pixel[0], Stored(Q(0.2f) * 0.75f + 0.25f), 2);
+    EXPECT_NEAR(pixel[1], Stored(Q(0.6f) * 0.75f), 2);
+    EXPECT_NEAR(pixel[2], Stored(Q(0.4f) * 0.75f + 0.125f), 2);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(DialectEffectTest, ParameterEffectsAskForTheDepthFormatAsTheyNeed) {
+  struct Case {
+    const char* className;
+    const char* shader;
+    bool depth;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"DepthContrastEffect", "DepthContrast", false, false}, {"DepthContrastEffect", "DepthContrast", true, true},
+      {"StrengthVectorEffect", "StrengthVector", false, true}, {"FrustumFogEffect", "FrustumFog", false, false},
+      {"FrustumFogEffect", "FrustumFog", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.className) + (c.depth ? " with the depth format" : ""));
+    if (c.depth) SwitchDepthFormatOn();
+    MonoBehaviour* effect = Load(c.className, ShaderFields({{"shader", c.shader}}));
+    ASSERT_NE(effect, nullptr);
+    ConsoleCapture console;
+    Frame();
+    EXPECT_EQ(effect->GetEnabled(), c.enabled);
+    EXPECT_EQ(console.Count(kNotSupported), c.enabled ? 0 : 1) << console.Text();
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(DialectEffectTest, StrengthVectorScalesTheStrengthsByTheAspectAndCopiesFlatRegions) {
+  recorder.watchedColors = {"_AddIntensity"};
+  MonoBehaviour* effect = Load("StrengthVectorEffect", ShaderFields({{"shader", "StrengthVector"}}));
+  ASSERT_NE(effect, nullptr);
+  Frame();
+  ASSERT_TRUE(effect->GetEnabled());
+  RenderTexture* source = Filled(960, 640, ColorRGBA(0.3f, 0.5f, 0.7f, 1));
+  RenderTexture* destination = Target(960, 640);
+  ASSERT_TRUE(Render(effect, source, destination));
+  ASSERT_EQ(recorder.records.size(), 1u);
+  EXPECT_EQ(recorder.records[0].pass, -1);
+  const ColorRGBA v = recorder.records[0].colors.at("_AddIntensity");
+  EXPECT_NEAR(v.r, 0.01171875, 1e-8);
+  EXPECT_NEAR(v.g, 0.0078125, 1e-8);
+  EXPECT_NEAR(v.b, 0.01171875, 1e-8);
+  EXPECT_NEAR(v.a, 0.0078125, 1e-8);
+  const std::array<int, 4> pixel = PixelAt(destination, 480, 320);
+  EXPECT_NEAR(pixel[0], Stored(0.3f), 1);
+  EXPECT_NEAR(pixel[1], Stored(0.5f), 1);
+  EXPECT_NEAR(pixel[2], Stored(0.7f), 1);
+}
+
+// ---- Frustum-corner fog ----------------------------------------------------
+
+TEST_F(DialectEffectTest, FrustumFogHandsTheCornerRaysAndDrawsItsQuadOverTheWholeImage) {
+  SwitchDepthFormatOn();
+  MonoBehaviour* effect = Load("FrustumFogEffect", ShaderFields({{"shader", "FrustumFog"}}),
+                               "\"fogStart\": 20, \"thickness\": 50, \"heightFalloff\": 4, \"baseHeight\": 2, "
+                               "\"hazeColor\": {\"r\": 1, \"g\": 0.5, \"b\": 0, \"a\": 1}");
+  ASSERT_NE(effect, nullptr);
+  Camera* camera = GetCamera();
+  camera->SetNear(1);
+  camera->SetFar(100);
+  camera->SetFov(90);
+  camera->SetAspect(1);
+  Frame();
+  ASSERT_TRUE(effect->GetEnabled());
+  EXPECT_EQ(camera->GetDepthTextureMode() & 1, 1);
+  RenderTexture* source = Filled(32, 32, ColorRGBA(0.2f, 0.4f, 0.6f, 1));
+  RenderTexture* destination = Target(32, 32);
+  ASSERT_TRUE(Render(effect, source, destination));
+  EXPECT_FLOAT_EQ(FieldValue<float>(effect, "nearPlane"), 1);
+  EXPECT_FLOAT_EQ(FieldValue<float>(effect, "farPlane"), 100);
+  EXPECT_FLOAT_EQ(FieldValue<float>(effect, "viewAngle"), 90);
+  EXPECT_FLOAT_EQ(FieldValue<float>(effect, "viewAspect"), 1);
+
+  Material* material = static_cast<Material*>(FieldObject(effect, "material"));
+  ASSERT_NE(material, nullptr);
+  const Matrix4x4f* corners = material->GetProperties().GetMatrix(GetPropertyNameID("_FrustumCorners"));
+  ASSERT_NE(corners, nullptr);
+  // Camera at the origin looking down +z: rows top left, top right, bottom right, bottom left.
+  const float length = 100 * std::sqrt(3.0f), side = 100;
+  const float rows[4][3] = {{-side, side, side}, {side, side, side}, {side, -side, side}, {-side, -side, side}};
+  for (int row = 0; row < 4; ++row) {
+    float squared = 0;
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_NEAR(corners->Get(row, column), rows[row][column], 1e-3) << row << ", " << column;
+      squared += corners->Get(row, column) * corners->Get(row, column);
+    }
+    EXPECT_NEAR(std::sqrt(squared), length, 1e-3);
+    EXPECT_EQ(corners->Get(row, 3), 0.0f);
+  }
+  ExpectColor(material->GetColor(GetPropertyNameID("_FogDistance")), 1.0f / 20, length - 20, 0, 0);
+  EXPECT_NEAR(material->GetColor(GetPropertyNameID("_FogDistance")).g, length - 20, 1e-3);
+  ExpectColor(material->GetColor(GetPropertyNameID("_FogHeight")), 2, 0.25f, 0, 0);
+  EXPECT_FLOAT_EQ(material->GetFloat(GetPropertyNameID("_FogDensity")), 0.5f);
+  // The quad covers every texel: image x (1 - density) + fog colour x density.
+  for (const auto& p : std::vector<std::array<int, 2>>{{0, 0}, {31, 0}, {0, 31}, {31, 31}, {16, 16}}) {
+    const std::array<int, 4> pixel = PixelAt(destination, p[0], p[1]);
+    EXPECT_NEAR(pixel[0], Stored(Q(0.2f) * 0.5f + 0.5f), 2) << p[0] << ", " << p[1];
+    EXPECT_NEAR(pixel[1], Stored(Q(0.4f) * 0.5f + 0.25f), 2) << p[0] << ", " << p[1];
+    EXPECT_NEAR(pixel[2], Stored(Q(0.6f) * 0.5f), 2) << p[0] << ", " << p[1];
+  }
+
+  // The fields follow the camera; a mode past the passes is the API's pass error.
+  camera->SetFar(50);
+  camera->SetFov(60);
+  SetFieldValue<int>(effect, "mode", 7);
+  ConsoleCapture console;
+  ASSERT_TRUE(Render(effect, source, destination));
+  EXPECT_FLOAT_EQ(FieldValue<float>(effect, "farPlane"), 50);
+  EXPECT_FLOAT_EQ(FieldValue<float>(effect, "viewAngle"), 60);
+  EXPECT_EQ(console.Count("Trying to access pass 7"), 1) << console.Text();
+}
+
+// ---- Radial light shafts ---------------------------------------------------
+
+namespace {
+DialectEffectTest::Shaders ShaftsShaders() {
+  return DialectEffectTest::ShaderFields({{"shaftsShader", "RadialShafts"}, {"clearShader", "ShaftsClear"}});
+}
+}  // namespace
+
+TEST_F(DialectEffectTest, RadialShaftsSmearInWideningPassesAndCompositeByMode) {
+  struct Case {
+    std::string fields;
+    int iterationsStored;
+    int divider;
+    int composite;
+  };
+  const Case cases[] = {
+      {"", 2, 2, 0},
+      {"\"smearIterations\": 0, \"workSize\": 0", 1, 4, 0},
+      {"\"smearIterations\": 7, \"workSize\": 2, \"compositeMode\": 1", 4, 1, 4},
+      {"\"workSize\": 3, \"compositeMode\": -2", 2, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    recorder.watchedColors = {"_BlurRadius", "_LightPosition", "_ShaftsColor"};
+    recorder.watchedFloats = {"_MaskThreshold"};
+    recorder.watchedTextures = {"_SourceTex"};
+    SwitchDepthFormatOn();
+    MonoBehaviour* effect = Load("RadialShaftsEffect", ShaftsShaders(), c.fields);
+    ASSERT_NE(effect, nullptr);
+    Frame();
+    ASSERT_TRUE(effect->GetEnabled());
+    EXPECT_EQ(GetCamera()->GetDepthTextureMode() & 1, 1);
+    RenderTexture* source = Filled(96, 64, ColorRGBA(0.5f, 0.5f, 0.5f, 1));
+    RenderTexture* destination = Target(96, 64);
+    const size_t baseline = Taken();
+    ASSERT_TRUE(Render(effect, source, destination));
+    EXPECT_EQ(Taken(), baseline);
+    EXPECT_EQ(FieldValue<int>(effect, "smearIterations"), c.iterationsStored);
+    const std::vector<BlitRecord>& r = recorder.records;
+    ASSERT_EQ(r.size(), size_t(2 + 2 * c.iterationsStored));
+    EXPECT_EQ(r[0].pass, 2) << "the mask from depth";
+    EXPECT_EQ(r[0].destinationWidth, 96 / c.divider);
+    EXPECT_EQ(r[0].destinationHeight, 64 / c.divider);
+    EXPECT_FLOAT_EQ(r[0].floats.at("_MaskThreshold"), 1 - 0.75f);
+    ExpectColor(r[0].colors.at("_BlurRadius"), 2.5f, 2.5f, 0, 0);
+    // No light transform: the centre of the screen.
+    ExpectColor(r[0].colors.at("_LightPosition"), 0.5f, 0.5f, 0, 0.75f);
+    const int maskID = r[0].destinationID;
+    for (int k = 0; k < c.iterationsStored; ++k) {
+      const BlitRecord& there = r[1 + 2 * k];
+      const BlitRecord& back = r[2 + 2 * k];
+      EXPECT_EQ(there.pass, 1);
+      EXPECT_EQ(back.pass, 1);
+      EXPECT_EQ(there.sourceID, maskID);
+      EXPECT_EQ(back.destinationID, maskID);
+      EXPECT_EQ(back.sourceID, there.destinationID);
+      const float first = k == 0 ? 2.5f / 768 : 2.5f * (k * 2 * 6) / 768;
+      EXPECT_NEAR(there.colors.at("_BlurRadius").r, first, 1e-7) << k;
+      EXPECT_NEAR(back.colors.at("_BlurRadius").g, 2.5f * ((k * 2 + 1) * 6) / 768, 1e-7) << k;
+    }
+    const BlitRecord& last = r.back();
+    EXPECT_NEAR(last.colors.at("_BlurRadius").r, 2.5f * (c.iterationsStored * 2 * 6) / 768, 1e-7) << "left set after the loop";
+    EXPECT_EQ(last.pass, c.composite);
+    EXPECT_EQ(last.sourceID, source->GetInstanceID());
+    EXPECT_EQ(last.destinationID, destination->GetInstanceID());
+    EXPECT_EQ(last.textureIDs.at("_SourceTex"), maskID);
+    ExpectColor(last.colors.at("_ShaftsColor"), 1.15f, 1.15f, 1.15f, 1.15f);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(DialectEffectTest, RadialShaftsMaskTheSkyboxWithoutDepthAndClearTheMasksFrame) {
+  recorder.watchedTextures = {"_SkyTex"};
+  recorder.watchedColors = {"_ShaftsColor", "_LightPosition"};
+  // The default device has no depth format: with the default mask the effect is off.
+  {
+    MonoBehaviour* effect = Load("RadialShaftsEffect", ShaftsShaders());
+    ASSERT_NE(effect, nullptr);
+    ConsoleCapture console;
+    Frame();
+    EXPECT_FALSE(effect->GetEnabled());
+    EXPECT_EQ(console.Count(kNotSupported), 1) << console.Text();
+    TearDown();
+    SetUp();
+  }
+  recorder.watchedTextures = {"_SkyTex"};
+  recorder.watchedColors = {"_ShaftsColor", "_LightPosition"};
+  // A light transform behind the camera adds nothing.
+  const std::string light = TransformJSON(1100, 1101) + ", " +
+                            GameObjectJSON(1101, "Light", {{4, 1100}});
+  MonoBehaviour* effect = Load("RadialShaftsEffect", ShaftsShaders(),
+                               "\"maskFromDepth\": 0, \"maskThreshold\": 0.5, \"lightTransform\": " + Ref(1100), false,
+                               light, {1100, 1101});
+  ASSERT_NE(effect, nullptr);
+  Frame();
+  ASSERT_TRUE(effect->GetEnabled());
+  EXPECT_EQ(GetCamera()->GetDepthTextureMode() & 1, 0);
+  // A skybox of one bright grey.
+  Material* skyMaterial = Material::CreateMaterialFromShaderText(
+      "Shader \"Test/GreySky\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Color (0.9, 0.9, 0.9, 1) } } }", 4);
+  ASSERT_NE(skyMaterial, nullptr);
+  Skybox* skybox = static_cast<Skybox*>(AddComponent(GetCamera()->GetGameObject(), ClassID(Skybox)));
+  ASSERT_NE(skybox, nullptr);
+  skybox->SetMaterial(skyMaterial);
+  Transform* lightTransform = static_cast<Transform*>(FieldObject(effect, "lightTransform"));
+  ASSERT_NE(lightTransform, nullptr);
+  lightTransform->SetPosition(Vector3f(0, 0, -10));
+  RenderTexture* source = Filled(64, 32, ColorRGBA(0.9f, 0.9f, 0.9f, 1));
+  RenderTexture* destination = Target(64, 32);
+  const size_t baseline = Taken();
+  ASSERT_TRUE(Render(effect, source, destination));
+  EXPECT_EQ(Taken(), baseline) << "the skybox texture is given back";
+  const std::vector<BlitRecord>& r = recorder.records;
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_EQ(r[0].pass, 3);
+  const Object* sky = IDToPointer(r[0].textureIDs.at("_SkyTex"));
+  ASSERT_NE(sky, nullptr);
+  EXPECT_EQ(static_cast<const RenderTexture*>(sky)->GetWidth(), 64) << "a full-size skybox render";
+  EXPECT_EQ(static_cast<const RenderTexture*>(sky)->GetHeight(), 32);
+  EXPECT_LT(r[0].colors.at("_LightPosition").b, 0);
+  ExpectColor(r.back().colors.at("_ShaftsColor"), 0, 0, 0, 0);
+  // The composite adds nothing: the image comes through as it was.
+  ExpectGrey(destination, 32, 16, 0.9f);
+  // The mask's outer texels were drawn over by the clear material before the smear.
+  // The mask's outer texels were drawn over by the clear material before the
+  // smear (whose passes copy); inside lies the skybox less the threshold.
+  RenderTexture* mask = static_cast<RenderTexture*>(IDToPointer(r[0].destinationID));
+  ASSERT_NE(mask, nullptr);
+  const int skyGrey = PixelAt(const_cast<RenderTexture*>(static_cast<const RenderTexture*>(sky)), 32, 16)[0];
+  EXPECT_NEAR(skyGrey, Stored(0.9f), 2) << "the skybox fills its render";
+  EXPECT_NEAR(PixelAt(mask, 16, 8)[0], std::max(0, skyGrey - Stored(0.5f)), 2);
+  for (const auto& p : std::vector<std::array<int, 2>>{{0, 8}, {31, 8}, {16, 0}, {16, 15}})
+    EXPECT_EQ(PixelAt(mask, p[0], p[1])[0], 0) << p[0] << ", " << p[1];
 }
