@@ -1576,3 +1576,96 @@ TEST_F(DialectEffectTest, RadialShaftsMaskTheSkyboxWithoutDepthAndClearTheMasksF
   for (const auto& p : std::vector<std::array<int, 2>>{{0, 8}, {31, 8}, {16, 0}, {16, 15}})
     EXPECT_EQ(PixelAt(mask, p[0], p[1])[0], 0) << p[0] << ", " << p[1];
 }
+
+// ---- Simple depth of field -------------------------------------------------
+
+TEST_F(DialectEffectTest, SimpleFocusBuildsTheLayersAndCompositesThem) {
+  struct Case {
+    std::string fields;
+    int reduceStored, blurStored;
+    bool nearLayer;
+    int composite;
+  };
+  const Case cases[] = {
+      {"", 2, 2, true, 1},
+      {"\"reduceBy\": 0, \"blurPasses\": -1, \"nearLayerOn\": 0", 1, 0, false, 1},
+      {"\"reduceBy\": 9, \"blurPasses\": 5, \"nearPasses\": 1, \"debugView\": 1", 4, 4, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    recorder.watchedColors = {"_FocusCurve", "_Offsets"};
+    recorder.watchedTextures = {"_ForegroundTex", "_BackgroundTex"};
+    SwitchDepthFormatOn();
+    MonoBehaviour* effect = Load("SimpleFocusEffect", ShaderFields({{"shader", "SimpleFocus"}}), c.fields);
+    ASSERT_NE(effect, nullptr);
+    GetCamera()->SetNear(0.5f);
+    GetCamera()->SetFar(100);
+    Frame();
+    ASSERT_TRUE(effect->GetEnabled());
+    EXPECT_EQ(GetCamera()->GetDepthTextureMode() & 1, 1);
+    RenderTexture* source = Filled(96, 64, ColorRGBA(0.3f, 0.6f, 0.9f, 1));
+    RenderTexture* destination = Target(96, 64);
+    const size_t baseline = Taken();
+    ASSERT_TRUE(Render(effect, source, destination));
+    EXPECT_EQ(Taken(), baseline) << "the four temporaries are given back";
+    EXPECT_EQ(FieldValue<int>(effect, "reduceBy"), c.reduceStored);
+    EXPECT_EQ(FieldValue<int>(effect, "blurPasses"), c.blurStored);
+    // The focal plane 30 ahead, between the planes: the edges stay at 0 and 1.
+    EXPECT_FLOAT_EQ(FieldValue<float>(effect, "focusDepthFraction"), 0.3f);
+    EXPECT_EQ(FieldValue<float>(effect, "nearEdge"), 0.0f);
+    EXPECT_EQ(FieldValue<float>(effect, "farEdge"), 1.0f);
+    const std::vector<BlitRecord>& r = recorder.records;
+    const int nearPasses = FieldValue<int>(effect, "nearPasses");
+    const size_t nearBlits = c.nearLayer ? 3 + 2 * nearPasses : 0;
+    ASSERT_EQ(r.size(), nearBlits + 3 + 2 * c.blurStored);
+    ExpectColor(r[0].colors.at("_FocusCurve"), 0, 0.3f, 1, 1.65f * 0.3f);
+    const float aspect = 96.0f / 64.0f, b = 1.0f / 512;
+    if (c.nearLayer) {
+      EXPECT_EQ(r[0].pass, 0);
+      EXPECT_EQ(r[1].shaderName, kCopy);
+      EXPECT_EQ(r[1].destinationWidth, 96 / c.reduceStored);
+      for (int i = 0; i < nearPasses; ++i) {
+        EXPECT_EQ(r[2 + 2 * i].pass, 3);
+        ExpectColor(r[2 + 2 * i].colors.at("_Offsets"), 0, 1.5f * 0.75f * b, 0, 0);
+        ExpectColor(r[3 + 2 * i].colors.at("_Offsets"), 1.5f * 0.75f / aspect * b, 0, 0, 0);
+      }
+      EXPECT_EQ(r[nearBlits - 1].pass, 7);
+      EXPECT_EQ(r[nearBlits - 1].destinationWidth, 96);
+    }
+    const BlitRecord& background = r[nearBlits];
+    EXPECT_EQ(background.pass, 5);
+    EXPECT_EQ(background.sourceID, source->GetInstanceID());
+    const int full1 = background.destinationID;
+    const int layer = background.textureIDs.at("_ForegroundTex");
+    EXPECT_NE(layer, full1) << "pass 5 never reads its own target";
+    if (c.nearLayer) {
+      EXPECT_EQ(layer, r[nearBlits - 1].destinationID);
+    } else {
+      RenderTexture* black = static_cast<RenderTexture*>(IDToPointer(layer));
+      ASSERT_NE(black, nullptr);
+      EXPECT_EQ(black->GetWidth(), 96);
+      EXPECT_EQ(PixelAt(black, 48, 32), (std::array<int, 4>{0, 0, 0, 0}));
+    }
+    const BlitRecord& reduced = r[nearBlits + 1];
+    EXPECT_EQ(reduced.shaderName, kCopy);
+    EXPECT_EQ(reduced.destinationWidth, 96 / c.reduceStored);
+    EXPECT_EQ(reduced.destinationHeight, 64 / c.reduceStored);
+    for (int i = 0; i < c.blurStored; ++i) {
+      EXPECT_EQ(r[nearBlits + 2 + 2 * i].pass, 6);
+      ExpectColor(r[nearBlits + 2 + 2 * i].colors.at("_Offsets"), 0, 1.5f * b, 0, 0);
+      ExpectColor(r[nearBlits + 3 + 2 * i].colors.at("_Offsets"), 1.5f / aspect * b, 0, 0, 0);
+    }
+    const BlitRecord& composite = r.back();
+    EXPECT_EQ(composite.pass, c.composite);
+    EXPECT_EQ(composite.destinationID, destination->GetInstanceID());
+    EXPECT_EQ(composite.textureIDs.at("_ForegroundTex"), full1);
+    // With no blur rounds the background is the reduced copy itself.
+    EXPECT_EQ(composite.textureIDs.at("_BackgroundTex"), reduced.destinationID);
+    const std::array<int, 4> pixel = PixelAt(destination, 48, 32);
+    EXPECT_NEAR(pixel[0], Stored(0.3f), 1);
+    EXPECT_NEAR(pixel[1], Stored(0.6f), 1);
+    EXPECT_NEAR(pixel[2], Stored(0.9f), 1);
+    TearDown();
+    SetUp();
+  }
+}
