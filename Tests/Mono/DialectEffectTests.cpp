@@ -1669,3 +1669,278 @@ TEST_F(DialectEffectTest, SimpleFocusBuildsTheLayersAndCompositesThem) {
     SetUp();
   }
 }
+
+// ---- Depth of field with bokeh ---------------------------------------------
+
+namespace {
+const char* const kFocusMain = "Hidden/KorvoScript/FocusMain";
+const char* const kFocusBlur = "Hidden/KorvoScript/FocusBlur";
+}  // namespace
+
+class FocusBlurTest : public DialectEffectTest {
+ protected:
+  // The sprite shader from its file, or from shader text when it is one.
+  static Shaders FocusShaders(const std::string& sprite = "FocusSprite") {
+    const bool text = sprite.find('{') != std::string::npos;
+    Shaders s = ShaderFields(
+        {{"blurShader", "FocusBlur"}, {"mainShader", "FocusMain"}, {"spriteShader", text ? "" : sprite}});
+    if (text) {
+      s.fields += ", \"spriteShader\": " + Ref(302);
+      s.objects += ", " + OwnShader(302, "sprite", sprite);
+      s.ids.push_back(302);
+    }
+    return s;
+  }
+  MonoBehaviour* LoadFocus(const std::string& fields, const std::string& sprite = "FocusSprite") {
+    recorder.watchedColors = {"_Offsets", "_CurveParams", "_TexelSize", "_FlareThreshold", "_BokehScale"};
+    recorder.watchedFloats = {"_ForegroundExtrude", "_CompositeIntensity"};
+    recorder.watchedTextures = {"_LowTex", "_MediumTex", "_DefocusTex", "_ForegroundTex"};
+    SwitchDepthFormatOn();
+    MonoBehaviour* effect = Load("FocusBlurEffect", FocusShaders(sprite), fields);
+    if (!effect) return nullptr;
+    GetCamera()->SetNear(0.5f);
+    GetCamera()->SetFar(100);
+    Frame();
+    EXPECT_TRUE(effect->GetEnabled());
+    return effect;
+  }
+  // One step over a 96 x 64 source; the temporaries all given back.
+  bool Step(MonoBehaviour* effect) {
+    source = Filled(96, 64, ColorRGBA(0.4f, 0.5f, 0.6f, 1));
+    destination = Target(96, 64);
+    const size_t baseline = Taken();
+    const bool ran = Render(effect, source, destination);
+    EXPECT_EQ(Taken(), baseline) << "every temporary is released";
+    return ran;
+  }
+  RenderTexture* source = nullptr;
+  RenderTexture* destination = nullptr;
+};
+
+TEST_F(FocusBlurTest, TheBackgroundPathBlursReducedCopiesAtTheQualitysSizes) {
+  const int dividers[5][2] = {{1, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 4}};
+  for (int quality = 0; quality < 5; ++quality) {
+    SCOPED_TRACE("quality " + std::to_string(quality));
+    MonoBehaviour* effect = LoadFocus("\"qualityLevel\": " + std::to_string(quality));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(Step(effect));
+    const std::vector<BlitRecord>& r = recorder.records;
+    ASSERT_EQ(r.size(), 12u);
+    // Pass 3 draws into a temporary of the source's size, copied back.
+    EXPECT_EQ(r[0].pass, 3);
+    EXPECT_EQ(r[0].sourceID, source->GetInstanceID());
+    EXPECT_NE(r[0].destinationID, source->GetInstanceID());
+    EXPECT_EQ(r[0].destinationWidth, 96);
+    EXPECT_EQ(r[1].shaderName, kCopy);
+    EXPECT_EQ(r[1].sourceID, r[0].destinationID);
+    EXPECT_EQ(r[1].destinationID, source->GetInstanceID());
+    EXPECT_EQ(PixelAt(source, 48, 32)[3], 0) << "the source holds the blur information afterwards";
+    const int mid = 96 / dividers[quality][0], low = 96 / dividers[quality][1];
+    EXPECT_EQ(r[2].pass, 6);
+    EXPECT_EQ(r[2].destinationWidth, mid);
+    ExpectColor(r[2].colors.at("_TexelSize"), 1.0f / mid, 1.0f / (64 / dividers[quality][0]), 0, 0);
+    EXPECT_EQ(r[3].pass, 4);
+    EXPECT_EQ(r[4].pass, 4);
+    EXPECT_EQ(r[4].destinationID, r[2].destinationID);
+    EXPECT_EQ(r[5].pass, 6);
+    EXPECT_EQ(r[5].destinationWidth, low);
+    for (int i = 6; i < 10; ++i) EXPECT_EQ(r[i].pass, 0);
+    EXPECT_EQ(r[10].shaderName, kFocusBlur);
+    EXPECT_EQ(r[10].pass, 3);
+    EXPECT_EQ(r[10].sourceID, 0) << "the defocus pass has no source";
+    EXPECT_EQ(r[10].textureIDs.at("_LowTex"), r[5].destinationID);
+    EXPECT_EQ(r[10].textureIDs.at("_MediumTex"), r[2].destinationID);
+    EXPECT_EQ(r[11].pass, 0);
+    EXPECT_EQ(r[11].shaderName, kFocusMain);
+    EXPECT_EQ(r[11].destinationID, destination->GetInstanceID());
+    EXPECT_EQ(r[11].textureIDs.at("_DefocusTex"), r[10].destinationID);
+    EXPECT_EQ(source->GetSettings().m_FilterMode, 1);
+    EXPECT_EQ(FieldObject(effect, "midBuffer"), nullptr) << "no temporary is held between steps";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(FocusBlurTest, BlurRoundsAreSeparableHexagonalOrBoth) {
+  const float b = 1.0f / 512, a = 96.0f / 64.0f, s = 1.75f;
+  struct Case {
+    int iterations;
+    std::vector<std::array<float, 2>> offsets;
+  };
+  const Case cases[] = {
+      {1, {{0, s * b}, {s / a * b, 0}}},
+      {2, {{0, s * b}, {s / a * b, 0}, {s / a * b, s * b}, {s / a * b, -s * b}}},
+      {3, {{0, s * b}, {s / a * b, 0}, {s / a * b, s * b}, {s / a * b, -s * b}, {0, s * b}, {s / a * b, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("iterations " + std::to_string(c.iterations));
+    MonoBehaviour* effect = LoadFocus("\"blurPasses\": " + std::to_string(c.iterations));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(Step(effect));
+    const std::vector<BlitRecord>& r = recorder.records;
+    ASSERT_EQ(r.size(), 8 + c.offsets.size());
+    const int low = r[5].destinationID;
+    for (size_t i = 0; i < c.offsets.size(); ++i) {
+      const BlitRecord& blit = r[6 + i];
+      EXPECT_EQ(blit.pass, 0);
+      EXPECT_FLOAT_EQ(blit.colors.at("_Offsets").r, c.offsets[i][0]) << i;
+      EXPECT_FLOAT_EQ(blit.colors.at("_Offsets").g, c.offsets[i][1]) << i;
+      // Odd blits land in the buffer, even ones in the scratch texture.
+      EXPECT_EQ(blit.destinationID == low, i % 2 == 1) << i;
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(FocusBlurTest, TheFocusAndTheCurveFollowTheModeTheAnchorAndTheForegroundTest) {
+  struct Case {
+    std::string fields;
+    bool anchor;
+    float fraction;
+    std::array<float, 4> curve;
+    bool foreground;
+  };
+  const float fraction5 = 4.5f / 99.5f;
+  const Case cases[] = {
+      {"\"focusDistance\": 5, \"falloff\": 0.5, \"sharpZone\": 9.95", false, fraction5,
+       {1 / (fraction5 * 0.5f), 1 / (fraction5 * 0.5f), 0.05f, fraction5}, false},
+      {"\"distanceMode\": 0, \"focusDistanceExplicit\": 20, \"nearEdge\": 0.3, \"farEdge\": 0.7", false,
+       19.5f / 99.5f, {0.3f, 0.7f, 0, 19.5f / 99.5f}, false},
+      // The anchor moves the focus; the foreground test still reads focusDistance.
+      {"\"sidesMode\": 2, \"focusDistance\": 0.5", true, 0.1f, {1 / 0.05f, 1 / 0.05f, 0, 0.1f}, false},
+      {"\"sidesMode\": 2, \"focusDistance\": 3", true, 0.1f, {1 / 0.05f, 1 / 0.05f, 0, 0.1f}, true},
+      {"\"sidesMode\": 2, \"focusDistance\": 0.4", false, -0.1f / 99.5f, {0, 0, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields + (c.anchor ? " with an anchor" : ""));
+    std::string fields = c.fields;
+    std::string extra;
+    std::vector<int> ids;
+    if (c.anchor) {
+      fields += ", \"focusAnchor\": " + Ref(1100);
+      extra = TransformJSON(1100, 1101) + ", " + GameObjectJSON(1101, "Focus", {{4, 1100}});
+      ids = {1100, 1101};
+    }
+    recorder.watchedColors = {"_CurveParams"};
+    recorder.watchedTextures = {"_ForegroundTex"};
+    SwitchDepthFormatOn();
+    MonoBehaviour* effect = Load("FocusBlurEffect", FocusShaders(), fields, false, extra, ids);
+    ASSERT_NE(effect, nullptr);
+    GetCamera()->SetNear(0.5f);
+    GetCamera()->SetFar(100);
+    if (c.anchor) static_cast<Transform*>(FieldObject(effect, "focusAnchor"))->SetPosition(Vector3f(0, 0, 10));
+    Frame();
+    ASSERT_TRUE(Step(effect));
+    EXPECT_NEAR(FieldValue<float>(effect, "focusDepthFraction"), c.fraction, 1e-6);
+    const std::vector<BlitRecord>& r = recorder.records;
+    if (c.curve[0] != 0 || c.curve[1] != 0) {
+      const ColorRGBA curve = r[0].colors.at("_CurveParams");
+      EXPECT_NEAR(curve.r, c.curve[0], 1e-3);
+      EXPECT_NEAR(curve.g, c.curve[1], 1e-3);
+      EXPECT_NEAR(curve.b, c.curve[2], 1e-6);
+      EXPECT_NEAR(curve.a, c.curve[3], 1e-6);
+    }
+    // The foreground adds its layer, pass 5, a reduction, two near blurs,
+    // the near blur rounds into the low buffer, a copy and the composite.
+    ASSERT_EQ(r.size(), c.foreground ? 12u + 10u : 12u);
+    if (c.foreground) {
+      EXPECT_NE(r[11].destinationID, destination->GetInstanceID()) << "the background goes to the near layer";
+      EXPECT_EQ(r[12].pass, 5);
+      EXPECT_EQ(r[12].sourceID, r[11].destinationID);
+      EXPECT_EQ(r[12].destinationID, source->GetInstanceID());
+      for (int i : {14, 15}) EXPECT_EQ(r[i].pass, 2);
+      for (int i : {16, 17, 18, 19}) EXPECT_EQ(r[i].pass, 1);
+      EXPECT_EQ(r[20].shaderName, kCopy);
+      EXPECT_EQ(r.back().pass, 4);
+      EXPECT_EQ(r.back().destinationID, destination->GetInstanceID());
+      EXPECT_EQ(r.back().textureIDs.at("_ForegroundTex"), r[20].destinationID);
+    } else {
+      EXPECT_EQ(r.back().destinationID, destination->GetInstanceID());
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(FocusBlurTest, SettingsAreMendedAndUnsupportedSpritesStayOff) {
+  MonoBehaviour* effect = LoadFocus("\"falloff\": -1, \"spritesOn\": 1", kUnsupportedText);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_TRUE(Step(effect));
+  EXPECT_EQ(FieldValue<float>(effect, "falloff"), 0.0f);
+  EXPECT_FALSE(FieldValue<mono_bool>(effect, "spritesSupported"));
+  EXPECT_FALSE(FieldValue<mono_bool>(effect, "spritesOn"));
+  EXPECT_EQ(recorder.records.size(), 12u) << "no sprite passes";
+  SetFieldValue<mono_bool>(effect, "spritesOn", true);
+  ASSERT_TRUE(Step(effect));
+  EXPECT_FALSE(FieldValue<mono_bool>(effect, "spritesOn"));
+  TearDown();
+  SetUp();
+
+  // On the default device (no depth format) the effect is off from Start.
+  MonoBehaviour* plain = Load("FocusBlurEffect", FocusShaders());
+  ASSERT_NE(plain, nullptr);
+  ConsoleCapture console;
+  Frame();
+  EXPECT_FALSE(plain->GetEnabled());
+  EXPECT_EQ(console.Count(kNotSupported), 1) << console.Text();
+}
+
+TEST_F(FocusBlurTest, SpritesAreDrawnFromTheCachedMeshesAndAddedOntoTheirTarget) {
+  for (const int reduce : {2, 0}) {
+    SCOPED_TRACE("spriteReduce " + std::to_string(reduce));
+    MonoBehaviour* effect = LoadFocus("\"spritesOn\": 1, \"spriteReduce\": " + std::to_string(reduce));
+    ASSERT_NE(effect, nullptr);
+    GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
+    stats.ResetFrame();
+    ASSERT_TRUE(Step(effect));
+    const std::vector<BlitRecord>& r = recorder.records;
+    // Sprite buffers at 1 / (4 x reduce), a reduction below 1 counting as 1.
+    const int divider = 4 * std::max(reduce, 1);
+    const int bw = 96 / divider, bh = 64 / divider;
+    ASSERT_EQ(r.size(), 14u);
+    EXPECT_EQ(r[5].pass, 11);
+    EXPECT_EQ(r[5].destinationWidth, bw);
+    EXPECT_EQ(r[5].destinationHeight, bh);
+    ExpectColor(r[5].colors.at("_FlareThreshold"), 0.1f, 0.55f, 0.95f, 0);
+    EXPECT_EQ(r[6].pass, 10);
+    const float b = 1.0f / 512, s = 1.75f * 2;
+    EXPECT_FLOAT_EQ(r[7].colors.at("_Offsets").g, s * b) << "the sprites' blur is twice as wide";
+    EXPECT_EQ(r[11].pass, 3);
+    const BlitRecord& sprites = r[12];
+    EXPECT_EQ(sprites.pass, 8);
+    EXPECT_EQ(sprites.shaderName, kFocusMain);
+    EXPECT_EQ(sprites.destinationID, r[11].destinationID) << "added onto the defocus buffer";
+    EXPECT_EQ(sprites.sourceWidth, bw);
+    EXPECT_NE(sprites.sourceID, r[5].destinationID) << "drawn through the scratch buffer";
+    // The sprite material's values.
+    Material* spriteMaterial = static_cast<Material*>(FieldObject(effect, "spriteMaterial"));
+    ASSERT_NE(spriteMaterial, nullptr);
+    const float size = 2.0f / bw + 2.4f * 1.75f * 2.0f / 512, aspect = float(bw) / bh;
+    const ColorRGBA scale = spriteMaterial->GetColor(GetPropertyNameID("_BokehScale"));
+    EXPECT_FLOAT_EQ(scale.r, size);
+    EXPECT_FLOAT_EQ(scale.g, size * aspect);
+    EXPECT_FLOAT_EQ(scale.b, 0.5f);
+    EXPECT_FLOAT_EQ(scale.a, 0.5f * aspect);
+    EXPECT_FLOAT_EQ(spriteMaterial->GetFloat(GetPropertyNameID("_CompositeIntensity")), 0.15f);
+    Texture* spots = spriteMaterial->GetTexture(GetPropertyNameID("_BokehSource"));
+    ASSERT_NE(spots, nullptr);
+    EXPECT_EQ(spots->GetInstanceID(), r[5].destinationID);
+    EXPECT_EQ(spots->GetSettings().m_FilterMode, 1) << "bilinear again after the draw";
+    // The scratch is cleared and the degenerate sprites add nothing to it.
+    RenderTexture* scratch = static_cast<RenderTexture*>(IDToPointer(sprites.sourceID));
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(PixelAt(scratch, bw / 2, bh / 2), (std::array<int, 4>{0, 0, 0, 0}));
+    // One mesh of bw x bh sprites drawn: its vertices on top of the blits' quads.
+    EXPECT_GE(stats.GetDraw().vertices, bw * bh * 4);
+    MonoObject* valid = StaticCall("QuadMeshCache", "CacheIsValid");
+    ASSERT_NE(valid, nullptr);
+    EXPECT_TRUE(*static_cast<mono_bool*>(mono_object_unbox(valid)));
+    // Disabling the effect empties the shared cache.
+    effect->SetEnabled(false);
+    valid = StaticCall("QuadMeshCache", "CacheIsValid");
+    EXPECT_FALSE(*static_cast<mono_bool*>(mono_object_unbox(valid)));
+    TearDown();
+    SetUp();
+  }
+}
