@@ -1,9 +1,12 @@
 // The image effects of the script dialect's first-pass module on the
 // headless device with the blit recorder: the filter-effect base (materials,
 // support checks, virtual dispatch, the frame quads), the mode switch, the
-// glow with flares, the curve grading and the three blur-and-composite
-// effects; blit sequences, temporaries, property values, and flat regions
-// read back against the colours the shaders' combiner equations give.
+// glow with flares, the curve grading, the three blur-and-composite
+// effects, the sprite mesh caches, the drawing utility, the parameter
+// effects, the fog, the light shafts and both depths of field; blit
+// sequences, temporaries, property values, mesh arrays against their
+// formulas, and flat regions read back against the colours the shaders'
+// combiner equations give.
 #include <gtest/gtest.h>
 
 #include <array>
