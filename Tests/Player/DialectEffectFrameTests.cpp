@@ -35,10 +35,15 @@ std::string Script(int pathID, const std::string& name, const std::string& nameS
 
 // A bundle description: the square painter and the effect (its shader
 // fields from path id 300 on) on one camera.
+// A probe effect comes from the probes' assembly; extra camera components
+// (class id, path id) and their objects may follow.
 std::string Description(const std::string& effect, const std::vector<std::pair<std::string, std::string>>& shaders,
-                        const std::string& fields) {
+                        const std::string& fields, bool probe = false, const std::string& extraComponents = "",
+                        const std::string& extraObjects = "") {
   std::string objects = Script(90, "SquarePainter", "KorvoDialectEffectTests", "KorvoDialectEffectProbes.dll") + ", " +
-                        Script(91, effect, "", "Assembly-KorvoScript-firstpass.dll");
+                        (probe ? Script(91, effect, "KorvoDialectEffectTests", "KorvoDialectEffectProbes.dll")
+                               : Script(91, effect, "", "Assembly-KorvoScript-firstpass.dll"));
+  if (!extraObjects.empty()) objects += ", " + extraObjects;
   std::string effectFields;
   int id = 300;
   for (const auto& [field, file] : shaders) {
@@ -50,7 +55,8 @@ std::string Description(const std::string& effect, const std::vector<std::pair<s
   const std::string grey = std::to_string(kSquare);
   objects += ", {\"class\": \"GameObject\", \"pathID\": 120, \"fields\": {\"m_Name\": \"Camera\", \"m_IsActive\": 1, "
              "\"m_Component\": [{\"first\": 4, \"second\": " + Ref(121) + "}, {\"first\": 20, \"second\": " + Ref(122) +
-             "}, {\"first\": 114, \"second\": " + Ref(123) + "}, {\"first\": 114, \"second\": " + Ref(124) + "}]}}" +
+             "}, {\"first\": 114, \"second\": " + Ref(123) + "}, {\"first\": 114, \"second\": " + Ref(124) + "}" +
+             extraComponents + "]}}" +
              ", {\"class\": \"Transform\", \"pathID\": 121, \"fields\": {\"m_GameObject\": " + Ref(120) +
              ", \"m_LocalScale\": {\"x\": 1, \"y\": 1, \"z\": 1}}}" +
              ", {\"class\": \"Camera\", \"pathID\": 122, \"fields\": {\"m_GameObject\": " + Ref(120) +
@@ -74,6 +80,14 @@ std::string Description(const std::string& effect, const std::vector<std::pair<s
          "/Tools/BundleBuilder/resources/Internal-BlitCopy.shader\"}]}}";
 }
 
+// A skybox that fills the view with one grey.
+std::string SkyShaderFile() {
+  const std::string path = TestTemporaryPath("grey-sky.shader");
+  std::ofstream(path) << "Shader \"Test/GreySky\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off "
+                         "Color (0.5, 0.5, 0.5, 1) } } }";
+  return path;
+}
+
 struct Case {
   const char* name;
   std::string effect;
@@ -82,6 +96,8 @@ struct Case {
   // The shaders' equation per channel over a flat region of grey c.
   std::function<float(float c, int channel)> colour;
   bool unsupported = false;
+  bool probe = false;
+  std::string extraComponents = "", extraObjects = "";
 };
 
 const std::vector<std::pair<std::string, std::string>> kModeShaders = {
@@ -123,6 +139,32 @@ TEST(DialectEffectFrames, FlatRegionsOfEachEffectFollowItsShadersEquations) {
        "",
        [](float c, int) { return c; },
        true},
+      {"strength-vector", "StrengthVectorEffect", {{"shader", "StrengthVector"}}, "", [](float c, int) { return c; }},
+      {"depth-contrast", "DepthContrastEffect", {{"shader", "DepthContrast"}}, "", [](float c, int) { return c; }, true},
+      {"frustum-fog", "FrustumFogEffect", {{"shader", "FrustumFog"}}, "", [](float c, int) { return c; }, true},
+      {"simple-focus", "SimpleFocusEffect", {{"shader", "SimpleFocus"}}, "", [](float c, int) { return c; }, true},
+      {"focus-blur",
+       "FocusBlurEffect",
+       {{"blurShader", "FocusBlur"}, {"mainShader", "FocusMain"}, {"spriteShader", "FocusSprite"}},
+       "\"spritesOn\": 1",
+       [](float c, int) { return c; },
+       true},
+      {"radial-shafts-depth", "RadialShaftsEffect", {{"shaftsShader", "RadialShafts"}, {"clearShader", "ShaftsClear"}},
+       "", [](float c, int) { return c; }, true},
+      // Under a skybox of grey 0.5: image + (sky - (1 - 0.75)) x tint 1.15.
+      {"radial-shafts-sky",
+       "RadialShaftsEffect",
+       {{"shaftsShader", "RadialShafts"}, {"clearShader", "ShaftsClear"}},
+       "\"maskFromDepth\": 0",
+       [](float c, int) { return c + Q(Q(0.5f) - 0.25f) * 1.15f; },
+       false,
+       false,
+       ", {\"first\": 45, \"second\": " + Ref(125) + "}",
+       "{\"class\": \"Skybox\", \"pathID\": 125, \"fields\": {\"m_GameObject\": " + Ref(120) +
+           ", \"m_Enabled\": 1, \"m_CustomSkybox\": " + Ref(126) + "}}, {\"class\": \"Material\", \"pathID\": 126, "
+           "\"fields\": {\"m_Name\": \"Grey sky\", \"m_Shader\": " + Ref(127) + "}}, {\"class\": \"Shader\", "
+           "\"pathID\": 127, \"shaderFile\": \"" + SkyShaderFile() + "\"}"},
+      {"draw-utility", "DrawUtilityProbe", {}, "", [](float c, int) { return Q(c * 0.5f); }, false, true},
       {"depth-overlay",
        "DepthOverlayBlurEffect",
        {{"blurShader", "OffsetBlur"}, {"depthShader", "DepthOverlayPass"}, {"compositeShader", "DepthOverlayComposite"}},
@@ -133,7 +175,7 @@ TEST(DialectEffectFrames, FlatRegionsOfEachEffectFollowItsShadersEquations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string description = TestTemporaryPath(std::string("dialect-") + c.name + ".json");
-    std::ofstream(description) << Description(c.effect, c.shaders, c.fields);
+    std::ofstream(description) << Description(c.effect, c.shaders, c.fields, c.probe, c.extraComponents, c.extraObjects);
     const std::string bundle = TestTemporaryPath(std::string("dialect-frames-") + c.name);
     const std::string command =
         std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + description + "' '" + bundle + "' 2>&1";
