@@ -25,13 +25,16 @@
 #include "Platform/Shell/LocationManager.h"
 #include "Platform/Shell/MainScreen.h"
 #include "Platform/Shell/MotionManager.h"
+#include "Platform/Social/LocalSocial.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/NativeMessageQueue.h"
 #include "PlatformDependent/iPhonePlayer/PlatformShell.h"
 #include "Runtime/Export/ScriptRandom.h"
 #include "Runtime/ExportGenerated/StartupRegistration.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Network/NetworkScript.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace {
 
@@ -148,6 +151,16 @@ int main(int argc, char** argv) {
     audio.fixedStepSeconds = options.fixedFps > 0 ? 1.0 / options.fixedFps : 0.0;
     audiokit::SetOutputOptions(audio);
   }
+  // The social plug-ins' stand-in: its store in the product's data folder,
+  // the catalogue from the bundle, answers through the plug-in message queue.
+  static social::LocalSocial socialKit(social::LocalSocial::Services{
+      [&platform] { return platform.GetDataFolder(); }, options.bundlePath + "/Data/SocialCatalogue.json",
+      [](const std::string& object, const std::string& method, const std::string& argument) {
+        KorvoSendMessage(object.c_str(), method.c_str(), argument.c_str());
+      },
+      [](const std::string& line) { ReportLogMessageString(line, 0, "Platform/Social", 0, kLog); },
+      [](const std::string& error) { ReportLogMessageString(error, 0, "Platform/Social", 0, kError); }});
+  social::InstallSocial(&socialKit);
   // The physics kit over Bullet, before the engine's classes start it.
   static physkit::BulletPhysicsKit physicsKit;
   InstallPhysicsKit(&physicsKit);

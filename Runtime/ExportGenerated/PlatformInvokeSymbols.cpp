@@ -2,10 +2,12 @@
 // ([DllImport("__Internal")]): the social plug-ins' Game Center, Facebook and
 // Twitter bindings and the augmented-reality kit's engine wrapper. The
 // runtime binds each to the symbol of its name that the player executable
-// exports. The kits behind them are not part of this player yet: each
-// function reports once that its kit is absent and answers a neutral value
-// (false, 0, an empty string). Arguments are never logged: some carry
-// credentials. Generated from the symbol list; keep the order.
+// exports. The Game Center and Facebook entries are the social kit's
+// (Platform/Social/SocialEntryPoints.h). The kits behind the others are not
+// part of this player yet: each function reports once that its kit is absent
+// and answers a neutral value (false, 0, an empty string). Arguments are
+// never logged: some carry credentials. Generated from the symbol list; keep
+// the order.
 #include "Runtime/ExportGenerated/PlatformInvokeSymbols.h"
 
 #include <cstdint>
@@ -15,12 +17,11 @@
 #include <set>
 #include <string>
 
+#include "Platform/Social/SocialEntryPoints.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace {
 
-const char* const kGameCenterKit = "Game Center";
-const char* const kFacebookKit = "Facebook";
 const char* const kTwitterKit = "Twitter";
 const char* const kARKit = "augmented-reality";
 
@@ -43,200 +44,6 @@ char* NeutralString() { return static_cast<char*>(std::calloc(1, 1)); }
 }  // namespace
 
 extern "C" {
-
-// Game Center.
-KORVO_EXPORT bool _gameCenterIsGameCenterAvailable(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterIsGameCenterAvailable");
-  return false;
-}
-KORVO_EXPORT void _gameCenterAuthenticateLocalPlayer(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterAuthenticateLocalPlayer");
-}
-KORVO_EXPORT bool _gameCenterIsPlayerAuthenticated(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterIsPlayerAuthenticated");
-  return false;
-}
-KORVO_EXPORT char* _gameCenterPlayerAlias(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterPlayerAlias");
-  return NeutralString();
-}
-KORVO_EXPORT char* _gameCenterPlayerIdentifier(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterPlayerIdentifier");
-  return NeutralString();
-}
-KORVO_EXPORT bool _gameCenterIsUnderage(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterIsUnderage");
-  return false;
-}
-KORVO_EXPORT void _gameCenterRetrieveFriends(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveFriends");
-}
-KORVO_EXPORT void _gameCenterLoadPlayerData(const char* /*playerIDs*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterLoadPlayerData");
-}
-KORVO_EXPORT void _gameCenterLoadLeaderboardCategoryTitles(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterLoadLeaderboardCategoryTitles");
-}
-KORVO_EXPORT void _gameCenterReportScore(int64_t /*score*/, const char* /*category*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterReportScore");
-}
-KORVO_EXPORT void _gameCenterShowLeaderboardWithTimeScope(int /*timeScope*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterShowLeaderboardWithTimeScope");
-}
-KORVO_EXPORT void _gameCenterShowLeaderboardWithTimeScopeAndCategoryId(int /*timeScope*/, const char* /*category*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterShowLeaderboardWithTimeScopeAndCategoryId");
-}
-KORVO_EXPORT void _gameCenterRetrieveScores(bool /*friendsOnly*/, int /*timeScope*/, int /*start*/, int /*end*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveScores");
-}
-KORVO_EXPORT void _gameCenterRetrieveScoresForCategory(bool /*friendsOnly*/, int /*timeScope*/, int /*start*/, int /*end*/, const char* /*category*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveScoresForCategory");
-}
-KORVO_EXPORT void _gameCenterRetrieveScoresForPlayerId(const char* /*playerID*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveScoresForPlayerId");
-}
-KORVO_EXPORT void _gameCenterRetrieveScoresForPlayerIdAndCategory(const char* /*playerID*/, const char* /*category*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveScoresForPlayerIdAndCategory");
-}
-KORVO_EXPORT void _gameCenterReportAchievement(const char* /*identifier*/, float /*percent*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterReportAchievement");
-}
-KORVO_EXPORT void _gameCenterGetAchievements(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterGetAchievements");
-}
-KORVO_EXPORT void _gameCenterResetAchievements(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterResetAchievements");
-}
-KORVO_EXPORT void _gameCenterShowAchievements(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterShowAchievements");
-}
-KORVO_EXPORT void _gameCenterRetrieveAchievementMetadata(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterRetrieveAchievementMetadata");
-}
-KORVO_EXPORT void _gameCenterMultiplayerShowMatchmakerWithMinMaxPlayers(int /*minPlayers*/, int /*maxPlayers*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerShowMatchmakerWithMinMaxPlayers");
-}
-KORVO_EXPORT void _gameCenterMultiplayerShowMatchmakerWithFilters(int /*minPlayers*/, int /*maxPlayers*/, int /*playerGroup*/, int /*playerAttributes*/, const char* /*playersToInvite*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerShowMatchmakerWithFilters");
-}
-KORVO_EXPORT void _gameCenterMultiplayerShowFriendRequestController(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerShowFriendRequestController");
-}
-KORVO_EXPORT bool _gameCenterMultiplayerSendMessageToAllPeers(const char* /*gameObject*/, const char* /*method*/, const char* /*parameter*/, bool /*reliably*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSendMessageToAllPeers");
-  return false;
-}
-KORVO_EXPORT bool _gameCenterMultiplayerSendMessageToPeers(const char* /*playerIDs*/, const char* /*gameObject*/, const char* /*method*/, const char* /*parameter*/, bool /*reliably*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSendMessageToPeers");
-  return false;
-}
-KORVO_EXPORT bool _gameCenterMultiplayerSendRawMessageToAllPeers(const char* /*gameObject*/, const char* /*method*/, const uint8_t* /*bytes*/, int /*length*/, bool /*reliably*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSendRawMessageToAllPeers");
-  return false;
-}
-KORVO_EXPORT bool _gameCenterMultiplayerSendRawMessageToPeers(const char* /*playerIDs*/, const char* /*gameObject*/, const char* /*method*/, const uint8_t* /*bytes*/, int /*length*/, bool /*reliably*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSendRawMessageToPeers");
-  return false;
-}
-KORVO_EXPORT char* _gameCenterGetAllConnectedPlayerIds(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterGetAllConnectedPlayerIds");
-  return NeutralString();
-}
-KORVO_EXPORT void _gameCenterMultiplayerDisconnectFromMatch(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerDisconnectFromMatch");
-}
-KORVO_EXPORT bool _gameCenterMultiplayerIsVOIPAllowed(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerIsVOIPAllowed");
-  return false;
-}
-KORVO_EXPORT void _gameCenterMultiplayerEnableVoiceChat(bool /*enabled*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerEnableVoiceChat");
-}
-KORVO_EXPORT void _gameCenterMultiplayerCloseAllOpenVoiceChats(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerCloseAllOpenVoiceChats");
-}
-KORVO_EXPORT void _gameCenterMultiplayerAddAndStartVoiceChatChannel(const char* /*channel*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerAddAndStartVoiceChatChannel");
-}
-KORVO_EXPORT void _gameCenterMultiplayerStartVoiceChat(const char* /*channel*/, bool /*start*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerStartVoiceChat");
-}
-KORVO_EXPORT void _gameCenterMultiplayerEnableMicrophone(const char* /*channel*/, bool /*enabled*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerEnableMicrophone");
-}
-KORVO_EXPORT void _gameCenterMultiplayerSetVolume(const char* /*channel*/, float /*volume*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSetVolume");
-}
-KORVO_EXPORT void _gameCenterMultiplayerSetMute(const char* /*channel*/, bool /*mute*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerSetMute");
-}
-KORVO_EXPORT void _gameCenterMultiplayerReceiveUpdates(const char* /*channel*/, bool /*receive*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerReceiveUpdates");
-}
-KORVO_EXPORT void _gameCenterMultiplayerFindMatchProgrammaticallyWithMinMaxPlayers(int /*minPlayers*/, int /*maxPlayers*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerFindMatchProgrammaticallyWithMinMaxPlayers");
-}
-KORVO_EXPORT void _gameCenterMultiplayerFindMatchProgrammaticallyWithFilters(int /*minPlayers*/, int /*maxPlayers*/, int /*playerGroup*/, int /*playerAttributes*/, const char* /*playersToInvite*/) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerFindMatchProgrammaticallyWithFilters");
-}
-KORVO_EXPORT void _gameCenterMultiplayerCancelProgrammaticMatchRequest(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerCancelProgrammaticMatchRequest");
-}
-KORVO_EXPORT void _gameCenterMultiplayerFindAllActivity(void) {
-  ReportKitAbsent(kGameCenterKit, "_gameCenterMultiplayerFindAllActivity");
-}
-
-// Facebook.
-KORVO_EXPORT void _facebookInit(const char* /*applicationID*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookInit");
-}
-KORVO_EXPORT bool _facebookIsLoggedIn(void) {
-  ReportKitAbsent(kFacebookKit, "_facebookIsLoggedIn");
-  return false;
-}
-KORVO_EXPORT char* _facebookGetFacebookAccessToken(void) {
-  ReportKitAbsent(kFacebookKit, "_facebookGetFacebookAccessToken");
-  return NeutralString();
-}
-KORVO_EXPORT void _facebookLogin(void) {
-  ReportKitAbsent(kFacebookKit, "_facebookLogin");
-}
-KORVO_EXPORT void _facebookLoginWithRequestedPermissions(const char* /*permissions*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookLoginWithRequestedPermissions");
-}
-KORVO_EXPORT void _facebookLogout(void) {
-  ReportKitAbsent(kFacebookKit, "_facebookLogout");
-}
-KORVO_EXPORT void _facebookGetLoggedinUsersName(void) {
-  ReportKitAbsent(kFacebookKit, "_facebookGetLoggedinUsersName");
-}
-KORVO_EXPORT void _facebookPostMessage(const char* /*message*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookPostMessage");
-}
-KORVO_EXPORT void _facebookPostMessageWithLink(const char* /*message*/, const char* /*link*/, const char* /*linkName*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookPostMessageWithLink");
-}
-KORVO_EXPORT void _facebookPostMessageWithLinkAndLinkToImage(const char* /*message*/, const char* /*link*/, const char* /*linkName*/, const char* /*linkToImage*/, const char* /*caption*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookPostMessageWithLinkAndLinkToImage");
-}
-KORVO_EXPORT void _facebookPostImage(const char* /*path*/, const char* /*caption*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookPostImage");
-}
-KORVO_EXPORT void _facebookGetFriends(void) {
-  ReportKitAbsent(kFacebookKit, "_facebookGetFriends");
-}
-KORVO_EXPORT void _facebookShowPostMessageDialog(void) {
-  ReportKitAbsent(kFacebookKit, "_facebookShowPostMessageDialog");
-}
-KORVO_EXPORT void _facebookShowPostMessageDialogWithMessage(const char* /*message*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookShowPostMessageDialogWithMessage");
-}
-KORVO_EXPORT void _facebookShowPostMessageDialogWithOptions(const char* /*link*/, const char* /*linkName*/, const char* /*linkToImage*/, const char* /*caption*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookShowPostMessageDialogWithOptions");
-}
-KORVO_EXPORT void _facebookGraphRequest(const char* /*graphPath*/, const char* /*httpMethod*/, const char* /*parameters*/) {
-  ReportKitAbsent(kFacebookKit, "_facebookGraphRequest");
-}
 
 // Twitter.
 KORVO_EXPORT void _twitterInit(const char* /*consumerKey*/, const char* /*consumerSecret*/) {

@@ -49,7 +49,7 @@ std::set<std::string> Parts(const SampleData& data, int64_t prefab) {
 
 TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
   const SampleData data = Load();
-  int materials = 0, prefabs = 0, particles = 0;
+  int materials = 0, prefabs = 0, particles = 0, clips = 0;
   for (const auto& [path, id] : data.resources) {
     ASSERT_EQ(data.shared.count(id), 1u) << path;
     EXPECT_EQ(path, Lower(path));
@@ -57,6 +57,10 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
     if (path.rfind("materials/", 0) == 0) {
       EXPECT_EQ(kind, "Material") << path;
       ++materials;
+    } else if (path.rfind("sounds/", 0) == 0) {
+      EXPECT_EQ(kind, "AudioClip") << path;
+      EXPECT_TRUE(data.shared.at(id).contains("audio")) << path << ": synthesised by the builder";
+      ++clips;
     } else {
       EXPECT_EQ(kind, "GameObject") << path;
       ++prefabs;
@@ -71,8 +75,10 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
   }
   // 8 tile colours and their low-detail twins, 6 texts, 6 highlights, 9 x 6 specials.
   EXPECT_EQ(materials, 16 + 6 + 6 + 54);
-  // Tile, face, body, marker, model, 9 overlays, 6 bursts and 8 special effects.
-  EXPECT_EQ(prefabs, 5 + 9 + 14);
+  // Tile, face, body, marker, model, 9 overlays, 6 bursts, 8 special effects and the popup.
+  EXPECT_EQ(prefabs, 5 + 9 + 14 + 1);
+  // The sound player's 32 effect clips.
+  EXPECT_EQ(clips, 32);
   EXPECT_EQ(particles, 14);
   for (const char* path : {"board/tile", "board/face", "board/body", "board/marker", "board/model",
                            "materials/tile/green low", "materials/highlight/cyanlit", "materials/bonus/magentagem",
@@ -80,7 +86,37 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
     EXPECT_EQ(data.resources.count(path), 1u) << path;
   EXPECT_EQ(data.shared.at(data.resources.at("board/tile"))["fields"]["m_Name"], "Tile");
   const std::set<std::string> tile = Parts(data, data.resources.at("board/tile"));
-  EXPECT_TRUE(tile.count("MeshRenderer") && tile.count("MonoBehaviour")) << "the tile prefab";
+  EXPECT_TRUE(tile.count("MeshRenderer") && tile.count("MonoBehaviour") && tile.count("BoxCollider"))
+      << "the tile prefab, picked by the pointer's ray";
+  // The popup: its sprite text and script, at scale 0, in the baked font; the
+  // six text materials draw the same font's atlas.
+  const int64_t popup = data.resources.at("popups/popup");
+  int scripts = 0;
+  for (const Json& component : data.shared.at(popup)["fields"]["m_Component"]) {
+    const Json& part = data.shared.at(component["second"]["m_PathID"]);
+    if (part["class"] == "Transform") {
+      EXPECT_EQ(part["fields"]["m_LocalScale"]["x"], 0) << "the popup's scale";
+    }
+    if (part["class"] != "MonoBehaviour") continue;
+    ++scripts;
+    if (!part["fields"].contains("m_Glyphs")) continue;
+    const Json& glyphs = part["fields"]["m_Glyphs"];
+    bool baked = false;
+    for (const auto& [id, object] : data.shared) {
+      if (object["class"] != "Font" || object["bake"]["glyphTable"] != glyphs["m_PathID"]) continue;
+      {
+        baked = true;
+        for (const char* colour : {"red", "blue", "green", "yellow", "cyan", "magenta"}) {
+          const Json& text = data.shared.at(data.resources.at(std::string("materials/text/") + colour));
+          EXPECT_EQ(text["fields"]["m_SavedProperties"]["m_TexEnvs"][0]["second"]["m_Texture"]["m_PathID"],
+                    object["bake"]["texture"])
+              << colour;
+        }
+      }
+    }
+    EXPECT_TRUE(baked) << "the popup's glyphs come from a baked font";
+  }
+  EXPECT_EQ(scripts, 2) << "the popup's sprite text and its script";
 }
 
 // The special materials of one kind share a symbol texture, and the nine

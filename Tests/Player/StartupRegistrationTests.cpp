@@ -71,9 +71,10 @@ TEST(StartupRegistrationTest, ScriptsCallThePlatformFunctionsWhichAnswerNeutrall
   });
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(TraceOf(run.output), "False '' 0 False '' 0") << run.output;
-  // Each function says once that its kit is absent; credentials never appear.
-  for (const char* line : {"The Game Center kit is not present in this player: _gameCenterReportScore does nothing.",
-                           "The Twitter kit is not present in this player: _twitterLogin does nothing.",
+  // Each function without a kit says once that its kit is absent (the
+  // social kit, not installed here, answers silently); credentials never
+  // appear.
+  for (const char* line : {"The Twitter kit is not present in this player: _twitterLogin does nothing.",
                            "The augmented-reality kit is not present in this player: qcarGetBufferSize does nothing."}) {
     const size_t first = run.output.find(line);
     EXPECT_NE(first, std::string::npos) << line << "\n" << run.output;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Tools/AudioEncoders/AudioEncoders.h"
+#include "Tools/BundleBuilder/AudioSynth.h"
 
 namespace {
 
@@ -67,8 +68,14 @@ bool BuildAudioClipFields(const OrderedJson& audio, OrderedJson& fields, std::st
     }
     samples.assign(static_cast<size_t>(seconds * sampleRate) * count, 0.0f);
     for (int c = 0; c < count; ++c) samples[c] = 1.0f;
+  } else if (IsSynthesisedSound(audio)) {
+    std::vector<float> mono;
+    if (!SynthesiseSound(audio, sampleRate, mono, error)) return false;
+    samples.resize(mono.size() * count);
+    for (size_t f = 0; f < mono.size(); ++f)
+      for (int c = 0; c < count; ++c) samples[f * count + c] = mono[f];
   } else {
-    error = "audio: give a \"tone\" or a \"click\"";
+    error = "audio: give a \"tone\", a \"click\" or a synthesised sound (AudioSynth.h)";
     return false;
   }
   const std::string encoding = audio.value("encoding", std::string("wav"));

@@ -5,6 +5,7 @@
 //   {"class": "AudioClip", "pathID": 7, "fields": {"m_Name": "Beep"},
 //    "audio": {"tone": {"hz": 1000, "amplitude": 0.5, "seconds": 1.0},  // or:
 //              "click": {"seconds": 1.0},   // one full-scale sample, then silence
+//              or "blip", "chime", "noise", "chord" (AudioSynth.h)
 //              "rate": 44100, "channels": 1,
 //              "encoding": "wav",          // "wav", "vorbis" or "mp3"
 //              "loadType": 0,              // 0 decompress on load, 1 compressed in memory,

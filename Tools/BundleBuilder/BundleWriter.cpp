@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Tools/Shared/ClassLayout.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
+#include "Tools/BundleBuilder/SocialCatalogueFile.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace {
@@ -123,7 +124,7 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
   }
   for (auto it = description.begin(); it != description.end(); ++it) {
     if (it.key() != "globalManagers" && it.key() != "levels" && it.key() != "defaultResources" &&
-        it.key() != "managed") {
+        it.key() != "managed" && it.key() != "social") {
       error = "unknown key \"" + it.key() + "\"";
       return false;
     }
@@ -174,6 +175,8 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
                    error))
       return false;
   }
+  const OrderedJson social = Part(description, "social");
+  if (!social.is_null() && !WriteSocialCatalogue(social.dump(), data + "/" + kSocialCatalogueFile, error)) return false;
   const OrderedJson resources = Part(description, "defaultResources");
   return WriteFile(Part(resources, "externals"), Part(resources, "objects"), layouts,
                    data + "/korvo default resources", "korvo default resources", error);

@@ -12,12 +12,15 @@
 //        "objects": [...],                 // (scene-description objects)
 //        "sharedAssets": {"externals": [...], "objects": [...]}}   // "sharedassets<n>.assets"
 //     ],
-//     "defaultResources": {"objects": [...]}   // "korvo default resources"
+//     "defaultResources": {"objects": [...]},  // "korvo default resources"
+//     "social": {"achievements": [...], "leaderboards": [...]}   // "SocialCatalogue.json"
 //   }
 //
 // Every level gets its shared-assets file (empty when not described); the
 // built-in resources file and the "Managed" folder are always written. The
-// objects of level 0 must not use the managers' path ids.
+// objects of level 0 must not use the managers' path ids. "social" is the
+// game's catalogue at the game service (Platform/Social/SocialCatalogue.h),
+// checked and written as the social kit reads it.
 #include <string>
 
 #include "Tools/Shared/TypeTreeValueCodec.h"

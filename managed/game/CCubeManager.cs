@@ -5,7 +5,8 @@ using KorvoEngine;
 using Object = KorvoEngine.Object;
 
 // The playing field: six faces of 4 x 4 tiles. This part holds the fields
-// and the cube's set-up; the match rules are in CCubeManagerRules.cs.
+// and the cube's set-up; the match rules are in CCubeManagerRules.cs, the
+// turns in CCubeManagerTurns.cs and CCubeManagerScoring.cs.
 public partial class CCubeManager : MonoBehaviour
 {
 	public CCubeFace[] m_Faces = new CCubeFace[6];
@@ -49,6 +50,7 @@ public partial class CCubeManager : MonoBehaviour
 	// between all tiles, the faces' turns, the body and the two markers.
 	public void SetUp()
 	{
+		ApplyVariant();
 		GameObject facePrefab = Resources.Load(CGameLiterals.FacePrefab, typeof(GameObject)) as GameObject;
 		if (facePrefab == null)
 		{
@@ -82,6 +84,7 @@ public partial class CCubeManager : MonoBehaviour
 		m_MarkerB = LoadAndMake(CGameLiterals.MarkerPrefab);
 		string boardFile = Environment.GetEnvironmentVariable(CGameLiterals.BoardVariable);
 		if (!String.IsNullOrEmpty(boardFile)) RunCoroutine(DealBoardFile(boardFile));
+		FinishSetUp();
 	}
 
 	// A board file (the player's --board) replaces the bags' deal once the

@@ -1,7 +1,7 @@
 // Every literal of the board in one place: resource paths, object names and
 // the environment variables through which the player's test options reach
 // the scripts.
-public static class CGameLiterals
+public static partial class CGameLiterals
 {
 	// Environment set by the player's --seed and --board options.
 	public const string SeedVariable = "KORVO_SEED";

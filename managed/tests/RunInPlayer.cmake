@@ -1,6 +1,6 @@
 # cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DFIXED_FPS=N (30)] [-DINPUT=FILE]
 #       [-DEXTRA_ARGS="player options"] [-DFILTER=TEXT (KORVO_TEST_FILTER)] [-DMUST_SHOW=REGEX] [-DRUNS=N] [-DDATA_HOME=DIR]
-#       [-DLATER_RUNS_SHOW=REGEX] -P RunInPlayer.cmake
+#       [-DLATER_RUNS_SHOW=REGEX] [-DSAME_LINES=REGEX] -P RunInPlayer.cmake
 # Runs the player on the test bundle (with the input script when given) and
 # passes when it exits with status 0 and its log holds the runner's closing
 # line "N passed, 0 failed" with at least one pass. With RUNS, the player is
@@ -9,8 +9,9 @@
 # run after the first must then match LATER_RUNS_SHOW. With FRAME_CHECK
 # (a checker of PNG files), FRAME_PNG and FRAME_EXPECTED (file names), each
 # run must also leave the file FRAME_PNG somewhere in DATA_HOME, beside
-# FRAME_EXPECTED, and the checker must accept it. The whole log of a
-# failing run is shown.
+# FRAME_EXPECTED, and the checker must accept it. With SAME_LINES, the log
+# lines that match it must be the same, in the same order, in every run. The
+# whole log of a failing run is shown.
 # FIXED_FPS: the frame rate of the player's fixed clock (30 when not given).
 if(NOT FIXED_FPS)
   set(FIXED_FPS 30)
@@ -74,6 +75,21 @@ foreach(run RANGE 1 ${RUNS})
       message(FATAL_ERROR "${out}\nrun ${run}: the saved frame does not show what the test expects:\n${checked}")
     endif()
     message(STATUS "run ${run}: ${checked}")
+  endif()
+  if(SAME_LINES)
+    string(REGEX MATCHALL "[^\n]*(${SAME_LINES})[^\n]*" lines "${out}")
+    list(LENGTH lines lineCount)
+    if(lineCount EQUAL 0)
+      message(FATAL_ERROR "${out}\nrun ${run}: no line matches \"${SAME_LINES}\"")
+    endif()
+    if(run EQUAL 1)
+      set(firstLines "${lines}")
+    elseif(NOT lines STREQUAL firstLines)
+      string(REPLACE ";" "\n" was "${firstLines}")
+      string(REPLACE ";" "\n" now "${lines}")
+      message(FATAL_ERROR "run ${run}: the lines matching \"${SAME_LINES}\" differ from the first run's:\n${was}\n--- now:\n${now}")
+    endif()
+    message(STATUS "run ${run}: ${lineCount} lines the same as the first run's")
   endif()
   message(STATUS "run ${run}: ${passed} passed, ${failed} failed")
 endforeach()

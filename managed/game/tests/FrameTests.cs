@@ -94,8 +94,9 @@ namespace KorvoEngineTests
 					probes.Add(new Probe { x = (int)centre.x, y = (int)centre.y, colour = middle, what = name + (slot < 0 ? " centre" : " overlay " + slot) });
 					probes.Add(new Probe { x = (int)edge.x, y = (int)edge.y, colour = own, what = name + " near its corner" });
 				}
-			// Between two tiles of face 0 the gap shows the dark body, lit.
-			Vector3 gap = camera.WorldToScreenPoint(new Vector3(0F, 1F, -1.95F));
+			// Between two tiles of face 0 the gap shows the dark body, lit
+			// (where the bobbing cube is now).
+			Vector3 gap = camera.WorldToScreenPoint(Board.Cube.transform.TransformPoint(new Vector3(0F, 1F, -1.95F)));
 			Material body = (Resources.Load(CGameLiterals.BodyPrefab, typeof(GameObject)) as GameObject).renderer.sharedMaterial;
 			probes.Add(new Probe { x = (int)gap.x, y = (int)gap.y, colour = Lit(body, new Vector3(0F, 0F, -1F)), what = "the body between tiles" });
 			foreach (Probe p in probes) PixelIs(p.colour, frame.GetPixel(p.x, p.y), p.what);
@@ -112,6 +113,50 @@ namespace KorvoEngineTests
 				foreach (Probe p in probes)
 					expected.WriteLine(p.x + " " + p.y + " " + p.colour.r + " " + p.colour.g + " " + p.colour.b + " " + p.what);
 			}
+		}
+
+		Texture2D ReadFrame(Camera camera)
+		{
+			int w = (int)camera.pixelWidth, h = (int)camera.pixelHeight;
+			Texture2D frame = new Texture2D(w, h, TextureFormat.RGB24, false);
+			made.Add(frame);
+			frame.ReadPixels(new Rect(0, 0, w, h), 0, 0);
+			return frame;
+		}
+
+		// A pressed tile lifts its model, drawn in its colour's highlight
+		// material in front of the hole it leaves; pressed again, the model
+		// sinks back and the tile shows its own material once more.
+		public IEnumerator TestALiftedTileShowsItsHighlight()
+		{
+			while (!Board.Ready) yield return null;
+			Turns.Prepare();
+			CColorManager colours = CColorManager.Instance;
+			CCubeTile t = Board.Tile(0, 1, 1);
+			Vector3 normal = -t.transform.forwardAxis;
+			Color32 own = Lit(colours.TileMaterials[t.m_Colour], normal);
+			Color32 lifted = Lit(colours.HighlightMaterials[t.m_Colour], normal);
+			Check.True(Math.Abs(own.g - lifted.g) > 20 || Math.Abs(own.b - lifted.b) > 20 || Math.Abs(own.r - lifted.r) > 20,
+				"the fixture's highlight differs from the tile's own colour");
+			Camera camera = CModeController.s_MainCamera;
+			CGameManager.s_Playing = true;
+
+			Turns.Press(t);
+			for (int frames = 0; frames < 300 && t.m_AnimState == 1; frames++) yield return null;
+			Check.True(t.m_AnimState == 2 || t.m_AnimState == 3, "the lift ended in the pulse, not " + t.m_AnimState);
+			yield return new WaitForEndOfFrame();
+			Texture2D frame = ReadFrame(camera);
+			Vector3 top = camera.WorldToScreenPoint(t.m_Model.transform.position);
+			PixelIs(lifted, frame.GetPixel((int)top.x, (int)top.y), "the lifted model");
+
+			Turns.Press(t);
+			for (int frames = 0; frames < 300 && t.m_AnimState != 0; frames++) yield return null;
+			Check.Equal(0, t.m_AnimState, "the model sank back");
+			yield return new WaitForEndOfFrame();
+			frame = ReadFrame(camera);
+			Vector3 centre = camera.WorldToScreenPoint(t.transform.position);
+			PixelIs(own, frame.GetPixel((int)centre.x, (int)centre.y), "the tile after its model sank back");
+			yield return Board.Cube.RunCoroutine(Turns.Settle());
 		}
 	}
 }

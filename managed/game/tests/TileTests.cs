@@ -89,7 +89,7 @@ namespace KorvoEngineTests
 			t.SetColour(3);
 			t.m_RemovalRank = 4;
 			CHUD hud = CHUD.Instance;
-			float flash = hud.m_FlashIntensity;
+			int flashes = hud.m_FlashRequests;
 			CGameManager.s_Playing = true;
 			t.DestroyDelayed(0.05F);
 			t.DestroyDelayed(0F);
@@ -99,7 +99,7 @@ namespace KorvoEngineTests
 			Check.Equal(0, t.m_AnimState, "idle again");
 			Check.Equal(0, t.m_RemovalRank, "the removal rank is reset");
 			Check.True(t.m_Model == null, "the model is gone");
-			Check.Near(flash + 0.035F, hud.m_FlashIntensity, 0.0001F, "one flash (the second request was ignored)");
+			Check.Equal(flashes + 1, hud.m_FlashRequests, "one flash (the second request was ignored)");
 			Transform effect = t.transform.Find("Ring Effect(Clone)");
 			Check.True(effect != null, "the line special's effect took the tile's place");
 			Check.Near(InFront(t, 0.4F), effect.position, 0.03F, "where the model popped to");
