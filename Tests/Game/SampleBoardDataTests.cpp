@@ -49,7 +49,7 @@ std::set<std::string> Parts(const SampleData& data, int64_t prefab) {
 
 TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
   const SampleData data = Load();
-  int materials = 0, prefabs = 0, particles = 0, clips = 0;
+  int materials = 0, backdrops = 0, prefabs = 0, particles = 0, clips = 0;
   for (const auto& [path, id] : data.resources) {
     ASSERT_EQ(data.shared.count(id), 1u) << path;
     EXPECT_EQ(path, Lower(path));
@@ -57,6 +57,9 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
     if (path.rfind("materials/", 0) == 0) {
       EXPECT_EQ(kind, "Material") << path;
       ++materials;
+    } else if (path.rfind("backdrops/", 0) == 0) {
+      EXPECT_EQ(kind, "Material") << path;
+      ++backdrops;
     } else if (path.rfind("sounds/", 0) == 0) {
       EXPECT_EQ(kind, "AudioClip") << path;
       EXPECT_TRUE(data.shared.at(id).contains("audio")) << path << ": synthesised by the builder";
@@ -75,8 +78,11 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
   }
   // 8 tile colours and their low-detail twins, 6 texts, 6 highlights, 9 x 6 specials.
   EXPECT_EQ(materials, 16 + 6 + 6 + 54);
-  // Tile, face, body, marker, model, 9 overlays, 6 bursts, 8 special effects and the popup.
-  EXPECT_EQ(prefabs, 5 + 9 + 14 + 1);
+  // The HUD's backdrops, "backdrops/backdrop 0" ... "7".
+  EXPECT_EQ(backdrops, 8);
+  // Tile, face, body, marker, model, 9 overlays, 6 bursts, 8 special effects,
+  // the popup, and the HUD's stage and flash prefabs.
+  EXPECT_EQ(prefabs, 5 + 9 + 14 + 1 + 2);
   // The sound player's 32 effect clips.
   EXPECT_EQ(clips, 32);
   EXPECT_EQ(particles, 14);
