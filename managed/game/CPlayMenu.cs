@@ -9,6 +9,8 @@ public class CPlayMenu : MonoBehaviour
 	public Behaviour m_CameraEffect;
 	public int m_FadeState;
 	public int m_CurrentPage;
+	// True: a page change may start; the in-game pages set it when a change's animations end.
+	public bool m_Ready;
 
 	// The lookup logs nothing when there is no play menu (the menu screen has none).
 	public static CPlayMenu Instance

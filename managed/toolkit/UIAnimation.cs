@@ -55,6 +55,8 @@ namespace KorvoToolkit
 		internal double m_Elapsed;
 		internal bool m_Started;
 		internal bool m_Ended;
+		// The game object subject's transform, taken when the animation starts.
+		internal Transform m_Transform;
 
 		public int type { get { return m_Type; } }
 		public KorvoEngine.Object subject { get { return m_Subject; } }
@@ -68,9 +70,9 @@ namespace KorvoToolkit
 		{
 			switch (m_Type)
 			{
-			case Move: return ((GameObject)m_Subject).transform.localPosition;
-			case Rotate: return ((GameObject)m_Subject).transform.localEulerAngles;
-			case Scale: return ((GameObject)m_Subject).transform.localScale;
+			case Move: return TransformOf().localPosition;
+			case Rotate: return TransformOf().localEulerAngles;
+			case Scale: return TransformOf().localScale;
 			case SpriteFade: return ColorToVector(((UISprite)m_Subject).color);
 			case TextFade: return ColorToVector(((UISpriteText)m_Subject).color);
 			default: return ColorToVector(((Material)m_Subject).primaryColor);
@@ -81,13 +83,19 @@ namespace KorvoToolkit
 		{
 			switch (m_Type)
 			{
-			case Move: ((GameObject)m_Subject).transform.localPosition = v; break;
-			case Rotate: ((GameObject)m_Subject).transform.localEulerAngles = v; break;
-			case Scale: ((GameObject)m_Subject).transform.localScale = v; break;
+			case Move: TransformOf().localPosition = v; break;
+			case Rotate: TransformOf().localEulerAngles = v; break;
+			case Scale: TransformOf().localScale = v; break;
 			case SpriteFade: ((UISprite)m_Subject).color = VectorToColor(v); break;
 			case TextFade: ((UISpriteText)m_Subject).color = VectorToColor(v); break;
 			default: ((Material)m_Subject).primaryColor = VectorToColor(v); break;
 			}
+		}
+
+		Transform TransformOf()
+		{
+			if ((object)m_Transform == null) m_Transform = ((GameObject)m_Subject).transform;
+			return m_Transform;
 		}
 
 		internal static Vector4 ColorToVector(Color c) { return new Vector4(c.r, c.g, c.b, c.a); }

@@ -192,6 +192,41 @@ namespace KorvoEngineTests
 			Check.True(button.renderer.enabled, "shown");
 		}
 
+		// Two glyphs, a bad line and an unknown character: quads from the records.
+		public void TestSpriteTextLaysOutTheGlyphRecords()
+		{
+			UIGlyphTable font = UIGlyphTable.Parse(
+				"glyphs 20\n65 0 0 0.5 0.5 1 -2 10 -12 12\n66 0.5 0 0.25 0.5 0 -4 8 -8 9\n67 x 0 0 0 0 0 0 0 0\n");
+			Check.Equal(2, font.Count, "the bad record is skipped");
+			Check.Near(20F, font.lineSpacing, 0F, "line spacing");
+			UISpriteText text = Make("Toolkit Text").AddComponent(typeof(UISpriteText)) as UISpriteText;
+			text.m_CharacterSize = 0.5F;
+			text.font = font;
+			text.SetText("ABC?");
+			Mesh mesh = (text.GetComponent(typeof(MeshFilter)) as MeshFilter).sharedMesh;
+			Check.Equal(8, mesh.vertexCount, "two quads: characters the font lacks are skipped");
+			// A from x 1 to 11 and y -2 to -14; B after A's advance 12: x 12 to 20, y -4 to -12; half a unit a pixel.
+			Rect bounds = text.TextBounds;
+			Check.Near(0.5F, bounds.xMin, 1e-5F, "left");
+			Check.Near(10F, bounds.xMax, 1e-5F, "right");
+			Check.Near(-7F, bounds.yMin, 1e-5F, "bottom");
+			Check.Near(-1F, bounds.yMax, 1e-5F, "top");
+			Vector2[] uv = mesh.uv;
+			Check.Near(0.5F, uv[5].y, 1e-6F, "B's top-left corner takes the top of its atlas rectangle");
+			text.m_Alignment = 1;
+			text.SetText("AB\nB");
+			// Lines of 21 and 9 pixels' advance centred on the origin: A starts at (1 - 10.5) / 2.
+			Check.Near(-4.75F, text.TextBounds.xMin, 1e-5F, "centred lines");
+			Check.Near(-(20F + 12F) * 0.5F, text.TextBounds.yMin, 1e-5F, "the second line a line spacing lower");
+			text.SetColor(new Color(1F, 0F, 0F, 0.5F));
+			Check.Near(0.5F, mesh.colors[3].a, 1F / 255F, "the vertices take the colour (stored in bytes)");
+			text.Hide(true);
+			Check.True(text.IsHidden() && !text.renderer.enabled, "hidden, renderer off");
+			text.SetText(null);
+			Check.Equal("", text.Text, "null is the empty text");
+			Check.Equal(0, mesh.vertexCount, "no quads");
+		}
+
 		// A camera far from the scene's, drawing only the test's controls.
 		UIFedPointers Pointers()
 		{
