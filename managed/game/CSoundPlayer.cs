@@ -113,7 +113,7 @@ public class CSoundPlayer : MonoBehaviour
 
 	public void PlayEffect(int clip)
 	{
-		Debug.ReportInfo("Sound effect " + clip);
+		Debug.ReportInfo("Sound effect " + clip + " at frame " + Time.frameCount);
 		m_LastEffect = clip;
 		if (m_EffectSource == null || m_EffectClips == null || clip < 0 || clip >= m_EffectClips.Length) return;
 		AudioClip effect = m_EffectClips[clip];

@@ -1,6 +1,6 @@
 # cmake -DPLAYER=... -DBUNDLE=... -DFRAMES=N [-DFIXED_FPS=N (30)] [-DINPUT=FILE]
 #       [-DEXTRA_ARGS="player options"] [-DFILTER=TEXT (KORVO_TEST_FILTER)] [-DMUST_SHOW=REGEX] [-DRUNS=N] [-DDATA_HOME=DIR]
-#       [-DLATER_RUNS_SHOW=REGEX] [-DSAME_LINES=REGEX] -P RunInPlayer.cmake
+#       [-DLATER_RUNS_SHOW=REGEX] [-DSAME_LINES=REGEX] [-DAUDIO_CHECK=EXE] -P RunInPlayer.cmake
 # Runs the player on the test bundle (with the input script when given) and
 # passes when it exits with status 0 and its log holds the runner's closing
 # line "N passed, 0 failed" with at least one pass. With RUNS, the player is
@@ -11,7 +11,9 @@
 # run must also leave the file FRAME_PNG somewhere in DATA_HOME, beside
 # FRAME_EXPECTED, and the checker must accept it. With SAME_LINES, the log
 # lines that match it must be the same, in the same order, in every run. The
-# whole log of a failing run is shown.
+# whole log of a failing run is shown. With AUDIO_CHECK (a checker taking a
+# WAV file, a log file and the frame rate) and DATA_HOME, each run writes its
+# audio output and its log into DATA_HOME, and the checker must accept them.
 # FIXED_FPS: the frame rate of the player's fixed clock (30 when not given).
 if(NOT FIXED_FPS)
   set(FIXED_FPS 30)
@@ -35,14 +37,21 @@ if(DATA_HOME)
   file(MAKE_DIRECTORY ${DATA_HOME})
   set(ENV{XDG_DATA_HOME} ${DATA_HOME})
 endif()
+if(AUDIO_CHECK AND NOT DATA_HOME)
+  message(FATAL_ERROR "AUDIO_CHECK needs DATA_HOME for the runs' audio and logs")
+endif()
 foreach(run RANGE 1 ${RUNS})
+  set(runArguments ${arguments})
+  if(AUDIO_CHECK)
+    list(APPEND runArguments --audio-out ${DATA_HOME}/run-${run}.wav)
+  endif()
   if(FRAME_CHECK)
     file(GLOB_RECURSE stale ${DATA_HOME}/*/${FRAME_PNG} ${DATA_HOME}/*/${FRAME_EXPECTED})
     if(stale)
       file(REMOVE ${stale})
     endif()
   endif()
-  execute_process(COMMAND ${PLAYER} ${arguments}
+  execute_process(COMMAND ${PLAYER} ${runArguments}
     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status TIMEOUT 300)
   string(REGEX MATCH "(^|\n)([0-9]+) passed, ([0-9]+) failed" closing "${out}")
   set(passed ${CMAKE_MATCH_2})
@@ -75,6 +84,15 @@ foreach(run RANGE 1 ${RUNS})
       message(FATAL_ERROR "${out}\nrun ${run}: the saved frame does not show what the test expects:\n${checked}")
     endif()
     message(STATUS "run ${run}: ${checked}")
+  endif()
+  if(AUDIO_CHECK)
+    file(WRITE ${DATA_HOME}/run-${run}.log "${out}")
+    execute_process(COMMAND ${AUDIO_CHECK} ${DATA_HOME}/run-${run}.wav ${DATA_HOME}/run-${run}.log ${FIXED_FPS}
+      OUTPUT_VARIABLE heard ERROR_VARIABLE heard RESULT_VARIABLE audioStatus)
+    if(NOT audioStatus EQUAL 0)
+      message(FATAL_ERROR "${out}\nrun ${run}: the audio output does not follow the log:\n${heard}")
+    endif()
+    message(STATUS "run ${run}: ${heard}")
   endif()
   if(SAME_LINES)
     string(REGEX MATCHALL "[^\n]*(${SAME_LINES})[^\n]*" lines "${out}")

@@ -47,6 +47,10 @@ namespace KorvoEngineTests
 			hud.m_Timed = false;
 			hud.m_MoveLimited = true;
 			hud.m_Energy = 10;
+			// A game's start: the controller in game mode, the effect clips loaded.
+			CModeController.Instance.m_GameMode = 2;
+			Check.True(CModeController.s_SoundPlayer != null, "the scene's sound player");
+			CModeController.s_SoundPlayer.PrepareGameSounds(2);
 			CGameManager.s_Playing = true;
 			Camera camera = CModeController.s_MainCamera;
 			foreach (CCubeTile t in new CCubeTile[] { Board.Tile(0, 1, 1), Board.Tile(0, 1, 2), Board.Tile(0, 3, 0), Board.Tile(0, 3, 3) })
