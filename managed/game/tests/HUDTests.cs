@@ -26,7 +26,7 @@ namespace KorvoEngineTests
 			hud.m_Score = 0; hud.m_TurnScore = 0; hud.m_CascadeLevel = 1;
 			hud.m_Progress = 0F; hud.m_ShownProgress = 0F; hud.m_StageClearedPending = false;
 			hud.m_Busy = false; hud.m_SnapshotTaken = false;
-			// No environment levels in the fixture bundle: the backdrops stand in.
+			// The backdrops stand in for the environment levels (one test loads those).
 			hud.m_LowDetail = 1;
 			hud.m_Stats = new CHUD.s_StageStats();
 			hud.m_Stats.m_TargetTotal = 5000;
@@ -179,6 +179,40 @@ namespace KorvoEngineTests
 			HUDFixture.ClearStage(hud);
 			Check.Equal(10, hud.m_Round, "round 10");
 			Check.Equal(0, gameOvers, "still playing");
+		}
+
+		static int CountNamed(string name)
+		{
+			int n = 0;
+			foreach (Object o in Object.FindObjectsOfType(typeof(GameObject)))
+				if (o.name == name) n++;
+			return n;
+		}
+
+		// Each new round loads its environment level in the background (the
+		// fixture's levels 1 ... 8 each hold "Environment" with "Room N" in it)
+		// and drops the one before.
+		public IEnumerator TestEachRoundLoadsItsEnvironmentLevelAndDropsTheLastOne()
+		{
+			// The HUD sets itself up (and joins its own stage event) at its first frame.
+			yield return null;
+			CHUD hud = Take(3);
+			hud.m_LowDetail = 0;
+			HUDFixture.ClearStage(hud);
+			Check.Equal(2, hud.m_Round, "round 2");
+			for (int i = 0; i < 240 && GameObject.Find("Room 2") == null; i++) yield return null;
+			Check.True(GameObject.Find("Room 2") != null, "round 2 plays in level 2");
+			for (int i = 0; i < 3; i++) yield return null;
+			Check.True(hud.m_LevelLoad == null, "the finished load is let go");
+			Check.True(hud.m_Environment != null && hud.m_Environment.name == CGameLiterals.EnvironmentName, "found");
+			HUDFixture.ClearStage(hud);
+			for (int i = 0; i < 240 && GameObject.Find("Room 3") == null; i++) yield return null;
+			yield return null;
+			Check.True(GameObject.Find("Room 3") != null, "round 3 plays in level 3");
+			Check.True(GameObject.Find("Room 2") == null, "level 2's environment is gone");
+			Check.Equal(1, CountNamed(CGameLiterals.EnvironmentName), "one environment in the scene");
+			if (hud.m_Environment != null) Object.Destroy(hud.m_Environment);
+			hud.m_Environment = null;
 		}
 
 		public void TestTheLevelWrapsAfterEachStepSoTheDoubleStepStaysWithinFiveToNine()

@@ -2,13 +2,22 @@
 # user data folder: each run must end its game, record the score under the
 # name the input script types (cut to 8 characters) and show the stand-in's
 # stored score; the second run must start from the first run's table. The
-# preferences file is then read with libplist (korvo-plist-check).
-#   cmake -DPLAYER=... -DBUNDLE=... -DINPUT=... -DDATA_HOME=... -DPLIST_CHECK=... -P RunGameOver.cmake
-file(REMOVE_RECURSE ${DATA_HOME})
-file(MAKE_DIRECTORY ${DATA_HOME})
+# preferences file is then read with libplist (korvo-plist-check). The first
+# run saves a frame every 50 and korvo-png-check reads frames 49, 99 and 899
+# (gameover-frame-early.txt, -start.txt, -end.txt): the energy bar empties
+# from its left end as the moves are spent, the score bar fills from its
+# right end with the stage's progress, and the completion popup scales in
+# once an achievement is completed; a round's results page moves the panels in.
+#   cmake -DPLAYER=... -DBUNDLE=... -DINPUT=... -DDATA_HOME=... -DPLIST_CHECK=... -DFRAME_CHECK=... -P RunGameOver.cmake
+file(REMOVE_RECURSE ${DATA_HOME} ${DATA_HOME}-frames)
+file(MAKE_DIRECTORY ${DATA_HOME} ${DATA_HOME}-frames)
 set(ENV{XDG_DATA_HOME} ${DATA_HOME})
 foreach(run 1 2)
-  execute_process(COMMAND ${PLAYER} ${BUNDLE} --fixed-fps 60 --frames 900 --seed 7 --input ${INPUT}
+  set(frames)
+  if(run EQUAL 1)
+    set(frames --screenshot-every 50 --out ${DATA_HOME}-frames)
+  endif()
+  execute_process(COMMAND ${PLAYER} ${BUNDLE} --fixed-fps 60 --frames 900 --seed 7 --input ${INPUT} ${frames}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
   set(out "${out}${err}")
   if(NOT status EQUAL 0)
@@ -46,6 +55,19 @@ foreach(run 1 2)
   file(READ ${store} stored)
   if(NOT stored MATCHES "\"value\": ${score}")
     message(FATAL_ERROR "${stored}\nrun ${run}: the stand-in's store does not hold the score ${score}")
+  endif()
+  if(run EQUAL 1)
+    get_filename_component(here ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
+    foreach(shot "000049:early" "000099:start" "000899:end")
+      string(REPLACE ":" ";" shot ${shot})
+      list(GET shot 0 frame)
+      list(GET shot 1 expected)
+      execute_process(COMMAND ${FRAME_CHECK} ${DATA_HOME}-frames/frame-${frame}.png ${here}/gameover-frame-${expected}.txt
+                      RESULT_VARIABLE status OUTPUT_VARIABLE checked ERROR_VARIABLE checked)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${checked}\nrun 1: frame ${frame} does not show the bars and popup the test expects")
+      endif()
+    endforeach()
   endif()
   message(STATUS "run ${run}: score ${score} recorded, lifetime ${lifetime}")
 endforeach()
