@@ -49,12 +49,14 @@ std::set<std::string> Parts(const SampleData& data, int64_t prefab) {
 
 TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
   const SampleData data = Load();
-  int materials = 0, backdrops = 0, prefabs = 0, particles = 0, clips = 0;
+  int materials = 0, backdrops = 0, prefabs = 0, particles = 0, clips = 0, menu = 0;
   for (const auto& [path, id] : data.resources) {
     ASSERT_EQ(data.shared.count(id), 1u) << path;
     EXPECT_EQ(path, Lower(path));
     const std::string kind = data.shared.at(id)["class"];
-    if (path.rfind("materials/", 0) == 0) {
+    if (path.rfind("menu/", 0) == 0 || path.rfind("play/", 0) == 0) {
+      ++menu;  // the main menu's prefab, its table cells and kind previews
+    } else if (path.rfind("materials/", 0) == 0) {
       EXPECT_EQ(kind, "Material") << path;
       ++materials;
     } else if (path.rfind("backdrops/", 0) == 0) {
@@ -86,6 +88,9 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
   // The sound player's 32 effect clips.
   EXPECT_EQ(clips, 32);
   EXPECT_EQ(particles, 14);
+  EXPECT_GT(menu, 0);
+  ASSERT_EQ(data.resources.count("menu/main menu"), 1u);
+  EXPECT_EQ(data.shared.at(data.resources.at("menu/main menu"))["class"], "GameObject");
   for (const char* path : {"board/tile", "board/face", "board/body", "board/marker", "board/model",
                            "materials/tile/green low", "materials/highlight/cyanlit", "materials/bonus/magentagem",
                            "overlays/recolour", "effects/burst yellow", "effects/recolour"})

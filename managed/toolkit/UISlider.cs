@@ -11,7 +11,8 @@ namespace KorvoToolkit
 	// At Awake the slider makes its two parts as children: the knob
 	// (name + m_KnobSuffix; a sprite of m_KnobWidth x m_KnobHeight showing
 	// m_KnobUV, with a box collider) and the track (name + m_TrackSuffix; a
-	// box collider over the whole track), so a press anywhere on it counts.
+	// box collider over the whole track), so a press anywhere on it counts;
+	// parts ending in those suffixes that it already has (a copy's) are kept.
 	public class UISlider : UIControl
 	{
 		public float m_Value;
@@ -45,6 +46,26 @@ namespace KorvoToolkit
 		{
 			m_Value = Mathf.ClampUnit(m_Value);
 			base.Awake();
+			// A copy of a slider (or one read with its parts) keeps the parts it
+			// has: they are found by suffix, since a copy's name differs.
+			if (ChildEndingWith(m_TrackSuffix) == null) MakeTrack();
+			m_Knob = ChildEndingWith(m_KnobSuffix);
+			if (m_Knob == null) m_Knob = MakeKnob();
+			PlaceKnob();
+		}
+
+		Transform ChildEndingWith(string suffix)
+		{
+			for (int i = 0; i < transform.childCount; ++i)
+			{
+				Transform child = transform.GetChild(i);
+				if (child.name.EndsWith(suffix, System.StringComparison.Ordinal)) return child;
+			}
+			return null;
+		}
+
+		Transform MakeTrack()
+		{
 			GameObject track = new GameObject(name + m_TrackSuffix);
 			track.transform.parent = transform;
 			track.transform.localPosition = Vector3.zero;
@@ -52,15 +73,19 @@ namespace KorvoToolkit
 			track.transform.localScale = Vector3.one;
 			BoxCollider trackBox = track.AddComponent(typeof(BoxCollider)) as BoxCollider;
 			if (trackBox != null) trackBox.size = new Vector3(width, height, 0.1F);
+			return track.transform;
+		}
 
+		Transform MakeKnob()
+		{
 			GameObject knob = new GameObject(name + m_KnobSuffix);
-			m_Knob = knob.transform;
-			m_Knob.parent = transform;
-			m_Knob.localRotation = Quaternion.identity;
-			m_Knob.localScale = Vector3.one;
-			m_Knob.localPosition = new Vector3(0F, 0F, -0.01F);
-			// The knob's sprite reads its fields at its own Awake, which runs
-			// when it is added: they are set on the prototype values first.
+			Transform t = knob.transform;
+			t.parent = transform;
+			t.localRotation = Quaternion.identity;
+			t.localScale = Vector3.one;
+			t.localPosition = new Vector3(0F, 0F, -0.01F);
+			// The knob's sprite builds at its own Awake, which runs when it is
+			// added: its fields are set afterwards and it is rebuilt.
 			UISprite knobSprite = knob.AddComponent(typeof(UISprite)) as UISprite;
 			if (knobSprite != null)
 			{
@@ -74,7 +99,7 @@ namespace KorvoToolkit
 			}
 			BoxCollider knobBox = knob.AddComponent(typeof(BoxCollider)) as BoxCollider;
 			if (knobBox != null) knobBox.size = new Vector3(m_KnobWidth, m_KnobHeight, 0.1F);
-			PlaceKnob();
+			return t;
 		}
 
 		void PlaceKnob()

@@ -169,6 +169,14 @@ namespace KorvoEngineTests
 			Check.Near(-slider.width * 0.5F + 0.5F * slider.width, slider.Knob.localPosition.x, 1e-5F, "knob at the value");
 			Check.True(GameObject.Find("Toolkit Slider - Knob") != null && GameObject.Find("Toolkit Slider - Track") != null,
 				"the slider's two parts");
+			// A copy keeps the parts it was copied with rather than growing a second pair.
+			slider.Value = 0.75F;
+			GameObject copy = Object.ReplicateAt(o, new Vector3(0F, 5F, 0F), Quaternion.identity) as GameObject;
+			UISlider twin = copy.GetComponent(typeof(UISlider)) as UISlider;
+			Check.Equal(2, copy.transform.childCount, "one knob and one track on the copy");
+			Check.True(twin.Knob != null && twin.Knob.parent == copy.transform, "the copy's own knob");
+			Check.Near(-twin.width * 0.5F + 0.75F * twin.width, twin.Knob.localPosition.x, 1e-5F, "the copy's knob at its value");
+			Object.DestroyImmediate(copy);
 		}
 
 		public void TestToggleStatesAndButtonEnabling()
