@@ -80,7 +80,9 @@ public class CGameMenuButton : MonoBehaviour
 	// or y to -3.5 at x = 0), and sets the disabled style and the click sound.
 	public void Init()
 	{
-		IUIObject control = (IUIObject)GetComponent(typeof(UIControl));
+		// The cast fails, before anything changes, on an object without a toolkit control.
+		IUIObject control = GetComponent(typeof(UIControl)) as IUIObject;
+		if (control == null) throw new System.InvalidCastException(name + ": no toolkit control to register with");
 		control.AddInputDelegate(OnInput);
 		Vector3 local = transform.localPosition;
 		m_HomePosition = local;

@@ -90,7 +90,7 @@ namespace KorvoEngineTests
 		}
 
 		// Runs on each test device: 17 steps on generation 10, 7 elsewhere.
-		public IEnumerator TestTheFadeStepsByDevice()
+		public IEnumerator TestTheFadeStepsByDeviceFlow()
 		{
 			yield return null;
 			f = new PlayMenuFixture(0);
