@@ -116,7 +116,7 @@ public class CGameMenuButton : MonoBehaviour
 			CalibrateOn(CMenuLiterals.CameraName);
 			CalibrateOn(CMenuLiterals.SecondCameraName);
 		}
-		if (page < 0 || page > 4) return;
+		if (menu == null || page < 0 || page > 4) return;
 		int action;
 		if (!Table(page).TryGetValue(buttonName, out action)) return;
 		Debug.ReportInfo(CGameLiterals.InGameTapLog + page + " " + buttonName);
