@@ -51,7 +51,8 @@ public static partial class CGameLiterals
 	public const string SnapshotFile = "score.png";
 	// The controller: prefabs (resources), objects, the AR kit's classes,
 	// preference keys, the social identifiers and its log lines.
-	public const string MenuPrefab = "Screens/Menu";
+	// The main menu prefab the sample bundle carries.
+	public const string MenuPrefab = "Menu/Main Menu";
 	public const string LoaderPrefab = "Screens/Loader";
 	public const string LoaderName = "Loader";
 	public const string BoardPrefab = "Screens/Board";
