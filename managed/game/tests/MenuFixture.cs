@@ -33,6 +33,9 @@ namespace KorvoEngineTests
 		readonly int savedVariant;
 		readonly int savedScreen;
 		readonly object[] saved;
+		readonly int savedState;
+		readonly Vector3 savedCameraPosition;
+		readonly Quaternion savedCameraRotation;
 
 		static readonly string[][] s_PageButtons = {
 			new string[] { "Kind Classic", "Kind Timed", "Kind Moves", "Kind Zen", "Kind AR", "Options", "More" },
@@ -67,6 +70,12 @@ namespace KorvoEngineTests
 			else mode = Make("Menu Test Mode Controller", null, Vector3.zero).AddComponent(typeof(CModeController)) as CModeController;
 			savedVariant = mode.m_Variant;
 			savedScreen = mode.m_Screen;
+			// A tapped Play starts the controller's screen flow, which moves the
+			// scene's camera and fades the music: Dispose stops and undoes it.
+			savedState = CModeController.s_State;
+			Transform main = GameObject.Find(CMenuLiterals.CameraName).transform;
+			savedCameraPosition = main.position;
+			savedCameraRotation = main.rotation;
 			// Likewise the scene's sound player, which gets the fixture's sources until Dispose.
 			if (Object.FindFirstObjectOfType(typeof(CSoundPlayer)) != null) sound = CSoundPlayer.Instance;
 			else sound = Make("Menu Test Sound Player", null, Vector3.zero).AddComponent(typeof(CSoundPlayer)) as CSoundPlayer;
@@ -163,13 +172,20 @@ namespace KorvoEngineTests
 				sound.m_ExtraSource0 = (AudioSource)saved[3];
 				sound.m_MusicVolume = (float)saved[4];
 				sound.m_EffectsVolume = (float)saved[5];
+				sound.m_FadeToGame = false;
+				sound.m_FadeToMenu = false;
 			}
 			CModeController.s_SoundPlayer = (CSoundPlayer)saved[6];
 			if (mode != null)
 			{
 				mode.m_Variant = savedVariant;
 				mode.m_Screen = savedScreen;
+				CModeController.s_State = savedState;
 			}
+			Transform viewer = GameObject.Find(CMenuLiterals.CameraName).transform;
+			viewer.position = savedCameraPosition;
+			viewer.rotation = savedCameraRotation;
+			if (viewer.camera != null) viewer.camera.ResetProjectionMatrix();
 			UIManager.PointerSource = null;
 			UIManager.RemoveCamera(camera);
 			for (int i = made.Count - 1; i >= 0; --i)
