@@ -41,6 +41,7 @@ void NetworkManager::BroadcastInt(const MessageIdentifier& message, int value) {
 NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode)
     : GlobalGameManager(allocator, mode), m_Peer(GetNet().CreatePeer()) {
   RegisterViewIDBatchCalls(*m_Peer, *this);
+  RegisterScriptRPCNames(*m_Peer);
   m_Peer->SetOccasionalPing(true);
   m_MinimumViewIDs = kDefaultMinimumViewIDs;
   m_UseNAT = false;
@@ -82,6 +83,8 @@ void NetworkManager::ResetConnectionState() {
   m_NATConnectPending = false;
   m_UsedScopeIndices.clear();
   m_ConnectingAsClient = false;
+  m_BufferedRPCs.clear();
+  m_BufferedRPCCounts.clear();
   for (NetworkView* view : m_AllViews) view->ResetPerPlayerState();
   m_Allocator.Initialize(m_Allocator.GetBatchSize(), m_MinimumViewIDs, 0, -1);
 }
@@ -267,7 +270,6 @@ void NetworkManager::ProcessPacket(int id) {
     case 71:
     case 73:
     case 74:
-    case 130:
     case 135:
     case 136:
       return;
@@ -278,6 +280,9 @@ void NetworkManager::ProcessPacket(int id) {
       return;
     case 129:
       ReceiveServerInit();
+      return;
+    case kRemoveRPCsID:
+      ReceiveRemoveRPCs(sender);
       return;
     case 131: {
       net::BitStream message(packet.data, packet.length);

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Network/NetworkPlayerTable.h"
+#include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Network/NetworkViewIDBatchCalls.h"
 #include "Platform/Net/BitStream.h"
@@ -135,6 +136,31 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   int GetDebugLevel() const override { return m_DebugLevel; }
   bool SendRPC(const std::string& name, const net::BitStream& parameters, const net::SystemAddress& address) override;
 
+  // Remote procedure calls (NetworkRPCRelay.cpp). A server passes calls of
+  // modes 1 and 2 on to the other players and keeps buffered ones; a client
+  // sends its calls to the server.
+  void ServerRelayRPC(const std::string& name, int mode, const NetworkViewID& viewID, int group,
+                      const uint64_t* timestamp, const net::SystemAddress& sender, const net::BitStream& parameters);
+  // The server's send to every player but `excluded` that takes `group`.
+  void SendRPC(const std::string& name, const net::BitStream& parameters, net::PacketPriority priority,
+               const net::SystemAddress& excluded, const uint64_t* timestamp, int group);
+  void RelayRPCToPlayer(const std::string& name, const net::BitStream& parameters, int playerID);
+  void AddBufferedRPC(const std::string& name, int sender, const NetworkViewID& viewID, int group,
+                      const net::BitStream& parameters);
+  // A client asks the server (130); elsewhere the matching entries go.
+  void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+  void SendBufferedRPCs(const NetworkPlayerEntry& player);
+  // A call of a script method on `view` with packed `arguments`: sent as
+  // the mode says, and run here for modes 0 (on the server) and 2.
+  // `target` is the player id of mode 3. False, logged, when it cannot go.
+  bool PerformRPC(const std::string& name, NetworkView& view, int mode, const net::BitStream& arguments,
+                  int target = -1);
+  const std::list<BufferedRPC>& GetBufferedRPCs() const { return m_BufferedRPCs; }
+  int GetMaxBufferedRPCsPerPlayer() const { return m_MaxBufferedRPCsPerPlayer; }
+  void SetMaxBufferedRPCsPerPlayer(int count) { m_MaxBufferedRPCsPerPlayer = count; }
+  // The listed view of an id (synchronised first), or null; nothing logged.
+  NetworkView* FindView(const NetworkViewID& id) const;
+
   float GetSendRate() const { return m_Sendrate; }
   void SetSendRate(float rate) { m_Sendrate = rate; }
   void SetDebugLevel(int level) { m_DebugLevel = level; }
@@ -186,6 +212,10 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   void FailedToConnect(const char* text, int code);
   bool SendToOne(const net::BitStream& stream, const net::SystemAddress& address);
   NetworkPlayerEntry* FindPlayer(const net::SystemAddress& address);
+  void ReceiveRemoveRPCs(const net::SystemAddress& sender);
+  void RemoveMatchingRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask, int onlySender);
+  bool SendToPlayer(const NetworkPlayerEntry& player, const std::string& name, const net::BitStream& parameters,
+                    net::PacketPriority priority, const uint64_t* timestamp);
 
   int32_t m_DebugLevel = 0;
   float m_Sendrate = 15.0f;
@@ -230,6 +260,9 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   // Set by Connect until the server's initialisation or a disconnect: only
   // then is a 129 taken, and only from the server it connected to.
   bool m_ConnectingAsClient = false;
+  std::list<BufferedRPC> m_BufferedRPCs;
+  std::map<int, int> m_BufferedRPCCounts;  // by sending player
+  int m_MaxBufferedRPCsPerPlayer = kDefaultMaxBufferedRPCsPerPlayer;
 };
 
 // The manager of slot 15; null before the global managers are loaded.
