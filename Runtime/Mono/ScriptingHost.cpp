@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/NetworkScripting.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
@@ -118,9 +119,11 @@ void InstallScriptingHost() {
   SetManagedObjectHost(&ObjectHost());
   SetScriptComponentHost(&ComponentHost());
   InstallAnimationScripting();
+  InstallNetworkScripting();
 }
 
 void UninstallScriptingHost() {
+  UninstallNetworkScripting();
   UninstallAnimationScripting();
   SetScriptComponentHost(nullptr);
   SetManagedObjectHost(nullptr);

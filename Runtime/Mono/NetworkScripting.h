@@ -1,0 +1,12 @@
+#pragma once
+// The scripting host's side of the network layer's script calls: which
+// behaviour methods may be called remotely, and their invocation with the
+// arguments read from the call's bits.
+struct MonoClass;
+
+// Installs the network layer's script host (NetworkRPCHost).
+void InstallNetworkScripting();
+void UninstallNetworkScripting();
+// Registers the name of every method of a script class (up to the engine's
+// behaviour base) that carries the call attribute.
+void RegisterScriptRPCMethods(MonoClass* klass);
