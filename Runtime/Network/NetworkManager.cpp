@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManagerClock.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkLogging.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 
@@ -49,6 +50,9 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
 }
 
 NetworkManager::~NetworkManager() {
+  WaitForPingThread();
+  for (PingTime* record : m_PingQueue) record->Release();
+  m_PingQueue.clear();
   for (std::list<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews, &m_AllViews}) {
     for (NetworkView* view : *list) view->m_InList = view->m_InAllViews = false;
     list->clear();
@@ -106,6 +110,7 @@ void NetworkManager::Shutdown() {
   if (const InputManager* input = GetInputManager())
     if (!input->ShouldQuit()) return;
   Disconnect(100, true);
+  WaitForPingThread();
   m_MinimumViewIDs = kDefaultMinimumViewIDs;
   m_UseNAT = false;
   m_FacilitatorAddress = net::SystemAddress(0xFFFFFFFFu, kFacilitatorPort);
@@ -184,6 +189,7 @@ void NetworkManager::NetworkUpdate() {
     if (m_ReceivingEnabled) m_Packet = m_Peer->ReceiveIgnoreRPC();
   }
 
+  ServicePingQueue();
   if (!m_Peer->IsActive()) return;
   const double now = GetRealtime();
   if (m_Sendrate > 0.0f && 1.0 / m_Sendrate + m_LastSendTime < now && !m_Players.empty()) {

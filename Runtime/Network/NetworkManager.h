@@ -3,6 +3,7 @@
 // peer. Its stored settings are the network layer's log level, the state
 // send rate and the table of network-instantiable prefabs by asset GUID.
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Network/NetworkViewIDBatchCalls.h"
+#include "Runtime/Threads/Thread.h"
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/Peer.h"
 #include "Runtime/Serialize/TransferIntField.h"
@@ -43,6 +45,7 @@ void PrefabGUID::Transfer(TransferFunction& transfer) {
 class MessageIdentifier;
 
 class NetworkView;
+class PingTime;
 struct RegisteredViewID;
 
 // Peer types.
@@ -161,6 +164,15 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   // The listed view of an id (synchronised first), or null; nothing logged.
   NetworkView* FindView(const NetworkViewID& id) const;
 
+  // Queues a ping of the IPv4 address (NetworkPing.cpp). The returned record
+  // holds the caller's reference; the queue and the ping thread take their
+  // own. Records are measured one at a time, in queue order.
+  PingTime* QueuePing(const std::string& address);
+  size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+  bool IsPingThreadRunning() const { return m_PingThread.IsRunning(); }
+  // Joins the ping thread when it has been started.
+  void WaitForPingThread();
+
   float GetSendRate() const { return m_Sendrate; }
   void SetSendRate(float rate) { m_Sendrate = rate; }
   void SetDebugLevel(int level) { m_DebugLevel = level; }
@@ -213,6 +225,8 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   bool SendToOne(const net::BitStream& stream, const net::SystemAddress& address);
   NetworkPlayerEntry* FindPlayer(const net::SystemAddress& address);
   void ReceiveRemoveRPCs(const net::SystemAddress& sender);
+  // Starts the ping thread on the next queued record when it is idle.
+  void ServicePingQueue();
   void RemoveMatchingRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask, int onlySender);
   bool SendToPlayer(const NetworkPlayerEntry& player, const std::string& name, const net::BitStream& parameters,
                     net::PacketPriority priority, const uint64_t* timestamp);
@@ -263,6 +277,9 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   std::list<BufferedRPC> m_BufferedRPCs;
   std::map<int, int> m_BufferedRPCCounts;  // by sending player
   int m_MaxBufferedRPCsPerPlayer = kDefaultMaxBufferedRPCsPerPlayer;
+  std::deque<PingTime*> m_PingQueue;
+  Thread m_PingThread;
+  bool m_PingThreadStarted = false;
 };
 
 // The manager of slot 15; null before the global managers are loaded.
