@@ -180,6 +180,18 @@ class MonoNetworkRPCHost : public NetworkRPCHost {
     return InvokeWithArguments(behaviour, method, arguments, info);
   }
 
+  int CallNetworkInstantiate(Korvo::Component& component, const RPCCallInfo& info) override {
+    MonoBehaviour* behaviour = dynamic_korvo_cast<MonoBehaviour>(&component);
+    if (!behaviour) return 0;
+    if (!behaviour->GetInstance()) return -1;
+    MonoMethod* method = behaviour->FindMethod("OnNetworkInstantiate");
+    if (!method) return 0;
+    // No bits: only a message-info parameter can be filled.
+    net::BitStream none;
+    InvokeWithArguments(*behaviour, method, none, info);
+    return 1;
+  }
+
   // Reads the method's arguments and runs it on the behaviour's instance.
   static bool InvokeWithArguments(MonoBehaviour& behaviour, MonoMethod* method, net::BitStream& arguments,
                                   const RPCCallInfo& info) {

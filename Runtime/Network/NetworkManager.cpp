@@ -43,6 +43,7 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
     : GlobalGameManager(allocator, mode), m_Peer(GetNet().CreatePeer()) {
   RegisterViewIDBatchCalls(*m_Peer, *this);
   RegisterScriptRPCNames(*m_Peer);
+  RegisterNetworkInstantiateCalls(*m_Peer);
   m_Peer->SetOccasionalPing(true);
   m_MinimumViewIDs = kDefaultMinimumViewIDs;
   m_UseNAT = false;

@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkPlayerTable.h"
 #include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
@@ -161,6 +163,19 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   const std::list<BufferedRPC>& GetBufferedRPCs() const { return m_BufferedRPCs; }
   int GetMaxBufferedRPCsPerPlayer() const { return m_MaxBufferedRPCsPerPlayer; }
   void SetMaxBufferedRPCsPerPlayer(int count) { m_MaxBufferedRPCsPerPlayer = count; }
+  // Network instantiation and destruction (NetworkInstantiate.cpp). The
+  // arriving call: reads the parameter bits and makes the object; null,
+  // logged, when it cannot.
+  Object* NetworkInstantiate(net::BitStream& parameters, const net::SystemAddress& sender, const uint64_t* timestamp);
+  // The sending side: makes a copy of the listed prefab here with view ids
+  // from this peer's ranges, and on every other peer (kept for later
+  // joiners). Null, logged, when the prefab is not listed or ids lack.
+  Object* Instantiate(Korvo::GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+  // Destroys the view's game object here and on every other peer.
+  void NetworkDestroy(const NetworkViewID& viewID);
+  // Replaces the prefab list (and its reverse map).
+  void SetAssetToPrefab(const AssetToPrefab& prefabs);
+
   // The listed view of an id (synchronised first), or null; nothing logged.
   NetworkView* FindView(const NetworkViewID& id) const;
 
@@ -225,6 +240,10 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   bool SendToOne(const net::BitStream& stream, const net::SystemAddress& address);
   NetworkPlayerEntry* FindPlayer(const net::SystemAddress& address);
   void ReceiveRemoveRPCs(const net::SystemAddress& sender);
+  Object* InstantiateFromCall(net::BitStream& parameters, int senderID, const uint64_t* timestamp);
+  // A batch of ids is asked for (or, on a server, taken) when fewer than
+  // the minimum remain.
+  void KeepViewIDsAvailable();
   // Starts the ping thread on the next queued record when it is idle.
   void ServicePingQueue();
   void RemoveMatchingRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask, int onlySender);

@@ -29,6 +29,11 @@ enum RPCMode {
   kRPCBuffered = 4,
 };
 constexpr int kRPCNetworkInstantiateMode = kRPCAll | kRPCBuffered;
+// The engine's own calls that make and remove objects on every peer.
+extern const char* const kNetworkInstantiateRPC;
+extern const char* const kNetworkDestroyRPC;
+// Index of the instantiate call that means the whole game object.
+constexpr uint8_t kInstantiateWholeObject = 255;
 // Remove-buffered-calls message: int32 player, view id, int32 group mask.
 constexpr uint8_t kRemoveRPCsID = 130;
 // A server keeps at most this many buffered calls per sending player unless
@@ -80,6 +85,15 @@ class NetworkRPCHost {
     (void)info;
     return false;
   }
+  // Tells the script component that its object was made by a network
+  // instantiation ("OnNetworkInstantiate", its message info from `info`):
+  // 1 told, 0 the script has no such method, -1 the script is missing.
+  // Neutral: 0.
+  virtual int CallNetworkInstantiate(Korvo::Component& component, const RPCCallInfo& info) {
+    (void)component;
+    (void)info;
+    return 0;
+  }
 };
 NetworkRPCHost& GetNetworkRPCHost();
 void SetNetworkRPCHost(NetworkRPCHost* host);
@@ -89,6 +103,8 @@ void SetNetworkRPCHost(NetworkRPCHost* host);
 void RegisterScriptRPCName(const std::string& name);
 // Registers every name known so far on `peer` (a new manager's).
 void RegisterScriptRPCNames(net::Peer& peer);
+// Registers the handlers of the instantiate and destroy calls on `peer`.
+void RegisterNetworkInstantiateCalls(net::Peer& peer);
 
 // The head of a call's parameter bits. `target` is written (with a set relay
 // flag) only for mode 3 with `relay`.

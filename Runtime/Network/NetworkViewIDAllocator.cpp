@@ -45,6 +45,13 @@ bool NetworkViewIDBatchAllocator::AddBatch(uint32_t batch) {
   return true;
 }
 
+bool NetworkViewIDBatchAllocator::AddServerBatch(uint32_t batch) {
+  const uint64_t first = static_cast<uint64_t>(batch) * static_cast<uint64_t>(m_BatchSize);
+  if (first + m_BatchSize - 1 > NetworkViewID::kMaxAllocatedID) return false;
+  m_AvailableRanges.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(m_BatchSize)});
+  return true;
+}
+
 int NetworkViewIDBatchAllocator::FindOwner(uint32_t id, uint32_t type) const {
   if (type == NetworkViewID::kSceneID) return m_ServerPlayerID;
   const uint32_t batch = id / static_cast<uint32_t>(m_BatchSize);

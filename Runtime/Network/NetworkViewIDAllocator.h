@@ -29,6 +29,9 @@ class NetworkViewIDBatchAllocator {
   // Client: records the batch and its id range; false when the batch lies
   // beyond the largest allocated id.
   bool AddBatch(uint32_t batch);
+  // Server: makes the ids of a batch allocated to the server itself
+  // available here, leaving the owner records as they are.
+  bool AddServerBatch(uint32_t batch);
   // The player that owns the id: the server's for scene ids; on the server
   // the batch's recipient (-1 for a batch never handed out); on a client its
   // own id for its own batches, else the server's.

@@ -179,6 +179,14 @@ TEST_F(NetworkScriptingTest, AttributeMissingMethodsThrowingScriptsAndCoroutines
   EXPECT_EQ(TakeRecord(), "later1:3");
 }
 
+TEST_F(NetworkScriptingTest, AScriptIsToldOfItsNetworkInstantiation) {
+  RPCCallInfo info;
+  EXPECT_EQ(GetNetworkRPCHost().CallNetworkInstantiate(*Behaviour(1002), info), 1);
+  EXPECT_EQ(TakeRecord(), "instantiated:Net");
+  EXPECT_EQ(GetNetworkRPCHost().CallNetworkInstantiate(*Behaviour(1003), info), 0) << "no such method";
+  EXPECT_EQ(TakeRecord(), "");
+}
+
 TEST_F(NetworkScriptingTest, ACallFromAClientRunsTheMarkedMethodOnTheServer) {
   ASSERT_TRUE(manager->StartServer(0, 4, ""));
   auto client = network.CreatePeer();

@@ -18,6 +18,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Network/NetworkStatePacker.h"
 #include "Runtime/Input/InputClassRegistration.h"
 #include "Runtime/Input/TimeManagerClock.h"
 #include "Runtime/Network/NetworkClassRegistration.h"
@@ -85,7 +88,14 @@ class RecordingHost : public NetworkRPCHost {
     if (script.destroyObject) DestroyGameObjectHierarchy(component.GetGameObject());
     return !script.fail;
   }
+  int CallNetworkInstantiate(Korvo::Component& component, const RPCCallInfo& info) override {
+    if (missing) return -1;
+    told.push_back({component.GetInstanceID(), "OnNetworkInstantiate", -999, info});
+    return 1;
+  }
   std::vector<Invocation> calls;
+  std::vector<Invocation> told;
+  bool missing = false;  // every script counts as one that could not be loaded
 };
 
 struct TestClock : TimeManagerClock {
@@ -549,6 +559,274 @@ TEST_F(NetworkRPCTest, AClientSendsItsCallsAndRemoveCommandToTheServerAndTakesCa
   Send(*server, Call(kView, kRPCAll, 12));
   ASSERT_EQ(host.calls.size(), 1u);
   EXPECT_EQ(host.calls[0].info.sender, 0);
+}
+
+// ---- Network instantiate and destroy ----
+
+const GUID kShipGUID(1, 2, 3, 4);
+
+class NetworkInstantiateTest : public NetworkRPCTest {
+ protected:
+  void SetUp() override {
+    NetworkRPCTest::SetUp();
+    // The prefab: "Ship" (Transform, NetworkView, script) with a child
+    // "Turret" (Transform, NetworkView).
+    prefab = CreateGameObjectWithComponents("Ship", "Transform", "NetworkView", nullptr);
+    objects.push_back(prefab->GetInstanceID());
+    static_cast<RPCScriptStandIn*>(CreateAndAddComponent(*prefab, ClassID(RPCScriptStandIn)))->methods.insert("Hit");
+    Korvo::GameObject* turret = CreateGameObjectWithComponents("Turret", "Transform", "NetworkView", nullptr);
+    turret->QueryComponent<Transform>()->SetParent(prefab->QueryComponent<Transform>());
+    for (Korvo::GameObject* object : {prefab, turret}) {
+      NetworkView& view = *object->QueryComponent<NetworkView>();
+      view.SetStateSynchronization(kNetworkStateSyncOff);
+    }
+    turret->QueryComponent<NetworkView>()->SetViewID(NetworkViewID::SceneID(700));
+    NetworkManager::AssetToPrefab prefabs;
+    prefabs[PrefabGUID(kShipGUID)] = PPtr<Korvo::GameObject>(prefab);
+    manager->SetAssetToPrefab(prefabs);
+  }
+  net::BitStream InstantiateBits(std::vector<NetworkViewID> ids, uint8_t index = kInstantiateWholeObject,
+                                 GUID guid = kShipGUID, int32_t group = 0) {
+    net::BitStream s;
+    NetworkStatePacker packer(s, false);
+    packer.Serialize(group);
+    for (uint32_t& word : guid.data) packer.Serialize(word);
+    packer.Serialize(index);
+    Vector3f position(1, 2, 3);
+    Quaternionf rotation(0, 0, 0, 1);
+    packer.Serialize(position, 0.0f);
+    packer.Serialize(rotation, 0.0f);
+    int32_t count = int32_t(ids.size());
+    packer.Serialize(count);
+    for (NetworkViewID& id : ids) packer.Serialize(id);
+    return s;
+  }
+  // The game object of the view of an id, or null.
+  Korvo::GameObject* ObjectOf(const NetworkViewID& id) {
+    NetworkView* view = manager->FindView(id);
+    return view ? view->GetGameObjectPtr() : nullptr;
+  }
+  void Forget(Object* clone) {
+    if (Korvo::GameObject* object = dynamic_cast<Korvo::GameObject*>(clone)) objects.push_back(object->GetInstanceID());
+    else if (Korvo::Component* component = dynamic_cast<Korvo::Component*>(clone))
+      objects.push_back(component->GetGameObject().GetInstanceID());
+  }
+  Korvo::GameObject* prefab = nullptr;
+};
+
+NetworkViewID Allocated(uint32_t id) { return NetworkViewID::AllocatedID(id); }
+
+TEST_F(NetworkInstantiateTest, ViewIDsGoDepthFirstAndMismatchesAreReported) {
+  ConsoleCapture log;
+  const std::string mismatch = "Network.Instantiate received non-matching number of view id's as contained in prefab";
+  net::BitStream three = InstantiateBits({Allocated(10), Allocated(11), Allocated(12)});
+  Object* clone = manager->NetworkInstantiate(three, net::UNASSIGNED_SYSTEM_ADDRESS, nullptr);
+  ASSERT_NE(clone, nullptr);
+  Forget(clone);
+  Korvo::GameObject* ship = ObjectOf(Allocated(10));
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(std::string(ship->GetName()), "Ship(Clone)");
+  EXPECT_EQ(ship->QueryComponent<Transform>()->GetPosition(), Vector3f(1, 2, 3));
+  ASSERT_NE(ObjectOf(Allocated(11)), nullptr);
+  EXPECT_EQ(std::string(ObjectOf(Allocated(11))->GetName()), "Turret");
+  EXPECT_EQ(log.Count(mismatch), 1);
+
+  net::BitStream one = InstantiateBits({Allocated(20)});
+  Forget(manager->NetworkInstantiate(one, net::UNASSIGNED_SYSTEM_ADDRESS, nullptr));
+  Korvo::GameObject* second = ObjectOf(Allocated(20));
+  ASSERT_NE(second, nullptr);
+  Transform* child = second->QueryComponent<Transform>()->GetChild(0);
+  EXPECT_EQ(child->GetGameObject().QueryComponent<NetworkView>()->GetViewID(), NetworkViewID::SceneID(700))
+      << "the child keeps its id";
+  EXPECT_EQ(log.Count(mismatch), 2);
+
+  net::BitStream two = InstantiateBits({Allocated(30), Allocated(31)});
+  Forget(manager->NetworkInstantiate(two, net::UNASSIGNED_SYSTEM_ADDRESS, nullptr));
+  EXPECT_EQ(log.Count(mismatch), 2);
+}
+
+TEST_F(NetworkInstantiateTest, RefusedInstantiationsAndTheScriptsMessage) {
+  ConsoleCapture log;
+  struct Case {
+    net::BitStream bits;
+    std::string error;
+  };
+  net::BitStream outOfBounds = InstantiateBits({Allocated(1)}, 3);
+  net::BitStream unknown = InstantiateBits({Allocated(1)}, kInstantiateWholeObject, GUID(9, 9, 9, 9));
+  net::BitStream hostile = InstantiateBits({});
+  // A count of 2^31 - 1 ids with none behind it.
+  {
+    net::BitStream head;
+    head.WriteFrom(hostile, hostile.GetNumberOfBitsUsed() - 32);
+    head.Write(int32_t(2147483647));
+    hostile = head;
+  }
+  Case cases[] = {
+      {outOfBounds, "Network.Instantiate component index is out of bounds."},
+      {unknown, "Network.Instantiate on the receiving client failed because the asset couldn't be found in the project"},
+      {hostile, "Network.Instantiate received malformed parameters"},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(manager->NetworkInstantiate(c.bits, net::UNASSIGNED_SYSTEM_ADDRESS, nullptr), nullptr);
+    EXPECT_EQ(log.Count(c.error), 1) << c.error << log.Text();
+  }
+  // Component index 1 (the view) copies the object it sits on.
+  net::BitStream component = InstantiateBits({Allocated(40), Allocated(41)}, 1);
+  Object* clone = manager->NetworkInstantiate(component, net::UNASSIGNED_SYSTEM_ADDRESS, nullptr);
+  ASSERT_NE(dynamic_cast<NetworkView*>(clone), nullptr);
+  Forget(clone);
+
+  // A listed reference that yields nothing is no prefab.
+  NetworkManager::AssetToPrefab gone;
+  gone[PrefabGUID(kShipGUID)] = PPtr<Korvo::GameObject>();
+  manager->SetAssetToPrefab(gone);
+  net::BitStream any = InstantiateBits({Allocated(1)});
+  EXPECT_EQ(manager->NetworkInstantiate(any, net::UNASSIGNED_SYSTEM_ADDRESS, nullptr), nullptr);
+  EXPECT_EQ(log.Count("Network.Instantiate sent component but found asset is not a prefab."), 1);
+}
+
+TEST_F(NetworkInstantiateTest, TheServerRelaysAndKeepsAClientsInstantiationButOnlyWithItsOwnIDs) {
+  ConsoleCapture log;
+  manager->SetDebugLevel(1);
+  ASSERT_TRUE(manager->StartServer(0, 8, ""));
+  auto a = JoinServer();  // player 1: ids 0-99
+  auto b = JoinServer();  // player 2: ids 100-199
+  stands.push_back(static_cast<RPCScriptStandIn*>(prefab->QueryComponent<RPCScriptStandIn>()));
+  Send(*a, InstantiateBits({Allocated(5), Allocated(6)}), 9000, kNetworkInstantiateRPC);
+  Korvo::GameObject* ship = ObjectOf(Allocated(5));
+  ASSERT_NE(ship, nullptr);
+  objects.push_back(ship->GetInstanceID());
+  ASSERT_EQ(host.told.size(), 1u);
+  EXPECT_EQ(host.told[0].info.sender, 1);
+  EXPECT_DOUBLE_EQ(host.told[0].info.timestamp, 9.0);
+  EXPECT_EQ(host.told[0].info.viewID, NetworkViewID::GetUnassigned());
+  const std::vector<net::RPCMessage> atB = Calls(*b);
+  ASSERT_EQ(atB.size(), 1u);
+  EXPECT_EQ(atB[0].name, kNetworkInstantiateRPC);
+  EXPECT_TRUE(Calls(*a).empty());
+  ASSERT_EQ(manager->GetBufferedRPCs().size(), 1u);
+  EXPECT_EQ(manager->GetBufferedRPCs().front().sender, 1);
+
+  // Ids of another player's batch: nothing made, relayed or kept.
+  Send(*a, InstantiateBits({Allocated(7), Allocated(150)}), 9000, kNetworkInstantiateRPC);
+  EXPECT_EQ(ObjectOf(Allocated(7)), nullptr);
+  EXPECT_TRUE(Calls(*b).empty());
+  EXPECT_EQ(manager->GetBufferedRPCs().size(), 1u);
+  EXPECT_EQ(log.Count("Network.Instantiate from player 1 refused: view ID AllocatedID: 150 is not its own"), 1)
+      << log.Text();
+
+  // A missing script names its object.
+  host.missing = true;
+  Send(*a, InstantiateBits({Allocated(8), Allocated(9)}), 9000, kNetworkInstantiateRPC);
+  ASSERT_NE(ObjectOf(Allocated(8)), nullptr);
+  objects.push_back(ObjectOf(Allocated(8))->GetInstanceID());
+  EXPECT_EQ(log.Count("Network instantiated object, Ship(Clone), has a missing script component attached"), 1)
+      << log.Text();
+  Drain(*b);
+
+  // A late joiner gets the objects with the same ids.
+  auto c = Remote(1);
+  ASSERT_TRUE(c->Connect(Own().ToString(false), manager->GetBoundPort(), "", 12, 500));
+  Frame();
+  net::BitStream hello;
+  hello.Write(uint8_t(131));
+  hello.Write(int32_t(1));
+  c->Send(hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, c->GetConnectionList().at(0), false);
+  Frame();
+  const std::vector<net::RPCMessage> replay = Calls(*c);
+  ASSERT_EQ(replay.size(), 2u);
+  for (const net::RPCMessage& m : replay) EXPECT_EQ(m.name, kNetworkInstantiateRPC);
+  EXPECT_EQ(Bits(replay[0].parameters), Bits(InstantiateBits({Allocated(5), Allocated(6)})));
+}
+
+TEST_F(NetworkInstantiateTest, DestroysFromClientsAreOwnershipCheckedAppliedAndRelayed) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 8, ""));
+  auto a = JoinServer();
+  auto b = JoinServer();
+  Send(*a, InstantiateBits({Allocated(5), Allocated(6)}), 9000, kNetworkInstantiateRPC);
+  ASSERT_NE(ObjectOf(Allocated(5)), nullptr);
+  const int shipID = ObjectOf(Allocated(5))->GetInstanceID();
+  Drain(*b);
+  NetworkView& serverOwned = MakeView(NetworkViewID::SceneID(3));
+
+  net::BitStream destroyServers;
+  NetworkViewID::Write(NetworkViewID::SceneID(3), destroyServers);
+  Send(*a, destroyServers, 9000, kNetworkDestroyRPC);
+  EXPECT_EQ(manager->FindView(NetworkViewID::SceneID(3)), &serverOwned);
+  EXPECT_TRUE(Calls(*b).empty());
+  EXPECT_EQ(log.Count("Network.Destroy from player 1 refused: view ID SceneID: 3 Level Prefix: 0 is not its own"), 1)
+      << log.Text();
+
+  net::BitStream destroyOwn;
+  NetworkViewID::Write(Allocated(5), destroyOwn);
+  Send(*a, destroyOwn, 9000, kNetworkDestroyRPC);
+  EXPECT_EQ(IDToPointer(shipID), nullptr);
+  std::vector<net::RPCMessage> atB = Calls(*b);
+  ASSERT_EQ(atB.size(), 1u);
+  EXPECT_EQ(atB[0].name, kNetworkDestroyRPC);
+  EXPECT_TRUE(Calls(*a).empty()) << "not back to the sender";
+
+  // An unknown view of the sender's own ids is still relayed.
+  net::BitStream destroyUnknown;
+  NetworkViewID::Write(Allocated(50), destroyUnknown);
+  Send(*a, destroyUnknown, 9000, kNetworkDestroyRPC);
+  EXPECT_EQ(log.Count("Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 50' could not "
+                      "be located."),
+            1)
+      << log.Text();
+  EXPECT_EQ(Calls(*b).size(), 1u);
+}
+
+TEST_F(NetworkInstantiateTest, TheSendingSideTakesIDsFromTheFirstRangeAndAsksForMore) {
+  // As a client with batches 2 and 3 (ids 100-199) of size 50.
+  auto server = Remote();
+  ASSERT_TRUE(manager->Connect(server->GetInternalID().ToString(false), server->GetBoundPort(), ""));
+  Frame();
+  Frame();
+  net::BitStream init;
+  init.Write(uint8_t(129));
+  for (int32_t v : {1, 0, 1, 50, 2, 2, 3}) init.Write(v);
+  server->Send(init, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, server->GetConnectionList().at(0), false);
+  Frame();
+  ASSERT_EQ(manager->GetPeerType(), kNetworkClient);
+  Drain(*server);
+  Object* clone = manager->Instantiate(*prefab, Vector3f(4, 5, 6), Quaternionf(0, 0, 0, 1), 0);
+  ASSERT_NE(clone, nullptr);
+  Forget(clone);
+  ASSERT_NE(ObjectOf(Allocated(100)), nullptr);
+  EXPECT_EQ(ObjectOf(Allocated(100))->GetInstanceID(), static_cast<Korvo::GameObject*>(clone)->GetInstanceID());
+  EXPECT_NE(ObjectOf(Allocated(101)), nullptr);
+  ASSERT_EQ(host.told.size(), 1u);
+  EXPECT_EQ(host.told[0].info.sender, 1);
+  std::vector<std::string> names;
+  for (const net::RPCMessage& m : Calls(*server)) names.push_back(m.name);
+  // 98 ids are left, fewer than the minimum of 100: a batch is asked for.
+  EXPECT_EQ(names, (std::vector<std::string>{kNetworkInstantiateRPC, "__RPCRequestViewIDBatch"}));
+
+  // Destroying it tells the server.
+  manager->NetworkDestroy(Allocated(100));
+  EXPECT_EQ(ObjectOf(Allocated(100)), nullptr);
+  names.clear();
+  for (const net::RPCMessage& m : Calls(*server)) names.push_back(m.name);
+  EXPECT_EQ(names, (std::vector<std::string>{kNetworkDestroyRPC}));
+}
+
+TEST_F(NetworkInstantiateTest, AServerInstantiatesWithABatchOfItsOwnForEveryPlayerAndLaterJoiners) {
+  ASSERT_TRUE(manager->StartServer(0, 8, ""));
+  auto a = JoinServer();  // batches 0 and 1
+  Object* clone = manager->Instantiate(*prefab, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 0);
+  ASSERT_NE(clone, nullptr);
+  Forget(clone);
+  // Batch 2 went to the server itself: ids 100 and 101, owned by it.
+  ASSERT_NE(ObjectOf(Allocated(100)), nullptr);
+  EXPECT_EQ(manager->GetViewIDAllocator().FindOwner(100, NetworkViewID::kAllocatedID), 0);
+  EXPECT_EQ(manager->GetViewIDAllocator().FindOwner(5, NetworkViewID::kAllocatedID), 1);
+  const std::vector<net::RPCMessage> atA = Calls(*a);
+  ASSERT_EQ(atA.size(), 1u);
+  EXPECT_EQ(atA[0].name, kNetworkInstantiateRPC);
+  ASSERT_EQ(manager->GetBufferedRPCs().size(), 1u);
+  EXPECT_EQ(manager->GetBufferedRPCs().front().sender, 0);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ namespace KorvoTests
 
 		void NoAttribute(int i) { Recorder.Log("unmarked:" + i); }
 
+		void OnNetworkInstantiate() { Recorder.Log("instantiated:" + name); }
+
 		[RPC]
 		void Fails(int i) { throw new InvalidOperationException("call failed " + i); }
 
