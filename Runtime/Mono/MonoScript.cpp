@@ -6,7 +6,7 @@
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/NetworkScripting.h"
+#include "Runtime/Mono/NetworkRPCScripting.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/NetworkScripting.h"
+#include "Runtime/Mono/NetworkRPCScripting.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
@@ -119,11 +119,11 @@ void InstallScriptingHost() {
   SetManagedObjectHost(&ObjectHost());
   SetScriptComponentHost(&ComponentHost());
   InstallAnimationScripting();
-  InstallNetworkScripting();
+  InstallNetworkRPCScripting();
 }
 
 void UninstallScriptingHost() {
-  UninstallNetworkScripting();
+  UninstallNetworkRPCScripting();
   UninstallAnimationScripting();
   SetScriptComponentHost(nullptr);
   SetManagedObjectHost(nullptr);

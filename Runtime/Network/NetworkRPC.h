@@ -59,7 +59,7 @@ struct RPCCallInfo {
 };
 
 // The scripting host's side of script calls. Installed by:
-// Runtime/Mono/NetworkScripting.cpp (InstallNetworkScripting).
+// Runtime/Mono/NetworkRPCScripting.cpp (InstallNetworkRPCScripting).
 class NetworkRPCHost {
  public:
   virtual ~NetworkRPCHost() = default;

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/NetworkScripting.h"
+#include "Runtime/Mono/NetworkRPCScripting.h"
 
 #include <array>
 #include <cstring>
@@ -234,8 +234,8 @@ MonoNetworkRPCHost& Host() {
 
 }  // namespace
 
-void InstallNetworkScripting() { SetNetworkRPCHost(&Host()); }
-void UninstallNetworkScripting() { SetNetworkRPCHost(nullptr); }
+void InstallNetworkRPCScripting() { SetNetworkRPCHost(&Host()); }
+void UninstallNetworkRPCScripting() { SetNetworkRPCHost(nullptr); }
 
 void RegisterScriptRPCMethods(MonoClass* klass) {
   if (!klass || !Common().rpc) return;

@@ -25,7 +25,7 @@ namespace {
 
 const NetworkViewID kView = NetworkViewID::SceneID(9);
 
-class NetworkScriptingTest : public ScriptBundleTest {
+class NetworkRPCScriptingTest : public ScriptBundleTest {
  protected:
   void SetUp() override {
     ScriptBundleTest::SetUp();
@@ -98,7 +98,7 @@ net::BitStream Everything(bool b, int32_t i, float f, const std::vector<uint8_t>
   return s;
 }
 
-TEST_F(NetworkScriptingTest, ArgumentsAreReadByTheDeclaredParameterTypes) {
+TEST_F(NetworkRPCScriptingTest, ArgumentsAreReadByTheDeclaredParameterTypes) {
   EXPECT_TRUE(Call("TakeAll", Everything(true, -7, 1.25f, {})));
   EXPECT_TRUE(Call("TakeAll", Everything(false, 2147483647, -0.5f, {1, 2, 255})));
   EXPECT_EQ(TakeRecord(), "all:True,-7,1.25,1/-2/3.5,0/0.5/0/1,0 all:False,2147483647,-0.5,1/-2/3.5,0/0.5/0/1,3.1.2.255");
@@ -128,7 +128,7 @@ TEST_F(NetworkScriptingTest, ArgumentsAreReadByTheDeclaredParameterTypes) {
   EXPECT_EQ(TakeRecord(), "text:null,after=6");
 }
 
-TEST_F(NetworkScriptingTest, MismatchedAndHostileArgumentsAreRefused) {
+TEST_F(NetworkRPCScriptingTest, MismatchedAndHostileArgumentsAreRefused) {
   ConsoleCapture log;
   net::BitStream number;
   number.Write(1.0);
@@ -153,7 +153,7 @@ TEST_F(NetworkScriptingTest, MismatchedAndHostileArgumentsAreRefused) {
   EXPECT_EQ(TakeRecord(), "");
 }
 
-TEST_F(NetworkScriptingTest, AttributeMissingMethodsThrowingScriptsAndCoroutines) {
+TEST_F(NetworkRPCScriptingTest, AttributeMissingMethodsThrowingScriptsAndCoroutines) {
   ConsoleCapture log;
   net::BitStream one;
   one.Write(int32_t(3));
@@ -179,7 +179,7 @@ TEST_F(NetworkScriptingTest, AttributeMissingMethodsThrowingScriptsAndCoroutines
   EXPECT_EQ(TakeRecord(), "later1:3");
 }
 
-TEST_F(NetworkScriptingTest, AScriptIsToldOfItsNetworkInstantiation) {
+TEST_F(NetworkRPCScriptingTest, AScriptIsToldOfItsNetworkInstantiation) {
   RPCCallInfo info;
   EXPECT_EQ(GetNetworkRPCHost().CallNetworkInstantiate(*Behaviour(1002), info), 1);
   EXPECT_EQ(TakeRecord(), "instantiated:Net");
@@ -187,7 +187,7 @@ TEST_F(NetworkScriptingTest, AScriptIsToldOfItsNetworkInstantiation) {
   EXPECT_EQ(TakeRecord(), "");
 }
 
-TEST_F(NetworkScriptingTest, ACallFromAClientRunsTheMarkedMethodOnTheServer) {
+TEST_F(NetworkRPCScriptingTest, ACallFromAClientRunsTheMarkedMethodOnTheServer) {
   ASSERT_TRUE(manager->StartServer(0, 4, ""));
   auto client = network.CreatePeer();
   ASSERT_TRUE(client->Startup(1, 0));

@@ -5,8 +5,8 @@
 struct MonoClass;
 
 // Installs the network layer's script host (NetworkRPCHost).
-void InstallNetworkScripting();
-void UninstallNetworkScripting();
+void InstallNetworkRPCScripting();
+void UninstallNetworkRPCScripting();
 // Registers the name of every method of a script class (up to the engine's
 // behaviour base) that carries the call attribute.
 void RegisterScriptRPCMethods(MonoClass* klass);
