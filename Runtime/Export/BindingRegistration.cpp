@@ -59,9 +59,11 @@ const std::vector<InternalCallTable>& GetBindingTables() {
       GetLightBindings(),
       GetGameObjectBindings(),
       GetGameObjectAnimationBindings(),
+      GetGameObjectNetworkBindings(),
       GetTransformBindings(),
       GetTimeBindings(),
       GetRandomBindings(),
+      GetBitStreamBindings(),
   };
   return tables;
 }

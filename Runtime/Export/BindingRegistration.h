@@ -69,6 +69,8 @@ InternalCallTable GetSphereColliderBindings();
 InternalCallTable GetBoxColliderBindings();
 InternalCallTable GetColliderBindings();
 InternalCallTable GetPhysicsBindings();
+InternalCallTable GetBitStreamBindings();
+InternalCallTable GetGameObjectNetworkBindings();
 
 class AsyncOperation;
 struct MonoObject;

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/NetworkRPCScripting.h"
+#include "Runtime/Mono/NetworkScripting.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
@@ -119,11 +120,13 @@ void InstallScriptingHost() {
   SetManagedObjectHost(&ObjectHost());
   SetScriptComponentHost(&ComponentHost());
   InstallAnimationScripting();
+  InstallNetworkScripting();
   InstallNetworkRPCScripting();
 }
 
 void UninstallScriptingHost() {
   UninstallNetworkRPCScripting();
+  UninstallNetworkScripting();
   UninstallAnimationScripting();
   SetScriptComponentHost(nullptr);
   SetManagedObjectHost(nullptr);

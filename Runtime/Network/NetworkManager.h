@@ -134,6 +134,15 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   // Applies the state message in the scratch stream from `sender`.
   void ReceiveStateUpdate(const net::SystemAddress& sender);
   net::BitStream& GetScratchStream() { return m_Scratch; }
+  // A send pass's working lists and state buffer, kept so that a pass over
+  // many views allocates nothing once they have grown; and a count of the
+  // calls into script serializers (only they can destroy views).
+  struct SendScratch {
+    std::vector<const NetworkPlayerEntry*> updates, initials;
+    std::vector<uint8_t> state;
+    unsigned scriptCalls = 0;
+  };
+  SendScratch& GetSendScratch() { return m_SendScratch; }
 
   // NetworkViewIDBatchHost.
   net::SystemAddress GetServerAddress() const override { return m_ServerAddress; }
@@ -268,7 +277,10 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   std::string m_ConnectPassword;
   net::PeerGUID m_NATTarget;
   std::vector<NetworkPlayerEntry> m_Players;
+  SendScratch m_SendScratch;
   std::list<NetworkView*> m_SyncViews;
+  // The send pass's next view (the list's end outside a pass).
+  std::list<NetworkView*>::iterator m_PassNext = m_SyncViews.end();
   std::list<NetworkView*> m_NonSyncViews;
   std::list<NetworkView*> m_AllViews;
   // The listed views by id, so that a state message finds its view at once.

@@ -33,6 +33,8 @@ void NetworkManager::ViewIDChanged(NetworkView& view, const NetworkViewID& oldID
 
 void NetworkManager::UnlinkView(NetworkView& view) {
   if (!view.m_InList) return;
+  // The send pass goes on with the view after this one.
+  if (view.m_ListIsSynchronised && m_PassNext == view.m_ListNode) ++m_PassNext;
   (view.m_ListIsSynchronised ? m_SyncViews : m_NonSyncViews).erase(view.m_ListNode);
   view.m_InList = false;
   EraseByID(m_ViewsByID, view.GetViewID(), view);
@@ -73,15 +75,18 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id) const 
 
 void NetworkManager::SendStatePass() {
   const net::SystemAddress own = m_Peer->GetInternalID();
-  for (auto it = m_SyncViews.begin(); it != m_SyncViews.end();) {
-    NetworkView& view = **it;
-    ++it;  // the view may leave the list while it sends
+  // A script's serializer may destroy any view, so the next one is kept
+  // where unlinking moves it on.
+  for (m_PassNext = m_SyncViews.begin(); m_PassNext != m_SyncViews.end();) {
+    NetworkView& view = **m_PassNext;
+    ++m_PassNext;
     if (!GroupMaskHas(m_SendGroupMask, view.GetGroup())) continue;
     if (m_PeerType == kNetworkServer)
       view.SendState(view.GetOwnerAddress(), true);
     else if (m_PeerType == kNetworkClient && view.GetOwnerAddress() == own)
       view.SendState(m_ServerAddress, false);
   }
+  m_PassNext = m_SyncViews.end();
 }
 
 void NetworkManager::ReceiveStateUpdate(const net::SystemAddress& sender) {

@@ -3,12 +3,16 @@
 #include <cmath>
 
 #include "Platform/Net/BitStream.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Network/NetworkLogging.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkSceneViewIDs.h"
+#include "Runtime/Network/NetworkScriptHost.h"
 #include "Runtime/Network/NetworkStatePacker.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 
@@ -19,6 +23,7 @@ namespace {
 
 constexpr float kPositionTolerance = 0.00001f;
 constexpr float kRotationTolerance = 0.0001f;
+constexpr float kAnimationTolerance = 0.01f;
 
 int DebugLevel() {
   const NetworkManager* manager = GetNetworkManager();
@@ -57,6 +62,26 @@ void SerializeRigidbody(NetworkStatePacker& packer, Rigidbody& body) {
   body.SetRotation(rotation);
   body.SetVelocity(velocity);
   body.SetAngularVelocity(angular);
+}
+
+// Enabled, weight and time of every state, in list order (the states are
+// built first when missing).
+void SerializeAnimation(NetworkStatePacker& packer, Animation& animation) {
+  const int count = animation.GetStateCount();
+  for (int i = 0; i < count; ++i) {
+    AnimationState* state = animation.GetStateAtIndex(i);
+    if (!state) break;
+    bool enabled = state->GetEnabled();
+    float weight = state->GetWeight();
+    float time = static_cast<float>(state->GetTime());
+    packer.Serialize(enabled);
+    packer.Serialize(weight, kAnimationTolerance);
+    packer.Serialize(time, kAnimationTolerance);
+    if (!packer.IsReading()) continue;
+    state->SetEnabled(enabled);
+    state->SetWeight(weight);
+    state->SetTime(time);
+  }
 }
 
 }  // namespace
@@ -173,7 +198,6 @@ void NetworkView::ResetPerPlayerState() {
 }
 
 bool NetworkView::Serialize(NetworkStatePacker& packer, NetworkMessageInfoData& info, Korvo::Component& observed) {
-  (void)info;
   if (Rigidbody* body = dynamic_cast<Rigidbody*>(&observed)) {
     SerializeRigidbody(packer, *body);
     return true;
@@ -182,7 +206,13 @@ bool NetworkView::Serialize(NetworkStatePacker& packer, NetworkMessageInfoData& 
     SerializeTransform(packer, *transform);
     return true;
   }
-  return false;
+  if (Animation* animation = dynamic_cast<Animation*>(&observed)) {
+    SerializeAnimation(packer, *animation);
+    return true;
+  }
+  // Only a script can destroy views: a send checks its view after one ran.
+  if (NetworkManager* manager = GetNetworkManager()) ++manager->GetSendScratch().scriptCalls;
+  return GetNetworkScriptHost().SerializeScript(observed, packer, info);
 }
 
 bool NetworkView::PackState(net::BitStream& stream, std::vector<uint8_t>* newState,
@@ -214,7 +244,11 @@ bool NetworkView::PackState(net::BitStream& stream, std::vector<uint8_t>* newSta
 void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
   NetworkManager& manager = *GetNetworkManager();
   const bool client = manager.GetPeerType() == kNetworkClient;
-  std::vector<const NetworkPlayerEntry*> updates, initials;
+  NetworkManager::SendScratch& scratch = manager.GetSendScratch();
+  std::vector<const NetworkPlayerEntry*>& updates = scratch.updates;
+  std::vector<const NetworkPlayerEntry*>& initials = scratch.initials;
+  updates.clear();
+  initials.clear();
   for (const NetworkPlayerEntry& player : manager.GetPlayers()) {
     if (player.disconnected) continue;
     const bool matches = broadcast ? player.address != target : player.address == target;
@@ -230,6 +264,7 @@ void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
   }
   net::BitStream& stream = manager.GetScratchStream();
   const int level = manager.GetDebugLevel();
+  const int id = GetInstanceID();
   const char* broadcastText = broadcast ? "on" : "off";
   // A relayed player gets the message behind the relay header, through the proxy.
   auto sendTo = [&](const NetworkPlayerEntry& player, net::PacketReliability reliability, const char* relayLog) {
@@ -244,9 +279,14 @@ void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
   };
 
   if (!updates.empty()) {
-    std::vector<uint8_t> newState;
+    std::vector<uint8_t>& newState = scratch.state;
     const bool delta = IsReliableDelta();
-    if (PackState(stream, delta ? &newState : nullptr, delta ? &m_LastSentState : nullptr, kStateUpdateID)) {
+    const unsigned scripts = scratch.scriptCalls;
+    const bool changed =
+        PackState(stream, delta ? &newState : nullptr, delta ? &m_LastSentState : nullptr, kStateUpdateID);
+    // A script's serializer may have destroyed the view.
+    if (scripts != scratch.scriptCalls && !StillExists(id, this)) return;
+    if (changed) {
       NetworkLog(level, kNetworkLogFull,
                  NetworkFormat("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
                                NetworkViewID::ToString(m_ViewID).c_str()));
@@ -263,10 +303,12 @@ void NetworkView::SendState(const net::SystemAddress& target, bool broadcast) {
     }
   }
   if (!initials.empty()) {
-    std::vector<uint8_t> newState;
+    std::vector<uint8_t>& newState = scratch.state;
     const bool delta = IsReliableDelta();
     const std::vector<uint8_t> empty;
+    const unsigned scripts = scratch.scriptCalls;
     PackState(stream, delta ? &newState : nullptr, delta ? &empty : nullptr, kInitialStateID);
+    if (scripts != scratch.scriptCalls && !StillExists(id, this)) return;
     NetworkLog(level, kNetworkLogFull,
                NetworkFormat("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
                              NetworkViewID::ToString(m_ViewID).c_str()));
@@ -301,7 +343,11 @@ void NetworkView::UnpackState(net::BitStream& stream, const NetworkMessageInfoDa
                             delta && !m_LastReceivedState.empty() ? m_LastReceivedState.data() : nullptr,
                             delta ? static_cast<int>(m_LastReceivedState.size()) : 0, true);
   NetworkMessageInfoData copy = info;
-  if (!Serialize(packer, copy, *observed)) {
+  const int id = GetInstanceID();
+  const bool supported = Serialize(packer, copy, *observed);
+  // A script's serializer may have destroyed the view.
+  if (!StillExists(id, this)) return;
+  if (!supported) {
     NetworkError("Network View synchronization error. Received packet but the observed class is not supported as a "
                  "synchronization type");
     return;

@@ -76,7 +76,6 @@ const char* const kPendingInternalCalls[] = {
     "KorvoEngine.GUIUtility::set_systemCopyBuffer",  // issue 41
     "KorvoEngine.GUIUtility::set_textFieldInput",  // issue 41
     "KorvoEngine.GameObject::get_audio",  // issue 45
-    "KorvoEngine.GameObject::get_networkView",  // issue 53
     "KorvoEngine.Gizmos::INTERNAL_CALL_DrawLine",  // issue 41
     "KorvoEngine.Gizmos::INTERNAL_CALL_DrawWireCube",  // issue 41
     "KorvoEngine.Gizmos::INTERNAL_set_color",  // issue 41

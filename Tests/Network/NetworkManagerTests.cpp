@@ -12,7 +12,14 @@
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/LoopbackNetwork.h"
 #include "Platform/Net/Net.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClassRegistration.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/BaseClassesRegistration.h"
+#include "Runtime/Dynamics/DynamicsClassRegistration.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
@@ -66,6 +73,8 @@ void Record(Object*, int messageID, MessageData& data) {
 void RegisterNetworkTestEngineClasses() {
   RegisterBaseClasses();
   RegisterInputClasses();
+  RegisterAnimationClasses();
+  RegisterDynamicsClasses();
   RegisterNetworkClasses();
 }
 void RegisterNetworkTestClasses() { RegisterClass_NetworkMessageRecorder(); }
@@ -909,6 +918,142 @@ TEST_F(NetworkViewTest, OnePassOverTenViewsAndThreePlayersCostsTheCountedBits) {
     for (auto& m : States(*c)) bits += uint32_t(m.size()) * 8;
     EXPECT_EQ(bits, expected);
   }
+}
+
+// Three states, each with enabled, weight and time.
+TEST_F(NetworkViewTest, AnAnimationSendsItsStatesAndCostsABitAValueUnchanged) {
+  std::vector<AnimationClip*> clips;
+  for (const char* name : {"walk", "run", "jump"}) {
+    clips.push_back(static_cast<AnimationClip*>(Object::CreateInstance(ClassID(AnimationClip))));
+    clips.back()->Reset();
+    clips.back()->SetName(name);
+    extras.push_back(clips.back());
+  }
+  auto animated = [&](NetworkView& view) -> Animation& {
+    Animation& animation = *static_cast<Animation*>(AddComponent(view.GetGameObject(), ClassID(Animation)));
+    Animation::Clips references;
+    for (AnimationClip* clip : clips) references.push_back(PPtr<AnimationClip>(clip));
+    animation.SetClips(references);
+    view.SetObserved(&animation);
+    return animation;
+  };
+  NetworkView& sender = MakeView(NetworkViewID::SceneID(1));
+  Animation& source = animated(sender);
+  source.GetState("run")->SetEnabled(true);
+  source.GetState("run")->SetWeight(0.75f);
+  source.GetState("run")->SetTime(1.5);
+  source.GetState("jump")->SetTime(0.004);  // within the tolerance of 0: a 0 bit
+
+  net::BitStream initial;
+  std::vector<uint8_t> first;
+  const std::vector<uint8_t> empty;
+  EXPECT_TRUE(sender.PackState(initial, &first, &empty, NetworkView::kInitialStateID));
+  const uint32_t header = HeaderBits(sender.GetViewID());
+  // walk: 1 + 1 + 1; run: 1 + 33 + 33; jump: 1 + 1 + 1.
+  EXPECT_EQ(initial.GetNumberOfBitsUsed(), header + 3 + 67 + 3);
+  net::BitStream unchanged;
+  std::vector<uint8_t> second;
+  EXPECT_FALSE(sender.PackState(unchanged, &second, &first, NetworkView::kStateUpdateID));
+  EXPECT_EQ(unchanged.GetNumberOfBitsUsed(), header + 9);
+
+  // A receiver's states take the values, through the states' own setters.
+  NetworkView& receiver = MakeView(NetworkViewID::SceneID(2));
+  Animation& copy = animated(receiver);
+  copy.GetState("walk")->SetEnabled(true);
+  initial.ResetReadPointer();
+  initial.IgnoreBits(header);
+  receiver.UnpackState(initial, NetworkMessageInfoData(), NetworkView::kInitialStateID);
+  EXPECT_FALSE(copy.GetState("walk")->GetEnabled());
+  EXPECT_TRUE(copy.GetState("run")->GetEnabled());
+  EXPECT_EQ(copy.GetState("run")->GetWeight(), 0.75f);
+  EXPECT_EQ(copy.GetState("run")->GetTime(), 1.5);
+  EXPECT_EQ(copy.GetState("jump")->GetTime(), 0.0);
+}
+
+TEST_F(NetworkViewTest, ARigidbodysStateGoesThroughItsAccessors) {
+  auto* physics = static_cast<PhysicsManager*>(Object::CreateInstance(ClassID(PhysicsManager)));
+  physics->Reset();
+  SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+  physics->PostLoad(0);
+  auto body = [&](NetworkView& view) -> Rigidbody& {
+    Rigidbody& rigidbody = *static_cast<Rigidbody*>(AddComponent(view.GetGameObject(), ClassID(Rigidbody)));
+    view.SetObserved(&rigidbody);
+    return rigidbody;
+  };
+  NetworkView& sender = MakeView(NetworkViewID::SceneID(1), kNetworkStateSyncUnreliable);
+  Rigidbody& source = body(sender);
+  source.SetPosition(Vector3f(1, 2, 3));
+  source.SetVelocity(Vector3f(0, -4, 0));
+  source.SetAngularVelocity(Vector3f(0.5f, 0, 0));
+  net::BitStream stream;
+  EXPECT_TRUE(sender.PackState(stream, nullptr, nullptr, NetworkView::kStateUpdateID));
+  stream.IgnoreBits(HeaderBits(sender.GetViewID()));
+  // Plain mode: position, rotation, velocity, angular velocity as 13 floats.
+  std::vector<float> values(13);
+  for (float& v : values) ASSERT_TRUE(stream.Read(v));
+  EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 0, 0, 0, 1, 0, -4, 0, 0.5f, 0, 0}));
+
+  NetworkView& receiver = MakeView(NetworkViewID::SceneID(2), kNetworkStateSyncUnreliable);
+  Rigidbody& copy = body(receiver);
+  stream.ResetReadPointer();
+  stream.IgnoreBits(HeaderBits(sender.GetViewID()));
+  receiver.UnpackState(stream, NetworkMessageInfoData(), NetworkView::kStateUpdateID);
+  EXPECT_EQ(copy.GetPosition(), Vector3f(1, 2, 3));
+  EXPECT_EQ(copy.GetVelocity(), Vector3f(0, -4, 0));
+  EXPECT_EQ(copy.GetAngularVelocity(), Vector3f(0.5f, 0, 0));
+  for (Korvo::GameObject* object : objects) DestroyGameObjectHierarchy(*object);
+  objects.clear();
+  SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+  DestroySingleObject(physics);
+}
+
+// A client that reaches the server through the relay proxy puts 133 in
+// front of its state messages.
+TEST_F(NetworkViewTest, AProxiedClientsStateBeginsWith133) {
+  auto server = ConnectToRemote();
+  server->Send(ServerInit(0, 1, 100, {0}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
+               ServerSeenBy(*server), false);
+  Frame();
+  ASSERT_EQ(manager->GetPeerType(), kNetworkClient);
+  NetworkView& view = MakeView(NetworkViewID::AllocatedID(1));
+  for (const bool proxy : {false, true}) {
+    manager->SetUseProxy(proxy);
+    net::BitStream stream;
+    view.PackState(stream, nullptr, nullptr, NetworkView::kStateUpdateID);
+    uint8_t first = 0, second = 0;
+    ASSERT_TRUE(stream.Read(first) && stream.Read(second));
+    EXPECT_EQ(first, proxy ? 133 : 27);
+    if (proxy) {
+      EXPECT_EQ(second, 27);
+    }
+  }
+  manager->SetUseProxy(false);
+}
+
+// With use proxy set, the client introduces itself to the proxy with 132
+// (the server's address, no password, no NAT) and takes its 129 from it.
+TEST_F(NetworkManagerTest, AProxiedClientIntroducesItselfToTheProxy) {
+  auto proxy = Remote();
+  manager->SetUseProxy(true);
+  manager->SetProxyAddress(proxy->GetInternalID());
+  ASSERT_TRUE(manager->Connect(proxy->GetInternalID().ToString(false), proxy->GetBoundPort(), ""));
+  Frame();
+  Frame();
+  net::BitStream expected;
+  expected.Write(uint8_t(132));
+  expected.Write(int32_t(1));
+  expected.Write(manager->GetServerAddress());
+  expected.Write0();  // no password follows
+  expected.Write0();  // no NAT
+  expected.Write(int32_t(1));
+  EXPECT_EQ(Expect(*proxy, 132),
+            std::vector<uint8_t>(expected.GetData(), expected.GetData() + expected.GetNumberOfBytesUsed()));
+  proxy->Send(ServerInit(0, 4, 50, {2}).data(), 25, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, ServerSeenBy(*proxy),
+              false);
+  Frame();
+  EXPECT_EQ(manager->GetPeerType(), kNetworkClient);
+  EXPECT_EQ(manager->GetPlayerID(), 4);
+  manager->SetUseProxy(false);
 }
 
 }  // namespace

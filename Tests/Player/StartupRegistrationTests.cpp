@@ -112,7 +112,9 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Application", "Behaviour", "Camera", "Debug", "MonoBehaviour",
       "Input", "Object", "Component", "Light", "GameObject",
       "GameObject",  // its animation members, with the animation calls
-      "Transform", "Time", "Random"};
+      "GameObject",  // its network view, with the network calls
+      "Transform", "Time", "Random",
+      "BitStream"};  // not among the listed classes: after them
   const std::vector<InternalCallTable>& tables = GetBindingTables();
   ASSERT_EQ(tables.size(), sizeof(order) / sizeof(order[0]));
   for (size_t i = 0; i < tables.size(); ++i) {

@@ -345,5 +345,11 @@ namespace KorvoEngine
 			[MethodImpl(MethodImplOptions.InternalCall)]
 			get;
 		}
+
+		public extern NetworkView networkView
+		{
+			[MethodImpl(MethodImplOptions.InternalCall)]
+			get;
+		}
 	}
 }
