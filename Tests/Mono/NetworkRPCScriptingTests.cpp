@@ -116,6 +116,15 @@ TEST_F(NetworkRPCScriptingTest, ArgumentsAreReadByTheDeclaredParameterTypes) {
     EXPECT_TRUE(Call("TakeText", Text(c.text, 5)));
     EXPECT_EQ(TakeRecord(), c.logged);
   }
+  // The network types: the view id and player from the bits, the message
+  // information from the call.
+  net::BitStream network;
+  NetworkViewID::Write(NetworkViewID::SceneID(12), network);
+  network.Write(int32_t(3));
+  network.Write(int32_t(77));
+  EXPECT_TRUE(Call("TakeNetwork", network));
+  EXPECT_EQ(TakeRecord(), "net:SceneID: 12 Level Prefix: 0,3,2.5,4,SceneID: 9 Level Prefix: 0,after=77");
+
   // Bits that end inside a code: null, and the next argument still in place.
   uint8_t value = 0;
   while (net::StringCompressor::CodeLength(value) < 2) ++value;
@@ -181,8 +190,10 @@ TEST_F(NetworkRPCScriptingTest, AttributeMissingMethodsThrowingScriptsAndCorouti
 
 TEST_F(NetworkRPCScriptingTest, AScriptIsToldOfItsNetworkInstantiation) {
   RPCCallInfo info;
+  info.timestamp = 1.5;
+  info.sender = 2;
   EXPECT_EQ(GetNetworkRPCHost().CallNetworkInstantiate(*Behaviour(1002), info), 1);
-  EXPECT_EQ(TakeRecord(), "instantiated:Net");
+  EXPECT_EQ(TakeRecord(), "instantiated:Net,1.5,2,AllocatedID: 0");
   EXPECT_EQ(GetNetworkRPCHost().CallNetworkInstantiate(*Behaviour(1003), info), 0) << "no such method";
   EXPECT_EQ(TakeRecord(), "");
 }

@@ -32,7 +32,17 @@ namespace KorvoTests
 
 		void NoAttribute(int i) { Recorder.Log("unmarked:" + i); }
 
-		void OnNetworkInstantiate() { Recorder.Log("instantiated:" + name); }
+		[RPC]
+		void TakeNetwork(NetworkViewID id, NetworkPlayer player, NetworkMessageInfo info, int after)
+		{
+			Recorder.Log("net:" + id + "," + player + "," + info.timestamp + "," + info.sender + "," + info.viewID +
+				",after=" + after);
+		}
+
+		void OnNetworkInstantiate(NetworkMessageInfo info)
+		{
+			Recorder.Log("instantiated:" + name + "," + info.timestamp + "," + info.sender + "," + info.viewID);
+		}
 
 		[RPC]
 		void Fails(int i) { throw new InvalidOperationException("call failed " + i); }
