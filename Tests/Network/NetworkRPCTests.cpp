@@ -26,6 +26,7 @@
 #include "Runtime/Network/NetworkClassRegistration.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRPC.h"
+#include "Runtime/Network/NetworkScript.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -827,6 +828,42 @@ TEST_F(NetworkInstantiateTest, AServerInstantiatesWithABatchOfItsOwnForEveryPlay
   EXPECT_EQ(atA[0].name, kNetworkInstantiateRPC);
   ASSERT_EQ(manager->GetBufferedRPCs().size(), 1u);
   EXPECT_EQ(manager->GetBufferedRPCs().front().sender, 0);
+}
+
+TEST_F(NetworkInstantiateTest, TheTestDriversCommandsReachThePeers) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 8, ""));
+  auto a = JoinServer();
+  MakeView(kView);
+  NetworkScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("1 rpc s5 Hit 5 i:42\n"
+                           "2 instantiate " + GUIDToString(kShipGUID) + " 1 2 3 0\n"
+                           "3 removerpcs -1 a0 0xffffffff\n"
+                           "4 destroy a100\n"
+                           "5 rpc s77 Hit 0\n",
+                           "net.txt", error))
+      << error;
+  NetworkScriptPlayer player(script);
+  player.PlayFrame(1);
+  ASSERT_EQ(host.calls.size(), 0u) << "mode 1 does not run on the sender";
+  std::vector<net::RPCMessage> atA = Calls(*a);
+  ASSERT_EQ(atA.size(), 1u);
+  EXPECT_EQ(Bits(atA[0].parameters), Bits(Call(kView, 5, 42)));
+  EXPECT_EQ(manager->GetBufferedRPCs().size(), 1u);
+  player.PlayFrame(2);
+  ASSERT_NE(ObjectOf(Allocated(100)), nullptr) << log.Text();
+  EXPECT_EQ(manager->GetBufferedRPCs().size(), 2u);
+  player.PlayFrame(3);
+  EXPECT_TRUE(manager->GetBufferedRPCs().empty());
+  player.PlayFrame(4);
+  EXPECT_EQ(ObjectOf(Allocated(100)), nullptr);
+  atA = Calls(*a);
+  ASSERT_EQ(atA.size(), 2u);
+  EXPECT_EQ(atA[0].name, kNetworkInstantiateRPC);
+  EXPECT_EQ(atA[1].name, kNetworkDestroyRPC);
+  player.PlayFrame(5);
+  EXPECT_EQ(log.Count("Network script line 5: no network view SceneID: 77 Level Prefix: 0."), 1) << log.Text();
 }
 
 }  // namespace
