@@ -159,7 +159,7 @@ bool MonoScript::Init(MonoClass* klass) {
       if (!IsStaticMethod(method)) m_MethodMap.emplace(mono_method_get_name(method), method);
     }
   }
-  RegisterScriptRPCMethods(klass);
+  m_RPCMethods = RegisterScriptRPCMethods(klass);
 
   const int messageCount = GetMessageHandler().GetMessageCount();
   m_Methods.assign(size_t(kMessageSlotBase + messageCount), nullptr);

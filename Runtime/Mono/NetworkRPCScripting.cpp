@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Platform/Net/StringCompressor.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExceptions.h"
@@ -14,7 +14,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Network/NetworkLogging.h"
 #include "Runtime/Network/NetworkRPC.h"
-#include "Runtime/Network/NetworkStatePacker.h"
+#include "Runtime/Network/NetworkRPCArguments.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
@@ -51,101 +51,101 @@ bool HasRPCAttribute(MonoMethod* method) {
   return has;
 }
 
-// One argument's storage: value types are read into it and passed by
+// One argument's storage: value types are copied into it and passed by
 // address; objects (strings, arrays) are passed as themselves.
 typedef std::array<uint64_t, 4> ArgumentSlot;
 static_assert(sizeof(ManagedMessageInfo) <= sizeof(ArgumentSlot), "an argument slot holds every value type");
 
-// Reads one argument of `type`; false when the type is not supported or the
-// bits do not hold it.
-bool ReadArgument(MonoType* type, net::BitStream& bits, const RPCCallInfo& info, ArgumentSlot& slot, void*& argument) {
+// The wire form of a parameter type; false when the type has none.
+bool ArgumentTypeOf(MonoType* type, RPCArgumentType& out) {
   const CommonMonoTypes& common = Common();
-  NetworkStatePacker packer(bits, true);
-  void* const storage = slot.data();
-  argument = storage;
   switch (mono_type_get_type(type)) {
-    case MONO_TYPE_BOOLEAN: {
-      bool value = false;
-      packer.Serialize(value);
-      *static_cast<mono_bool*>(storage) = value;
-      return packer.IsOk();
-    }
-    case MONO_TYPE_I4: {
-      int32_t value = 0;
-      packer.Serialize(value);
-      std::memcpy(storage, &value, sizeof value);
-      return packer.IsOk();
-    }
-    case MONO_TYPE_R4: {
-      float value = 0;
-      packer.Serialize(value, 0.0f);
-      std::memcpy(storage, &value, sizeof value);
-      return packer.IsOk();
-    }
-    case MONO_TYPE_STRING: {
-      std::string text;
-      const uint32_t start = bits.GetReadOffset();
-      if (net::StringCompressor::DecodeString(text, kMaxRPCStringLength, bits)) {
-        argument = CreateMonoStringOrEmpty(text);
-        return true;
-      }
-      // A string that cannot be decoded reaches the script as null; its bits
-      // are skipped so that the arguments after it stay in place.
-      argument = nullptr;
-      bits.SetReadOffset(start);
-      uint32_t count = 0;
-      return bits.Read(count) && count <= bits.GetNumberOfUnreadBits() && bits.IgnoreBits(count);
-    }
+    case MONO_TYPE_BOOLEAN:
+      out = kRPCArgumentBool;
+      return true;
+    case MONO_TYPE_I4:
+      out = kRPCArgumentInt;
+      return true;
+    case MONO_TYPE_R4:
+      out = kRPCArgumentFloat;
+      return true;
+    case MONO_TYPE_STRING:
+      out = kRPCArgumentString;
+      return true;
     case MONO_TYPE_SZARRAY: {
       MonoClass* element = mono_class_get_element_class(mono_class_from_mono_type(type));
-      if (!element || element != common.systemByte) return false;
-      int32_t length = 0;
-      packer.Serialize(length);
-      // The length comes from the wire: it must fit the bits that are left.
-      if (!packer.IsOk() || length < 0 || uint32_t(length) > bits.GetNumberOfUnreadBits() / 8) return false;
-      MonoArray* array = mono_array_new(mono_domain_get(), common.systemByte, uintptr_t(length));
-      if (!array) return false;
-      if (length > 0) packer.Serialize(reinterpret_cast<uint8_t*>(mono_array_addr_with_size(array, 1, 0)), length);
-      argument = array;
-      return packer.IsOk();
+      out = kRPCArgumentBytes;
+      return element && element == common.systemByte;
     }
     case MONO_TYPE_VALUETYPE: {
       MonoClass* klass = mono_class_from_mono_type(type);
-      if (klass && klass == common.vector3) {
-        Vector3f value;
-        packer.Serialize(value, 0.0f);
-        std::memcpy(storage, &value, sizeof value);
-        return packer.IsOk();
-      }
-      if (klass && klass == common.quaternion) {
-        Quaternionf value;
-        packer.Serialize(value, 0.0f);
-        std::memcpy(storage, &value, sizeof value);
-        return packer.IsOk();
-      }
-      if (klass && klass == common.networkViewID) {
-        NetworkViewID value;
-        packer.Serialize(value);
-        const ManagedViewID managed = ToManaged(value);
-        std::memcpy(storage, &managed, sizeof managed);
-        return packer.IsOk();
-      }
-      if (klass && klass == common.networkPlayer) {
-        int32_t value = 0;
-        packer.Serialize(value);
-        std::memcpy(storage, &value, sizeof value);
-        return packer.IsOk();
-      }
-      if (klass && klass == common.networkMessageInfo) {
-        const ManagedMessageInfo managed{info.timestamp, info.sender, ToManaged(info.viewID)};
-        std::memcpy(storage, &managed, sizeof managed);
-        return true;
+      if (!klass) return false;
+      const std::pair<MonoClass*, RPCArgumentType> kinds[] = {
+          {common.vector3, kRPCArgumentVector3},     {common.quaternion, kRPCArgumentQuaternion},
+          {common.networkViewID, kRPCArgumentViewID}, {common.networkPlayer, kRPCArgumentPlayer},
+          {common.networkMessageInfo, kRPCArgumentMessageInfo},
+      };
+      for (const auto& kind : kinds) {
+        if (kind.first && kind.first == klass) {
+          out = kind.second;
+          return true;
+        }
       }
       return false;
     }
     default:
       return false;
   }
+}
+
+// Reads one argument of `type` into the slot (or a managed object); false
+// when the type is not supported or the bits do not hold it.
+bool ReadArgument(MonoType* type, net::BitStream& bits, const RPCCallInfo& info, ArgumentSlot& slot, void*& argument) {
+  RPCArgumentType kind;
+  RPCArgument value;
+  if (!ArgumentTypeOf(type, kind) || !ReadRPCArgument(kind, bits, info, value)) return false;
+  void* const storage = slot.data();
+  argument = storage;
+  switch (kind) {
+    case kRPCArgumentBool:
+      *static_cast<mono_bool*>(storage) = value.flag;
+      return true;
+    case kRPCArgumentInt:
+    case kRPCArgumentPlayer:
+      std::memcpy(storage, &value.integer, sizeof value.integer);
+      return true;
+    case kRPCArgumentFloat:
+      std::memcpy(storage, &value.number, sizeof value.number);
+      return true;
+    case kRPCArgumentVector3:
+      std::memcpy(storage, &value.vector, sizeof value.vector);
+      return true;
+    case kRPCArgumentQuaternion:
+      std::memcpy(storage, &value.rotation, sizeof value.rotation);
+      return true;
+    case kRPCArgumentViewID: {
+      const ManagedViewID managed = ToManaged(value.viewID);
+      std::memcpy(storage, &managed, sizeof managed);
+      return true;
+    }
+    case kRPCArgumentMessageInfo: {
+      const ManagedMessageInfo managed{value.info.timestamp, value.info.sender, ToManaged(value.info.viewID)};
+      std::memcpy(storage, &managed, sizeof managed);
+      return true;
+    }
+    case kRPCArgumentString:
+      argument = value.textDecoded ? CreateMonoStringOrEmpty(value.text) : nullptr;
+      return true;
+    case kRPCArgumentBytes: {
+      MonoArray* array = mono_array_new(mono_domain_get(), Common().systemByte, uintptr_t(value.bytes.size()));
+      if (!array) return false;
+      if (!value.bytes.empty())
+        std::memcpy(mono_array_addr_with_size(array, 1, 0), value.bytes.data(), value.bytes.size());
+      argument = array;
+      return true;
+    }
+  }
+  return false;
 }
 
 class MonoNetworkRPCHost : public NetworkRPCHost {
@@ -157,7 +157,8 @@ class MonoNetworkRPCHost : public NetworkRPCHost {
       return -1;
     }
     if (MonoMethod* method = behaviour->FindMethod(name)) {
-      if (HasRPCAttribute(method)) return 1;
+      const MonoScript* script = behaviour->GetScript();
+      if (script && script->IsRPCMethod(method)) return 1;
       NetworkError(NetworkFormat("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. "
                                  "You need to add the RPC attribute in front of the function declaration",
                                  name.c_str(), GetClassName(behaviour->GetClass()).c_str()),
@@ -237,12 +238,17 @@ MonoNetworkRPCHost& Host() {
 void InstallNetworkRPCScripting() { SetNetworkRPCHost(&Host()); }
 void UninstallNetworkRPCScripting() { SetNetworkRPCHost(nullptr); }
 
-void RegisterScriptRPCMethods(MonoClass* klass) {
-  if (!klass || !Common().rpc) return;
+std::set<MonoMethod*> RegisterScriptRPCMethods(MonoClass* klass) {
+  std::set<MonoMethod*> methods;
+  if (!klass || !Common().rpc) return methods;
   MonoClass* monoBehaviour = Common().monoBehaviour;
   for (MonoClass* walk = klass; walk && walk != monoBehaviour; walk = mono_class_get_parent(walk)) {
     void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(walk, &iterator))
-      if (HasRPCAttribute(method)) RegisterScriptRPCName(mono_method_get_name(method));
+    while (MonoMethod* method = mono_class_get_methods(walk, &iterator)) {
+      if (!HasRPCAttribute(method)) continue;
+      methods.insert(method);
+      RegisterScriptRPCName(mono_method_get_name(method));
+    }
   }
+  return methods;
 }

@@ -99,9 +99,11 @@ void NetworkView::ReceiveRPC(net::RPCParameters* call) {
     return;
   }
   const int mode = (b4 ? 4 : 0) | (b2 ? 2 : 0) | (b1 ? 1 : 0);
-  NetworkLog(debugLevel, kNetworkLogFull,
-             NetworkFormat("Received RPC '%s'- mode %d - sender %s", name.c_str(), mode & 3,
-                           sender.ToString().c_str()));
+  // The texts are only made when they are logged: this runs for every call.
+  if (debugLevel >= kNetworkLogFull)
+    NetworkLog(debugLevel, kNetworkLogFull,
+               NetworkFormat("Received RPC '%s'- mode %d - sender %s", name.c_str(), mode & 3,
+                             sender.ToString().c_str()));
   if ((mode & 3) == kRPCTarget) {
     bool relay = false;
     if (!parameters.ReadBit(relay)) {

@@ -28,8 +28,10 @@ bool NetworkManager::SendToPlayer(const NetworkPlayerEntry& player, const std::s
 void NetworkManager::ServerRelayRPC(const std::string& name, int mode, const NetworkViewID& viewID, int group,
                                     const uint64_t* timestamp, const net::SystemAddress& sender,
                                     const net::BitStream& parameters) {
-  NetworkLog(m_DebugLevel, kNetworkLogFull,
-             NetworkFormat("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), mode, sender.ToString().c_str()));
+  if (m_DebugLevel >= kNetworkLogFull)
+    NetworkLog(m_DebugLevel, kNetworkLogFull,
+               NetworkFormat("Relay RPC - name: %s - mode %d - sender %s", name.c_str(), mode,
+                             sender.ToString().c_str()));
   if (m_PeerType != kNetworkServer) return;
   const int low = mode & 3;
   if (low == kRPCOthers || low == kRPCAll) SendRPC(name, parameters, net::HIGH_PRIORITY, sender, timestamp, group);

@@ -27,6 +27,12 @@ namespace KorvoTests
 			Recorder.Log("text:" + shown + ",after=" + after);
 		}
 
+		// The calls' benchmark adds each arriving argument.
+		public static int s_Sum;
+
+		[RPC]
+		void TakeInt(int i) { s_Sum += i; }
+
 		[RPC]
 		void TakeDouble(double d) { Recorder.Log("double:" + d); }
 
