@@ -86,8 +86,9 @@ class RecordingHost : public NetworkRPCHost {
     int32_t value = -999;
     if (!arguments.Read(value)) value = -999;
     calls.push_back({component.GetInstanceID(), name, value, info});
+    const bool succeeded = !script.fail;
     if (script.destroyObject) DestroyGameObjectHierarchy(component.GetGameObject());
-    return !script.fail;
+    return succeeded;
   }
   int CallNetworkInstantiate(Korvo::Component& component, const RPCCallInfo& info) override {
     if (missing) return -1;
