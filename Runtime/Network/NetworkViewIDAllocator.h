@@ -55,6 +55,7 @@ class NetworkViewIDBatchAllocator {
   const std::vector<AvailableRange>& GetAvailableRanges() const { return m_AvailableRanges; }
 
  private:
+  void AddAvailableRange(uint32_t first, uint32_t count);
   std::vector<int32_t> m_BatchOwners;
   std::vector<uint32_t> m_OwnBatches;
   std::vector<AvailableRange> m_AvailableRanges;

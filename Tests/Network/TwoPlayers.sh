@@ -12,7 +12,9 @@
 # - the clock script's remote call "Chime": the server's buffered call to
 #   all, made before the client came, ran on the server and reached the
 #   client when it joined, once; the client's call to the server ran there
-#   once, from player 1.
+#   once, from player 1;
+# - the prefab the server instantiated before the client came has a view
+#   with the server's first allocated id (1) in both players' dumps.
 # Usage: TwoPlayers.sh PLAYER BUNDLE OUTPUT_FOLDER
 set -u
 PLAYER=$1
@@ -31,7 +33,7 @@ fail() {
   exit 1
 }
 
-printf "0 server 0\n1 rpc s2 Chime 6 s:early i:1\n250 dump\n" >"$OUT/server.net"
+printf "0 server 0\n1 rpc s2 Chime 6 s:early i:1\n2 instantiate 10000000200000003000000040000000 1 2 3 0\n250 dump\n" >"$OUT/server.net"
 timeout 30 "$PLAYER" "$BUNDLE" --frames 300 --net "$OUT/server.net" >"$OUT/server.out" 2>"$OUT/server.err" &
 server=$!
 port=
@@ -63,6 +65,10 @@ count() { grep -c "^$1\$" "$OUT/$2.err"; }
 [ "$(count 'chime early 1 from 0' client)" -eq 1 ] || fail "the server's buffered call did not reach the joining client once"
 [ "$(count 'chime late 2 from 1' server)" -eq 1 ] || fail "the client's call did not reach the server once"
 [ "$(count 'chime late 2 from 1' client)" -eq 0 ] || fail "the client's call to the server ran on the client"
+
+for f in server client; do
+  grep -q '^View AllocatedID: 1: ' "$OUT/$f.err" || fail "the $f's dump shows no instantiated view with allocated id 1"
+done
 
 grep '^sent ' "$OUT/server.err" | cut -d' ' -f2- >"$OUT/sent.txt"
 grep '^received ' "$OUT/client.err" | cut -d' ' -f2- >"$OUT/received.txt"
