@@ -15,7 +15,9 @@
 #   once, from player 1;
 # - the prefab the server instantiated before the client came has a view
 #   with the server's first allocated id (1) in both players' first dumps,
-#   and none in their second dumps, made after the server destroyed it.
+#   and none in their second dumps, made after the server destroyed it;
+#   its script logged "OnNetworkInstantiate" once on each side, from the
+#   server (player 0), at the position the server gave.
 # Usage: TwoPlayers.sh PLAYER BUNDLE OUTPUT_FOLDER
 set -u
 PLAYER=$1
@@ -67,6 +69,9 @@ count() { grep -c "^$1\$" "$OUT/$2.err"; }
 [ "$(count 'chime late 2 from 1' server)" -eq 1 ] || fail "the client's call did not reach the server once"
 [ "$(count 'chime late 2 from 1' client)" -eq 0 ] || fail "the client's call to the server ran on the client"
 
+for f in server client; do
+  [ "$(count 'OnNetworkInstantiate from 0 at 1 2 3' $f)" -eq 1 ] || fail "the $f's prefab script did not log its instantiation once"
+done
 # views_in FILE N: the view lines of the N-th dump in FILE's log.
 views_in() { awk -v n="$2" '/^Network: / { k++ } k == n && /^View / { print }' "$OUT/$1.err"; }
 views_in server 1 | grep -q '^View AllocatedID: 1: ' || fail "the server's first dump shows no instantiated view 1"
