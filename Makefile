@@ -98,6 +98,9 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target network_script_fuzzer
 	@mkdir -p $(FUZZ)/fuzz-work/network-script
 	@$(FUZZ)/bin/network_script_fuzzer -runs=20000 -seed=1 -max_len=1024 -timeout=10 $(FUZZ)/fuzz-work/network-script
+	@cmake --build $(FUZZ) -j $(JOBS) --target rpc_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/rpc
+	@$(FUZZ)/bin/rpc_fuzzer -runs=20000 -seed=1 -max_len=512 -timeout=10 $(FUZZ)/fuzz-work/rpc
 	@cmake --build $(FUZZ) -j $(JOBS) --target preferences_fuzzer preferences_fuzzer_corpus
 	@mkdir -p $(FUZZ)/fuzz-work/preferences
 	@$(FUZZ)/bin/preferences_fuzzer -runs=10000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/preferences \

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/NetworkRPCScripting.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -158,6 +159,7 @@ bool MonoScript::Init(MonoClass* klass) {
       if (!IsStaticMethod(method)) m_MethodMap.emplace(mono_method_get_name(method), method);
     }
   }
+  m_RPCMethods = RegisterScriptRPCMethods(klass);
 
   const int messageCount = GetMessageHandler().GetMessageCount();
   m_Methods.assign(size_t(kMessageSlotBase + messageCount), nullptr);

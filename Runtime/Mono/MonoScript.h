@@ -8,6 +8,7 @@
 // script read these tables. Main thread only.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ class MonoScript : public TextAsset {
   const MethodTable& GetMethods() const { return m_Methods; }
   const EntryTable& GetEntries() const { return m_Entries; }
   const MethodMap& GetMethodMap() const { return m_MethodMap; }
+  // Whether the method carries the remote-call attribute (found when the
+  // tables are built).
+  bool IsRPCMethod(MonoMethod* method) const { return m_RPCMethods.count(method) != 0; }
   MonoMethod* GetMethod(int slot) const {
     return static_cast<size_t>(slot) < m_Methods.size() ? m_Methods[static_cast<size_t>(slot)] : nullptr;
   }
@@ -113,6 +117,7 @@ class MonoScript : public TextAsset {
   MethodTable m_Methods;
   EntryTable m_Entries;
   MethodMap m_MethodMap;
+  std::set<MonoMethod*> m_RPCMethods;
   std::string m_ClassName;
   std::string m_Namespace;
   std::string m_AssemblyName;

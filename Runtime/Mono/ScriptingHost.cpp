@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/NetworkRPCScripting.h"
 #include "Runtime/Mono/NetworkScripting.h"
 #include "Runtime/Scripting/ScriptingArrays.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -121,11 +122,13 @@ void InstallScriptingHost() {
   SetScriptComponentHost(&ComponentHost());
   InstallAnimationScripting();
   InstallNetworkScripting();
+  InstallNetworkRPCScripting();
   InstallGUIScripting();
 }
 
 void UninstallScriptingHost() {
   UninstallGUIScripting();
+  UninstallNetworkRPCScripting();
   UninstallNetworkScripting();
   UninstallAnimationScripting();
   SetScriptComponentHost(nullptr);

@@ -163,7 +163,7 @@ void NetworkManager::ReceiveClientInit(net::BitStream& message, const net::Syste
     NetworkLog(m_DebugLevel, kNetworkLogInfo, NetworkFormat("Sent initalization to player %d", playerID));
   else
     NetworkError("Failed to send initialization message to new client");
-  // Buffered calls are replayed here once they exist.
+  SendBufferedRPCs(entry);
   BroadcastInt(kPlayerConnected, playerID);
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Input/TimeManagerClock.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkLogging.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 
@@ -41,6 +42,8 @@ void NetworkManager::BroadcastInt(const MessageIdentifier& message, int value) {
 NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode)
     : GlobalGameManager(allocator, mode), m_Peer(GetNet().CreatePeer()) {
   RegisterViewIDBatchCalls(*m_Peer, *this);
+  RegisterScriptRPCNames(*m_Peer);
+  RegisterNetworkInstantiateCalls(*m_Peer);
   m_Peer->SetOccasionalPing(true);
   m_MinimumViewIDs = kDefaultMinimumViewIDs;
   m_UseNAT = false;
@@ -48,6 +51,9 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
 }
 
 NetworkManager::~NetworkManager() {
+  WaitForPingThread();
+  for (PingTime* record : m_PingQueue) record->Release();
+  m_PingQueue.clear();
   for (std::list<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews, &m_AllViews}) {
     for (NetworkView* view : *list) view->m_InList = view->m_InAllViews = false;
     list->clear();
@@ -82,6 +88,8 @@ void NetworkManager::ResetConnectionState() {
   m_NATConnectPending = false;
   m_UsedScopeIndices.clear();
   m_ConnectingAsClient = false;
+  m_BufferedRPCs.clear();
+  m_BufferedRPCCounts.clear();
   for (NetworkView* view : m_AllViews) view->ResetPerPlayerState();
   m_Allocator.Initialize(m_Allocator.GetBatchSize(), m_MinimumViewIDs, 0, -1);
 }
@@ -103,6 +111,7 @@ void NetworkManager::Shutdown() {
   if (const InputManager* input = GetInputManager())
     if (!input->ShouldQuit()) return;
   Disconnect(100, true);
+  WaitForPingThread();
   m_MinimumViewIDs = kDefaultMinimumViewIDs;
   m_UseNAT = false;
   m_FacilitatorAddress = net::SystemAddress(0xFFFFFFFFu, kFacilitatorPort);
@@ -181,6 +190,7 @@ void NetworkManager::NetworkUpdate() {
     if (m_ReceivingEnabled) m_Packet = m_Peer->ReceiveIgnoreRPC();
   }
 
+  ServicePingQueue();
   if (!m_Peer->IsActive()) return;
   const double now = GetRealtime();
   if (m_Sendrate > 0.0f && 1.0 / m_Sendrate + m_LastSendTime < now && !m_Players.empty()) {
@@ -267,7 +277,6 @@ void NetworkManager::ProcessPacket(int id) {
     case 71:
     case 73:
     case 74:
-    case 130:
     case 135:
     case 136:
       return;
@@ -278,6 +287,9 @@ void NetworkManager::ProcessPacket(int id) {
       return;
     case 129:
       ReceiveServerInit();
+      return;
+    case kRemoveRPCsID:
+      ReceiveRemoveRPCs(sender);
       return;
     case 131: {
       net::BitStream message(packet.data, packet.length);

@@ -3,6 +3,7 @@
 // peer. Its stored settings are the network layer's log level, the state
 // send rate and the table of network-instantiable prefabs by asset GUID.
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -12,9 +13,13 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/NetworkPlayerTable.h"
+#include "Runtime/Network/NetworkRPC.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Network/NetworkViewIDBatchCalls.h"
+#include "Runtime/Threads/Thread.h"
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/Peer.h"
 #include "Runtime/Serialize/TransferIntField.h"
@@ -42,6 +47,7 @@ void PrefabGUID::Transfer(TransferFunction& transfer) {
 class MessageIdentifier;
 
 class NetworkView;
+class PingTime;
 struct RegisteredViewID;
 
 // Peer types.
@@ -144,6 +150,53 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   int GetDebugLevel() const override { return m_DebugLevel; }
   bool SendRPC(const std::string& name, const net::BitStream& parameters, const net::SystemAddress& address) override;
 
+  // Remote procedure calls (NetworkRPCRelay.cpp). A server passes calls of
+  // modes 1 and 2 on to the other players and keeps buffered ones; a client
+  // sends its calls to the server.
+  void ServerRelayRPC(const std::string& name, int mode, const NetworkViewID& viewID, int group,
+                      const uint64_t* timestamp, const net::SystemAddress& sender, const net::BitStream& parameters);
+  // The server's send to every player but `excluded` that takes `group`.
+  void SendRPC(const std::string& name, const net::BitStream& parameters, net::PacketPriority priority,
+               const net::SystemAddress& excluded, const uint64_t* timestamp, int group);
+  void RelayRPCToPlayer(const std::string& name, const net::BitStream& parameters, int playerID);
+  void AddBufferedRPC(const std::string& name, int sender, const NetworkViewID& viewID, int group,
+                      const net::BitStream& parameters);
+  // A client asks the server (130); elsewhere the matching entries go.
+  void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+  void SendBufferedRPCs(const NetworkPlayerEntry& player);
+  // A call of a script method on `view` with packed `arguments`: sent as
+  // the mode says, and run here for modes 0 (on the server) and 2.
+  // `target` is the player id of mode 3. False, logged, when it cannot go.
+  bool PerformRPC(const std::string& name, NetworkView& view, int mode, const net::BitStream& arguments,
+                  int target = -1);
+  const std::list<BufferedRPC>& GetBufferedRPCs() const { return m_BufferedRPCs; }
+  int GetMaxBufferedRPCsPerPlayer() const { return m_MaxBufferedRPCsPerPlayer; }
+  void SetMaxBufferedRPCsPerPlayer(int count) { m_MaxBufferedRPCsPerPlayer = count; }
+  // Network instantiation and destruction (NetworkInstantiate.cpp). The
+  // arriving call: reads the parameter bits and makes the object; null,
+  // logged, when it cannot.
+  Object* NetworkInstantiate(net::BitStream& parameters, const net::SystemAddress& sender, const uint64_t* timestamp);
+  // The sending side: makes a copy of the listed prefab here with view ids
+  // from this peer's ranges, and on every other peer (kept for later
+  // joiners). Null, logged, when the prefab is not listed or ids lack.
+  Object* Instantiate(Korvo::GameObject& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+  // Destroys the view's game object here and on every other peer.
+  void NetworkDestroy(const NetworkViewID& viewID);
+  // Replaces the prefab list (and its reverse map).
+  void SetAssetToPrefab(const AssetToPrefab& prefabs);
+
+  // The listed view of an id (synchronised first), or null; nothing logged.
+  NetworkView* FindView(const NetworkViewID& id) const;
+
+  // Queues a ping of the IPv4 address (NetworkPing.cpp). The returned record
+  // holds the caller's reference; the queue and the ping thread take their
+  // own. Records are measured one at a time, in queue order.
+  PingTime* QueuePing(const std::string& address);
+  size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+  bool IsPingThreadRunning() const { return m_PingThread.IsRunning(); }
+  // Joins the ping thread when it has been started.
+  void WaitForPingThread();
+
   float GetSendRate() const { return m_Sendrate; }
   void SetSendRate(float rate) { m_Sendrate = rate; }
   void SetDebugLevel(int level) { m_DebugLevel = level; }
@@ -195,6 +248,16 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   void FailedToConnect(const char* text, int code);
   bool SendToOne(const net::BitStream& stream, const net::SystemAddress& address);
   NetworkPlayerEntry* FindPlayer(const net::SystemAddress& address);
+  void ReceiveRemoveRPCs(const net::SystemAddress& sender);
+  Object* InstantiateFromCall(net::BitStream& parameters, int senderID, const uint64_t* timestamp);
+  // A batch of ids is asked for (or, on a server, taken) when fewer than
+  // the minimum remain.
+  void KeepViewIDsAvailable();
+  // Starts the ping thread on the next queued record when it is idle.
+  void ServicePingQueue();
+  void RemoveMatchingRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask, int onlySender);
+  bool SendToPlayer(const NetworkPlayerEntry& player, const std::string& name, const net::BitStream& parameters,
+                    net::PacketPriority priority, const uint64_t* timestamp);
 
   int32_t m_DebugLevel = 0;
   float m_Sendrate = 15.0f;
@@ -242,6 +305,12 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   // Set by Connect until the server's initialisation or a disconnect: only
   // then is a 129 taken, and only from the server it connected to.
   bool m_ConnectingAsClient = false;
+  std::list<BufferedRPC> m_BufferedRPCs;
+  std::map<int, int> m_BufferedRPCCounts;  // by sending player
+  int m_MaxBufferedRPCsPerPlayer = kDefaultMaxBufferedRPCsPerPlayer;
+  std::deque<PingTime*> m_PingQueue;
+  Thread m_PingThread;
+  bool m_PingThreadStarted = false;
 };
 
 // The manager of slot 15; null before the global managers are loaded.

@@ -1,14 +1,20 @@
 #include "Runtime/Network/NetworkScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "Platform/Net/StringCompressor.h"
 #include "Runtime/Network/NetworkLogging.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkRPC.h"
+#include "Runtime/Network/NetworkStatePacker.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 
 namespace {
@@ -21,6 +27,101 @@ bool ParseNumber(const std::string& text, long lowest, long highest, long& out) 
   if (errno != 0 || *end != '\0' || value < lowest || value > highest) return false;
   out = value;
   return true;
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+  if (text.empty() || text.size() > 32) return false;
+  char* end = nullptr;
+  errno = 0;
+  const float value = std::strtof(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+bool ParseViewID(const std::string& text, NetworkViewID& id) {
+  long number = 0;
+  if (text.size() < 2 || (text[0] != 's' && text[0] != 'a')) return false;
+  if (text[0] == 's') {
+    if (!ParseNumber(text.substr(1), 0, NetworkViewID::kMaxSceneID, number)) return false;
+    id = NetworkViewID::SceneID(static_cast<uint32_t>(number));
+  } else {
+    if (!ParseNumber(text.substr(1), 0, NetworkViewID::kMaxAllocatedID, number)) return false;
+    id = NetworkViewID::AllocatedID(static_cast<uint32_t>(number));
+  }
+  return true;
+}
+
+// Floats separated by commas, exactly `count` of them.
+bool ParseFloats(const std::string& text, float* out, int count) {
+  std::istringstream in(text);
+  std::string part;
+  int n = 0;
+  while (std::getline(in, part, ',')) {
+    if (n == count || !ParseFloat(part, out[n])) return false;
+    ++n;
+  }
+  return n == count;
+}
+
+// Packs one typed argument as a call carries it; what is wrong, or empty.
+std::string PackArgument(const std::string& word, net::BitStream& bits) {
+  const size_t colon = word.find(':');
+  if (colon == std::string::npos) return "an argument is TYPE:VALUE";
+  const std::string type = word.substr(0, colon);
+  const std::string value = word.substr(colon + 1);
+  NetworkStatePacker packer(bits, false);
+  long number = 0;
+  if (type == "b") {
+    if (value != "0" && value != "1") return "a bool is 0 or 1";
+    bool flag = value == "1";
+    packer.Serialize(flag);
+  } else if (type == "i" || type == "p") {
+    if (!ParseNumber(value, -2147483647L - 1, 2147483647L, number)) return "not a 32-bit integer";
+    int32_t integer = static_cast<int32_t>(number);
+    packer.Serialize(integer);
+  } else if (type == "f") {
+    float f = 0;
+    if (!ParseFloat(value, f)) return "not a number";
+    packer.Serialize(f, 0.0f);
+  } else if (type == "s") {
+    if (value.size() > kMaxRPCStringLength) return "a text has at most 4096 characters";
+    net::StringCompressor::EncodeString(value, value.size(), bits);
+  } else if (type == "v") {
+    float v[3];
+    if (!ParseFloats(value, v, 3)) return "a vector is X,Y,Z";
+    Vector3f vector(v[0], v[1], v[2]);
+    packer.Serialize(vector, 0.0f);
+  } else if (type == "q") {
+    float q[4];
+    if (!ParseFloats(value, q, 4)) return "a rotation is X,Y,Z,W";
+    Quaternionf rotation(q[0], q[1], q[2], q[3]);
+    packer.Serialize(rotation, 0.0f);
+  } else if (type == "id") {
+    NetworkViewID id;
+    if (!ParseViewID(value, id)) return "a view id is sN or aN";
+    packer.Serialize(id);
+  } else if (type == "y") {
+    std::vector<uint8_t> bytes;
+    if (value != "-") {
+      if (value.size() % 2 != 0 || value.size() > 8192) return "a byte array is pairs of hexadecimal digits";
+      for (size_t i = 0; i < value.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = value.substr(i, 2);
+        const unsigned long byte = std::strtoul(pair.c_str(), &end, 16);
+        if (*end != '\0' || !std::isxdigit(static_cast<unsigned char>(pair[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(pair[1])))
+          return "a byte array is pairs of hexadecimal digits";
+        bytes.push_back(static_cast<uint8_t>(byte));
+      }
+    }
+    int32_t length = static_cast<int32_t>(bytes.size());
+    packer.Serialize(length);
+    if (!bytes.empty()) packer.Serialize(bytes.data(), length);
+  } else {
+    return "unknown argument type '" + type + "'";
+  }
+  return std::string();
 }
 
 // What is wrong with the line's words, or empty.
@@ -51,6 +152,56 @@ std::string ParseCommand(const std::vector<std::string>& words, NetworkScriptCom
   } else if (name == "disconnect" || name == "dump") {
     if (args != 0) return name + " takes no arguments";
     command.kind = name == "dump" ? NetworkScriptCommand::kDump : NetworkScriptCommand::kDisconnect;
+  } else if (name == "rpc") {
+    if (args < 3) return "rpc takes VIEWID NAME MODE ARG...";
+    command.kind = NetworkScriptCommand::kRPC;
+    if (!ParseViewID(words[2], command.viewID)) return "the view id must be sN or aN";
+    command.name = words[3];
+    const std::string& mode = words[4];
+    const size_t colon = mode.find(':');
+    if (!ParseNumber(mode.substr(0, colon), 0, 7, number)) return "the mode must be a number from 0 to 7";
+    command.mode = static_cast<int>(number);
+    if ((command.mode & 3) == kRPCTarget) {
+      if (colon == std::string::npos || !ParseNumber(mode.substr(colon + 1), 0, 0x7FFFFFFF, number))
+        return "mode 3 names its player as 3:PLAYER";
+      command.target = static_cast<int>(number);
+    } else if (colon != std::string::npos) {
+      return "only mode 3 names a player";
+    }
+    for (size_t i = 5; i < words.size(); ++i) {
+      const std::string wrong = PackArgument(words[i], command.arguments);
+      if (!wrong.empty()) return "argument " + std::to_string(i - 4) + ": " + wrong;
+    }
+  } else if (name == "instantiate") {
+    if (args != 5) return "instantiate takes GUID X Y Z GROUP";
+    command.kind = NetworkScriptCommand::kInstantiate;
+    command.guid = StringToGUID(words[2]);
+    if (!command.guid.IsValid()) return "the GUID must be 32 hexadecimal digits";
+    float xyz[3];
+    for (int i = 0; i < 3; ++i)
+      if (!ParseFloat(words[3 + i], xyz[i])) return "the position must be three numbers";
+    command.position = Vector3f(xyz[0], xyz[1], xyz[2]);
+    if (!ParseNumber(words[6], 0, 31, number)) return "the group must be a number from 0 to 31";
+    command.group = static_cast<int>(number);
+  } else if (name == "destroy") {
+    if (args != 1) return "destroy takes VIEWID";
+    command.kind = NetworkScriptCommand::kDestroy;
+    if (!ParseViewID(words[2], command.viewID)) return "the view id must be sN or aN";
+  } else if (name == "removerpcs") {
+    if (args != 3) return "removerpcs takes PLAYER VIEWID MASK";
+    command.kind = NetworkScriptCommand::kRemoveRPCs;
+    if (!ParseNumber(words[2], -1, 0x7FFFFFFF, number)) return "the player must be -1 or a player id";
+    command.target = static_cast<int>(number);
+    if (!ParseViewID(words[3], command.viewID)) return "the view id must be sN or aN";
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long mask = std::strtoul(words[4].c_str(), &end, 0);
+    if (words[4].empty() || errno != 0 || *end != '\0' || mask > 0xFFFFFFFFul) return "the mask must be a 32-bit number";
+    command.mask = static_cast<uint32_t>(mask);
+  } else if (name == "ping") {
+    if (args != 1) return "ping takes ADDRESS";
+    command.kind = NetworkScriptCommand::kPing;
+    command.name = words[2];
   } else {
     // Only the command's own name is quoted: the rest may be a password.
     return "unknown command '" + name + "'";
@@ -99,16 +250,32 @@ bool NetworkScript::Load(const std::string& path, std::string& error) {
   return Parse(text.str(), path, error);
 }
 
-void NetworkScriptPlayer::PlayFrame(int frame) {
-  const std::vector<NetworkScriptCommand>& commands = m_Script.GetCommands();
-  while (m_Next < commands.size() && commands[m_Next].frame <= frame)
-    RunNetworkScriptCommand(commands[m_Next++], GetNetworkManager());
+NetworkScriptPlayer::~NetworkScriptPlayer() {
+  for (auto& ping : m_Pings) ping.second->Release();
 }
 
-void RunNetworkScriptCommand(const NetworkScriptCommand& command, NetworkManager* manager) {
+void NetworkScriptPlayer::PlayFrame(int frame) {
+  const std::vector<NetworkScriptCommand>& commands = m_Script.GetCommands();
+  while (m_Next < commands.size() && commands[m_Next].frame <= frame) {
+    const NetworkScriptCommand& command = commands[m_Next++];
+    if (PingTime* record = RunNetworkScriptCommand(command, GetNetworkManager()))
+      m_Pings.emplace_back(command.name, record);
+  }
+  for (auto it = m_Pings.begin(); it != m_Pings.end();) {
+    if (!it->second->IsDone()) {
+      ++it;
+      continue;
+    }
+    NetworkPlainLog(NetworkFormat("Ping %s: %d ms", it->first.c_str(), it->second->GetTime()));
+    it->second->Release();
+    it = m_Pings.erase(it);
+  }
+}
+
+PingTime* RunNetworkScriptCommand(const NetworkScriptCommand& command, NetworkManager* manager) {
   if (!manager) {
     NetworkError(NetworkFormat("Network script line %d: the player has no network manager.", command.line));
-    return;
+    return nullptr;
   }
   switch (command.kind) {
     case NetworkScriptCommand::kServer:
@@ -126,7 +293,33 @@ void RunNetworkScriptCommand(const NetworkScriptCommand& command, NetworkManager
     case NetworkScriptCommand::kDump:
       DumpNetworkState(*manager);
       break;
+    case NetworkScriptCommand::kRPC:
+      if (NetworkView* view = manager->FindView(command.viewID))
+        manager->PerformRPC(command.name, *view, command.mode, command.arguments, command.target);
+      else
+        NetworkError(NetworkFormat("Network script line %d: no network view %s.", command.line,
+                                   NetworkViewID::ToString(command.viewID).c_str()));
+      break;
+    case NetworkScriptCommand::kInstantiate: {
+      const auto prefab = manager->GetAssetToPrefab().find(PrefabGUID(command.guid));
+      Korvo::GameObject* object = prefab == manager->GetAssetToPrefab().end() ? nullptr : prefab->second.Deref();
+      if (object)
+        manager->Instantiate(*object, command.position, Quaternionf(0, 0, 0, 1), command.group);
+      else
+        NetworkError(NetworkFormat("Network script line %d: no listed prefab %s.", command.line,
+                                   GUIDToString(command.guid).c_str()));
+      break;
+    }
+    case NetworkScriptCommand::kDestroy:
+      manager->NetworkDestroy(command.viewID);
+      break;
+    case NetworkScriptCommand::kRemoveRPCs:
+      manager->RemoveRPCs(command.target, command.viewID, command.mask);
+      break;
+    case NetworkScriptCommand::kPing:
+      return manager->QueuePing(command.name);
   }
+  return nullptr;
 }
 
 void DumpNetworkState(const NetworkManager& manager) {

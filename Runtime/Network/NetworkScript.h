@@ -6,16 +6,33 @@
 //   FRAME connect HOST PORT [PASSWORD]     connect to a server
 //   FRAME disconnect
 //   FRAME dump                             the players and views to the log
+//   FRAME rpc VIEWID NAME MODE ARG...      a script call on the view; MODE
+//                                          0-7, mode 3 as 3:PLAYER
+//   FRAME instantiate GUID X Y Z GROUP     a listed prefab on every peer
+//   FRAME destroy VIEWID                   a view's object on every peer
+//   FRAME removerpcs PLAYER VIEWID MASK    buffered calls (PLAYER -1: any;
+//                                          VIEWID a0: any view)
+//   FRAME ping ADDRESS                     an ICMP echo; the time is logged
+// VIEWID is sN (scene id N) or aN (allocated id N). An ARG is typed:
+// b:0|1, i:INT, f:FLOAT, s:TEXT (one word), v:X,Y,Z, q:X,Y,Z,W, id:VIEWID,
+// p:PLAYER or y:HEX (a byte array, "-" for none).
 // Blank lines and lines starting with '#' are skipped. The whole file is
 // checked before anything runs; passwords never appear in a message.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Platform/Net/BitStream.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Utilities/GUID.h"
+
 class NetworkManager;
+class PingTime;
 
 struct NetworkScriptCommand {
-  enum Kind { kServer, kConnect, kDisconnect, kDump };
+  enum Kind { kServer, kConnect, kDisconnect, kDump, kRPC, kInstantiate, kDestroy, kRemoveRPCs, kPing };
   int frame = 0;
   int line = 0;
   Kind kind = kDump;
@@ -23,6 +40,16 @@ struct NetworkScriptCommand {
   uint16_t port = 0;
   int limit = 32;
   std::string password;
+  // The remote-call commands.
+  NetworkViewID viewID;
+  std::string name;         // the method, or the ping's address
+  int mode = 0;
+  int target = -1;          // mode 3's player; removerpcs' player
+  net::BitStream arguments;  // packed as the call carries them
+  GUID guid;
+  Vector3f position = Vector3f(0, 0, 0);
+  int group = 0;
+  uint32_t mask = 0;
 };
 
 class NetworkScript {
@@ -41,15 +68,21 @@ class NetworkScript {
 class NetworkScriptPlayer {
  public:
   explicit NetworkScriptPlayer(const NetworkScript& script) : m_Script(script) {}
-  // Runs every command due by `frame` on the manager of slot 15.
+  ~NetworkScriptPlayer();
+  NetworkScriptPlayer(const NetworkScriptPlayer&) = delete;
+  NetworkScriptPlayer& operator=(const NetworkScriptPlayer&) = delete;
+  // Runs every command due by `frame` on the manager of slot 15, and logs
+  // the pings that finished ("Ping ADDRESS: N ms", -1 when unanswered).
   void PlayFrame(int frame);
 
  private:
   const NetworkScript& m_Script;
   size_t m_Next = 0;
+  std::vector<std::pair<std::string, PingTime*>> m_Pings;
 };
 
-// One command on `manager` (null: logged, nothing done).
-void RunNetworkScriptCommand(const NetworkScriptCommand& command, NetworkManager* manager);
+// One command on `manager` (null: logged, nothing done). A ping's record is
+// returned (the caller releases it); null for every other command.
+PingTime* RunNetworkScriptCommand(const NetworkScriptCommand& command, NetworkManager* manager);
 // The players and views, one line each, to the log.
 void DumpNetworkState(const NetworkManager& manager);

@@ -17,6 +17,7 @@
 
 namespace net {
 class BitStream;
+struct RPCParameters;
 }
 class NetworkStatePacker;
 
@@ -48,6 +49,9 @@ class NetworkView : public Behaviour {
   void Reset() override;
   void AddToManager() override;
   void RemoveFromManager() override;
+
+  // The handler of every script call's arrival (NetworkRPC.cpp).
+  static void ReceiveRPC(net::RPCParameters* call);
 
   const NetworkViewID& GetViewID() const { return m_ViewID; }
   void SetViewID(const NetworkViewID& id);

@@ -41,7 +41,14 @@ bool NetworkViewIDBatchAllocator::AddBatch(uint32_t batch) {
   const uint64_t first = static_cast<uint64_t>(batch) * static_cast<uint64_t>(m_BatchSize);
   if (first + m_BatchSize - 1 > NetworkViewID::kMaxAllocatedID) return false;
   m_OwnBatches.push_back(batch);
-  m_AvailableRanges.push_back({static_cast<uint32_t>(first), static_cast<uint32_t>(m_BatchSize)});
+  AddAvailableRange(static_cast<uint32_t>(first), static_cast<uint32_t>(m_BatchSize));
+  return true;
+}
+
+bool NetworkViewIDBatchAllocator::AddServerBatch(uint32_t batch) {
+  const uint64_t first = static_cast<uint64_t>(batch) * static_cast<uint64_t>(m_BatchSize);
+  if (first + m_BatchSize - 1 > NetworkViewID::kMaxAllocatedID) return false;
+  AddAvailableRange(static_cast<uint32_t>(first), static_cast<uint32_t>(m_BatchSize));
   return true;
 }
 
@@ -51,6 +58,15 @@ int NetworkViewIDBatchAllocator::FindOwner(uint32_t id, uint32_t type) const {
   if (m_OwnBatches.empty()) return batch < m_BatchOwners.size() ? m_BatchOwners[batch] : -1;
   return std::find(m_OwnBatches.begin(), m_OwnBatches.end(), batch) != m_OwnBatches.end() ? m_ClientPlayerID
                                                                                           : m_ServerPlayerID;
+}
+
+void NetworkViewIDBatchAllocator::AddAvailableRange(uint32_t first, uint32_t count) {
+  // Allocated id 0 is the unassigned id: the first batch starts at 1.
+  if (first == 0) {
+    first = 1;
+    --count;
+  }
+  if (count > 0) m_AvailableRanges.push_back({first, count});
 }
 
 NetworkViewID NetworkViewIDBatchAllocator::AllocateViewID() {

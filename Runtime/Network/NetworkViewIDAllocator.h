@@ -29,6 +29,9 @@ class NetworkViewIDBatchAllocator {
   // Client: records the batch and its id range; false when the batch lies
   // beyond the largest allocated id.
   bool AddBatch(uint32_t batch);
+  // Server: makes the ids of a batch allocated to the server itself
+  // available here, leaving the owner records as they are.
+  bool AddServerBatch(uint32_t batch);
   // The player that owns the id: the server's for scene ids; on the server
   // the batch's recipient (-1 for a batch never handed out); on a client its
   // own id for its own batches, else the server's.
@@ -52,6 +55,7 @@ class NetworkViewIDBatchAllocator {
   const std::vector<AvailableRange>& GetAvailableRanges() const { return m_AvailableRanges; }
 
  private:
+  void AddAvailableRange(uint32_t first, uint32_t count);
   std::vector<int32_t> m_BatchOwners;
   std::vector<uint32_t> m_OwnBatches;
   std::vector<AvailableRange> m_AvailableRanges;

@@ -8,7 +8,16 @@
 # - every rotation the client logged agrees with one the server logged
 #   within the packer's rotation tolerance (0.0001 a component);
 # - the server saw "OnPlayerConnected 1", the client "OnConnectedToServer"
-#   and, once the server quit, "OnDisconnectedFromServer".
+#   and, once the server quit, "OnDisconnectedFromServer";
+# - the clock script's remote call "Chime": the server's buffered call to
+#   all, made before the client came, ran on the server and reached the
+#   client when it joined, once; the client's call to the server ran there
+#   once, from player 1;
+# - the prefab the server instantiated before the client came has a view
+#   with the server's first allocated id (1) in both players' first dumps,
+#   and none in their second dumps, made after the server destroyed it;
+#   its script logged "OnNetworkInstantiate" once on each side, from the
+#   server (player 0), at the position the server gave.
 # Usage: TwoPlayers.sh PLAYER BUNDLE OUTPUT_FOLDER
 set -u
 PLAYER=$1
@@ -27,7 +36,7 @@ fail() {
   exit 1
 }
 
-printf "0 server 0\n250 dump\n" >"$OUT/server.net"
+printf "0 server 0\n1 rpc s2 Chime 6 s:early i:1\n2 instantiate 10000000200000003000000040000000 1 2 3 0\n150 dump\n240 destroy a1\n250 dump\n" >"$OUT/server.net"
 timeout 30 "$PLAYER" "$BUNDLE" --frames 300 --net "$OUT/server.net" >"$OUT/server.out" 2>"$OUT/server.err" &
 server=$!
 port=
@@ -42,7 +51,7 @@ if [ -z "$port" ]; then
   wait "$server"
   fail "the server printed no port"
 fi
-printf "0 connect 127.0.0.1 %s\n200 dump\n" "$port" >"$OUT/client.net"
+printf "0 connect 127.0.0.1 %s\n200 rpc s2 Chime 0 s:late i:2\n200 dump\n400 dump\n" "$port" >"$OUT/client.net"
 timeout 30 "$PLAYER" "$BUNDLE" --frames 420 --net "$OUT/client.net" >"$OUT/client.out" 2>"$OUT/client.err"
 client_status=$?
 wait "$server"
@@ -53,6 +62,24 @@ server_status=$?
 grep -q '^OnPlayerConnected 1$' "$OUT/server.err" || fail "the server logged no OnPlayerConnected 1"
 grep -q '^OnConnectedToServer$' "$OUT/client.err" || fail "the client logged no OnConnectedToServer"
 grep -q '^OnDisconnectedFromServer \(19\|20\)$' "$OUT/client.err" || fail "the client logged no OnDisconnectedFromServer"
+
+count() { grep -c "^$1\$" "$OUT/$2.err"; }
+[ "$(count 'chime early 1 from 0' server)" -eq 1 ] || fail "the server's buffered call did not run once on the server"
+[ "$(count 'chime early 1 from 0' client)" -eq 1 ] || fail "the server's buffered call did not reach the joining client once"
+[ "$(count 'chime late 2 from 1' server)" -eq 1 ] || fail "the client's call did not reach the server once"
+[ "$(count 'chime late 2 from 1' client)" -eq 0 ] || fail "the client's call to the server ran on the client"
+
+for f in server client; do
+  [ "$(count 'OnNetworkInstantiate from 0 at 1 2 3' $f)" -eq 1 ] || fail "the $f's prefab script did not log its instantiation once"
+done
+# views_in FILE N: the view lines of the N-th dump in FILE's log.
+views_in() { awk -v n="$2" '/^Network: / { k++ } k == n && /^View / { print }' "$OUT/$1.err"; }
+views_in server 1 | grep -q '^View AllocatedID: 1: ' || fail "the server's first dump shows no instantiated view 1"
+views_in client 1 | grep -q '^View AllocatedID: 1: ' || fail "the client's first dump shows no instantiated view 1"
+views_in server 2 | grep -q '^View SceneID: 1 ' || fail "the server made no second dump"
+views_in client 2 | grep -q '^View SceneID: 1 ' || fail "the client made no second dump"
+views_in server 2 | grep -q '^View AllocatedID: 1: ' && fail "the destroyed view 1 is still on the server"
+views_in client 2 | grep -q '^View AllocatedID: 1: ' && fail "the destroyed view 1 is still on the client"
 
 grep '^sent ' "$OUT/server.err" | cut -d' ' -f2- >"$OUT/sent.txt"
 grep '^received ' "$OUT/client.err" | cut -d' ' -f2- >"$OUT/received.txt"

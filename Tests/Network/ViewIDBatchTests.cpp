@@ -39,6 +39,27 @@ TEST(NetworkViewIDBatchAllocator, BatchesOwnersAndRanges) {
   EXPECT_EQ(client.GetAvailableCount(), 49u);
 }
 
+// Allocated id 0 is the unassigned id, so the first batch hands out 1 onward,
+// and a first batch of one id hands out none.
+TEST(NetworkViewIDBatchAllocator, TheFirstBatchNeverHandsOutTheUnassignedId) {
+  NetworkViewIDBatchAllocator client;
+  client.Initialize(3, 100, 0, 4);
+  ASSERT_TRUE(client.AddBatch(0));
+  EXPECT_EQ(client.GetAvailableCount(), 2u);
+  EXPECT_EQ(client.AllocateViewID(), NetworkViewID::AllocatedID(1));
+  EXPECT_EQ(client.AllocateViewID(), NetworkViewID::AllocatedID(2));
+  EXPECT_EQ(client.AllocateViewID(), NetworkViewID::GetUnassigned());  // spent
+
+  NetworkViewIDBatchAllocator server;
+  server.Initialize(1, 100, 0, -1);
+  ASSERT_EQ(server.AllocateBatch(0), 0);
+  ASSERT_TRUE(server.AddServerBatch(0));
+  ASSERT_EQ(server.AllocateBatch(0), 1);
+  ASSERT_TRUE(server.AddServerBatch(1));
+  EXPECT_EQ(server.AllocateViewID(), NetworkViewID::AllocatedID(1));
+  EXPECT_EQ(server.GetAvailableCount(), 0u);
+}
+
 TEST(NetworkViewIDBatchAllocator, RefusesBatchesPastTheLargestIdAndBeyondThePlayersShare) {
   ConsoleCapture log;
   NetworkViewIDBatchAllocator server;

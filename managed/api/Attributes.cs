@@ -31,6 +31,12 @@ namespace KorvoEngine
 		}
 	}
 
+	// Marks a script method that other peers may call over the network.
+	[AttributeUsage(AttributeTargets.Method, AllowMultiple = false)]
+	public sealed class RPC : Attribute
+	{
+	}
+
 	// Marks a script that runs in the editor.
 	public sealed class EditorExecutionAttribute : Attribute
 	{

@@ -26,5 +26,13 @@ namespace NetworkSample
 			stream.Serialize(ref angle);
 			Debug.ReportInfo((stream.isWriting ? "sent " : "received ") + time.ToString("R") + " " + angle.ToString("R"));
 		}
+
+		// Called through the view by the players' --net scripts; logs its
+		// arguments and its sender.
+		[RPC]
+		void Chime(string text, int count, NetworkMessageInfo info)
+		{
+			Debug.ReportInfo("chime " + text + " " + count + " from " + info.sender);
+		}
 	}
 }

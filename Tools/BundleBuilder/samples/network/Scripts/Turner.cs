@@ -4,7 +4,8 @@ namespace NetworkSample
 {
 	// The cube: on the server (once "OnServerInitialized" arrived) it turns
 	// about the vertical axis at a fixed rate of real time; on every side it
-	// logs its rotation each frame, before it turns.
+	// logs its rotation each frame, before it turns, and the server also
+	// after it turns (its last frame's turn is sent but meets no next frame).
 	public class Turner : MonoBehaviour
 	{
 		public float degreesPerSecond = 90;
@@ -24,13 +25,19 @@ namespace NetworkSample
 
 		void Update()
 		{
-			Quaternion r = transform.localRotation;
-			Debug.ReportInfo("rotation " + r.x.ToString("R") + " " + r.y.ToString("R") + " " + r.z.ToString("R") + " " +
-			                 r.w.ToString("R"));
+			LogRotation();
 			if (!serving)
 				return;
 			angle = (angle + degreesPerSecond * Time.deltaTime) % 360F;
 			transform.localRotation = Quaternion.Euler(0, angle, 0);
+			LogRotation();
+		}
+
+		void LogRotation()
+		{
+			Quaternion r = transform.localRotation;
+			Debug.ReportInfo("rotation " + r.x.ToString("R") + " " + r.y.ToString("R") + " " + r.z.ToString("R") + " " +
+			                 r.w.ToString("R"));
 		}
 	}
 }
