@@ -1,28 +1,22 @@
 // Internal calls of KorvoEngine.GUIClip: the clip stack as the managed GUI
-// drives it. The event argument is the current managed Event, whose first
-// field holds the native event record that pushes, pops and matrix changes
-// rewrite.
+// drives it. The event argument is the current managed Event, whose fields
+// are the native event record that pushes, pops and matrix changes rewrite.
 #include "PlatformDependent/iPhonePlayer/GUIEventHost.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Mono/GUIScripting.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingCallBarrier.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace {
 
-struct MonoEvent {
-  MonoObject header;
-  GUIInputEvent* record;
-};
-
 GUIInputEvent& Record(MonoObject* event) {
-  MonoEvent* e = reinterpret_cast<MonoEvent*>(event);
-  if (!e || !e->record) RaiseNullExceptionObject(event);
-  return *e->record;
+  if (!event) RaiseNullExceptionObject(event);
+  return *ManagedEventRecord(event);
 }
 
 void GUIClip_Begin(MonoObject* event) {

@@ -6,6 +6,7 @@
 
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/ScriptingCallBarrier.h"
@@ -92,6 +93,11 @@ void GUIStyle_SetDefaultFont(MonoObject* font) {
   SetGUIDefaultFont(chosen);
 }
 
+float GUIStyle_Internal_GetCursorFlashOffset() {
+  GUIManager* manager = GetGUIManager();
+  return manager ? manager->m_CursorFlashOffset : 0.0f;
+}
+
 }  // namespace
 
 void GUIStyle_Init(MonoGUIStyle* self) {
@@ -156,6 +162,7 @@ const InternalCall kGUIStyleCalls[] = {
      SCRIPTING_CALL(GUIStyle_Internal_DrawWithTextSelection)},
     {"KorvoEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
      SCRIPTING_CALL(GUIStyle_INTERNAL_CALL_Internal_DrawCursor)},
+    {"KorvoEngine.GUIStyle::Internal_GetCursorFlashOffset", SCRIPTING_CALL(GUIStyle_Internal_GetCursorFlashOffset)},
 };
 
 }  // namespace

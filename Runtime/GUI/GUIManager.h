@@ -74,6 +74,8 @@ class GUIManager : public GUIEventHost {
   int m_KeyboardDirection = 0;
   float m_LastInputTime = 0.0f;
   int m_KeyboardScriptInstanceID = 0;
+  // Real time at which the text cursor's blink starts over.
+  float m_CursorFlashOffset = 0.0f;
   GUIScriptParticipant* m_CurrentScript = nullptr;
 
   void SetMouseUsed(bool used) {

@@ -109,6 +109,7 @@ MonoBehaviour::MonoBehaviour(BaseAllocator* allocator, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour() {
   StopAllCoroutines();
+  LeaveGUI();
   DropScriptInstance();
   m_UpdateNode.RemoveFromList();
   m_FixedUpdateNode.RemoveFromList();
@@ -203,6 +204,8 @@ void MonoBehaviour::CreateScriptInstance(MonoObject* instance) {
 }
 
 void MonoBehaviour::DropScriptInstance() {
+  LeaveGUI();
+  ReleaseGUIIDList();
   if (MonoObject* instance = GetManagedWrapper()) {
     ScriptingWrapperFields& fields = GetWrapperFields(instance);
     fields.instanceID = 0;
@@ -285,6 +288,7 @@ void MonoBehaviour::AddToManager() {
   if (HasSlot(MonoScript::kLateUpdate)) GetLateBehaviourManager()->AddBehaviour(m_LateUpdateNode, order);
   if (HasSlot(MonoScript::kRenderObject))
     if (RenderManager* manager = GetRenderManager()) manager->AddOnRenderObject(m_RenderObjectNode);
+  if (HasSlot(MonoScript::kGUI)) JoinGUI();
   if (HasSlot(MonoScript::kEnable)) {
     const DestructionWatch watch(this);
     if (!CallAwake() || !IsScriptingObjectAlive(GetInstance()) || !GetEnabled()) return;
@@ -335,6 +339,7 @@ void MonoBehaviour::RemoveFromManager() {
   BaseBehaviourManager::RemoveBehaviour(m_FixedUpdateNode);
   BaseBehaviourManager::RemoveBehaviour(m_LateUpdateNode);
   m_RenderObjectNode.RemoveFromList();
+  LeaveGUI();
   if (!GetInstance()) return;
   if (HasSlot(MonoScript::kRenderImage))
     if (Camera* camera = GetGameObjectCamera()) camera->RemoveImageFilter(MakeImageFilter());

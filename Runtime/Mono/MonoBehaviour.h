@@ -10,6 +10,7 @@
 // together awakes before any of them starts. Every managed exception is
 // logged with the behaviour as context and the engine goes on. Main thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -17,6 +18,8 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIState.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -25,7 +28,7 @@
 class RenderTexture;
 struct ImageFilter;
 
-class MonoBehaviour : public Behaviour {
+class MonoBehaviour : public Behaviour, public GUIScriptParticipant {
   REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
   DECLARE_OBJECT_SERIALIZE(MonoBehaviour)
 
@@ -71,7 +74,7 @@ class MonoBehaviour : public Behaviour {
   int GetScriptKind() const { return m_ScriptKind; }
   bool IsScriptableObjectKind() const { return m_ScriptKind == 1 || m_ScriptKind == 3; }
   bool IsDestroying() const { return m_IsDestroying; }
-  bool GetUseGUILayout() const { return m_UseGUILayout; }
+  bool GetUseGUILayout() const override { return m_UseGUILayout; }
   void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
   std::string GetQualifiedClassName() const;
 
@@ -108,6 +111,20 @@ class MonoBehaviour : public Behaviour {
   // list): the one-time start, then the slot's method when active.
   void CallUpdateSlot(int slot);
 
+  // The GUI: a behaviour whose script has "OnGUI" takes GUI events from the
+  // GUI manager while it is in the managers. One event runs one managed GUI
+  // pass around "OnGUI" over the behaviour's control-id list; the answer is
+  // whether the event ended used. False without instance or "OnGUI".
+  int GetGUIInstanceID() const override { return GetInstanceID(); }
+  bool DoGUI(const GUIInputEvent& event, int useLayout, int layoutMode, int drawWindows, int skinMode) override {
+    return HandleGUIEvent(event, useLayout != 0, layoutMode, drawWindows, skinMode);
+  }
+  bool HandleGUIEvent(const GUIInputEvent& event, bool layout, int endFlag1, int endFlag2, int skin);
+  // The managed list over the behaviour's native control-id list, made on
+  // first use and made again (with an error) when the managed list lost its
+  // native side.
+  MonoObject* GetOrCreateGUIIDList();
+
   // Invokes: the method named after delay seconds, then every repeatRate
   // seconds when that is not 0. Raises a script exception for a bad rate.
   void InvokeDelayed(const std::string& name, float time, float repeatRate);
@@ -132,6 +149,16 @@ class MonoBehaviour : public Behaviour {
   ImageFilter MakeImageFilter();
   // The Camera of the game object, or null.
   class Camera* GetGameObjectCamera() const;
+  // Cuts the managed id list off its native list and lets it go.
+  void ReleaseGUIIDList();
+  void JoinGUI();
+  void LeaveGUI();
+
+  // The native control-id list and the handle of its managed list (0: none).
+  struct GUIIDState {
+    ControlIDList list;
+    uint32_t handle = 0;
+  };
 
   PPtr<MonoScript> m_Script;
   std::string m_Name;
@@ -144,6 +171,7 @@ class MonoBehaviour : public Behaviour {
   BehaviourListNode m_LateUpdateNode;
   BehaviourListNode m_RenderObjectNode;
   List<Coroutine> m_ActiveCoroutines;
+  std::unique_ptr<GUIIDState> m_GUIState;
   int m_ScriptKind = -1;
   bool m_DidAwake = false;
   bool m_DidStart = false;

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Mono/GUIScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -92,6 +93,7 @@ MonoManager::ReloadResult MonoManager::ReloadAssembly(const std::vector<bool>& s
       ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
     if (Object::FindObjectsOfClass(ClassID(MonoScript), nullptr) != 0)
       ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+    CreateWindowsIDList();
     return result;
   }
   std::fill(m_LoadedImages.begin(), m_LoadedImages.end(), nullptr);

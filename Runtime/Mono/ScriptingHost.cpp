@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagedObjectHost.h"
 #include "Runtime/BaseClasses/ScriptComponentHost.h"
 #include "Runtime/Mono/AnimationScripting.h"
+#include "Runtime/Mono/GUIScripting.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -120,9 +121,11 @@ void InstallScriptingHost() {
   SetScriptComponentHost(&ComponentHost());
   InstallAnimationScripting();
   InstallNetworkScripting();
+  InstallGUIScripting();
 }
 
 void UninstallScriptingHost() {
+  UninstallGUIScripting();
   UninstallNetworkScripting();
   UninstallAnimationScripting();
   SetScriptComponentHost(nullptr);

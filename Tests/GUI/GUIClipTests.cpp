@@ -292,7 +292,7 @@ TEST_F(GUIClipFrameTest, ClipTextureIsPublishedOnce) {
   EXPECT_EQ(env->matrixProperty, GetPropertyNameID("_GUIClipTextureMatrix"));
 }
 
-// A white texture drawn far beyond a group's edges through the clip
+// A white texture drawn white far beyond a group's edges through the clip
 // material lights the group's pixels only.
 TEST_F(GUIClipFrameTest, DrawingStopsAtTheGroupEdge) {
   std::ifstream in(std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/resources/Internal-GUITextureClip.shader");
@@ -315,7 +315,7 @@ TEST_F(GUIClipFrameTest, DrawingStopsAtTheGroupEdge) {
   GUIInputEvent e = MouseEvent(repaint, 0, 0);
   clip.Begin(e, repaint);
   clip.Push(e, repaint, Rectf(100, 50, 60, 40), Vector2f(), Vector2f(), false);
-  DrawGUITextureSimple(Rectf(-50, -50, 300, 300), white, ColorRGBA32(128, 128, 128, 255),
+  DrawGUITextureSimple(Rectf(-50, -50, 300, 300), white, ColorRGBA32(255, 255, 255, 255),
                        material);
   clip.End(repaint);
   const std::vector<unsigned char> pixels = rig.framebuffer->Read();

@@ -15,6 +15,7 @@
 #include "Tests/GfxDevice/TextureTestSupport.h"
 #include "Tests/GfxDevice/TextureUploadTestFixture.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/BundleBuilder/BuiltinSkin.h"
 #include "Tools/BundleBuilder/SceneDescription.h"
 #include "Tools/BundleBuilder/TextureAsset.h"
 #include "Tools/Dump/SerializedFileDump.h"
@@ -184,6 +185,34 @@ TEST_F(TextureAssetToolTest, TheDumpSummarisesTexturesAndKeepsTheirBytesInJson) 
   std::vector<uint8_t> again;
   ASSERT_TRUE(BuildSerializedFileFromText(described.dump(), layouts, again, error)) << error;
   EXPECT_EQ(again, file);
+}
+
+// The built-in skin's textures: each a frame of its border colour, 4 pixels
+// wide, around its fill colour, as the skin's table gives them.
+TEST_F(TextureAssetToolTest, TheBuiltinSkinTexturesAreFramesOfTheirTwoColours) {
+  const OrderedJson objects = BuiltinSkinObjects();
+  int seen = 0;
+  for (const OrderedJson& object : objects) {
+    if (object["class"] != "Texture2D") continue;
+    const int pathID = object["pathID"].get<int>();
+    const BuiltinSkinTexture* table = nullptr;
+    for (const BuiltinSkinTexture& t : kBuiltinSkinTextures)
+      if (t.pathID == pathID) table = &t;
+    ASSERT_NE(table, nullptr) << pathID;
+    Texture2D* texture = Build(object["image"]);
+    ASSERT_NE(texture, nullptr);
+    ++seen;
+    EXPECT_EQ(texture->GetDataWidth(), 16);
+    auto color = [](const uint8_t* c) { return ColorRGBA(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f); };
+    struct {
+      int x, y;
+      bool border;
+    } cases[] = {{0, 0, true}, {3, 8, true}, {4, 8, false}, {11, 11, false}, {12, 8, true}, {8, 15, true}, {8, 4, false}};
+    for (const auto& c : cases)
+      EXPECT_EQ(texture->GetPixel(0, c.x, c.y), color(c.border ? table->border : table->fill))
+          << table->name << " at " << c.x << "," << c.y;
+  }
+  EXPECT_EQ(seen, 26);
 }
 
 }  // namespace

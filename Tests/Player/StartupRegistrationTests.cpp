@@ -104,7 +104,7 @@ TEST(StartupRegistrationTest, BindingTablesFollowTheScriptingApisClassOrder) {
       "Texture2D",
       "Texture", "Shader",
       "QualitySettings",
-      "GUIClip", "GUIStyle",
+      "GUI", "GUIClip", "GUISettings", "GUIStyle", "GUIUtility", "IDList", "Gizmos",
       "iPhoneKeyboard", "iPhoneSettings", "Matrix4x4",
       "Quaternion", "Vector3",
       "CapsuleCollider", "MeshCollider", "SphereCollider", "BoxCollider", "Collider", "Physics",

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Tools/BundleBuilder/BuiltinSkin.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/File.h"
@@ -175,7 +176,17 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
       return false;
   }
   const OrderedJson resources = Part(description, "defaultResources");
-  return WriteFile(Part(resources, "externals"), Part(resources, "objects"), layouts,
+  OrderedJson resourceObjects = Part(resources, "objects");
+  const OrderedJson builtinSkin = Part(resources, "builtinSkin");
+  if (!builtinSkin.is_null() && !builtinSkin.is_boolean()) {
+    error = "\"builtinSkin\" must be true or false";
+    return false;
+  }
+  if (builtinSkin.is_boolean() && builtinSkin.get<bool>()) {
+    if (resourceObjects.is_null()) resourceObjects = OrderedJson::array();
+    for (const OrderedJson& object : BuiltinSkinObjects()) resourceObjects.push_back(object);
+  }
+  return WriteFile(Part(resources, "externals"), resourceObjects, layouts,
                    data + "/korvo default resources", "korvo default resources", error);
 }
 

@@ -12,7 +12,8 @@
 //        "objects": [...],                 // (scene-description objects)
 //        "sharedAssets": {"externals": [...], "objects": [...]}}   // "sharedassets<n>.assets"
 //     ],
-//     "defaultResources": {"objects": [...]}   // "korvo default resources"
+//     "defaultResources": {"objects": [...],   // "korvo default resources"
+//                          "builtinSkin": true}  // adds the built-in GUI skin (BuiltinSkin.h)
 //   }
 //
 // Every level gets its shared-assets file (empty when not described); the

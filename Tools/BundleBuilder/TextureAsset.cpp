@@ -86,6 +86,11 @@ bool Generate(const OrderedJson& generator, int& width, int& height, std::vector
       } else if (pattern == "gradient") {
         const int t = width > 1 ? x * 255 / (width - 1) : 0;
         for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((colors[0][c] * (255 - t) + colors[1][c] * t) / 255);
+      } else if (pattern == "nineslice") {
+        // A frame "border" pixels wide in colors[0] around colors[1].
+        const int b = generator.value("border", 1);
+        const bool edge = x < b || y < b || x >= width - b || y >= height - b;
+        std::memcpy(out, colors[edge ? 0 : 1], 4);
       } else if (pattern == "symbol") {
         const std::string shape = generator.value("shape", std::string());
         bool known = false;
@@ -97,7 +102,7 @@ bool Generate(const OrderedJson& generator, int& width, int& height, std::vector
         }
         std::memcpy(out, colors[on ? 0 : 1], 4);
       } else {
-        error = "unknown \"pattern\" \"" + pattern + "\" (solid, checker, gradient, symbol)";
+        error = "unknown \"pattern\" \"" + pattern + "\" (solid, checker, gradient, nineslice, symbol)";
         return false;
       }
     }

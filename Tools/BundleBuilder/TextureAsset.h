@@ -11,6 +11,7 @@
 //
 // Patterns: "solid" (colors[0]), "checker" (cells of cell pixels in the two
 // colours), "gradient" (colors[0] at the left to colors[1] at the right),
+// "nineslice" (a frame "border" pixels wide in colors[0] around colors[1]),
 // "symbol" (the "shape" in colors[0] over colors[1]: "bars", "arrows",
 // "frame", "diamond", "star", "corners", "cross", "ring" or "dot", drawn
 // over the whole image).

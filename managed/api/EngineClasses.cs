@@ -68,20 +68,6 @@ namespace KorvoEngine
 		}
 	}
 
-	[StructLayout(LayoutKind.Sequential)]
-	public sealed class Event
-	{
-		internal IntPtr m_Ptr;
-	}
-
-	// The GUI's list of control ids of one script.
-	[StructLayout(LayoutKind.Sequential)]
-	public sealed class IDList
-	{
-		internal IntPtr m_Ptr;
-		internal IDList(IntPtr ptr) { m_Ptr = ptr; }
-	}
-
 	public enum LogType
 	{
 		Error = 0,

@@ -14,6 +14,17 @@ namespace KorvoEngine
 			INTERNAL_CALL_Push(e, ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
 		}
 
+		// A clip at the rectangle whose contents work in its local coordinates.
+		internal static void PushRect(Rect rect)
+		{
+			Push(Event.currentEvent, rect, Vector2.zero, Vector2.zero, false);
+		}
+
+		internal static void PushRectScrolled(Rect rect, Vector2 scrollOffset)
+		{
+			Push(Event.currentEvent, rect, scrollOffset, Vector2.zero, false);
+		}
+
 		[MethodImpl(MethodImplOptions.InternalCall)]
 		private static extern void INTERNAL_CALL_Push(Event e, ref Rect screenRect, ref Vector2 scrollOffset, ref Vector2 renderOffset, bool resetOffset);
 

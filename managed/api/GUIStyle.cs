@@ -204,6 +204,134 @@ namespace KorvoEngine
 			Internal_Draw(ref arguments, isHover, isActive, on, hasKeyboardFocus);
 		}
 
+		// A style name stands for the current skin's style of that name.
+		public static implicit operator GUIStyle(string styleName)
+		{
+			GUISkin skin = GUISkin.current;
+			if (skin == null)
+			{
+				Debug.ReportError("Unable to use a named GUIStyle without a current skin. Most likely you need to move your GUIStyle initialization code to OnGUI");
+				return GUISkin.GetErrorStyle();
+			}
+			return skin.GetStyle(styleName);
+		}
+
+		public bool wordWrap { get { return m_WordWrap; } }
+
+		// Wrapped text grows with less width: its height needs the width first.
+		public bool isHeightDependentOnWidth
+		{
+			get { return m_FixedHeight == 0 && m_WordWrap && m_ImagePosition != 2; }
+		}
+
+		public void Draw(Rect position, GUIControlContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+		{
+			Internal_DrawArguments arguments = new Internal_DrawArguments();
+			arguments.style = m_Ptr;
+			arguments.position = position;
+			arguments.text = content.text;
+			arguments.image = content.image;
+			Internal_Draw(ref arguments, isHover, isActive, on, hasKeyboardFocus);
+		}
+
+		public void Draw(Rect position, GUIControlContent content, int controlID)
+		{
+			Draw(position, content, controlID, false);
+		}
+
+		// Hover, press and keyboard focus follow from the control's id.
+		public void Draw(Rect position, GUIControlContent content, int controlID, bool on)
+		{
+			Event e = Event.currentEvent;
+			bool inside = position.Contains(e.pointerPosition);
+			bool visible = inside && GUIClip.enabled;
+			int hot = GUIUtility.pressedControl;
+			bool isHover = visible && (hot == controlID || hot == 0);
+			if (visible) GUIUtility.SetMouseUsed(true);
+			bool isActive = hot == controlID && GUI.controlsEnabled && inside;
+			bool hasKeyboardFocus = GUIUtility.keyboardControl == controlID && GUI.controlsEnabled && showKeyboardFocus;
+			Draw(position, content, isHover, isActive, on, hasKeyboardFocus);
+		}
+
+		public void DrawCursor(Rect position, GUIControlContent content, int controlID, int cursorIndex)
+		{
+			Event e = Event.currentEvent;
+			if (e == null || e.rawType != EventType.Repaint) return;
+			ApplyToCache();
+			Color cursorColor = CursorColor();
+			INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content.text, content.image, cursorIndex, ref cursorColor);
+		}
+
+		public void DrawWithTextSelection(Rect position, GUIControlContent content, int controlID, int firstSelected, int lastSelected)
+		{
+			DrawWithTextSelection(position, content, controlID, firstSelected, lastSelected, false);
+		}
+
+		public void DrawWithTextSelection(Rect position, GUIControlContent content, int controlID, int firstSelected, int lastSelected, bool drawAsComposition)
+		{
+			Event e = Event.currentEvent;
+			Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+			arguments.style = m_Ptr;
+			arguments.text = content.text;
+			arguments.image = content.image;
+			arguments.position = position;
+			arguments.firstPos = firstSelected;
+			arguments.lastPos = lastSelected;
+			arguments.cursorColor = CursorColor();
+			GUISkin skin = GUISkin.current;
+			arguments.selectionColor = skin != null ? skin.settings.selectionColor : new Color(0.5f, 0.5f, 1, 1);
+			bool isHover = position.Contains(e.pointerPosition);
+			bool isActive = GUIUtility.pressedControl == controlID;
+			bool hasKeyboardFocus = GUIUtility.keyboardControl == controlID && showKeyboardFocus;
+			Internal_DrawWithTextSelection(ref arguments, isHover, isActive, false, hasKeyboardFocus, drawAsComposition);
+		}
+
+		// The skin's cursor colour while the cursor blinks on, else clear.
+		private static Color CursorColor()
+		{
+			GUISkin skin = GUISkin.current;
+			if (skin == null) return new Color(1, 1, 1, 1);
+			GUISettings settings = skin.settings;
+			float speed = settings.cursorFlashSpeed;
+			if (speed == 0) return settings.cursorColor;
+			double phase = ((Time.realtimeSinceStartup - (double)Internal_GetCursorFlashOffset()) % speed) / speed;
+			return phase < 0.5 ? settings.cursorColor : new Color(0, 0, 0, 0);
+		}
+
+		public Vector2 GetCursorPixelPosition(Rect position, GUIControlContent content, int cursorStringIndex)
+		{
+			ApplyToCache();
+			Vector2 output;
+			INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content.text, content.image, cursorStringIndex, out output);
+			return output;
+		}
+
+		public int GetCursorStringIndex(Rect position, GUIControlContent content, Vector2 cursorPixelPosition)
+		{
+			ApplyToCache();
+			return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content.text, content.image, ref cursorPixelPosition);
+		}
+
+		public Vector2 CalcSize(GUIControlContent content)
+		{
+			Vector2 size;
+			Internal_CalcSize(m_Ptr, content.text, content.image, out size);
+			return size;
+		}
+
+		public float CalcHeight(GUIControlContent content, float width)
+		{
+			return Internal_CalcHeight(m_Ptr, content.text, content.image, width);
+		}
+
+		public void CalcMinMaxWidth(GUIControlContent content, out float minWidth, out float maxWidth)
+		{
+			Internal_CalcMinMaxWidth(m_Ptr, content.text, content.image, out minWidth, out maxWidth);
+		}
+
+		[MethodImpl(MethodImplOptions.InternalCall)]
+		internal static extern float Internal_GetCursorFlashOffset();
+
 		// The font styles without a font of their own use; null selects the
 		// built-in one.
 		[MethodImpl(MethodImplOptions.InternalCall)]

@@ -101,13 +101,14 @@ namespace KorvoEngine
 	}
 
 	// Four integer insets that grow or shrink a Rect.
+	[Serializable]
 	[StructLayout(LayoutKind.Sequential)]
 	public class RectInsets
 	{
-		private int m_Left;
-		private int m_Right;
-		private int m_Top;
-		private int m_Bottom;
+		[SerializeField] private int m_Left;
+		[SerializeField] private int m_Right;
+		[SerializeField] private int m_Top;
+		[SerializeField] private int m_Bottom;
 
 		public RectInsets() {}
 

@@ -1,13 +1,12 @@
 using System;
 using System.Reflection;
-using System.Runtime.Serialization;
 using KorvoEngine;
 
 namespace KorvoTests
 {
-	// The clip stack as the managed GUI drives it, over an event whose native
-	// record the test owns. GUIClip is internal to the engine assembly: the
-	// probe reaches it by reflection.
+	// The clip stack as the managed GUI drives it, over a managed event the
+	// test made from a native record. GUIClip is internal to the engine
+	// assembly: the probe reaches it by reflection.
 	public static class GUIClipProbe
 	{
 		static object Call(string name, Type[] types, params object[] args)
@@ -17,16 +16,15 @@ namespace KorvoTests
 			return method.Invoke(null, args);
 		}
 
-		static Event EventOver(IntPtr record)
+		// What a script reads of an event the engine made.
+		public static string Read(Event e)
 		{
-			Event e = (Event)FormatterServices.GetUninitializedObject(typeof(Event));
-			typeof(Event).GetField("m_Ptr", BindingFlags.Instance | BindingFlags.NonPublic).SetValue(e, record);
-			return e;
+			return (int)e.rawType + " " + e.pointerPosition.x + "," + e.pointerPosition.y + " " + e.pointerDelta.x + "," +
+				e.pointerDelta.y + " " + (int)e.modifierKeys + " " + (int)e.typedCharacter + " " + (int)e.pressedKey;
 		}
 
-		public static string Walk(IntPtr record)
+		public static string Walk(Event e)
 		{
-			Event e = EventOver(record);
 			Type[] eventOnly = new Type[] { typeof(Event) };
 			Call("Begin", eventOnly, e);
 			Call("Push", new Type[] { typeof(Event), typeof(Rect), typeof(Vector2), typeof(Vector2), typeof(bool) },

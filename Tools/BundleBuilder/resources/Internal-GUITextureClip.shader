@@ -1,5 +1,6 @@
-// GUI textures inside a clip rectangle: a second stage multiplies by the
-// clip texture's alpha.
+// GUI textures inside a clip rectangle, tinted by the vertex colour (a
+// white GUI colour shows the texture as it is); a second stage multiplies
+// by the clip texture's alpha.
 Shader "Hidden/Internal-GUITextureClip" {
   Properties {
     _MainTex ("Texture", 2D) = "white" {}
@@ -11,7 +12,7 @@ Shader "Hidden/Internal-GUITextureClip" {
     Blend SrcAlpha OneMinusSrcAlpha
     Pass {
       BindChannels { Bind "vertex", vertex Bind "color", color Bind "TexCoord", texcoord0 Bind "TexCoord", texcoord1 }
-      SetTexture [_MainTex] { combine primary * texture DOUBLE, primary * texture DOUBLE }
+      SetTexture [_MainTex] { combine primary * texture, primary * texture }
       SetTexture [_GUIClipTexture] { combine previous, previous * texture alpha }
     }
   }
