@@ -38,40 +38,8 @@ TEST_F(RuntimeTest, SinglePrecisionExpressionsAreEvaluatedInDoublePrecision) {
 // with later work, each with the issue that brings it: the managed API does
 // not declare them yet, and none may be registered. The list shrinks as they
 // land. Sorted, one name per line.
-const char* const kPendingInternalCalls[] = {
-    "KorvoEngine.GUI::INTERNAL_CALL_Internal_UpdateColors",  // issue 41
-    "KorvoEngine.GUI::InitializeGUIClipTexture",  // issue 41
-    "KorvoEngine.GUI::InternalRepaintEditorWindow",  // issue 41
-    "KorvoEngine.GUI::Internal_SetEnabled",  // issue 41
-    "KorvoEngine.GUI::get_blendMaterial",  // issue 41
-    "KorvoEngine.GUI::get_blitMaterial",  // issue 41
-    "KorvoEngine.GUI::get_depth",  // issue 41
-    "KorvoEngine.GUI::get_usePageScrollbars",  // issue 41
-    "KorvoEngine.GUI::set_depth",  // issue 41
-    "KorvoEngine.GUISettings::Internal_GetCursorFlashSpeed",  // issue 41
-    "KorvoEngine.GUIStyle::Internal_GetCursorFlashOffset",  // issue 40
-    "KorvoEngine.GUIUtility::CurrentScriptHasKeyboardFocus",  // issue 41
-    "KorvoEngine.GUIUtility::GetInGameWindowsIDList",  // issue 41
-    "KorvoEngine.GUIUtility::GetKeyboardDirection",  // issue 41
-    "KorvoEngine.GUIUtility::GetMouseUsed",  // issue 41
-    "KorvoEngine.GUIUtility::Internal_ExitGUI",  // issue 41
-    "KorvoEngine.GUIUtility::Internal_LoadSkin",  // issue 41
-    "KorvoEngine.GUIUtility::SetDidGUIWindowsEatLastEvent",  // issue 41
-    "KorvoEngine.GUIUtility::SetHasKeyboardControl",  // issue 41
-    "KorvoEngine.GUIUtility::SetKeyboardDirection",  // issue 41
-    "KorvoEngine.GUIUtility::SetKeyboardScriptInstanceID",  // issue 41
-    "KorvoEngine.GUIUtility::SetMouseUsed",  // issue 41
-    "KorvoEngine.GUIUtility::get_systemCopyBuffer",  // issue 41
-    "KorvoEngine.GUIUtility::get_textFieldInput",  // issue 41
-    "KorvoEngine.GUIUtility::set_systemCopyBuffer",  // issue 41
-    "KorvoEngine.GUIUtility::set_textFieldInput",  // issue 41
-    "KorvoEngine.Gizmos::INTERNAL_CALL_DrawLine",  // issue 41
-    "KorvoEngine.Gizmos::INTERNAL_CALL_DrawWireCube",  // issue 41
-    "KorvoEngine.Gizmos::INTERNAL_set_color",  // issue 41
-    "KorvoEngine.IDList::CalculateNextFromHintList",  // issue 41
-    "KorvoEngine.IDList::Internal_SkipToControlID",  // issue 41
-    "KorvoEngine.IDList::ResetIdx",  // issue 41
-};
+// Empty while every listed call is registered.
+const std::vector<const char*> kPendingInternalCalls = {};
 
 TEST_F(RuntimeTest, EveryExternMethodOfTheEngineAPIHasARegisteredInternalCall) {
   ASSERT_EQ(LoadManagers(Build("externs", "", {})), "");
