@@ -41,7 +41,10 @@ public class CFrameRateDisplay : MonoBehaviour
 			return;
 		float fps = m_Accum / m_Frames;
 		guiText.text = string.Format("{0:F2} FPS", fps);
-		guiText.material.primaryColor = RateColor(fps);
+		// A text without a font has no material to colour.
+		Material look = guiText.material;
+		if (look != null)
+			look.primaryColor = RateColor(fps);
 		m_TimeLeft = m_Interval;
 		m_Accum = 0F;
 		m_Frames = 0;
