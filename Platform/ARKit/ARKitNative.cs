@@ -21,7 +21,16 @@ public static class ARKitNative
 		public IntPtr data;
 	}
 
+	[StructLayout(LayoutKind.Sequential)]
+	public struct VideoMode
+	{
+		public int width, height;
+		public float frameRate;
+	}
+
 	[DllImport("__Internal")] public static extern int cameraDeviceSetFlashTorchMode(int on);
+	[DllImport("__Internal")] public static extern int cameraDeviceGetNumVideoModes();
+	[DllImport("__Internal")] public static extern void cameraDeviceGetVideoMode(int index, ref VideoMode videoMode);
 	[DllImport("__Internal")] public static extern int cameraDeviceStartAutoFocus();
 	[DllImport("__Internal")] public static extern int cameraDeviceStopAutoFocus();
 	[DllImport("__Internal")] public static extern int cameraDeviceSetAutoFocusMode(int mode);

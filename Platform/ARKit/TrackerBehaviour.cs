@@ -5,8 +5,10 @@ using KorvoEngine;
 // start-up has run and registered its handlers) it starts the camera and the
 // tracker, or hands a start-up error to the initialisation-error handlers,
 // code first, then the flag; with no handler it logs a line and quits. Each
-// frame after that it places the trackables where the camera sees them,
-// tells them their status and then tells its event handlers.
+// frame after that it has the kit draw the camera picture into the video
+// background's texture (when the camera has one), places the trackables
+// where the camera sees them, tells them their status and then tells its
+// event handlers.
 public class TrackerBehaviour : MonoBehaviour
 {
 	readonly List<IInitErrorHandler> m_InitErrorHandlers = new List<IInitErrorHandler>();
@@ -77,7 +79,19 @@ public class TrackerBehaviour : MonoBehaviour
 			return;
 		if (m_Data.Length != count)
 			m_Data = new ARKitNative.TrackableData[count];
-		ARKitNative.updateQCAR(null, 0, m_Data, 1, 1);
+		// The picture goes to the camera's video background, when it has one.
+		VideoBackgroundBehaviour background = GetComponent(typeof(VideoBackgroundBehaviour)) as VideoBackgroundBehaviour;
+		Texture2D picture = null;
+		if (background != null && ARKitNative.cameraDeviceGetNumVideoModes() > 0)
+		{
+			ARKitNative.VideoMode mode = new ARKitNative.VideoMode();
+			ARKitNative.cameraDeviceGetVideoMode(0, ref mode);
+			if (mode.width > 0 && mode.height > 0 && mode.width <= 4096 && mode.height <= 4096)
+				picture = background.Picture(mode.width, mode.height);
+		}
+		ARKitNative.updateQCAR(null, 0, m_Data, picture != null ? picture.GetInstanceID() : 0, 1);
+		if (picture != null)
+			background.PictureUpdated();
 		Transform eye = transform;
 		foreach (Object found in Object.FindObjectsOfType(typeof(TrackableBehaviour)))
 		{

@@ -15,9 +15,14 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Platform/ARKit/QCARKorvoPlayer.h"
 #include "Platform/ARKit/SimulatedARKit.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -70,6 +75,27 @@ struct ARImageHeader {
   uint8_t* data;
 };
 constexpr int kMaxARImageHeaders = 8;
+
+// The video background: the camera picture into the scripts' texture (by
+// instance id), when it is a readable RGB texture of the video mode's size;
+// texture rows run bottom up, the picture's top down.
+void BindVideoBackground(arkit::SimulatedARKit& kit, int textureID) {
+  Object* object = textureID != 0 ? IDToPointer(textureID) : nullptr;
+  if (!object || !object->IsDerivedFrom(ClassID(Texture2D))) return;
+  Texture2D& texture = *static_cast<Texture2D*>(object);
+  const arkit::VideoMode& mode = kit.CurrentVideoMode();
+  if (texture.GetTextureFormat() != kTexFormatRGB24 || !texture.IsReadable() || !texture.GetRawImageData() ||
+      texture.GetDataWidth() != mode.width || texture.GetDataHeight() != mode.height)
+    return;
+  const size_t row = static_cast<size_t>(mode.width) * 3;
+  static std::vector<uint8_t> picture;
+  picture.resize(row * static_cast<size_t>(mode.height));
+  if (!kit.ReadPicture(mode.width, mode.height, arkit::kFormatRGB888, picture.data(), picture.size())) return;
+  uint8_t* pixels = texture.GetRawImageData();
+  for (int y = 0; y < mode.height; ++y)
+    std::memcpy(pixels + row * static_cast<size_t>(mode.height - 1 - y), picture.data() + row * static_cast<size_t>(y), row);
+  texture.Apply(false, false);
+}
 
 }  // namespace
 
@@ -377,13 +403,16 @@ KORVO_EXPORT int stopTracker(void) {
   arkit::SimulatedARKit* kit = ARKitOrReport("stopTracker");
   return kit ? kit->StopTracker() : 0;
 }
-KORVO_EXPORT void updateQCAR(void* imageHeaders, int imageHeaderCount, void* trackables, int /*bindVideoBackground*/,
+// bindVideoBackground: the instance id of the texture that receives the
+// camera picture (0: none).
+KORVO_EXPORT void updateQCAR(void* imageHeaders, int imageHeaderCount, void* trackables, int bindVideoBackground,
                              int /*screenOrientation*/) {
   arkit::SimulatedARKit* kit = ARKitOrReport("updateQCAR");
   if (!kit) return;
   TimeManager* time = GetTimeManager();
   kit->Update(time ? time->GetRealtimeSinceStartup() : 0.0, time ? time->GetFrameCount() : 0);
   if (trackables) std::memcpy(trackables, &kit->GetTrackable(), sizeof(arkit::TrackableState));
+  BindVideoBackground(*kit, bindVideoBackground);
   if (!imageHeaders || imageHeaderCount <= 0) return;
   auto* headers = static_cast<ARImageHeader*>(imageHeaders);
   for (int i = 0; i < imageHeaderCount && i < kMaxARImageHeaders; ++i) {

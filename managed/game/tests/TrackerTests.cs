@@ -38,6 +38,7 @@ namespace KorvoEngineTests
 			eye.AddComponent(typeof(Camera));
 			TrackerBehaviour tracker = eye.AddComponent(typeof(TrackerBehaviour)) as TrackerBehaviour;
 			CARErrorScreen screen = eye.AddComponent(typeof(CARErrorScreen)) as CARErrorScreen;
+			VideoBackgroundBehaviour background = eye.AddComponent(typeof(VideoBackgroundBehaviour)) as VideoBackgroundBehaviour;
 			Recorder recorder = new Recorder();
 			tracker.RegisterInitErrorHandler(recorder);
 
@@ -66,8 +67,17 @@ namespace KorvoEngineTests
 			ARKitNative.updateQCAR(null, 0, data, 1, 1);
 			bool seen = data[0].status == 3 || data[0].status == 4;
 			Check.Equal(seen, shown.enabled, "the content shows exactly while the kit sees the target");
+			Check.Equal(3, eye.camera.clearFlags, "the picture drawn, the camera clears depth only");
+			Texture2D picture = background.Picture(320, 480);
+			Color desk = picture.GetPixel(5, 5);
+			Check.True(desk.r > desk.b + 0.15F, "the desk is brown");
 			if (data[0].status == 4)
 			{
+				// The target 0.5 right at distance 3: its centre 0.5 / 3 x 240 / tan 30 = 69 pixels
+				// right of the middle; 20 pixels off it a checker cell, grey (rows run bottom up).
+				Color cell = picture.GetPixel(160 + 69 + 20, 239 + 20);
+				Check.Near(cell.r, cell.b, 0.01F, "the target is grey");
+				Check.True(cell.r > 0.4F, "a checker cell, not the frame");
 				Check.Equal(TrackableBehaviour.Status.Tracked, trackable.CurrentStatus, "the status reached the trackable");
 				Vector3 expected = eye.transform.TransformPoint(new Vector3(data[0].px, data[0].py, data[0].pz));
 				Check.Near(expected, target.transform.position, 1e-4F, "the target where the camera sees it");
