@@ -14,13 +14,25 @@ public class CKeyboardSpawner : MonoBehaviour
 
 	void Update()
 	{
+		bool[] held = new bool[4];
+		for (int k = 0; k < 4; ++k)
+			held[k] = Input.QueryKey(s_Keys[k]);
+		Spawn(held);
+	}
+
+	// One frame's spawning for the keys held, in key order; the clones made.
+	public Transform[] Spawn(bool[] held)
+	{
 		Object[] prefabs = { m_Prefab1, m_Prefab2, m_Prefab3, m_Prefab4 };
+		System.Collections.Generic.List<Transform> clones = new System.Collections.Generic.List<Transform>();
 		for (int k = 0; k < 4; ++k)
 		{
-			if (!Input.QueryKey(s_Keys[k]))
+			if (!held[k])
 				continue;
 			Transform clone = (Transform)Object.Replicate(prefabs[k]);
 			clone.position = transform.position + Random.insideUnitSphere * m_ScatterRadius;
+			clones.Add(clone);
 		}
+		return clones.ToArray();
 	}
 }

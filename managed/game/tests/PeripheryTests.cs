@@ -209,6 +209,29 @@ namespace KorvoEngineTests
 			Check.True(device.SetFocusMode(CameraDeviceBehaviour.FocusMode.Infinity), "the focus mode reaches the kit");
 		}
 
+		public void TestTwoSpawnerKeysSpawnTwoClonesInKeyOrder()
+		{
+			GameObject spawner = Make("Spawner");
+			spawner.transform.position = new Vector3(10F, 0F, 0F);
+			CKeyboardSpawner spawn = spawner.AddComponent(typeof(CKeyboardSpawner)) as CKeyboardSpawner;
+			GameObject[] prefabs = { Make("Prefab A"), Make("Prefab B"), Make("Prefab C"), Make("Prefab D") };
+			spawn.m_Prefab1 = prefabs[0].transform;
+			spawn.m_Prefab2 = prefabs[1].transform;
+			spawn.m_Prefab3 = prefabs[2].transform;
+			spawn.m_Prefab4 = prefabs[3].transform;
+			Transform[] clones = spawn.Spawn(new[] { false, true, false, true });
+			foreach (Transform clone in clones) made.Add(clone.gameObject);
+			Check.Equal(2, clones.Length, "one clone a held key");
+			Check.True(clones[0].name.StartsWith("Prefab B") && clones[1].name.StartsWith("Prefab D"), "in key order");
+			foreach (Transform clone in clones)
+				Check.True(Vector3.DistanceBetween(clone.position, spawner.transform.position) <= 5.0001F, "within the scatter radius");
+			spawn.m_Prefab1 = prefabs[0];
+			Check.Throws<InvalidCastException>(() => spawn.Spawn(new[] { true, false, false, false }), "a prefab that is no transform");
+			// The object cloned before the cast failed goes with the rest.
+			foreach (Object o in Object.FindObjectsOfType(typeof(GameObject)))
+				if (o != prefabs[0] && o.name.StartsWith("Prefab A")) made.Add(o);
+		}
+
 		static int BigEndian(byte[] b, int at)
 		{
 			return (b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
