@@ -232,6 +232,33 @@ namespace KorvoEngineTests
 				if (o != prefabs[0] && o.name.StartsWith("Prefab A")) made.Add(o);
 		}
 
+		public IEnumerator TestLabelTakesItsClassNameAndTintIsHalfTransparent()
+		{
+			GameObject o = Make("Anything");
+			o.AddComponent(typeof(CLabel));
+			yield return null;
+			Check.Equal("CLabel", o.name, "named after its class");
+
+			GameObject tinted = Make("Tinted");
+			Renderer shown = tinted.AddComponent("MeshRenderer") as Renderer;
+			Material look = new Material(CProjectedShadow.s_DarkenShader);
+			made.Add(look);
+			shown.sharedMaterial = look;
+			CColorTint tint = tinted.AddComponent(typeof(CColorTint)) as CColorTint;
+			tint.SetColor(new Color(0.2F, 0.4F, 0.6F, 1F));
+			Check.Equal(new Color(0.2F, 0.4F, 0.6F, 0.5F), tint.m_Color, "alpha forced to 0.5");
+			Check.Equal(new Color(0.2F, 0.4F, 0.6F, 0.5F), shown.material.GetColor("_Color"), "written to the material");
+			made.Add(shown.material);
+
+			CVectorReadout readout = Make("Readout").AddComponent(typeof(CVectorReadout)) as CVectorReadout;
+			readout.m_Second = new Vector3(1F, 2F, 3F);
+			readout.m_Scale = 4F;
+			readout.ResetValues();
+			Check.Equal(Vector3.zero, readout.m_Second, "vectors zero");
+			Check.Equal(1.0F, readout.m_Scale, "first float 1.0");
+			Check.Equal(0.9F, readout.m_Damping, "second float 0.9");
+		}
+
 		static int BigEndian(byte[] b, int at)
 		{
 			return (b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
