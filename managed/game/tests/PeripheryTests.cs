@@ -203,6 +203,19 @@ namespace KorvoEngineTests
 			menu.ChooseMode((int)CameraDeviceBehaviour.FocusMode.Macro);
 			Check.Equal(0, menu.m_MenuState, "another mode closes it");
 			Check.Equal(4, menu.m_FocusMode, "and is kept");
+			// Drawn as the engine draws it: the row, then the list, without a tap.
+			Listen();
+			menu.enabled = true;
+			menu.m_MenuState = 1;
+			yield return null;
+			yield return null;
+			Check.Equal(1, menu.m_MenuState, "the row stays without a tap");
+			menu.m_MenuState = 2;
+			yield return null;
+			yield return null;
+			Check.Equal(2, menu.m_MenuState, "the list stays without a choice");
+			Check.Equal(0, logged.FindAll(line => line.IndexOf("Exception") >= 0).Count, "drawn without an exception");
+			menu.enabled = false;
 			// The kit answers: the calls reach it.
 			Check.True(device.SetFlashTorchMode(false), "the torch reaches the kit");
 			Check.True(device.StartAutoFocus(), "auto-focus reaches the kit");
