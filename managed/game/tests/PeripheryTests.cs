@@ -168,6 +168,11 @@ namespace KorvoEngineTests
 			Check.Near(5.25F, eye.orthographicSize, 1e-5F, "5.0 x 1.05 without a renderer");
 			Check.Near(3F - 5.25F, eye.nearClipPlane, 1e-4F, "a negative near plane when closer than the size");
 			Check.Near(3F + 5.25F, eye.farClipPlane, 1e-4F, "far plane");
+			foreach (Material m in new[] { shadow.GetDarkeningMaterial(), shadow.GetProjectorMaterial() })
+			{
+				Check.True(m.shader.isSupported, m.shader.name + " compiles for this device");
+				Check.Equal(1, m.passCount, m.shader.name + " has its one pass");
+			}
 			RenderTexture first = shadow.m_ShadowTexture;
 			Check.True(first != null && first.width == 256, "a 256 texture");
 			shadow.enabled = false;
