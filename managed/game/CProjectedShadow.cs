@@ -32,20 +32,21 @@ public class CProjectedShadow : MonoBehaviour
 	static CProjectedShadow()
 	{
 		s_ShadowLayer = 31;
-		// Greys the rendered target over the white background with the
-		// material's colour as grey level and opacity.
+		// Turns the rendered target into its shadow: the material's grey is
+		// added, so the darkest shadow is that grey and the white background
+		// stays white (and leaves the receivers untouched).
 		s_DarkenShader =
 			"Shader \"Hidden/Shadow Darken\" {\n" +
 			"  Properties { _Color (\"Color\", Color) = (0.3, 0.3, 0.3, 0.3) }\n" +
 			"  SubShader { Pass {\n" +
 			"    ZTest Always Cull Off ZWrite Off Fog { Mode Off }\n" +
-			"    Blend SrcAlpha OneMinusSrcAlpha\n" +
+			"    Blend One One\n" +
 			"    Color [_Color]\n" +
 			"  } }\n" +
 			"  Fallback Off\n" +
 			"}\n";
 		// Multiplies the receivers by the shadow texture, faded towards white
-		// by the falloff texture's alpha.
+		// where the falloff texture's alpha (over the same footprint) falls.
 		s_ProjectorShader =
 			"Shader \"Hidden/Shadow Projector\" {\n" +
 			"  Properties {\n" +
@@ -56,8 +57,8 @@ public class CProjectedShadow : MonoBehaviour
 			"    ZWrite Off Fog { Color (1, 1, 1) }\n" +
 			"    Blend DstColor Zero\n" +
 			"    Offset -1, -1\n" +
-			"    SetTexture [_ShadowTex] { combine texture, ONE - texture matrix [_Projector] }\n" +
-			"    SetTexture [_FalloffTex] { constantColor (1, 1, 1, 0) combine previous lerp(texture) constant matrix [_ProjectorClip] }\n" +
+			"    SetTexture [_ShadowTex] { combine texture matrix [_Projector] }\n" +
+			"    SetTexture [_FalloffTex] { constantColor (1, 1, 1, 1) combine previous lerp(texture) constant matrix [_Projector] }\n" +
 			"  } }\n" +
 			"  Fallback Off\n" +
 			"}\n";
