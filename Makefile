@@ -57,7 +57,8 @@ soak: build
 # bundle tool encodes, of the preferences reader over files the player's
 # encoder writes, of the network layer's wire readers, of the network
 # manager's packet loop and the player's network scripts, of the font reader
-# over fonts the bundle tool writes, and of sound creation from memory;
+# over fonts the bundle tool writes, of sound creation from memory, and of
+# the AR kit's scenario parser;
 # bounded, seeded runs that fail on any crash, sanitizer report or leak.
 fuzz: bootstrap
 	@cmake -S . -B $(FUZZ) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
@@ -111,6 +112,9 @@ fuzz: bootstrap
 	@cmake --build $(FUZZ) -j $(JOBS) --target sound_fuzzer
 	@mkdir -p $(FUZZ)/fuzz-work/sound
 	@$(FUZZ)/bin/sound_fuzzer -runs=20000 -seed=1 -max_len=4096 -timeout=10 $(FUZZ)/fuzz-work/sound
+	@cmake --build $(FUZZ) -j $(JOBS) --target ar_scenario_fuzzer
+	@mkdir -p $(FUZZ)/fuzz-work/ar-scenario
+	@$(FUZZ)/bin/ar_scenario_fuzzer -runs=20000 -seed=1 -max_len=1024 -timeout=10 $(FUZZ)/fuzz-work/ar-scenario
 
 # ThreadSanitizer run of the threaded tests; not part of `make test`.
 tsan: bootstrap

@@ -50,6 +50,8 @@ std::string PlayerUsage() {
          "  --board FILE            the game deals the board written in FILE instead of its bags\n"
          "  --device MACHINE        report MACHINE (\"iPhone1,1\", ...) as the device's machine name\n"
          "  --net FILE              run the network script FILE (server, connect, disconnect, dump)\n"
+         "  --ar-camera DIR         the AR camera shows the PNG pictures of DIR, one a frame (else a generated desk)\n"
+         "  --ar-scenario FILE      the AR tracker follows the scenario FILE (target status and pose over time)\n"
          "  --help                  print this text\n";
 }
 
@@ -103,6 +105,12 @@ PlayerOptionsResult ParsePlayerOptions(int argc, const char* const* argv, Player
     } else if (arg == "--net") {
       if (!needValue("a script file")) return PlayerOptionsResult::kError;
       options.netScript = value;
+    } else if (arg == "--ar-camera") {
+      if (!needValue("a folder of PNG pictures")) return PlayerOptionsResult::kError;
+      options.arCamera = value;
+    } else if (arg == "--ar-scenario") {
+      if (!needValue("a scenario file")) return PlayerOptionsResult::kError;
+      options.arScenario = value;
     } else if (arg == "--out") {
       if (!needValue("a folder")) return PlayerOptionsResult::kError;
       options.outFolder = value;

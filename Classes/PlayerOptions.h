@@ -3,6 +3,7 @@
 //   korvo-player BUNDLE [--frames N] [--fixed-fps N] [--window] [--input FILE]
 //                [--screenshot-every N --out DIR] [--audio-out FILE.wav]
 //                [--seed N] [--board FILE] [--device MACHINE] [--net FILE]
+//                [--ar-camera DIR] [--ar-scenario FILE]
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,10 @@ struct PlayerOptions {
   std::string boardFile;
   std::string deviceMachine;
   std::string netScript;  // the network test driver's script
+  // The AR kit's simulated camera: a folder of PNG pictures (else generated)
+  // and the tracker's scenario.
+  std::string arCamera;
+  std::string arScenario;
 };
 
 enum class PlayerOptionsResult { kRun, kHelp, kError };

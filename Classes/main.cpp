@@ -14,6 +14,7 @@
 #include "Classes/PlayerFrameDriver.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/PointerTouches.h"
+#include "Platform/ARKit/SimulatedARKit.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/PhysicsKit/BulletPhysicsKit.h"
 #include "Platform/Shell/ApplicationMain.h"
@@ -101,6 +102,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+  // The AR kit stand-in, with its simulated camera and scenario.
+  static arkit::SimulatedARKit arKit;
+  if (!options.arScenario.empty()) {
+    arkit::Scenario scenario;
+    if (!arkit::LoadScenario(options.arScenario, scenario, error)) {
+      std::fprintf(stderr, "korvo-player: %s\n", error.c_str());
+      return 2;
+    }
+    arKit.SetScenario(std::move(scenario));
+  }
+  if (!options.arCamera.empty() && !arKit.SetCameraFolder(options.arCamera, error)) {
+    std::fprintf(stderr, "korvo-player: %s\n", error.c_str());
+    return 2;
+  }
+  QCARKorvoPlayer::SetInstance(&arKit);
   if (!options.outFolder.empty()) ::mkdir(options.outFolder.c_str(), 0755);
   // The main bundle's path is absolute, as the phone's always is.
   if (char* absolute = ::realpath(options.bundlePath.c_str(), nullptr)) {

@@ -12,3 +12,5 @@ QCARKorvoPlayer& QCARKorvoPlayer::getInstance() { return GetARKit(); }
 QCARKorvoPlayer& GetARKit() { return gWrapper.Get(); }
 
 void InstallARKit(QCARKorvoPlayer* wrapper) { gWrapper.Set(wrapper); }
+
+void QCARKorvoPlayer::SetInstance(QCARKorvoPlayer* wrapper) { gWrapper.Set(wrapper); }

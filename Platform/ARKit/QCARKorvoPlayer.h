@@ -7,6 +7,10 @@
 // null one (NullARKit.h) stands in; it only records what it is asked and
 // reports nothing. Main thread.
 
+namespace arkit {
+class SimulatedARKit;
+}
+
 class QCARKorvoPlayer {
  public:
   virtual ~QCARKorvoPlayer() = default;
@@ -22,9 +26,15 @@ class QCARKorvoPlayer {
   // The surface exists with this size in pixels.
   virtual void QCARNotifyCreated(int width, int height) = 0;
   virtual void destroy() = 0;
+  // The kit behind the wrapper that the scripts' native entries reach;
+  // null when there is none (they then report the kit absent).
+  virtual arkit::SimulatedARKit* GetSimulatedKit() { return nullptr; }
+
+  // Installs the wrapper (not owned); null restores the null wrapper.
+  static void SetInstance(QCARKorvoPlayer* wrapper);
 };
 
 // The installed wrapper (never null: the null wrapper when none is installed).
 QCARKorvoPlayer& GetARKit();
-// Installs the wrapper (not owned); null restores the null wrapper.
+// The same as QCARKorvoPlayer::SetInstance.
 void InstallARKit(QCARKorvoPlayer* wrapper);

@@ -51,6 +51,10 @@ TEST(PlayerOptions, TestAids) {
   EXPECT_EQ(options.seed, 4294967295u);
   EXPECT_EQ(options.boardFile, "b.txt");
   EXPECT_EQ(options.deviceMachine, "iPod1,1");
+  ASSERT_EQ(Parse({bundle, "--ar-camera", "frames", "--ar-scenario", "ar.txt"}, options, error), PlayerOptionsResult::kRun);
+  EXPECT_EQ(options.arCamera, "frames");
+  EXPECT_EQ(options.arScenario, "ar.txt");
+  EXPECT_EQ(Parse({bundle, "--ar-scenario"}, options, error), PlayerOptionsResult::kError);
   ASSERT_EQ(Parse({bundle, "--seed", "0"}, options, error), PlayerOptionsResult::kRun);
   EXPECT_TRUE(options.haveSeed);
   EXPECT_EQ(options.seed, 0u);

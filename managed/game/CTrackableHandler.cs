@@ -1,0 +1,48 @@
+using KorvoEngine;
+
+// Shows everything below the printed target while the AR kit sees it
+// (detected or tracked) and hides it otherwise. Without a trackable on the
+// object nothing is registered and the content stays hidden.
+public class CTrackableHandler : MonoBehaviour, ITrackableEventHandler
+{
+	public TrackableBehaviour m_Trackable;
+
+	void Start()
+	{
+		m_Trackable = GetComponentTyped<TrackableBehaviour>();
+		if (m_Trackable != null)
+			m_Trackable.RegisterTrackableEventHandler(this);
+		HideTrackedContent();
+	}
+
+	public void HandleTrackableStatus(TrackableBehaviour.Status previousStatus, TrackableBehaviour.Status newStatus)
+	{
+		if (newStatus == TrackableBehaviour.Status.Detected || newStatus == TrackableBehaviour.Status.Tracked)
+			ShowTrackedContent();
+		else
+			HideTrackedContent();
+	}
+
+	string TrackableName()
+	{
+		return m_Trackable != null ? m_Trackable.TrackableName : gameObject.name;
+	}
+
+	void SetRenderers(bool on)
+	{
+		foreach (Renderer shown in GetComponentsInSubtreeTyped<Renderer>(true))
+			shown.enabled = on;
+	}
+
+	public void ShowTrackedContent()
+	{
+		SetRenderers(true);
+		Debug.ReportInfo("Trackable " + TrackableName() + " found");
+	}
+
+	public void HideTrackedContent()
+	{
+		SetRenderers(false);
+		Debug.ReportInfo("Trackable " + TrackableName() + " lost");
+	}
+}
