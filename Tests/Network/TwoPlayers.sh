@@ -1,8 +1,9 @@
 #!/bin/bash
 # Two players of the network sample on loopback, both paced in real time:
 # the server starts on a port the system chooses, the client connects once
-# the server has printed it. The server quits first. Then the logs are
-# checked:
+# the server has printed it. The server quits first (the client runs on
+# long enough to hear it, however slow a loaded machine makes the frames).
+# Then the logs are checked:
 # - the client received at least 30 (time, angle) pairs, about 15 a second,
 #   each one the server sent, in increasing time;
 # - every rotation the client logged agrees with one the server logged
@@ -52,7 +53,7 @@ if [ -z "$port" ]; then
   fail "the server printed no port"
 fi
 printf "0 connect 127.0.0.1 %s\n200 rpc s2 Chime 0 s:late i:2\n200 dump\n400 dump\n" "$port" >"$OUT/client.net"
-timeout 30 "$PLAYER" "$BUNDLE" --frames 420 --net "$OUT/client.net" >"$OUT/client.out" 2>"$OUT/client.err"
+timeout 45 "$PLAYER" "$BUNDLE" --frames 900 --net "$OUT/client.net" >"$OUT/client.out" 2>"$OUT/client.err"
 client_status=$?
 wait "$server"
 server_status=$?
