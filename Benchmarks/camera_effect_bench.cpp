@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkDevice.h"
+#include "Benchmarks/BenchmarkEffectRuntime.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -54,12 +55,8 @@ struct EffectRig {
   MonoBehaviour* effect = nullptr;
   RenderTexture* source = nullptr;
   RenderTexture* destination = nullptr;
-  // The blits one render draws: (source size, destination size), and
-  // textures of those sizes for the reference.
-  std::vector<BlitRecord> blits;
-  // Two textures of each size: a blit within one size reads one, writes the other.
-  std::map<std::pair<int, int>, std::pair<RenderTexture*, RenderTexture*>> held;
-  double pixels = 0;
+  // The same blits drawn plainly.
+  PlainBlitReplay reference;
 };
 
 struct World {
@@ -70,71 +67,22 @@ struct World {
   std::map<std::string, EffectRig> rigs;
 };
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  ReadStringFromFile(&text, path);
-  return text;
-}
-
 Shader* ShaderFromFile(const std::string& file) {
-  Shader* shader = static_cast<Shader*>(Object::CreateInstance(ClassID(Shader)));
-  shader->Reset();
-  shader->SetScript(ReadText(std::string(KORVO_SOURCE_DIR) + "/managed/effects/Shaders/" + file));
-  return shader;
-}
-
-void SetField(MonoBehaviour* behaviour, const char* name, Object* value) {
-  MonoObject* instance = behaviour->GetInstance();
-  MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(instance), name);
-  if (field) mono_field_set_value(instance, field, ObjectToScriptingObject(value));
-}
-
-// Plain blits draw through the built-in copy shader of a resources file
-// that korvo-bundle writes from the player's shader text.
-bool LoadBuiltinCopyShader(World& world) {
-  const std::string description = std::string(kBase) + "/blitcopy.json";
-  std::ofstream(description) << R"({"objects": [{"class": "Shader", "pathID": 66, "shaderFile": ")"
-                             << KORVO_SOURCE_DIR << R"(/Tools/BundleBuilder/resources/Internal-BlitCopy.shader"}]})";
-  const std::string file = std::string(kBase) + "/korvo default resources";
-  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " " + description + " '" + file + "' > /dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  world.persistent.reset(new PathNamePersistentManager(2));
-  world.persistent->SetPathRemap("library/korvo default resources", file);
-  ResourceManager::InitializeBuiltinResources();
-  return ImageFilters::GetBlitCopyMaterial() != nullptr;
-}
-
-bool StartRuntime(World& world) {
-  InitializeEngineClasses();
-  if (!InitializeMonoRuntime({KORVO_MANAGED_DIR}, KORVO_MANAGED_DIR)) return false;
-  CreateDirectoryRecursive(std::string(kBase) + "/Managed");
-  for (const char* file : {"KorvoEngine.dll", "Assembly-CSharp-firstpass.dll"}) {
-    const std::string bytes = ReadText(std::string(KORVO_MANAGED_DIR) + "/" + file);
-    WriteBytesToFile(bytes.data(), int(bytes.size()), std::string(kBase) + "/Managed/" + file);
-  }
-  SetBaseFolder(kBase);
-  world.manager = static_cast<MonoManager*>(Object::CreateInstance(ClassID(MonoManager)));
-  world.manager->SetAssemblyNames({"KorvoEngine.dll", "KorvoEditor.dll", "Assembly-CSharp-firstpass.dll"});
-  world.manager->Reset();
-  world.manager->PostLoad(0);
-  return world.manager->FindClassInImages("", "FourTapBlurEffect") != nullptr;
+  return BenchmarkShaderFromFile(std::string(KORVO_SOURCE_DIR) + "/managed/effects/Shaders/" + file);
 }
 
 MonoBehaviour* MakeEffect(World& world, const std::string& className) {
-  MonoClass* klass = world.manager->FindClassInImages("", className.c_str());
-  MonoScript* script = klass ? MakeScriptAssetForClass(klass) : nullptr;
-  if (!script) return nullptr;
-  Korvo::GameObject* gameObject = CreateGameObjectWithComponents(className.c_str(), "Transform", "Camera", nullptr);
-  MonoBehaviour* effect = static_cast<MonoBehaviour*>(AddComponent(*gameObject, ClassID(MonoBehaviour), script));
+  MonoBehaviour* effect = AddBenchmarkEffect(*world.manager, className, className.c_str());
+  if (!effect) return nullptr;
   if (className == "FlashGlowEffect") {
-    SetField(effect, "compositeShader", ShaderFromFile("FlashGlowComposite.shader"));
-    SetField(effect, "blurShader", ShaderFromFile("FlashGlowBlur.shader"));
-    SetField(effect, "downsampleShader", ShaderFromFile("FlashGlowDownsample.shader"));
+    SetBehaviourObject(effect, "compositeShader", ShaderFromFile("FlashGlowComposite.shader"));
+    SetBehaviourObject(effect, "blurShader", ShaderFromFile("FlashGlowBlur.shader"));
+    SetBehaviourObject(effect, "downsampleShader", ShaderFromFile("FlashGlowDownsample.shader"));
   } else if (className == "AdaptiveLevelsEffect") {
-    SetField(effect, "firstPassShader", ShaderFromFile("LevelsFirstPass.shader"));
-    SetField(effect, "reduceShader", ShaderFromFile("LevelsReduce.shader"));
-    SetField(effect, "adaptShader", ShaderFromFile("LevelsAdapt.shader"));
-    SetField(effect, "applyShader", ShaderFromFile("LevelsApply.shader"));
+    SetBehaviourObject(effect, "firstPassShader", ShaderFromFile("LevelsFirstPass.shader"));
+    SetBehaviourObject(effect, "reduceShader", ShaderFromFile("LevelsReduce.shader"));
+    SetBehaviourObject(effect, "adaptShader", ShaderFromFile("LevelsAdapt.shader"));
+    SetBehaviourObject(effect, "applyShader", ShaderFromFile("LevelsApply.shader"));
     // Its level textures are made on enable, before these fields were set.
     effect->SetEnabled(false);
     effect->SetEnabled(true);
@@ -153,13 +101,13 @@ World& GetWorld() {
   CreateDirectoryRecursive(kBase);
   if (!EnsureTestGLContext()) return world;
   world.screen.reset(new TestFramebuffer(960, 640));
-  if (!StartBenchmarkDevice() || !StartRuntime(world)) return world;
-  InitRenderBufferManager();
-  RenderManager* manager =
-      static_cast<RenderManager*>(MakeTestManager(ClassID(RenderManager), ManagerContext::kRenderManager));
-  manager->SetWindowRect(Rectf(0, 0, 960, 640));
-  if (!LoadBuiltinCopyShader(world)) return world;
-  BlitRecorder recorder;
+  if (!StartBenchmarkDevice()) return world;
+  world.manager = StartBenchmarkScripts(kBase, {"Assembly-CSharp-firstpass.dll"});
+  if (!world.manager || !world.manager->FindClassInImages("", "FourTapBlurEffect")) return world;
+  StartBenchmarkRendering(960, 640);
+  // Plain blits draw through the built-in copy shader.
+  world.persistent = LoadBenchmarkBuiltinShaders(kBase, {{66, "Internal-BlitCopy.shader"}});
+  if (!world.persistent || !ImageFilters::GetBlitCopyMaterial()) return world;
   for (const char* name : kEffects) {
     for (const auto& size : kSizes) {
       EffectRig& rig = world.rigs[RigName(name, size[0], size[1])];
@@ -167,22 +115,7 @@ World& GetWorld() {
       if (!rig.effect) return world;
       rig.source = GetRenderBufferManager()->GetTempBuffer(size[0], size[1], 0, 0, false);
       rig.destination = GetRenderBufferManager()->GetTempBuffer(size[0], size[1], 0, 0, false);
-      SetBlitRecorder(&recorder);
-      recorder.records.clear();
-      MonoBehaviour::RenderImageFilter(rig.effect, rig.source, rig.destination);
-      SetBlitRecorder(nullptr);
-      rig.blits = recorder.records;
-      for (const BlitRecord& blit : rig.blits) {
-        rig.pixels += double(blit.destinationWidth) * blit.destinationHeight;
-        for (const std::pair<int, int>& dimensions :
-             {std::make_pair(blit.sourceWidth, blit.sourceHeight),
-              std::make_pair(blit.destinationWidth, blit.destinationHeight)}) {
-          if (dimensions.first <= 0 || rig.held.count(dimensions)) continue;
-          RenderBufferManager* pool = GetRenderBufferManager();
-          rig.held[dimensions] = {pool->GetTempBuffer(dimensions.first, dimensions.second, 0, 0, false),
-                                  pool->GetTempBuffer(dimensions.first, dimensions.second, 0, 0, false)};
-        }
-      }
+      rig.reference.Record(rig.effect, rig.source, rig.destination);
     }
   }
   world.usable = true;
@@ -222,13 +155,7 @@ void BM_PlainBlits(benchmark::State& state, const std::string& rigName) {
   }
   EffectRig& rig = world.rigs[rigName];
   for (auto _ : state) {
-    for (const BlitRecord& blit : rig.blits) {
-      const std::pair<int, int> in(blit.sourceWidth, blit.sourceHeight);
-      const std::pair<int, int> out(blit.destinationWidth, blit.destinationHeight);
-      RenderTexture* from = blit.sourceWidth > 0 ? rig.held[in].first : nullptr;
-      RenderTexture* to = in == out ? rig.held[out].second : rig.held[out].first;
-      ImageFilters::Blit(from, to);
-    }
+    rig.reference.Draw();
     glFinish();
   }
 }
@@ -274,9 +201,9 @@ int main(int argc, char** argv) {
         if (!reporter.Time("BM_" + rig, effect) || !reporter.Time("BM_PlainBlitsOf" + rig, blits) || blits <= 0)
           continue;
         const EffectRig& r = world.rigs[rig];
-        const double bound = bandwidth > 0 ? r.pixels * 4.0 / bandwidth : 0;
+        const double bound = bandwidth > 0 ? r.reference.Pixels() * 4.0 / bandwidth : 0;
         std::printf("%s: %.3f ms / %zu plain blits %.3f ms = %.2f; pixel-traffic bound %.3f ms\n", rig.c_str(),
-                    effect, r.blits.size(), blits, effect / blits, bound);
+                    effect, r.reference.blits.size(), blits, effect / blits, bound);
       }
     }
   });

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkDevice.h"
+#include "Benchmarks/BenchmarkEffectRuntime.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -51,10 +52,8 @@ struct EffectRig {
   MonoBehaviour* effect = nullptr;
   RenderTexture* source = nullptr;
   RenderTexture* destination = nullptr;
-  // The blits one render draws, and two textures of each size they touch
-  // for the reference (a blit within one size reads one, writes the other).
-  std::vector<BlitRecord> blits;
-  std::map<std::pair<int, int>, std::pair<RenderTexture*, RenderTexture*>> held;
+  // The same blits drawn plainly.
+  PlainBlitReplay reference;
 };
 
 struct World {
@@ -65,70 +64,15 @@ struct World {
   std::map<std::string, EffectRig> rigs;
 };
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  ReadStringFromFile(&text, path);
-  return text;
-}
-
-Shader* ShaderFromFile(const std::string& name) {
-  Shader* shader = static_cast<Shader*>(Object::CreateInstance(ClassID(Shader)));
-  shader->Reset();
-  shader->SetScript(ReadText(std::string(KORVO_SOURCE_DIR) + "/managed/effects/KorvoScript/Shaders/" + name + ".shader"));
-  return shader;
-}
-
-MonoClassField* Field(MonoBehaviour* behaviour, const char* name) {
-  for (MonoClass* klass = mono_object_get_class(behaviour->GetInstance()); klass; klass = mono_class_get_parent(klass))
-    if (MonoClassField* field = mono_class_get_field_from_name(klass, name)) return field;
-  return nullptr;
-}
 void SetShader(MonoBehaviour* behaviour, const char* name, const char* file) {
-  if (MonoClassField* field = Field(behaviour, name))
-    mono_field_set_value(behaviour->GetInstance(), field, ObjectToScriptingObject(ShaderFromFile(file)));
-}
-template <class T>
-void SetValue(MonoBehaviour* behaviour, const char* name, T value) {
-  if (MonoClassField* field = Field(behaviour, name)) mono_field_set_value(behaviour->GetInstance(), field, &value);
-}
-
-// Plain blits draw through the built-in copy shader of a resources file
-// that korvo-bundle writes from the player's shader text.
-bool LoadBuiltinCopyShader(World& world) {
-  const std::string description = std::string(kBase) + "/blitcopy.json";
-  std::ofstream(description) << R"({"objects": [{"class": "Shader", "pathID": 66, "shaderFile": ")"
-                             << KORVO_SOURCE_DIR << R"(/Tools/BundleBuilder/resources/Internal-BlitCopy.shader"}]})";
-  const std::string file = std::string(kBase) + "/korvo default resources";
-  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " " + description + " '" + file + "' > /dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  world.persistent.reset(new PathNamePersistentManager(2));
-  world.persistent->SetPathRemap("library/korvo default resources", file);
-  ResourceManager::InitializeBuiltinResources();
-  return ImageFilters::GetBlitCopyMaterial() != nullptr;
-}
-
-bool StartRuntime(World& world) {
-  InitializeEngineClasses();
-  if (!InitializeMonoRuntime({KORVO_MANAGED_DIR}, KORVO_MANAGED_DIR)) return false;
-  CreateDirectoryRecursive(std::string(kBase) + "/Managed");
-  for (const char* file : {"KorvoEngine.dll", "Assembly-KorvoScript-firstpass.dll"}) {
-    const std::string bytes = ReadText(std::string(KORVO_MANAGED_DIR) + "/" + file);
-    WriteBytesToFile(bytes.data(), int(bytes.size()), std::string(kBase) + "/Managed/" + file);
-  }
-  SetBaseFolder(kBase);
-  world.manager = static_cast<MonoManager*>(Object::CreateInstance(ClassID(MonoManager)));
-  world.manager->SetAssemblyNames({"KorvoEngine.dll", "KorvoEditor.dll", "Assembly-KorvoScript-firstpass.dll"});
-  world.manager->Reset();
-  world.manager->PostLoad(0);
-  return world.manager->FindClassInImages("", "GlowFlareEffect") != nullptr;
+  SetBehaviourObject(behaviour, name,
+                     BenchmarkShaderFromFile(std::string(KORVO_SOURCE_DIR) + "/managed/effects/KorvoScript/Shaders/" +
+                                             file + ".shader"));
 }
 
 MonoBehaviour* MakeEffect(World& world, const std::string& className) {
-  MonoClass* klass = world.manager->FindClassInImages("", className.c_str());
-  MonoScript* script = klass ? MakeScriptAssetForClass(klass) : nullptr;
-  if (!script) return nullptr;
-  Korvo::GameObject* gameObject = CreateGameObjectWithComponents(className.c_str(), "Transform", "Camera", nullptr);
-  MonoBehaviour* effect = static_cast<MonoBehaviour*>(AddComponent(*gameObject, ClassID(MonoBehaviour), script));
+  MonoBehaviour* effect = AddBenchmarkEffect(*world.manager, className, className.c_str());
+  if (!effect) return nullptr;
   if (className == "GlowFlareEffect") {
     const char* pairs[][2] = {{"ghostShader", "GlowGhosts"},   {"fadeShader", "GlowFade"},
                               {"blurShader", "OffsetBlur"},    {"addShader", "GlowAdd"},
@@ -136,8 +80,8 @@ MonoBehaviour* MakeEffect(World& world, const std::string& className) {
                               {"brightShader", "GlowBright"}};
     for (const auto& pair : pairs) SetShader(effect, pair[0], pair[1]);
     // Streaks followed by ghosts of the streaks: the longest sequence.
-    SetValue<mono_bool>(effect, "flaresEnabled", 1);
-    SetValue<int>(effect, "flareMode", 2);
+    SetBehaviourValue<mono_bool>(effect, "flaresEnabled", 1);
+    SetBehaviourValue<int>(effect, "flareMode", 2);
   } else {
     SetShader(effect, "blurShader", "OffsetBlur");
     SetShader(effect, "compositeShader", "QuarterGlowComposite");
@@ -156,13 +100,13 @@ World& GetWorld() {
   CreateDirectoryRecursive(kBase);
   if (!EnsureTestGLContext()) return world;
   world.screen.reset(new TestFramebuffer(960, 640));
-  if (!StartBenchmarkDevice() || !StartRuntime(world)) return world;
-  InitRenderBufferManager();
-  RenderManager* manager =
-      static_cast<RenderManager*>(MakeTestManager(ClassID(RenderManager), ManagerContext::kRenderManager));
-  manager->SetWindowRect(Rectf(0, 0, 960, 640));
-  if (!LoadBuiltinCopyShader(world)) return world;
-  BlitRecorder recorder;
+  if (!StartBenchmarkDevice()) return world;
+  world.manager = StartBenchmarkScripts(kBase, {"Assembly-KorvoScript-firstpass.dll"});
+  if (!world.manager || !world.manager->FindClassInImages("", "GlowFlareEffect")) return world;
+  StartBenchmarkRendering(960, 640);
+  // Plain blits draw through the built-in copy shader.
+  world.persistent = LoadBenchmarkBuiltinShaders(kBase, {{66, "Internal-BlitCopy.shader"}});
+  if (!world.persistent || !ImageFilters::GetBlitCopyMaterial()) return world;
   for (const char* name : kEffects) {
     for (const auto& size : kSizes) {
       EffectRig& rig = world.rigs[RigName(name, size[0], size[1])];
@@ -171,19 +115,8 @@ World& GetWorld() {
       RenderBufferManager* pool = GetRenderBufferManager();
       rig.source = pool->GetTempBuffer(size[0], size[1], 0, 0, false);
       rig.destination = pool->GetTempBuffer(size[0], size[1], 0, 0, false);
-      SetBlitRecorder(&recorder);
-      recorder.records.clear();
-      MonoBehaviour::RenderImageFilter(rig.effect, rig.source, rig.destination);
-      SetBlitRecorder(nullptr);
-      rig.blits = recorder.records;
-      if (rig.blits.empty() || !rig.effect->GetEnabled()) return world;
-      for (const BlitRecord& blit : rig.blits)
-        for (const std::pair<int, int>& dimensions : {std::make_pair(blit.sourceWidth, blit.sourceHeight),
-                                                      std::make_pair(blit.destinationWidth, blit.destinationHeight)}) {
-          if (dimensions.first <= 0 || rig.held.count(dimensions)) continue;
-          rig.held[dimensions] = {pool->GetTempBuffer(dimensions.first, dimensions.second, 0, 0, false),
-                                  pool->GetTempBuffer(dimensions.first, dimensions.second, 0, 0, false)};
-        }
+      rig.reference.Record(rig.effect, rig.source, rig.destination);
+      if (rig.reference.blits.empty() || !rig.effect->GetEnabled()) return world;
     }
   }
   world.usable = true;
@@ -211,13 +144,7 @@ void BM_PlainBlits(benchmark::State& state, const std::string& rigName) {
   }
   EffectRig& rig = world.rigs[rigName];
   for (auto _ : state) {
-    for (const BlitRecord& blit : rig.blits) {
-      const std::pair<int, int> in(blit.sourceWidth, blit.sourceHeight);
-      const std::pair<int, int> out(blit.destinationWidth, blit.destinationHeight);
-      RenderTexture* from = blit.sourceWidth > 0 ? rig.held[in].first : nullptr;
-      RenderTexture* to = in == out ? rig.held[out].second : rig.held[out].first;
-      ImageFilters::Blit(from, to);
-    }
+    rig.reference.Draw();
     glFinish();
   }
 }
@@ -246,7 +173,7 @@ int main(int argc, char** argv) {
         if (!reporter.Time("BM_" + rig, effect) || !reporter.Time("BM_PlainBlitsOf" + rig, blits) || blits <= 0)
           continue;
         std::printf("%s: %.3f ms a frame / %zu plain blits %.3f ms = %.2f\n", rig.c_str(), effect,
-                    world.rigs[rig].blits.size(), blits, effect / blits);
+                    world.rigs[rig].reference.blits.size(), blits, effect / blits);
       }
     }
   });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkDevice.h"
+#include "Benchmarks/BenchmarkEffectRuntime.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -58,8 +59,8 @@ struct World {
   MonoBehaviour* effect = nullptr;
   RenderTexture* source = nullptr;
   RenderTexture* destination = nullptr;
-  std::vector<BlitRecord> blits;
-  std::map<std::pair<int, int>, std::pair<RenderTexture*, RenderTexture*>> held;
+  // The same blits drawn plainly.
+  PlainBlitReplay reference;
   Mesh* spriteMesh = nullptr;
   RenderTexture* spriteTarget = nullptr;
   MonoMethod* destroyCache = nullptr;
@@ -67,62 +68,16 @@ struct World {
   MonoMethod* fillGrid = nullptr;
 };
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  ReadStringFromFile(&text, path);
-  return text;
-}
-
-Shader* ShaderFromFile(const std::string& name) {
-  Shader* shader = static_cast<Shader*>(Object::CreateInstance(ClassID(Shader)));
-  shader->Reset();
-  shader->SetScript(ReadText(std::string(KORVO_SOURCE_DIR) + "/managed/effects/KorvoScript/Shaders/" + name + ".shader"));
-  return shader;
-}
-
-MonoClassField* Field(MonoBehaviour* behaviour, const char* name) {
-  for (MonoClass* klass = mono_object_get_class(behaviour->GetInstance()); klass; klass = mono_class_get_parent(klass))
-    if (MonoClassField* field = mono_class_get_field_from_name(klass, name)) return field;
-  return nullptr;
-}
 void SetShader(MonoBehaviour* behaviour, const char* name, const char* file) {
-  if (MonoClassField* field = Field(behaviour, name))
-    mono_field_set_value(behaviour->GetInstance(), field, ObjectToScriptingObject(ShaderFromFile(file)));
-}
-template <class T>
-void SetValue(MonoBehaviour* behaviour, const char* name, T value) {
-  if (MonoClassField* field = Field(behaviour, name)) mono_field_set_value(behaviour->GetInstance(), field, &value);
-}
-
-// Plain blits draw through the built-in copy shader of a resources file
-// that korvo-bundle writes from the player's shader text.
-bool LoadBuiltinCopyShader(World& world) {
-  const std::string description = std::string(kBase) + "/blitcopy.json";
-  std::ofstream(description) << R"({"objects": [{"class": "Shader", "pathID": 66, "shaderFile": ")"
-                             << KORVO_SOURCE_DIR << R"(/Tools/BundleBuilder/resources/Internal-BlitCopy.shader"}]})";
-  const std::string file = std::string(kBase) + "/korvo default resources";
-  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " " + description + " '" + file + "' > /dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  world.persistent.reset(new PathNamePersistentManager(2));
-  world.persistent->SetPathRemap("library/korvo default resources", file);
-  ResourceManager::InitializeBuiltinResources();
-  return ImageFilters::GetBlitCopyMaterial() != nullptr;
+  SetBehaviourObject(behaviour, name,
+                     BenchmarkShaderFromFile(std::string(KORVO_SOURCE_DIR) + "/managed/effects/KorvoScript/Shaders/" +
+                                             file + ".shader"));
 }
 
 bool StartRuntime(World& world) {
-  InitializeEngineClasses();
-  if (!InitializeMonoRuntime({KORVO_MANAGED_DIR}, KORVO_MANAGED_DIR)) return false;
-  CreateDirectoryRecursive(std::string(kBase) + "/Managed");
-  for (const char* file : {"KorvoEngine.dll", "Assembly-KorvoScript-firstpass.dll", "KorvoDialectEffectProbes.dll"}) {
-    const std::string bytes = ReadText(std::string(KORVO_MANAGED_DIR) + "/" + file);
-    WriteBytesToFile(bytes.data(), int(bytes.size()), std::string(kBase) + "/Managed/" + file);
-  }
-  SetBaseFolder(kBase);
-  world.manager = static_cast<MonoManager*>(Object::CreateInstance(ClassID(MonoManager)));
-  world.manager->SetAssemblyNames(
-      {"KorvoEngine.dll", "KorvoEditor.dll", "Assembly-KorvoScript-firstpass.dll", "KorvoDialectEffectProbes.dll"});
-  world.manager->Reset();
-  world.manager->PostLoad(0);
+  world.manager =
+      StartBenchmarkScripts(kBase, {"Assembly-KorvoScript-firstpass.dll", "KorvoDialectEffectProbes.dll"});
+  if (!world.manager) return false;
   MonoClass* cache = world.manager->FindClassInImages("", "QuadMeshCache");
   MonoClass* fill = world.manager->FindClassInImages("KorvoDialectEffectTests", "SpriteArrayFill");
   if (!cache || !fill) return false;
@@ -147,36 +102,21 @@ World& GetWorld() {
   world.screen.reset(new TestFramebuffer(kWidth, kHeight));
   if (!StartBenchmarkDevice() || !StartRuntime(world)) return world;
   GetGraphicsCaps().supportsRenderTextureFormat[1] = true;
-  InitRenderBufferManager();
-  RenderManager* manager =
-      static_cast<RenderManager*>(MakeTestManager(ClassID(RenderManager), ManagerContext::kRenderManager));
-  manager->SetWindowRect(Rectf(0, 0, kWidth, kHeight));
-  if (!LoadBuiltinCopyShader(world)) return world;
-  MonoClass* klass = world.manager->FindClassInImages("", "FocusBlurEffect");
-  MonoScript* script = klass ? MakeScriptAssetForClass(klass) : nullptr;
-  if (!script) return world;
-  Korvo::GameObject* gameObject = CreateGameObjectWithComponents("Focus", "Transform", "Camera", nullptr);
-  world.effect = static_cast<MonoBehaviour*>(AddComponent(*gameObject, ClassID(MonoBehaviour), script));
+  StartBenchmarkRendering(kWidth, kHeight);
+  // Plain blits draw through the built-in copy shader.
+  world.persistent = LoadBenchmarkBuiltinShaders(kBase, {{66, "Internal-BlitCopy.shader"}});
+  if (!world.persistent || !ImageFilters::GetBlitCopyMaterial()) return world;
+  world.effect = AddBenchmarkEffect(*world.manager, "FocusBlurEffect", "Focus");
+  if (!world.effect) return world;
   SetShader(world.effect, "blurShader", "FocusBlur");
   SetShader(world.effect, "mainShader", "FocusMain");
   SetShader(world.effect, "spriteShader", "FocusSprite");
-  SetValue<mono_bool>(world.effect, "spritesOn", 1);
+  SetBehaviourValue<mono_bool>(world.effect, "spritesOn", 1);
   RenderBufferManager* pool = GetRenderBufferManager();
   world.source = pool->GetTempBuffer(kWidth, kHeight, 0, 0, false);
   world.destination = pool->GetTempBuffer(kWidth, kHeight, 0, 0, false);
-  BlitRecorder recorder;
-  SetBlitRecorder(&recorder);
-  MonoBehaviour::RenderImageFilter(world.effect, world.source, world.destination);
-  SetBlitRecorder(nullptr);
-  world.blits = recorder.records;
-  if (world.blits.empty() || !world.effect->GetEnabled()) return world;
-  for (const BlitRecord& blit : world.blits)
-    for (const std::pair<int, int>& dimensions : {std::make_pair(blit.sourceWidth, blit.sourceHeight),
-                                                  std::make_pair(blit.destinationWidth, blit.destinationHeight)}) {
-      if (dimensions.first <= 0 || world.held.count(dimensions)) continue;
-      world.held[dimensions] = {pool->GetTempBuffer(dimensions.first, dimensions.second, 0, 0, false),
-                                pool->GetTempBuffer(dimensions.first, dimensions.second, 0, 0, false)};
-    }
+  world.reference.Record(world.effect, world.source, world.destination);
+  if (world.reference.blits.empty() || !world.effect->GetEnabled()) return world;
   // The sprite mesh the step drew: the cache's one mesh for the sprite
   // buffer (a quarter of the image at the default quality).
   int spriteWidth = kWidth / 4, spriteHeight = kHeight / 4;
@@ -208,13 +148,7 @@ void BM_PlainBlitsAndMeshOfFocusBlur(benchmark::State& state) {
   World& world = GetWorld();
   Material* copy = ImageFilters::GetBlitCopyMaterial();
   for (auto _ : state) {
-    for (const BlitRecord& blit : world.blits) {
-      const std::pair<int, int> in(blit.sourceWidth, blit.sourceHeight);
-      const std::pair<int, int> out(blit.destinationWidth, blit.destinationHeight);
-      RenderTexture* from = blit.sourceWidth > 0 ? world.held[in].first : nullptr;
-      RenderTexture* to = in == out ? world.held[out].second : world.held[out].first;
-      ImageFilters::Blit(from, to);
-    }
+    world.reference.Draw();
     RenderTexture::SetActive(world.spriteTarget, -1);
     if (const ChannelBindingSet* channels = copy->SetPass(0))
       DrawMeshNow(*channels, *world.spriteMesh, Matrix4x4f::identity, -1);
@@ -253,7 +187,7 @@ int main(int argc, char** argv) {
     if (reporter.Time("BM_FocusBlurSprites", effect) && reporter.Time("BM_PlainBlitsAndMeshOfFocusBlur", reference) &&
         reference > 0)
       std::printf("focus blur with sprites %dx%d: %.3f ms a frame / %zu plain blits and one mesh %.3f ms = %.2f\n",
-                  kWidth, kHeight, effect, GetWorld().blits.size(), reference, effect / reference);
+                  kWidth, kHeight, effect, GetWorld().reference.blits.size(), reference, effect / reference);
     double rebuild = 0, fill = 0;
     if (reporter.Time("BM_MeshesForGridRebuild", rebuild) && reporter.Time("BM_ManagedArrayFill", fill) && fill > 0)
       std::printf("sprite meshes of %dx%d: rebuild %.3f ms / array fill %.3f ms = %.2f\n", kGrid, kGrid, rebuild, fill,

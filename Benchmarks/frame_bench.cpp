@@ -14,19 +14,15 @@
 #include <memory>
 #include <string>
 
+#include "Benchmarks/BenchmarkPlayerShell.h"
 #include "Benchmarks/SameRunRatio.h"
-#include "Platform/Shell/GLContext.h"
-#include "Platform/Shell/GLDisplay.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerHosts.h"
-#include "Runtime/Misc/PlayerShellHost.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace {
 
@@ -34,56 +30,21 @@ double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The player's view as a headless OpenGL ES 1.1 context of the phone's
-// screen size, presented as the player presents it: through the shell's
-// context, whose headless present returns once the driver has finished the
-// frame (the device's statistics keep how long that took).
-class BenchShellHost : public PlayerShellHost {
+// The benchmarks' headless phone screen, counting its presents (the
+// device's statistics keep how long each took) and reading the centre
+// pixel of a frame on demand.
+class FrameShellHost : public BenchmarkShellHost {
  public:
-  bool CreateGLView(void*& window, int& width, int& height, int& api) override {
-    window = nullptr;
-    width = 320;
-    height = 480;
-    api = 0;
-    if (!shell::IsDisplayOpen() && !shell::OpenDisplay(shell::DisplayMode::kHeadless, width, height, 1.0f))
-      return false;
-    m_Context = shell::GLContext::Create(1);
-    if (!m_Context || !shell::GLContext::SetCurrentContext(m_Context.get())) return false;
-    api = m_Context->GetAPI();
-    // The drawing surface as the player's: a layer's 16-bit colour and a
-    // depth buffer.
-    glGenFramebuffersOES(1, &m_Framebuffer);
-    glGenRenderbuffersOES(2, m_Renderbuffers);
-    glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
-    glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffers[0]);
-    shell::GLLayer layer;
-    layer.width = static_cast<float>(width);
-    layer.height = static_cast<float>(height);
-    layer.colorFormat = shell::DrawableColorFormat::kRGB565;
-    if (!m_Context->RenderbufferStorageFromDrawable(layer)) return false;
-    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
-                                 m_Renderbuffers[0]);
-    glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffers[1]);
-    glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT24_OES, width, height);
-    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
-                                 m_Renderbuffers[1]);
-    return glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
-  }
   void PresentMainSurface() override {
     if (readCentre) glReadPixels(160, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
-    glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_Renderbuffers[0]);
-    if (m_Context->PresentRenderbuffer()) ++presents;
+    if (PresentColour()) ++presents;
   }
   int presents = 0;
   bool readCentre = false;
   unsigned char centre[4] = {0, 0, 0, 0};
-
- private:
-  std::unique_ptr<shell::GLContext> m_Context;
-  GLuint m_Framebuffer = 0, m_Renderbuffers[2] = {0, 0};
 };
 
-BenchShellHost gShell;
+FrameShellHost gShell;
 
 // The player started once on the sample bundle, as korvo-player starts it;
 // false when a step failed. The engine's reports (the start-up lines, the
@@ -92,20 +53,8 @@ bool StartSamplePlayer() {
   static int started = -1;
   if (started >= 0) return started == 1;
   started = 0;
-  SetConsoleSink([](const char*) {});
-  const std::string bundle = KORVO_SAMPLE_BUNDLE;
-  const std::string data = AppendPathName(bundle, "Data");
-  const std::string managed = AppendPathName(data, "Managed");
-  InstallPlayerHosts();
-  SetPlayerShellHost(&gShell);
-  bool ok = InitializeMonoRuntime({managed}, managed) && PlayerInitEngineNoGraphics(data, bundle) &&
-            PlayerInitializeGfxDevice() && PlayerInitEngineGraphics();
+  bool ok = StartBenchmarkPlayer(KORVO_SAMPLE_BUNDLE, gShell);
   if (ok) {
-    PlayerLoadFirstLevel();
-    GetPlayerState().qualityReady = true;
-    // The loop's pacing would wait out a thousandth of a second a frame: a
-    // wait, not work.
-    SetTargetFrameRate(0);
     // The frame must show the scene: the cube at the centre of the picture
     // is not the camera's background. (A frame is presented as the next
     // one starts.)

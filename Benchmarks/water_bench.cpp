@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Benchmarks/BenchmarkDevice.h"
+#include "Benchmarks/BenchmarkEffectRuntime.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -47,19 +48,6 @@ struct World {
   MonoClass* scenes = nullptr;
 };
 
-std::string ReadText(const std::string& path) {
-  std::string text;
-  ReadStringFromFile(&text, path);
-  return text;
-}
-
-Shader* ShaderFromFile(const std::string& path) {
-  Shader* shader = static_cast<Shader*>(Object::CreateInstance(ClassID(Shader)));
-  shader->Reset();
-  shader->SetScript(ReadText(path));
-  return shader;
-}
-
 MonoObject* Call(World& world, const char* name, void** args = nullptr) {
   MonoMethod* method = mono_class_get_method_from_name(world.scenes, name, -1);
   if (!method) return nullptr;
@@ -70,40 +58,6 @@ MonoObject* Call(World& world, const char* name, void** args = nullptr) {
 
 bool Returned(MonoObject* result) { return result && *static_cast<mono_bool*>(mono_object_unbox(result)); }
 
-// The copy and flare shaders of a resources file that korvo-bundle writes.
-bool LoadBuiltinShaders(World& world) {
-  const std::string description = std::string(kBase) + "/resources.json";
-  const std::string resources = std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/resources/";
-  std::ofstream(description) << R"({"objects": [{"class": "Shader", "pathID": 66, "shaderFile": ")" << resources
-                             << R"(Internal-BlitCopy.shader"}, {"class": "Shader", "pathID": 102, "shaderFile": ")"
-                             << resources << R"(Internal-Flare.shader"}]})";
-  const std::string file = std::string(kBase) + "/korvo default resources";
-  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " " + description + " '" + file + "' > /dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  world.persistent.reset(new PathNamePersistentManager(2));
-  world.persistent->SetPathRemap("library/korvo default resources", file);
-  ResourceManager::InitializeBuiltinResources();
-  return true;
-}
-
-bool StartRuntime(World& world) {
-  InitializeEngineClasses();
-  if (!InitializeMonoRuntime({KORVO_MANAGED_DIR}, KORVO_MANAGED_DIR)) return false;
-  CreateDirectoryRecursive(std::string(kBase) + "/Managed");
-  for (const char* file : {"KorvoEngine.dll", "Assembly-CSharp-firstpass.dll", "KorvoEffectTestScripts.dll"}) {
-    const std::string bytes = ReadText(std::string(KORVO_MANAGED_DIR) + "/" + file);
-    WriteBytesToFile(bytes.data(), int(bytes.size()), std::string(kBase) + "/Managed/" + file);
-  }
-  SetBaseFolder(kBase);
-  world.manager = static_cast<MonoManager*>(Object::CreateInstance(ClassID(MonoManager)));
-  world.manager->SetAssemblyNames(
-      {"KorvoEngine.dll", "KorvoEditor.dll", "Assembly-CSharp-firstpass.dll", "KorvoEffectTestScripts.dll"});
-  world.manager->Reset();
-  world.manager->PostLoad(0);
-  world.scenes = world.manager->FindClassInImages("KorvoEffectTests", "WaterBenchScenes");
-  return world.scenes != nullptr;
-}
-
 World& GetWorld() {
   static World world;
   if (world.ready) return world;
@@ -111,17 +65,21 @@ World& GetWorld() {
   CreateDirectoryRecursive(kBase);
   if (!EnsureTestGLContext()) return world;
   world.screen.reset(new TestFramebuffer(256, 256));
-  if (!StartBenchmarkDevice() || !StartRuntime(world)) return world;
-  InitRenderBufferManager();
-  RenderManager* manager =
-      static_cast<RenderManager*>(MakeTestManager(ClassID(RenderManager), ManagerContext::kRenderManager));
-  manager->SetWindowRect(Rectf(0, 0, 256, 256));
+  if (!StartBenchmarkDevice()) return world;
+  world.manager =
+      StartBenchmarkScripts(kBase, {"Assembly-CSharp-firstpass.dll", "KorvoEffectTestScripts.dll"});
+  world.scenes = world.manager ? world.manager->FindClassInImages("KorvoEffectTests", "WaterBenchScenes") : nullptr;
+  if (!world.scenes) return world;
+  StartBenchmarkRendering(256, 256);
   MakeTestManager(ClassID(Scene), ManagerContext::kScene);
   MakeTestManager(ClassID(RenderSettings), ManagerContext::kRenderSettings);
-  if (!LoadBuiltinShaders(world)) return world;
+  // The copy and flare shaders the cameras draw with.
+  world.persistent =
+      LoadBenchmarkBuiltinShaders(kBase, {{66, "Internal-BlitCopy.shader"}, {102, "Internal-Flare.shader"}});
+  if (!world.persistent) return world;
   world.displacement = Returned(Call(world, "SetUpDisplacement"));
-  Shader* mirror = ShaderFromFile(std::string(KORVO_SOURCE_DIR) + "/managed/effects/Shaders/PlanarMirror.shader");
-  Shader* plain = ShaderFromFile(std::string(KORVO_SOURCE_DIR) + "/managed/effects/Shaders/PlainCopy.shader");
+  Shader* mirror = BenchmarkShaderFromFile(std::string(KORVO_SOURCE_DIR) + "/managed/effects/Shaders/PlanarMirror.shader");
+  Shader* plain = BenchmarkShaderFromFile(std::string(KORVO_SOURCE_DIR) + "/managed/effects/Shaders/PlainCopy.shader");
   void* args[] = {ObjectToScriptingObject(mirror), ObjectToScriptingObject(plain)};
   MonoMethod* setUp = mono_class_get_method_from_name(world.scenes, "SetUpMirror", 2);
   MonoObject* exception = nullptr;

@@ -46,27 +46,6 @@ struct TexelSizeAccess : Texture {
   }
 };
 
-MonoClassField* FindField(MonoObject* instance, const char* name) {
-  for (MonoClass* klass = mono_object_get_class(instance); klass; klass = mono_class_get_parent(klass))
-    if (MonoClassField* field = mono_class_get_field_from_name(klass, name)) return field;
-  return nullptr;
-}
-template <class T>
-T FieldValue(MonoBehaviour* behaviour, const char* name) {
-  T value{};
-  MonoObject* instance = behaviour->GetInstance();
-  MonoClassField* field = instance ? FindField(instance, name) : nullptr;
-  EXPECT_NE(field, nullptr) << name;
-  if (field) mono_field_get_value(instance, field, &value);
-  return value;
-}
-// The engine object a reference field holds; null for none or a dead one.
-Object* FieldObject(MonoBehaviour* behaviour, const char* name) {
-  MonoObject* wrapper = FieldValue<MonoObject*>(behaviour, name);
-  return wrapper ? ScriptingObjectTo<Object>(wrapper) : nullptr;
-}
-
-
 // One row of an image that is constant down its columns, sampled as the
 // device samples a render texture: bilinear between texel centres, clamped
 // at the ends; each pass stores 8 bits.
@@ -111,14 +90,7 @@ class CameraEffectTest : public EffectBundleTest {
     for (size_t i = 0; i < count; ++i) ids.push_back(300 + int(i));
     return ids;
   }
-  // A shader file of the test's own, for shapes the effects' shaders do not have.
-  static std::string OwnShaderObject(int pathID, const std::string& name, const std::string& text) {
-    const std::string path = TestTemporaryPath(name + ".shader");
-    std::ofstream(path) << text;
-    return "{\"class\": \"Shader\", \"pathID\": " + std::to_string(pathID) + ", \"shaderFile\": \"" + path + "\"}";
-  }
   float DeltaTime() { return GetTimeManager()->GetDeltaTime(); }
-  size_t Taken() { return GetRenderBufferManager()->GetTakenCount(); }
   static std::vector<std::string> Names(const std::vector<BlitRecord>& records) {
     std::vector<std::string> names;
     for (const BlitRecord& r : records) names.push_back(r.shaderName);

@@ -46,30 +46,12 @@ const char* const kCopy = "Hidden/BlitCopy";
 const char* const kModule = "Assembly-KorvoScript-firstpass.dll";
 const char* const kProbes = "KorvoDialectEffectProbes.dll";
 
-MonoClassField* FindField(MonoObject* instance, const char* name) {
-  for (MonoClass* klass = mono_object_get_class(instance); klass; klass = mono_class_get_parent(klass))
-    if (MonoClassField* field = mono_class_get_field_from_name(klass, name)) return field;
-  return nullptr;
-}
-template <class T>
-T FieldValue(MonoBehaviour* behaviour, const char* name) {
-  T value{};
-  MonoObject* instance = behaviour->GetInstance();
-  MonoClassField* field = instance ? FindField(instance, name) : nullptr;
-  EXPECT_NE(field, nullptr) << name;
-  if (field) mono_field_get_value(instance, field, &value);
-  return value;
-}
 template <class T>
 void SetFieldValue(MonoBehaviour* behaviour, const char* name, T value) {
   MonoObject* instance = behaviour->GetInstance();
   MonoClassField* field = instance ? FindField(instance, name) : nullptr;
   ASSERT_NE(field, nullptr) << name;
   mono_field_set_value(instance, field, &value);
-}
-Object* FieldObject(MonoBehaviour* behaviour, const char* name) {
-  MonoObject* wrapper = FieldValue<MonoObject*>(behaviour, name);
-  return wrapper ? ScriptingObjectTo<Object>(wrapper) : nullptr;
 }
 // An instance method of the behaviour's class or a base, by name and
 // argument count; no managed exception may escape it.
@@ -105,11 +87,6 @@ class DialectEffectTest : public EffectBundleTest {
     return "{\"class\": \"Shader\", \"pathID\": " + std::to_string(pathID) + ", \"shaderFile\": \"" +
            std::string(KORVO_SOURCE_DIR) + "/managed/effects/KorvoScript/Shaders/" + file + ".shader\"}";
   }
-  static std::string OwnShader(int pathID, const std::string& name, const std::string& text) {
-    const std::string path = TestTemporaryPath(name + ".shader");
-    std::ofstream(path) << text;
-    return "{\"class\": \"Shader\", \"pathID\": " + std::to_string(pathID) + ", \"shaderFile\": \"" + path + "\"}";
-  }
   // The effect's shader fields from path id 300 on, given as field name and
   // shader file ("" leaves the field unset); the JSON fields and objects.
   struct Shaders {
@@ -132,38 +109,17 @@ class DialectEffectTest : public EffectBundleTest {
   // As the rig's LoadEffect, from the dialect module (or its probes).
   MonoBehaviour* Load(const std::string& className, const Shaders& shaders, const std::string& fields = "",
                       bool probe = false, const std::string& extraObjects = "", std::vector<int> extraIDs = {}) {
-    const std::string assembly = probe ? kProbes : kModule;
     std::string all = shaders.fields;
     if (!fields.empty()) all += (all.empty() ? "" : ", ") + fields;
-    std::string objects = ScriptJSON(kScript, className, probe ? "KorvoDialectEffectTests" : "", assembly) + ", " +
-                          GameObjectJSON(kCameraObject, "Effect Camera",
-                                         {{4, kCameraObject + 1}, {20, kCameraObject + 2}, {114, kEffect}}) +
-                          ", " + TransformJSON(kCameraObject + 1, kCameraObject) +
-                          ", {\"class\": \"Camera\", \"pathID\": 1002, \"fields\": {\"m_GameObject\": " +
-                          Ref(kCameraObject) + ", \"m_Enabled\": 1}}" +
-                          ", {\"class\": \"MonoBehaviour\", \"pathID\": 1003, \"fields\": {\"m_GameObject\": " +
-                          Ref(kCameraObject) + ", \"m_Enabled\": 1, \"m_Script\": " + Ref(kScript) +
-                          (all.empty() ? "" : ", " + all) + "}}";
-    if (!shaders.objects.empty()) objects += ", " + shaders.objects;
-    if (!extraObjects.empty()) objects += ", " + extraObjects;
-    std::vector<std::string> assemblies = DefaultAssemblies();
-    assemblies.push_back(kModule);
-    if (probe) assemblies.push_back(kProbes);
-    static int bundles = 0;
-    const std::string data =
-        Build("dialect-" + std::to_string(++bundles) + "-" + className, objects, {kScript}, assemblies,
-              "{\"class\": \"Shader\", \"pathID\": 66, \"shaderFile\": \"" + std::string(KORVO_SOURCE_DIR) +
-                  "/Tools/BundleBuilder/resources/Internal-BlitCopy.shader\"}");
-    EXPECT_EQ(LoadManagers(data), "");
-    ResourceManager::InitializeBuiltinResources();
+    std::string objects = shaders.objects;
+    if (!extraObjects.empty()) objects += (objects.empty() ? "" : ", ") + extraObjects;
     std::vector<int> ids = shaders.ids;
     ids.insert(ids.end(), extraIDs.begin(), extraIDs.end());
-    ids.insert(ids.end(), {kScript, kCameraObject, kCameraObject + 1, kCameraObject + 2, kEffect});
-    LoadObjects(ids);
-    return Behaviour(kEffect);
+    EffectAssembly from{probe ? kProbes : kModule, probe ? "KorvoDialectEffectTests" : "", {kModule}};
+    if (probe) from.assemblies.push_back(kProbes);
+    return LoadEffectFrom(from, className, all, objects, ids);
   }
 
-  size_t Taken() { return GetRenderBufferManager()->GetTakenCount(); }
   static void SwitchDepthFormatOn() { GetGraphicsCaps().supportsRenderTextureFormat[1] = true; }
   // A ground of one grey with a square of another over its middle half.
   RenderTexture* Square(int width, int height, float ground, float square) {
@@ -217,7 +173,7 @@ TEST_F(DialectEffectTest, RequireMaterialAndMaterialForKeepMakeOrRefuseTheMateri
     if (c.shader == kSame || c.shader == kOther) s = ShaderFields({{"shader", "SwitchWarm"}, {"otherShader", "SwitchHalf"}});
     if (c.shader == kUnsupported) {
       s.fields = "\"shader\": " + Ref(300);
-      s.objects = OwnShader(300, "unsupported", kUnsupportedText);
+      s.objects = OwnShaderObject(300, "unsupported", kUnsupportedText);
       s.ids = {300};
     }
     MonoBehaviour* effect = Load("BaseProbe", s, "", true);
@@ -291,7 +247,7 @@ TEST_F(DialectEffectTest, ReportShaderLogsTheShaderAndAnswersFalseEvenWhenItRuns
     SCOPED_TRACE(supported ? "supported" : "unsupported");
     Shaders s;
     s.fields = "\"shader\": " + Ref(300);
-    s.objects = supported ? DialectShader(300, "SwitchWarm") : OwnShader(300, "unsupported", kUnsupportedText);
+    s.objects = supported ? DialectShader(300, "SwitchWarm") : OwnShaderObject(300, "unsupported", kUnsupportedText);
     s.ids = {300};
     MonoBehaviour* effect = Load("BaseProbe", s, "", true);
     ASSERT_NE(effect, nullptr);
@@ -308,7 +264,7 @@ TEST_F(DialectEffectTest, ReportShaderLogsTheShaderAndAnswersFalseEvenWhenItRuns
 TEST_F(DialectEffectTest, TheBaseReachesAnOverriddenDisableAsUnsupportedThroughTheVirtualTable) {
   Shaders s = ShaderFields({{"compositeShader", "QuarterGlowComposite"}});
   s.fields += ", \"blurShader\": " + Ref(301);
-  s.objects += ", " + OwnShader(301, "unsupported", kUnsupportedText);
+  s.objects += ", " + OwnShaderObject(301, "unsupported", kUnsupportedText);
   s.ids.push_back(301);
   MonoBehaviour* effect = Load("OverriddenDisableEffect", s, "", true);
   ASSERT_NE(effect, nullptr);
@@ -343,7 +299,7 @@ TEST_F(DialectEffectTest, FrameEdgeQuadsDrawsAOnePixelFrameOncePerPass) {
     SCOPED_TRACE(c.what);
     Shaders s;
     s.fields = "\"shader\": " + Ref(300);
-    s.objects = OwnShader(300, "edge", c.shader);
+    s.objects = OwnShaderObject(300, "edge", c.shader);
     s.ids = {300};
     MonoBehaviour* effect = Load("BaseProbe", s, "", true);
     ASSERT_NE(effect, nullptr);
@@ -1263,7 +1219,7 @@ TEST_F(DialectEffectTest, DrawingUtilityQuadsCoverTheirAreaOncePerPass) {
   for (const char* text : {kThreeAdds, kEdgeRed}) {
     Shaders s;
     s.fields = "\"shader\": " + Ref(300);
-    s.objects = OwnShader(300, "drawn", text);
+    s.objects = OwnShaderObject(300, "drawn", text);
     s.ids = {300};
     MonoBehaviour* probe = Load("BaseProbe", s, "", true);
     ASSERT_NE(probe, nullptr);
@@ -1689,7 +1645,7 @@ class FocusBlurTest : public DialectEffectTest {
         {{"blurShader", "FocusBlur"}, {"mainShader", "FocusMain"}, {"spriteShader", text ? "" : sprite}});
     if (text) {
       s.fields += ", \"spriteShader\": " + Ref(302);
-      s.objects += ", " + OwnShader(302, "sprite", sprite);
+      s.objects += ", " + OwnShaderObject(302, "sprite", sprite);
       s.ids.push_back(302);
     }
     return s;

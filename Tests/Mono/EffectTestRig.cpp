@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
@@ -16,6 +17,13 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/GLSupport/GLESTestContext.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+MonoClassField* FindField(MonoObject* instance, const char* name) {
+  for (MonoClass* klass = mono_object_get_class(instance); klass; klass = mono_class_get_parent(klass))
+    if (MonoClassField* field = mono_class_get_field_from_name(klass, name)) return field;
+  return nullptr;
+}
 
 int Stored(float value) { return int(std::lround(std::min(1.0f, std::max(0.0f, value)) * 255.0f)); }
 
@@ -55,6 +63,12 @@ std::string EffectBundleTest::ShaderObject(int pathID, const std::string& file) 
          std::string(KORVO_SOURCE_DIR) + "/managed/effects/Shaders/" + file + "\"}";
 }
 
+std::string EffectBundleTest::OwnShaderObject(int pathID, const std::string& name, const std::string& text) {
+  const std::string path = TestTemporaryPath(name + ".shader");
+  std::ofstream(path) << text;
+  return "{\"class\": \"Shader\", \"pathID\": " + std::to_string(pathID) + ", \"shaderFile\": \"" + path + "\"}";
+}
+
 std::string EffectBundleTest::TextureObject(int pathID, int width, int height, const std::array<int, 4>& rgba) {
   const std::string colour = "[" + std::to_string(rgba[0]) + ", " + std::to_string(rgba[1]) + ", " +
                              std::to_string(rgba[2]) + ", " + std::to_string(rgba[3]) + "]";
@@ -68,8 +82,17 @@ std::string EffectBundleTest::TextureObject(int pathID, int width, int height, c
 MonoBehaviour* EffectBundleTest::LoadEffect(const std::string& className, const std::string& fields,
                                             const std::string& extraObjects, const std::vector<int>& extraIDs,
                                             bool probe) {
-  const std::string assembly = probe ? "KorvoEffectTestScripts.dll" : "Assembly-CSharp-firstpass.dll";
-  std::string objects = ScriptJSON(kScript, className, probe ? "KorvoEffectTests" : "", assembly) + ", " +
+  const char* const plugins = "Assembly-CSharp-firstpass.dll";
+  const char* const probes = "KorvoEffectTestScripts.dll";
+  EffectAssembly from{probe ? probes : plugins, probe ? "KorvoEffectTests" : "", {plugins}};
+  if (probe) from.assemblies.push_back(probes);
+  return LoadEffectFrom(from, className, fields, extraObjects, extraIDs);
+}
+
+MonoBehaviour* EffectBundleTest::LoadEffectFrom(const EffectAssembly& from, const std::string& className,
+                                                const std::string& fields, const std::string& extraObjects,
+                                                const std::vector<int>& extraIDs) {
+  std::string objects = ScriptJSON(kScript, className, from.nameSpace, from.assembly) + ", " +
                         GameObjectJSON(kCameraObject, "Effect Camera",
                                        {{4, kCameraObject + 1}, {20, kCameraObject + 2}, {114, kEffect}}) +
                         ", " + TransformJSON(kCameraObject + 1, kCameraObject) +
@@ -80,8 +103,7 @@ MonoBehaviour* EffectBundleTest::LoadEffect(const std::string& className, const 
                         (fields.empty() ? "" : ", " + fields) + "}}";
   if (!extraObjects.empty()) objects += ", " + extraObjects;
   std::vector<std::string> assemblies = DefaultAssemblies();
-  assemblies.push_back("Assembly-CSharp-firstpass.dll");
-  if (probe) assemblies.push_back("KorvoEffectTestScripts.dll");
+  assemblies.insert(assemblies.end(), from.assemblies.begin(), from.assemblies.end());
   static int bundles = 0;
   const std::string data = Build("effect-" + std::to_string(++bundles) + "-" + className, objects, {kScript}, assemblies,
                                  "{\"class\": \"Shader\", \"pathID\": 66, \"shaderFile\": \"" +
@@ -131,6 +153,8 @@ std::array<int, 4> EffectBundleTest::PixelAt(RenderTexture* texture, int x, int 
   RenderTexture::SetActive(nullptr, -1);
   return {pixel[0], pixel[1], pixel[2], pixel[3]};
 }
+
+size_t EffectBundleTest::Taken() { return GetRenderBufferManager()->GetTakenCount(); }
 
 std::vector<std::string> EffectBundleTest::ShaderNames() const {
   std::vector<std::string> names;

@@ -25,6 +25,7 @@
 #include "Runtime/Network/NetworkStatePacker.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
+#include "Tests/Network/LoopbackMessages.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/SceneDescriptionJSON.h"
 
@@ -105,23 +106,8 @@ class NetworkScriptTest : public ScriptBundleTest {
     return m_Arguments;
   }
   NetworkView& View(int pathID) { return *dynamic_korvo_cast<NetworkView>(Find(pathID)); }
-  void Frame() {
-    m_Twin.Advance(10);
-    m_Network->NetworkUpdate();
-    m_Twin.Advance(10);
-  }
-  std::vector<uint8_t> Expect(net::Peer& peer, uint8_t id) {
-    for (int i = 0; i < 50; ++i) {
-      while (net::Packet* p = peer.ReceiveIgnoreRPC()) {
-        std::vector<uint8_t> bytes(p->data, p->data + p->length);
-        peer.DeallocatePacket(p);
-        if (!bytes.empty() && bytes[0] == id) return bytes;
-      }
-      m_Twin.Advance(10);
-    }
-    ADD_FAILURE() << "no message " << int(id);
-    return {};
-  }
+  void Frame() { StepNetworkFrame(m_Twin, *m_Network); }
+  std::vector<uint8_t> Expect(net::Peer& peer, uint8_t id) { return ExpectMessage(m_Twin, peer, id); }
   // The state after a view's header (27, time, id, view id) in `stream`.
   static void SkipHeader(net::BitStream& stream, uint8_t messageID, const NetworkViewID& viewID) {
     uint8_t byte = 0;

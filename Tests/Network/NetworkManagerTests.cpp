@@ -36,6 +36,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Tests/Network/LoopbackMessages.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TestStartUp.h"
 
@@ -136,24 +137,9 @@ class NetworkManagerTest : public ::testing::Test {
     return peer;
   }
   // Lets the twin deliver, then runs the manager's frame.
-  void Frame() {
-    network.Advance(10);
-    manager->NetworkUpdate();
-    network.Advance(10);
-  }
+  void Frame() { StepNetworkFrame(network, *manager); }
   // The next message at the peer whose first byte is id (others skipped).
-  std::vector<uint8_t> Expect(net::Peer& peer, uint8_t id) {
-    for (int i = 0; i < 50; ++i) {
-      while (net::Packet* p = peer.ReceiveIgnoreRPC()) {
-        std::vector<uint8_t> bytes(p->data, p->data + p->length);
-        peer.DeallocatePacket(p);
-        if (!bytes.empty() && bytes[0] == id) return bytes;
-      }
-      network.Advance(10);
-    }
-    ADD_FAILURE() << "no message " << int(id);
-    return {};
-  }
+  std::vector<uint8_t> Expect(net::Peer& peer, uint8_t id) { return ExpectMessage(network, peer, id); }
   net::SystemAddress Own() const { return manager->GetPeer().GetInternalID(); }
   void Inject(const std::vector<uint8_t>& message, const net::SystemAddress& from) {
     network.Inject(Own(), from, message);

@@ -29,6 +29,7 @@
 #include "Runtime/Network/NetworkScript.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
+#include "Tests/Network/LoopbackMessages.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/TestStartUp.h"
 
@@ -153,14 +154,11 @@ class NetworkRPCTest : public ::testing::Test {
     EXPECT_TRUE(peer->Startup(connections, 0));
     return peer;
   }
-  void Frame() {
-    network.Advance(10);
-    manager->NetworkUpdate();
-    network.Advance(10);
-  }
+  void Frame() { StepNetworkFrame(network, *manager); }
   net::SystemAddress Own() const { return manager->GetPeer().GetInternalID(); }
-  // A client peer joined to the manager's server (its 129 consumed).
-  std::unique_ptr<net::Peer> JoinServer() {
+  // A client peer connected to the manager's server that has told it its
+  // level is loaded (131); what the server sent it is still waiting.
+  std::unique_ptr<net::Peer> ConnectLoaded() {
     auto client = Remote(1);
     EXPECT_TRUE(client->Connect(Own().ToString(false), manager->GetBoundPort(), "", 12, 500));
     Frame();
@@ -169,6 +167,11 @@ class NetworkRPCTest : public ::testing::Test {
     hello.Write(int32_t(1));
     client->Send(hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, client->GetConnectionList().at(0), false);
     Frame();
+    return client;
+  }
+  // A client peer joined to the manager's server (its 129 consumed).
+  std::unique_ptr<net::Peer> JoinServer() {
+    auto client = ConnectLoaded();
     Frame();
     Drain(*client);
     return client;
@@ -406,15 +409,7 @@ TEST_F(NetworkRPCTest, BufferedCallsAreRemovedByPlayerViewAndGroupAndReplayedToJ
   fill();
   network.Advance(5000);
   const uint64_t joined = network.Now();
-  auto b = network.CreatePeer();
-  ASSERT_TRUE(b->Startup(1, 0));
-  ASSERT_TRUE(b->Connect(Own().ToString(false), manager->GetBoundPort(), "", 12, 500));
-  Frame();
-  net::BitStream hello;
-  hello.Write(uint8_t(131));
-  hello.Write(int32_t(1));
-  b->Send(hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, b->GetConnectionList().at(0), false);
-  Frame();
+  auto b = ConnectLoaded();
   const std::vector<net::RPCMessage> replay = Calls(*b);
   ASSERT_EQ(replay.size(), 3u);
   std::vector<int> order;
@@ -727,14 +722,7 @@ TEST_F(NetworkInstantiateTest, TheServerRelaysAndKeepsAClientsInstantiationButOn
   Drain(*b);
 
   // A late joiner gets the objects with the same ids.
-  auto c = Remote(1);
-  ASSERT_TRUE(c->Connect(Own().ToString(false), manager->GetBoundPort(), "", 12, 500));
-  Frame();
-  net::BitStream hello;
-  hello.Write(uint8_t(131));
-  hello.Write(int32_t(1));
-  c->Send(hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, c->GetConnectionList().at(0), false);
-  Frame();
+  auto c = ConnectLoaded();
   const std::vector<net::RPCMessage> replay = Calls(*c);
   ASSERT_EQ(replay.size(), 2u);
   for (const net::RPCMessage& m : replay) EXPECT_EQ(m.name, kNetworkInstantiateRPC);

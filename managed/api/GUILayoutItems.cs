@@ -435,134 +435,84 @@ namespace KorvoEngine
 		public override void PlaceHorizontally(float x, float width)
 		{
 			base.PlaceHorizontally(x, width);
-			if (localCoordinates) x = 0;
-			RectInsets padding = style.padding;
-			if (isVertical)
-			{
-				if (style != GUIStyle.none)
-				{
-					foreach (GUILayoutItem child in items)
-					{
-						RectInsets m = child.GetMargins();
-						float left = Math.Max(m.left, padding.left);
-						float childX = x + left;
-						float childWidth = width - Math.Max(m.right, padding.right) - left;
-						PlaceChildAcross(child, childX, childWidth, true);
-					}
-				}
-				else
-				{
-					RectInsets own = GetMargins();
-					float x0 = x - own.left;
-					float w0 = width + own.left + own.right;
-					foreach (GUILayoutItem child in items)
-					{
-						RectInsets m = child.GetMargins();
-						PlaceChildAcross(child, x0 + m.left, w0 - m.left - m.right, true);
-					}
-				}
-				return;
-			}
-			if (style != GUIStyle.none)
-			{
-				float padLeft = padding.left;
-				float padRight = padding.right;
-				if (items.Count != 0)
-				{
-					padLeft = Max(padLeft, items[0].GetMargins().left);
-					padRight = Max(padRight, items[items.Count - 1].GetMargins().right);
-				}
-				x += padLeft;
-				width -= padLeft + padRight;
-			}
-			float available = width - spacing * (items.Count - 1);
-			float t = 0;
-			if (childMinWidth != childMaxWidth)
-				t = Mathf.Clamp((available - childMinWidth) / (childMaxWidth - childMinWidth), 0, 1);
-			float extra = 0;
-			if (available > childMaxWidth && stretchableCountX > 0)
-				extra = (available - childMaxWidth) / stretchableCountX;
-			int lastMargin = 0;
-			bool first = true;
-			foreach (GUILayoutItem child in items)
-			{
-				float w = Mathf.Lerp(child.minWidth, child.maxWidth, t) + extra * child.stretchWidth;
-				if (!IsGap(child))
-				{
-					RectInsets m = child.GetMargins();
-					int margin;
-					if (first)
-					{
-						margin = 0;
-						first = false;
-					}
-					else
-					{
-						margin = m.left;
-					}
-					x += Math.Max(lastMargin, margin);
-					lastMargin = m.right;
-				}
-				child.PlaceHorizontally(Mathf.Round(x), Mathf.Round(w));
-				x += w + spacing;
-			}
+			PlaceChildren(true, x, width);
 		}
 
 		public override void PlaceVertically(float y, float height)
 		{
 			base.PlaceVertically(y, height);
-			if (localCoordinates) y = 0;
+			PlaceChildren(false, y, height);
+		}
+
+		// The left or top inset, the right or bottom one.
+		private static int Leading(RectInsets insets, bool horizontally) { return horizontally ? insets.left : insets.top; }
+		private static int Trailing(RectInsets insets, bool horizontally) { return horizontally ? insets.right : insets.bottom; }
+
+		// The children along one axis, the same rules for either: across the
+		// stacking axis each gets the group's room less its margins (and the
+		// padding of a styled group); along it they follow one another, their
+		// sizes between their minimums and maximums by the room there is, the
+		// excess shared by the stretching ones, collapsed margins between.
+		private void PlaceChildren(bool horizontally, float position, float size)
+		{
+			if (localCoordinates) position = 0;
 			RectInsets padding = style.padding;
-			if (!isVertical)
+			if (isVertical == horizontally)
 			{
 				if (style != GUIStyle.none)
 				{
 					foreach (GUILayoutItem child in items)
 					{
 						RectInsets m = child.GetMargins();
-						float top = Math.Max(m.top, padding.top);
-						float childY = y + top;
-						float childHeight = height - Math.Max(m.bottom, padding.bottom) - top;
-						PlaceChildAcross(child, childY, childHeight, false);
+						float lead = Math.Max(Leading(m, horizontally), Leading(padding, horizontally));
+						float childPosition = position + lead;
+						float childSize = size - Math.Max(Trailing(m, horizontally), Trailing(padding, horizontally)) - lead;
+						PlaceChildAcross(child, childPosition, childSize, horizontally);
 					}
 				}
 				else
 				{
 					RectInsets own = GetMargins();
-					float y0 = y - own.top;
-					float h0 = height + own.top + own.bottom;
+					float start = position - Leading(own, horizontally);
+					float room = size + Leading(own, horizontally) + Trailing(own, horizontally);
 					foreach (GUILayoutItem child in items)
 					{
 						RectInsets m = child.GetMargins();
-						PlaceChildAcross(child, y0 + m.top, h0 - m.top - m.bottom, false);
+						PlaceChildAcross(child, start + Leading(m, horizontally),
+							room - Leading(m, horizontally) - Trailing(m, horizontally), horizontally);
 					}
 				}
 				return;
 			}
 			if (style != GUIStyle.none)
 			{
-				float padTop = padding.top;
-				float padBottom = padding.bottom;
+				float padLead = Leading(padding, horizontally);
+				float padTrail = Trailing(padding, horizontally);
 				if (items.Count != 0)
 				{
-					padTop = Max(padTop, items[0].GetMargins().top);
-					padBottom = Max(padBottom, items[items.Count - 1].GetMargins().bottom);
+					padLead = Max(padLead, Leading(items[0].GetMargins(), horizontally));
+					padTrail = Max(padTrail, Trailing(items[items.Count - 1].GetMargins(), horizontally));
 				}
-				y += padTop;
-				height -= padTop + padBottom;
+				position += padLead;
+				size -= padLead + padTrail;
 			}
-			float available = height - spacing * (items.Count - 1);
+			float childMin = horizontally ? childMinWidth : childMinHeight;
+			float childMax = horizontally ? childMaxWidth : childMaxHeight;
+			int stretchableCount = horizontally ? stretchableCountX : stretchableCountY;
+			float available = size - spacing * (items.Count - 1);
 			float t = 0;
-			if (childMinHeight != childMaxHeight)
-				t = Mathf.Clamp((available - childMinHeight) / (childMaxHeight - childMinHeight), 0, 1);
+			if (childMin != childMax)
+				t = Mathf.Clamp((available - childMin) / (childMax - childMin), 0, 1);
 			float extra = 0;
-			if (available > childMaxHeight && stretchableCountY > 0)
-				extra = (available - childMaxHeight) / stretchableCountY;
+			if (available > childMax && stretchableCount > 0)
+				extra = (available - childMax) / stretchableCount;
 			int lastMargin = 0;
 			bool first = true;
 			foreach (GUILayoutItem child in items)
 			{
-				float h = Mathf.Lerp(child.minHeight, child.maxHeight, t) + extra * child.stretchHeight;
+				float length = horizontally
+					? Mathf.Lerp(child.minWidth, child.maxWidth, t) + extra * child.stretchWidth
+					: Mathf.Lerp(child.minHeight, child.maxHeight, t) + extra * child.stretchHeight;
 				if (!IsGap(child))
 				{
 					RectInsets m = child.GetMargins();
@@ -574,13 +524,16 @@ namespace KorvoEngine
 					}
 					else
 					{
-						margin = m.top;
+						margin = Leading(m, horizontally);
 					}
-					y += Math.Max(lastMargin, margin);
-					lastMargin = m.bottom;
+					position += Math.Max(lastMargin, margin);
+					lastMargin = Trailing(m, horizontally);
 				}
-				child.PlaceVertically(Mathf.Round(y), Mathf.Round(h));
-				y += h + spacing;
+				if (horizontally)
+					child.PlaceHorizontally(Mathf.Round(position), Mathf.Round(length));
+				else
+					child.PlaceVertically(Mathf.Round(position), Mathf.Round(length));
+				position += length + spacing;
 			}
 		}
 

@@ -51,28 +51,8 @@ public class PlanarMirrorSurface : MonoBehaviour
 
 		CopyCameraSettings(c, m);
 
-		Vector4 plane = PlanarReflectionRig.Plane(p, n, clipPlaneOffset);
-		Matrix4x4 reflection = Matrix4x4.zero;
-		PlanarReflection.BuildReflectionMatrix(ref reflection, plane);
-		Vector3 oldPosition = c.transform.position;
-		Vector3 newPosition = reflection.TransformPointAffine(oldPosition);
-		m.worldToCameraMatrix = c.worldToCameraMatrix * reflection;
-
-		Vector4 clip = PlanarReflection.MakeClipPlaneInCameraSpace(m, p, n, 1.0f, clipPlaneOffset);
-		Matrix4x4 projection = c.projectionMatrix;
-		PlanarReflection.ApplyObliqueNearPlane(ref projection, clip);
-		m.projectionMatrix = projection;
-
-		m.cullingMask = mirrorLayers.value & ~PlanarReflectionRig.WaterLayerBit;
-		m.targetTexture = m_MirrorTexture;
-
-		GL.SetRevertBackfacing(true);
-		m.transform.position = newPosition;
-		Vector3 euler = c.transform.worldEulerAngles;
-		m.transform.worldEulerAngles = new Vector3(0.0f, euler.y, euler.z);
-		m.Render();
-		m.transform.position = oldPosition;
-		GL.SetRevertBackfacing(false);
+		PlanarReflectionRig.RenderReflected(c, m, p, n, clipPlaneOffset,
+			mirrorLayers.value & ~PlanarReflectionRig.WaterLayerBit, m_MirrorTexture, true);
 
 		Material[] materials = surface.sharedMaterials;
 		foreach (Material material in materials)

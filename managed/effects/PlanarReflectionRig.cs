@@ -102,4 +102,32 @@ public static class PlanarReflectionRig
 	{
 		return new Vector4(n.x, n.y, n.z, -Vector3.DotProduct(n, p) - clipPlaneOffset);
 	}
+
+	// Renders `reflected` into `target` as `source` sees the world mirrored
+	// in the plane through p with normal n: the reflected view, an oblique
+	// near plane on the surface, back faces swapped while it draws. The
+	// reflected camera's pitch is the source's negated, or level when
+	// `levelPitch`; its position is put back afterwards.
+	public static void RenderReflected(Camera source, Camera reflected, Vector3 p, Vector3 n, float clipPlaneOffset,
+		int cullingMask, RenderTexture target, bool levelPitch)
+	{
+		Matrix4x4 reflection = Matrix4x4.zero;
+		PlanarReflection.BuildReflectionMatrix(ref reflection, Plane(p, n, clipPlaneOffset));
+		Vector3 oldPosition = source.transform.position;
+		Vector3 newPosition = reflection.TransformPointAffine(oldPosition);
+		reflected.worldToCameraMatrix = source.worldToCameraMatrix * reflection;
+		Vector4 clip = PlanarReflection.MakeClipPlaneInCameraSpace(reflected, p, n, 1.0f, clipPlaneOffset);
+		Matrix4x4 projection = source.projectionMatrix;
+		PlanarReflection.ApplyObliqueNearPlane(ref projection, clip);
+		reflected.projectionMatrix = projection;
+		reflected.cullingMask = cullingMask;
+		reflected.targetTexture = target;
+		GL.SetRevertBackfacing(true);
+		reflected.transform.position = newPosition;
+		Vector3 euler = source.transform.worldEulerAngles;
+		reflected.transform.worldEulerAngles = new Vector3(levelPitch ? 0.0f : -euler.x, euler.y, euler.z);
+		reflected.Render();
+		reflected.transform.position = oldPosition;
+		GL.SetRevertBackfacing(false);
+	}
 }

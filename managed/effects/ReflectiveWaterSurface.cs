@@ -222,26 +222,10 @@ public class ReflectiveWaterSurface : MonoBehaviour
 
 	void RenderReflection(Camera c, Camera r, Vector3 p, Vector3 n, Material material, Renderer surface)
 	{
-		Matrix4x4 reflection = Matrix4x4.zero;
-		PlanarReflection.BuildReflectionMatrix(ref reflection, PlanarReflectionRig.Plane(p, n, clipPlaneOffset));
-		Vector3 oldPosition = c.transform.position;
-		Vector3 newPosition = reflection.TransformPointAffine(oldPosition);
-		r.worldToCameraMatrix = c.worldToCameraMatrix * reflection;
-		Vector4 clip = PlanarReflection.MakeClipPlaneInCameraSpace(r, p, n, 1.0f, clipPlaneOffset);
-		Matrix4x4 projection = c.projectionMatrix;
-		PlanarReflection.ApplyObliqueNearPlane(ref projection, clip);
-		r.projectionMatrix = projection;
 		r.depthTextureMode = 0;
 		r.renderingPath = 1;
-		r.cullingMask = reflectLayers.value & ~PlanarReflectionRig.WaterLayerBit;
-		r.targetTexture = m_ReflectionTexture;
-		GL.SetRevertBackfacing(true);
-		r.transform.position = newPosition;
-		Vector3 euler = c.transform.worldEulerAngles;
-		r.transform.worldEulerAngles = new Vector3(-euler.x, euler.y, euler.z);
-		r.Render();
-		r.transform.position = oldPosition;
-		GL.SetRevertBackfacing(false);
+		PlanarReflectionRig.RenderReflected(c, r, p, n, clipPlaneOffset,
+			reflectLayers.value & ~PlanarReflectionRig.WaterLayerBit, m_ReflectionTexture, false);
 		material.SetTexture(ReflectionTextureProperty, m_ReflectionTexture);
 		Matrix4x4 toTexture = Matrix4x4.TRS(new Vector3(0.5f, 0.5f, 0.5f), Quaternion.identity,
 			new Vector3(0.5f, 0.5f, 0.5f));

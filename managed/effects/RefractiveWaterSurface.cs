@@ -84,24 +84,8 @@ public class RefractiveWaterSurface : MonoBehaviour
 		Material material = surface.sharedMaterial;
 		if (mode >= RefractiveWaterMode.Reflective)
 		{
-			Matrix4x4 reflection = Matrix4x4.zero;
-			PlanarReflection.BuildReflectionMatrix(ref reflection, PlanarReflectionRig.Plane(p, n, clipPlaneOffset));
-			Vector3 oldPosition = c.transform.position;
-			Vector3 newPosition = reflection.TransformPointAffine(oldPosition);
-			reflectionCamera.worldToCameraMatrix = c.worldToCameraMatrix * reflection;
-			Vector4 clip = PlanarReflection.MakeClipPlaneInCameraSpace(reflectionCamera, p, n, 1.0f, clipPlaneOffset);
-			Matrix4x4 projection = c.projectionMatrix;
-			PlanarReflection.ApplyObliqueNearPlane(ref projection, clip);
-			reflectionCamera.projectionMatrix = projection;
-			reflectionCamera.cullingMask = reflectLayers.value & ~PlanarReflectionRig.WaterLayerBit;
-			reflectionCamera.targetTexture = m_ReflectionTexture;
-			GL.SetRevertBackfacing(true);
-			reflectionCamera.transform.position = newPosition;
-			Vector3 euler = c.transform.worldEulerAngles;
-			reflectionCamera.transform.worldEulerAngles = new Vector3(-euler.x, euler.y, euler.z);
-			reflectionCamera.Render();
-			reflectionCamera.transform.position = oldPosition;
-			GL.SetRevertBackfacing(false);
+			PlanarReflectionRig.RenderReflected(c, reflectionCamera, p, n, clipPlaneOffset,
+				reflectLayers.value & ~PlanarReflectionRig.WaterLayerBit, m_ReflectionTexture, false);
 			material.SetTexture(ReflectionTextureProperty, m_ReflectionTexture);
 			SetProjection(material, c, surface);
 		}
