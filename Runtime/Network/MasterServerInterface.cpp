@@ -323,8 +323,10 @@ void MasterServerInterface::Redirect(const net::Packet& packet) {
     manager->GetPeer().CloseConnection(old, true, 0, net::LOW_PRIORITY);
     Info(NetworkFormat("Redirecting master server host updates to %s", master.ToString().c_str()));
     Info(NetworkFormat("Changing facilitator location to %s", facilitator.ToString().c_str()));
-    // The cells must go out again to the new master server.
+    // The new master server holds no row of ours: the cells go out again as
+    // a new row, not as an update of the old master server's row id.
     for (net::DatabaseCellUpdate& cell : m_Cells) cell.cell.Clear();
+    m_Identifier = -1;
     SendHostUpdate();
   } else {
     Info(NetworkFormat("Redirecting master server host list queries to %s", master.ToString().c_str()));

@@ -1344,4 +1344,66 @@ TEST_F(MasterServerTest, AnUnsetHostNameIsNeverLookedUp) {
   EXPECT_TRUE(manager->GetPeer().GetConnectionList().empty());
 }
 
+TEST_F(MasterServerTest, ConnectionMessagesGiveTheirEvents) {
+  struct Case {
+    uint8_t id;
+    const char* text;
+    const char* event;
+  } cases[] = {
+      {15, "Failed to connect to master server at ", "OnFailedToConnectToMasterServer"},
+      {16, "Already connected to the master server", "OnFailedToConnectToMasterServer"},
+      {19, "Disconnected from master server", "OnDisconnectedFromMasterServer"},
+      {20, "Connection with master server lost", "OnDisconnectedFromMasterServer"},
+      {22, "Temporarily banned from the master server", "OnFailedToConnectToMasterServer"},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    ConsoleCapture log;
+    net::Packet packet;
+    packet.systemAddress = double_->GetAddress();
+    packet.Assign(&c.id, 1);
+    master->ProcessPacket(packet);
+    EXPECT_EQ(log.Count(c.text), 1) << int(c.id);
+    EXPECT_EQ(events, (Events{{c.event, c.id}})) << int(c.id);
+  }
+}
+
+TEST_F(MasterServerTest, AServerReRegistersOnLossAndFollowsARedirection) {
+  Register();
+  ASSERT_EQ(double_->GetUpdateCount(), 1);
+  // A lost master server connection sends the host info again at once.
+  ConsoleCapture log;
+  net::Packet lost;
+  lost.systemAddress = double_->GetAddress();
+  const uint8_t twenty = 20;
+  lost.Assign(&twenty, 1);
+  master->ProcessPacket(lost);
+  Steps(2);
+  EXPECT_EQ(log.Count("Lost connection to master server, reconnecting and resending host info"), 1);
+  EXPECT_EQ(double_->GetUpdateCount(), 2);
+
+  // A redirection closes the old connection, moves the facilitator and
+  // registers with the new master server; the old one's 19 is ignored.
+  korvo_test::MasterServerDouble second(Remote(8));
+  const net::SystemAddress facilitator(0x7F000099, 50005);
+  double_->SendRedirect(Own(), second.GetAddress(), facilitator);
+  for (int i = 0; i < 8; ++i) {
+    Step();
+    second.Pump();
+  }
+  EXPECT_EQ(log.Count("Redirecting master server host updates to " + second.GetAddress().ToString()), 1);
+  EXPECT_EQ(log.Count("Changing facilitator location to " + facilitator.ToString()), 1);
+  EXPECT_EQ(manager->GetFacilitatorAddress(), facilitator);
+  EXPECT_FALSE(manager->GetPeer().IsConnected(double_->GetAddress()));
+  EXPECT_EQ(second.GetUpdateCount(), 1);
+  ASSERT_TRUE(second.FindTable("korvo-arena"));
+  EXPECT_EQ(second.FindTable("korvo-arena")->GetRows().size(), 1u);
+  EXPECT_EQ(master->GetIdentifier(), static_cast<int>(second.FindTable("korvo-arena")->GetRows()[0].rowId));
+  events.clear();
+  Inject({19}, double_->GetAddress());
+  Frame();
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(manager->GetPeerType(), kNetworkServer);
+}
+
 }  // namespace
