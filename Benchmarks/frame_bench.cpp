@@ -93,7 +93,7 @@ bool StartSamplePlayer() {
   if (started >= 0) return started == 1;
   started = 0;
   SetConsoleSink([](const char*) {});
-  const std::string bundle = KORVO_SAMPLE_BUNDLE;
+  const std::string bundle = KORVO_DEMO_BUNDLE;
   const std::string data = AppendPathName(bundle, "Data");
   const std::string managed = AppendPathName(data, "Managed");
   InstallPlayerHosts();
