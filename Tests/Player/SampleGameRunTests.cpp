@@ -3,8 +3,9 @@
 // second, it starts at the main menu in landscape, the controller signs in
 // and builds the menu once, and two runs over fresh preference folders give
 // the same frames byte for byte. The sample input script's two taps (the
-// classic kind, then play) take the flow through its five states to play;
-// the screens the bundle does not carry yet are logged once and skipped.
+// classic kind, then play) take the flow through its five states to play
+// and build the board; the screens the bundle does not carry yet are logged
+// once and skipped.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -72,7 +73,9 @@ TEST(SampleGameRun, TheSampleInputTakesTheFlowFromTheMenuToPlay) {
   }
   EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 5})) << log;
   EXPECT_EQ(Count(log, "Mode: play ScreenPlay"), 1) << log;
-  for (const char* missing : {"Screens/Loader", "Screens/Board Large", "Screens/Play"})
+  // The iPad's large board is in the bundle; the loader and play screen are not yet.
+  EXPECT_EQ(Count(log, "Screen flow: not found, skipped: Screens/Board"), 0) << log;
+  for (const char* missing : {"Screens/Loader", "Screens/Play"})
     EXPECT_EQ(Count(log, std::string("Screen flow: not found, skipped: ") + missing), 1) << missing << "\n" << log;
 }
 

@@ -9,7 +9,8 @@ controller object ("Mode Controller": CModeController and CGameManager), the
 main camera (tagged, with CTiltCamera and the colour-offset effect, switched
 off until a pause), the overlay and backdrop cameras (off until play asks
 for them), the touch-input object with its two targets (tag "Player", box
-colliders), and the scripts' MonoScript entries. The build settings list
+colliders), and the scripts' MonoScript entries; in the level's shared
+assets the two board prefabs (path ids 7500 ... 7999). The build settings list
 levels 0 ... 9 (level 9: the camera picture's room the AR game loads), and
 the player starts in landscape left. Entries an earlier run wrote are
 replaced, so the script can be run again after a change.
@@ -100,6 +101,57 @@ def flow_objects():
     return objects
 
 
+BOARD_SCRIPTS = [(7500, "CColorManager"), (7501, "CEffectManager"), (7502, "CPopupManager"),
+                 (7503, "CCubeManager"), (7504, "CCubeRotator")]
+# The two board prefabs (resources "screens/board" and "screens/board large",
+# the second for the first two iPad generations): the colour, effect and
+# popup managers, the cube with its manager and rotator, and a light.
+BOARDS = [("screens/board", 7510, 1.0), ("screens/board large", 7610, 1.2)]
+
+
+def board_prefab(root, cube_scale):
+    objects = []
+    children = []
+    parts = [("Colours", 7500, None), ("Effects", 7501, None), ("Popups", 7502, None),
+             ("Cube", 7503, 7504), ("Sun", None, None)]
+    for n, (name, script, second) in enumerate(parts):
+        go = root + 10 * (n + 1)
+        components = [(4, go + 1)]
+        if script is not None:
+            components.append((114, go + 2))
+        if second is not None:
+            components.append((114, go + 3))
+        if name == "Sun":
+            components.append((108, go + 2))
+        objects.append(game_object(go, name, components))
+        t = transform(go + 1, go, scale=(cube_scale,) * 3 if name == "Cube" else None)
+        t["fields"]["m_Father"] = ref(root + 1)
+        objects.append(t)
+        children.append(ref(go + 1))
+        if script is not None:
+            objects.append(behaviour(go + 2, go, script))
+        if second is not None:
+            objects.append(behaviour(go + 3, go, second))
+        if name == "Sun":
+            objects.append({"class": "Light", "pathID": go + 2, "fields": {
+                "m_GameObject": ref(go), "m_Enabled": 1, "m_Type": 1,
+                "m_Color": {"r": 1, "g": 1, "b": 1, "a": 1}, "m_Intensity": 0.5}})
+    objects.insert(0, game_object(root, "Board", [(4, root + 1)]))
+    top = transform(root + 1, root)
+    top["fields"]["m_Children"] = children
+    objects.insert(1, top)
+    return objects
+
+
+def shared_objects():
+    objects = [{"class": "MonoScript", "pathID": pid, "fields": {
+        "m_Name": cls, "m_ClassName": cls, "m_Namespace": "", "m_AssemblyName": "KorvoGame.dll"}}
+        for pid, cls in BOARD_SCRIPTS]
+    for _, root, scale in BOARDS:
+        objects += board_prefab(root, scale)
+    return objects
+
+
 def camera_picture_level(room):
     """Level 9: the first room's layout under its own dark materials."""
     level = json.loads(json.dumps(room))
@@ -131,8 +183,20 @@ def main():
     lines = lines[:start] + body + lines[end:]
     text = "\n".join(lines)
 
+    # The board prefabs in the level's shared assets (the level's second
+    # external), with their container entries.
+    text = "\n".join(l for l in text.split("\n") if not re.search(r'^      \{"class": "\w+", "pathID": 7[5-9]\d\d,', l))
+    shared_at = text.index('"objects": [', text.index('"sharedAssets"')) + len('"objects": [')
+    block = "".join("\n      " + json.dumps(o) + "," for o in shared_objects())
+    text = text[:shared_at] + block + text[shared_at:]
+    text = re.sub(r'\{"first": "screens/[^"]*", "second": \{"m_FileID": 2, "m_PathID": 7\d\d\d\}\}, ', "", text)
+    anchor = text.index('"m_Container": [') + len('"m_Container": [')
+    text = text[:anchor] + "".join('{"first": "%s", "second": {"m_FileID": 2, "m_PathID": %d}}, ' % (path, root)
+                                   for path, root, _ in BOARDS) + text[anchor:]
+
     scripts = "".join(', {"m_FileID": 0, "m_PathID": %d}' % pid for pid, *_ in SCRIPTS)
-    text = re.sub(r', \{"m_FileID": 0, "m_PathID": 7\d\d\d\}', "", text)
+    scripts += "".join(', {"m_FileID": 2, "m_PathID": %d}' % pid for pid, _ in BOARD_SCRIPTS)
+    text = re.sub(r', \{"m_FileID": [02], "m_PathID": 7\d\d\d\}', "", text)
     m = re.search(r'"m_Scripts": \[[^\]]*', text)
     text = text[:m.end()] + scripts + text[m.end():]
     text = re.sub(r'"defaultScreenOrientation": \d', '"defaultScreenOrientation": 3', text)
