@@ -53,7 +53,7 @@ bool StartSamplePlayer() {
   static int started = -1;
   if (started >= 0) return started == 1;
   started = 0;
-  bool ok = StartBenchmarkPlayer(KORVO_SAMPLE_BUNDLE, gShell);
+  bool ok = StartBenchmarkPlayer(KORVO_DEMO_BUNDLE, gShell);
   if (ok) {
     // The frame must show the scene: the cube at the centre of the picture
     // is not the camera's background. (A frame is presented as the next

@@ -211,8 +211,8 @@ endfunction()
 #   GL        the headless OpenGL ES context and call recorder (korvo_gl_test_support)
 #   TOOLS     the bundle, dump and web-stream tools: their libraries, and the
 #             executables' paths as KORVO_BUNDLE_TOOL, KORVO_DUMP_TOOL, KORVO_WEBSTREAM_TOOL
-#   PLAYER    the player executable and the sample bundle it plays, as
-#             KORVO_PLAYER and KORVO_SAMPLE_BUNDLE
+#   PLAYER    the player executable, the sample bundle it plays and the demo
+#             scene's, as KORVO_PLAYER, KORVO_SAMPLE_BUNDLE and KORVO_DEMO_BUNDLE
 #   EXPORTS   the executable exports its symbols (scripts reach them as "__Internal")
 #   MANAGED   the managed assemblies (targets) the target loads from KORVO_MANAGED_DIR
 #   DEFINES   further compile definitions
@@ -232,7 +232,7 @@ function(korvo_target_options name)
   endif()
   if(A_PLAYER AND TARGET korvo-player)
     target_compile_definitions(${name} PRIVATE KORVO_PLAYER="$<TARGET_FILE:korvo-player>"
-                               KORVO_SAMPLE_BUNDLE="${KORVO_SAMPLE_BUNDLE}")
+                               KORVO_SAMPLE_BUNDLE="${KORVO_SAMPLE_BUNDLE}" KORVO_DEMO_BUNDLE="${KORVO_DEMO_BUNDLE}")
     add_dependencies(${name} korvo-player korvo_sample_bundle)
   endif()
   if(A_EXPORTS)

@@ -39,7 +39,7 @@ std::string WriteScript(const std::string& name, const std::string& text) {
 }
 
 TEST(PlayerProcess, RunsTheSampleBundleForNFrames) {
-  const PlayerRun run = RunPlayer({KORVO_SAMPLE_BUNDLE, "--frames", "6", "--fixed-fps", "60"}, "sample");
+  const PlayerRun run = RunPlayer({KORVO_DEMO_BUNDLE, "--frames", "6", "--fixed-fps", "60"}, "sample");
   EXPECT_EQ(run.status, 0) << run.All();
   EXPECT_TRUE(std::regex_search(run.err, std::regex("-> registered mono modules 0x[0-9a-f]+\n"))) << run.err;
   EXPECT_EQ(run.out.find("-> applicationDidFinishLaunching()\n"), 0u) << run.out;
@@ -76,7 +76,7 @@ TEST(PlayerProcess, FixedFrameRateReplaysGiveTheSameLogAndFrames) {
   std::vector<std::string> shots;
   for (int i = 0; i < 2; ++i) {
     const std::string out = TestTemporaryPath("replay-shots-" + std::to_string(i));
-    runs.push_back(RunPlayer({KORVO_SAMPLE_BUNDLE, "--frames", "12", "--fixed-fps", "30", "--input", script,
+    runs.push_back(RunPlayer({KORVO_DEMO_BUNDLE, "--frames", "12", "--fixed-fps", "30", "--input", script,
                               "--screenshot-every", "4", "--out", out},
                              "replay"));
     shots.push_back(out);
@@ -117,7 +117,7 @@ TEST(PlayerProcess, FixedFrameRateReplaysGiveTheSameLogAndFrames) {
 
 TEST(PlayerProcess, AScriptsQuitExitsWithZero) {
   const std::string script = WriteScript("quit.txt", "3 quit\n");
-  const PlayerRun run = RunPlayer({KORVO_SAMPLE_BUNDLE, "--fixed-fps", "60", "--input", script}, "quit");
+  const PlayerRun run = RunPlayer({KORVO_DEMO_BUNDLE, "--fixed-fps", "60", "--input", script}, "quit");
   EXPECT_EQ(run.status, 0) << run.All();
   EXPECT_EQ(Count(run.out, "-> applicationWillTerminate()\n"), 1);
   EXPECT_NE(run.All().find("Logger quits after 3 frames"), std::string::npos) << run.All();
@@ -132,10 +132,10 @@ TEST(PlayerProcess, CommandLineAndScriptErrors) {
   };
   const Case cases[] = {
       {{"--help"}, 0, "usage: korvo-player BUNDLE [options]"},
-      {{KORVO_SAMPLE_BUNDLE, "--turbo"}, 2, "korvo-player: unknown option --turbo (--help lists the options)\n"},
+      {{KORVO_DEMO_BUNDLE, "--turbo"}, 2, "korvo-player: unknown option --turbo (--help lists the options)\n"},
       {{TestTemporaryPath("no-such-bundle")}, 2, "korvo-player: the bundle folder "},
       {{}, 2, "korvo-player: no bundle folder given"},
-      {{KORVO_SAMPLE_BUNDLE, "--input", bad}, 2, "Input script " + bad + ":2: finger 0 is not down\n"},
+      {{KORVO_DEMO_BUNDLE, "--input", bad}, 2, "Input script " + bad + ":2: finger 0 is not down\n"},
   };
   for (const Case& c : cases) {
     const PlayerRun run = RunPlayer(c.args, "args");

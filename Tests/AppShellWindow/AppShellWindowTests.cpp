@@ -146,7 +146,7 @@ TEST(AppShellWindow, AClickIsATouchAndAPresentedFrameReachesTheWindow) {
 TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
   const std::string out = "/tmp/korvo_window_" + std::to_string(::getpid());
   const std::string data = out + "-data";
-  std::vector<std::string> args{KORVO_PLAYER, KORVO_SAMPLE_BUNDLE, "--window",        "--frames", "60",
+  std::vector<std::string> args{KORVO_PLAYER, KORVO_DEMO_BUNDLE, "--window",        "--frames", "60",
                                 "--screenshot-every", "30", "--out", out};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);

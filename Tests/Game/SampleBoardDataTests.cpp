@@ -83,8 +83,8 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
   // The HUD's backdrops, "backdrops/backdrop 0" ... "7".
   EXPECT_EQ(backdrops, 8);
   // Tile, face, body, marker, model, 9 overlays, 6 bursts, 8 special effects,
-  // the popup, and the HUD's stage and flash prefabs.
-  EXPECT_EQ(prefabs, 5 + 9 + 14 + 1 + 2);
+  // the popup, the HUD's stage and flash prefabs, and the flow's two boards.
+  EXPECT_EQ(prefabs, 5 + 9 + 14 + 1 + 2 + 2);
   // The sound player's 32 effect clips.
   EXPECT_EQ(clips, 32);
   EXPECT_EQ(particles, 14);

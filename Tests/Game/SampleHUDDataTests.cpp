@@ -1,9 +1,9 @@
 // The sample bundle's HUD data (Tools/BundleBuilder/samples/game/bundle.json):
 // the HUD objects the HUD finds by name are in the first level and all
-// switched off (the sample scene plays as before); the bars are an alpha test
+// switched off (the flow's screens switch them on); the bars are an alpha test
 // at the fill property over a ramp whose alpha climbs from 0 to 255; the
-// environment levels 1 ... 8 each hold one "Environment" room in colours of
-// its own; the social catalogue holds 28 achievements and 5 leaderboards.
+// environment levels 1 ... 8 and the camera picture's level 9 each hold one
+// "Environment" room in colours of its own; the social catalogue holds 28 achievements and 5 leaderboards.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -100,10 +100,10 @@ TEST(SampleHUDData, EachEnvironmentLevelIsARoomInItsOwnColours) {
   size_t listed = 0;
   for (const Json& manager : doc["globalManagers"])
     if (manager["class"] == "BuildSettings") listed = manager["fields"]["levels"].size();
-  ASSERT_EQ(doc["levels"].size(), 9u);
-  EXPECT_EQ(listed, 9u) << "the build settings list every level";
+  ASSERT_EQ(doc["levels"].size(), 10u);
+  EXPECT_EQ(listed, 10u) << "the build settings list every level";
   std::set<std::string> palettes;
-  for (size_t i = 1; i < 9; ++i) {
+  for (size_t i = 1; i < 10; ++i) {
     const std::map<int64_t, Json> level = ById(doc["levels"][i]["objects"]);
     int roots = 0, renderers = 0;
     std::string palette;
@@ -120,7 +120,7 @@ TEST(SampleHUDData, EachEnvironmentLevelIsARoomInItsOwnColours) {
     EXPECT_GE(renderers, 4) << "level " << i;
     palettes.insert(palette);
   }
-  EXPECT_EQ(palettes.size(), 8u);
+  EXPECT_EQ(palettes.size(), 9u);
 }
 
 TEST(SampleHUDData, TheCatalogueNamesEveryAchievementAndBoardOnce) {

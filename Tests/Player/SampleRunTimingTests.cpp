@@ -44,7 +44,7 @@ int Replace(std::string& text, const std::string& what, const std::string& with)
 // The sample bundle with its logger capping the frame rate (written by
 // korvo-bundle from the sample's own description); empty on failure.
 std::string CappedSampleBundle(int targetFrameRate) {
-  std::ifstream in(std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/samples/game/bundle.json");
+  std::ifstream in(std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/samples/game/demo.json");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string resources = std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/resources/";
   if (Replace(text, "\"../../resources/", "\"" + resources) == 0) return "";
@@ -72,7 +72,7 @@ TEST(SampleRunTiming, TheFirstFramesFollowTheSimulatedClock) {
   for (int fps : {50, 60}) {
     SCOPED_TRACE(fps);
     const PlayerProcessRun run =
-        RunPlayerProcess(KORVO_PLAYER, {KORVO_SAMPLE_BUNDLE, "--frames", "6", "--fixed-fps", std::to_string(fps)},
+        RunPlayerProcess(KORVO_PLAYER, {KORVO_DEMO_BUNDLE, "--frames", "6", "--fixed-fps", std::to_string(fps)},
                          "first-frames");
     ASSERT_EQ(run.status, 0) << run.All();
     const std::vector<LoggedFrame> frames = LoggedFrames(run.err);
@@ -102,7 +102,7 @@ TEST(SampleRunTiming, ACappedFrameRateReplaysTheSameRunWithoutWaiting) {
     return run;
   };
   double free = 0, first = 0, second = 0;
-  const PlayerProcessRun uncapped = play(KORVO_SAMPLE_BUNDLE, "uncapped", free);
+  const PlayerProcessRun uncapped = play(KORVO_DEMO_BUNDLE, "uncapped", free);
   const PlayerProcessRun a = play(capped, "capped-a", first);
   const PlayerProcessRun b = play(capped, "capped-b", second);
   for (const PlayerProcessRun* run : {&uncapped, &a, &b}) ASSERT_EQ(run->status, 0) << run->All();

@@ -15,7 +15,7 @@
 
 namespace {
 
-// The sample scene (Tools/BundleBuilder/samples/game/bundle.json): the camera
+// The sample scene (Tools/BundleBuilder/samples/game/demo.json): the camera
 // at (0, 3, -8) pitched 25 degrees down with the default 60-degree vertical
 // field of view; the cube's centre at (0, 0, -0.6), scaled 1.4; the sphere's
 // at (-1.5, -0.2, 2).
@@ -49,7 +49,7 @@ TEST(SampleSceneRun, FixedClockRunsDrawTheSameTurningScene) {
   for (int i = 0; i < 2; ++i) {
     shots[i] = TestTemporaryPath("sample-shots-" + std::to_string(i));
     const PlayerProcessRun run = RunPlayerProcess(
-        KORVO_PLAYER, {KORVO_SAMPLE_BUNDLE, "--frames", "10", "--fixed-fps", "10", "--screenshot-every", "5", "--out",
+        KORVO_PLAYER, {KORVO_DEMO_BUNDLE, "--frames", "10", "--fixed-fps", "10", "--screenshot-every", "5", "--out",
                        shots[i]},
         "sample-scene");
     ASSERT_EQ(run.status, 0) << run.All();
