@@ -240,6 +240,36 @@ TEST_F(MeshCombinerTest, EveryValueIsTheFormulasBitForBit) {
   }
 }
 
+// Copies of one mesh in a row (facts about a source are found once per run
+// of its copies) with signed zeros and NaNs, whose box depends on the order
+// the indices name them: each submesh box and the collision count are what
+// a recalculation finds, bit for bit.
+TEST_F(MeshCombinerTest, RepeatedSourcesKeepTheOrderDependentBoxes) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Mesh* repeated = Make(4, {0, 1, 2, 2, 3, 0, 1, 3, 2, 3, 1, 0}, false);
+  const Vector3f positions[4] = {{0.0f, nan, 1}, {-0.0f, 2, -0.0f}, {nan, -0.0f, 0.0f}, {-0.0f, 0.0f, nan}};
+  ASSERT_TRUE(repeated->SetVertices(positions, 4));
+  Mesh* other = Make(3, {2, 1, 0}, false);
+  ASSERT_FALSE(repeated->GetCollisionTriangles().empty());
+  std::vector<CombineInstance> instances;
+  for (Mesh* mesh : {repeated, repeated, repeated, other, repeated}) instances.push_back({mesh, 0, Matrix4x4f::identity});
+  auto same = [](const AABB& a, const AABB& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  Mesh* out = Make(0, {}, false);
+  for (bool merge : {true, false}) {
+    SCOPED_TRACE(merge ? "merged" : "one submesh each");
+    CombineMeshes(instances, *out, merge, false);
+    ASSERT_EQ(out->GetSubMeshCount(), merge ? 1u : 5u);
+    std::vector<AABB> boxes;
+    for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) boxes.push_back(out->GetSubMesh(s).localAABB);
+    const std::vector<uint32_t>& collision = out->GetCollisionTriangles();
+    ASSERT_EQ(collision.size(), 4 * 12u + 3u);
+    EXPECT_EQ(out->GetCollisionVertexCount(), static_cast<int>(*std::max_element(collision.begin(), collision.end()) + 1));
+    EXPECT_EQ(collision.back(), 15u);  // the last copy's last index, 0, moved past 4 + 4 + 4 + 3 vertices
+    out->RecalculateBounds();
+    for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) EXPECT_TRUE(same(boxes[s], out->GetSubMesh(s).localAABB)) << s;
+  }
+}
+
 TEST_F(MeshCombinerTest, RefusedCombinationsLeaveTheOutput) {
   Mesh* small = Make(3, {0, 1, 2}, false);
   Mesh* large = Make(40000, {0, 1, 2}, false);

@@ -117,6 +117,22 @@ void WidenByIndexedPositions(MinMaxAABB& box, const Vector3f* positions, const u
   WidenBy(box, count, [positions, indices](size_t i) -> const Vector3f& { return positions[indices[i]]; });
 }
 
+// Every value moved by offset, wrapping as T does, sixteen bytes at a time:
+// the compiler leaves the plain loop scalar.
+template <class T>
+void MoveBy(T* values, size_t count, T offset) {
+  typedef T Lanes __attribute__((vector_size(16)));
+  constexpr size_t kLanes = 16 / sizeof(T);
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    Lanes lanes;
+    std::memcpy(&lanes, values + i, sizeof(lanes));
+    lanes += offset;
+    std::memcpy(values + i, &lanes, sizeof(lanes));
+  }
+  for (; i < count; ++i) values[i] = static_cast<T>(values[i] + offset);
+}
+
 template <class T, class Make>
 void AppendMade(std::vector<T>& out, size_t count, const Make& make) {
   out.insert(out.end(), MadeValues<Make>(make, 0), MadeValues<Make>(make, count));
@@ -258,14 +274,14 @@ struct CombinedMesh {
     if (plan.hasColors) colors.reserve(plan.vertexTotal);
     if (plan.hasSkin) skin.reserve(plan.vertexTotal);
   }
-  // A list submesh's 16-bit indices, each moved by offset.
+  // A list submesh's 16-bit indices, each moved by offset: copied, then
+  // moved in place.
   void AppendListIndices(const Mesh& mesh, const SubMesh& submesh, uint16_t offset) {
-    const uint8_t* from = mesh.m_IndexBuffer.data() + submesh.firstByte;
-    AppendMade(indices, submesh.indexCount, [from, offset](size_t i) {
-      uint16_t index;
-      std::memcpy(&index, from + 2 * i, 2);
-      return static_cast<uint16_t>(index + offset);
-    });
+    const size_t before = indices.size(), count = submesh.indexCount;
+    indices.resize(before + count);
+    uint16_t* to = indices.data() + before;
+    std::memcpy(to, mesh.m_IndexBuffer.data() + submesh.firstByte, 2 * count);
+    MoveBy(to, count, offset);
   }
   void StoreInto(Mesh& output, bool hasSkin);
   template <class T>
@@ -291,7 +307,48 @@ struct CombinedMesh {
   // names a position not yet written: the recalculation then finds it.
   std::vector<MinMaxAABB> submeshBoxes;
   bool submeshBoxesFound = false;
+  // What is the same for every copy of one source (mesh and submesh), found
+  // once for a run of inputs that name it: combined objects are mostly many
+  // copies of a few meshes, placed one after another.
+  struct SourceFacts {
+    const Mesh* mesh = nullptr;
+    int subMeshIndex = -1;
+    uint32_t highestIndex = 0;  // of a list submesh
+    // A list submesh's distinct indices in the order of their last use.
+    // Widening a box by these gives the same box, to the bit, as widening by
+    // every index in order: widening twice by one value changes nothing, and
+    // the value a box keeps on ties (signed zeros) or after a NaN is the
+    // one seen last.
+    std::vector<uint16_t> lastUses;
+    uint32_t highestCollision = 0;  // of the collision triangles
+  } source;
+  const SourceFacts& FactsOf(const CombineInstance& instance);
 };
+
+const CombinedMesh::SourceFacts& CombinedMesh::FactsOf(const CombineInstance& instance) {
+  if (source.mesh == instance.mesh && source.subMeshIndex == instance.subMeshIndex) return source;
+  const Mesh& mesh = *instance.mesh;
+  source.mesh = &mesh;
+  source.subMeshIndex = instance.subMeshIndex;
+  source.highestIndex = 0;
+  source.lastUses.clear();
+  const SubMesh& submesh = mesh.GetSubMesh(static_cast<uint32_t>(instance.subMeshIndex));
+  if (!submesh.isTriStrip && submesh.indexCount != 0) {
+    std::vector<uint16_t> from(submesh.indexCount);
+    std::memcpy(from.data(), mesh.m_IndexBuffer.data() + submesh.firstByte, 2 * from.size());
+    for (uint16_t index : from) source.highestIndex = std::max<uint32_t>(source.highestIndex, index);
+    std::vector<bool> seen(size_t(source.highestIndex) + 1, false);
+    for (size_t i = from.size(); i-- > 0;)
+      if (!seen[from[i]]) {
+        seen[from[i]] = true;
+        source.lastUses.push_back(from[i]);
+      }
+    std::reverse(source.lastUses.begin(), source.lastUses.end());
+  }
+  source.highestCollision = 0;
+  for (uint32_t index : mesh.GetCollisionTriangles()) source.highestCollision = std::max(source.highestCollision, index);
+  return source;
+}
 
 void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
   output.Clear();
@@ -430,17 +487,24 @@ void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& st
     out.AppendListIndices(*instance.mesh, source, offset);
   }
   const size_t count = out.indices.size() - before;
-  if (out.submeshBoxesFound) {
+  if (out.submeshBoxesFound && count != 0) {
     MinMaxAABB& box = out.submeshBoxes[merge ? 0 : input];
-    const uint16_t* indices = out.indices.data() + before;
-    const Vector3f* positions = out.positions.data();
-    const size_t written = out.positions.size();
-    size_t highest = 0;
-    for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, indices[i]);
-    if (count != 0 && highest >= written) {
-      out.submeshBoxesFound = false;
+    const size_t vertices = static_cast<size_t>(instance.mesh->GetVertexCount());
+    const CombinedMesh::SourceFacts* facts = source.isTriStrip ? nullptr : &out.FactsOf(instance);
+    if (facts && facts->highestIndex < vertices) {
+      // Every index names one of this input's own vertices, just written.
+      const Vector3f* positions = out.positions.data() + offset;
+      const uint16_t* uses = facts->lastUses.data();
+      WidenBy(box, facts->lastUses.size(),
+              [positions, uses](size_t i) -> const Vector3f& { return positions[uses[i]]; });
     } else {
-      WidenByIndexedPositions(box, positions, indices, count);
+      const uint16_t* indices = out.indices.data() + before;
+      size_t highest = 0;
+      for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, indices[i]);
+      if (highest >= out.positions.size())
+        out.submeshBoxesFound = false;
+      else
+        WidenByIndexedPositions(box, out.positions.data(), indices, count);
     }
   }
   if (!merge) {
@@ -467,18 +531,25 @@ void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, siz
   }
   const std::vector<uint32_t>& collision = mesh.GetCollisionTriangles();
   if (!collision.empty()) {
+    // Copied, then moved in place.
     const size_t at = out.collision.size(), count = collision.size();
-    const uint32_t* from = collision.data();
-    AppendMade(out.collision, count, [from, offset](size_t i) { return from[i] + offset; });
-    // The largest index + 1 (in 32-bit arithmetic, as the count is kept) in
-    // four running maxima: one would make each step wait for the last.
-    const uint32_t* to = out.collision.data() + at;
-    uint32_t highest[4] = {out.collisionCount, out.collisionCount, out.collisionCount, out.collisionCount};
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4)
-      for (size_t lane = 0; lane < 4; ++lane) highest[lane] = std::max(highest[lane], to[i + lane] + 1);
-    for (; i < count; ++i) highest[0] = std::max(highest[0], to[i] + 1);
-    out.collisionCount = std::max(std::max(highest[0], highest[1]), std::max(highest[2], highest[3]));
+    out.collision.insert(out.collision.end(), collision.begin(), collision.end());
+    uint32_t* to = out.collision.data() + at;
+    MoveBy(to, count, offset);
+    // The largest index + 1, in 32-bit arithmetic as the count is kept: the
+    // source's largest moved, unless moving it wraps.
+    const uint64_t highest = uint64_t(out.FactsOf(instance).highestCollision) + offset + 1;
+    if (highest <= UINT32_MAX) {
+      out.collisionCount = std::max(out.collisionCount, static_cast<uint32_t>(highest));
+    } else {
+      // Four running maxima: one would make each step wait for the last.
+      uint32_t most[4] = {out.collisionCount, out.collisionCount, out.collisionCount, out.collisionCount};
+      size_t i = 0;
+      for (; i + 4 <= count; i += 4)
+        for (size_t lane = 0; lane < 4; ++lane) most[lane] = std::max(most[lane], to[i + lane] + 1);
+      for (; i < count; ++i) most[0] = std::max(most[0], to[i] + 1);
+      out.collisionCount = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+    }
   }
 }
 
