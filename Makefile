@@ -27,8 +27,12 @@ build: bootstrap
 run: build
 	@./scripts/run
 
+# A failing run ends by running its failed tests once more on their own,
+# so their output is the last thing printed; the run still fails.
+RERUN_FAILED := || (echo "Failed tests, run again alone:"; ctest --rerun-failed --output-on-failure; exit 1)
+
 test-normal: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(RERUN_FAILED)
 
 # The sanitized tree serves both the second test run and the fuzzers: one
 # clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the
@@ -39,7 +43,7 @@ SANITIZED_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_FUZZ=ON -DCMAKE_C_C
 test-asan: bootstrap
 	@cmake -S . -B $(ASAN) $(GEN) $(SANITIZED_FLAGS) $(LAUNCHER) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
-	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE soak
+	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -LE soak $(RERUN_FAILED)
 
 test: test-normal test-asan fuzz
 

@@ -10,8 +10,11 @@ namespace {
 class TemporaryFolder {
  public:
   // Named after the executable, so each test program's files stay apart.
+  // A folder of that name already there was left by an earlier process
+  // that had the same id and did not end normally: its files are not ours.
   TemporaryFolder()
       : m_Path(std::string("/tmp/") + program_invocation_short_name + "_" + std::to_string(getpid())), m_Owner(getpid()) {
+    DeleteFileOrDirectory(m_Path);
     CreateDirectoryRecursive(m_Path);
   }
   // A forked child that exits leaves the folder to the process that made it.

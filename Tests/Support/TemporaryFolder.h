@@ -1,6 +1,7 @@
 #pragma once
 // The test process's temporary folder, "/tmp/<executable>_<process id>":
-// created on first use, removed with everything in it when that process
+// created empty on first use (whatever an earlier process with the same id
+// left there is removed), removed with everything in it when that process
 // exits (not when a child forked from it does).
 #include <string>
 
