@@ -20,6 +20,25 @@ enum MessageID : uint8_t {
   ID_MODIFIED_PACKET = 26,
   ID_TIMESTAMP = 27,
   ID_PONG = 28,
+  // The NAT punch-through client and its facilitator (our own layouts, see
+  // NatPunchthroughClient.h).
+  ID_NAT_PUNCHTHROUGH_REQUEST = 67,
+  ID_NAT_ROUTE = 68,
+  ID_NAT_TARGET_NOT_CONNECTED = 69,
+  ID_NAT_CONNECTION_TO_TARGET_LOST = 71,
+  ID_NAT_PUNCHTHROUGH_FAILED = 73,
+  ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
+  // The database client and its table store (DatabaseClient.h).
+  ID_DATABASE_QUERY_REQUEST = 75,
+  ID_DATABASE_UPDATE_ROW = 76,
+  ID_DATABASE_REMOVE_ROW = 77,
+  ID_DATABASE_QUERY_REPLY = 78,
+  ID_DATABASE_UNKNOWN_TABLE = 79,
+  ID_DATABASE_INCORRECT_PASSWORD = 80,
+  // NAT-type detection (NatTypeDetectionClient.h): the result carries the
+  // type in byte 1.
+  ID_NAT_TYPE_DETECTION_REQUEST = 107,
+  ID_NAT_TYPE_DETECTION_RESULT = 108,
   // The first id free for the engine's messages.
   ID_USER_PACKET_ENUM = 127,
   // A call wrapped for the relay proxy: this id, the destination address,

@@ -95,7 +95,7 @@ void NetworkManager::ResetConnectionState() {
 }
 
 void NetworkManager::Disconnect(unsigned blockMs, bool resetSecurity) {
-  if (MasterServerInterface* master = GetMasterServerInterface()) (void)master;  // unregistering arrives with it
+  if (MasterServerInterface* master = GetMasterServerInterface()) master->UnregisterHost();
   m_Peer->Shutdown(blockMs, 0, net::LOW_PRIORITY);
   if (m_PeerType == kNetworkServer || m_PeerType == kNetworkClient)
     BroadcastInt(kDisconnectedFromServer, net::ID_DISCONNECTION_NOTIFICATION);
@@ -113,7 +113,7 @@ void NetworkManager::Shutdown() {
   Disconnect(100, true);
   WaitForPingThread();
   m_MinimumViewIDs = kDefaultMinimumViewIDs;
-  m_UseNAT = false;
+  SetUseNat(false);
   m_FacilitatorAddress = net::SystemAddress(0xFFFFFFFFu, kFacilitatorPort);
   m_ConnectionTesterStatus = -1;
   m_ConnectionTesterAddress = net::SystemAddress(0xFFFFFFFFu, kConnectionTesterPort);
@@ -161,6 +161,26 @@ bool NetworkManager::Connect(const std::string& host, uint16_t port, const std::
   }
   m_ConnectingAsClient = true;
   return true;
+}
+
+void NetworkManager::SetUseNat(bool use) {
+  if (use == m_UseNAT) return;
+  m_UseNAT = use;
+  if (use)
+    m_Peer->AttachPlugin(&m_NATClient);
+  else
+    m_Peer->DetachPlugin(&m_NATClient);
+}
+
+void NetworkManager::ChangeFacilitator(const net::SystemAddress& facilitator) {
+  // Whether the old connection existed is read before it is closed.
+  const bool wasConnected = m_FacilitatorAddress.IsAssigned() && m_Peer->IsConnected(m_FacilitatorAddress);
+  if (wasConnected) m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, net::LOW_PRIORITY);
+  m_OldFacilitatorAddress = m_FacilitatorAddress;
+  m_FacilitatorAddress = facilitator;
+  if (wasConnected && !m_Peer->Connect(facilitator.ToString(false), facilitator.port, "", kConnectAttempts,
+                                       kConnectIntervalMs))
+    NetworkError("Internal problem connecting to new facilitator address");
 }
 
 void NetworkManager::BeginNATConnect() {

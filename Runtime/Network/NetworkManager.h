@@ -21,6 +21,7 @@
 #include "Runtime/Network/NetworkViewIDBatchCalls.h"
 #include "Runtime/Threads/Thread.h"
 #include "Platform/Net/BitStream.h"
+#include "Platform/Net/NatPunchthroughClient.h"
 #include "Platform/Net/Peer.h"
 #include "Runtime/Serialize/TransferIntField.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
@@ -226,6 +227,13 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   bool GetUseProxy() const { return m_UseProxy; }
   void SetUseProxy(bool use) { m_UseProxy = use; }
   const net::SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+  void SetPreviousMasterServerAddress(const net::SystemAddress& address) { m_OldMasterServerAddress = address; }
+  bool GetUseNat() const { return m_UseNAT; }
+  // Attaches the punch-through client to the peer when set, detaches it when cleared.
+  void SetUseNat(bool use);
+  // Moves the facilitator: the connection to the current one is closed and,
+  // when it existed, the new one is connected.
+  void ChangeFacilitator(const net::SystemAddress& facilitator);
   void SetPreviousServiceAddresses(const net::SystemAddress& masterServer, const net::SystemAddress& facilitator) {
     m_OldMasterServerAddress = masterServer;
     m_OldFacilitatorAddress = facilitator;
@@ -288,6 +296,7 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   NetworkViewIDBatchAllocator m_Allocator;
   uint32_t m_SendGroupMask = 0;
   bool m_UseNAT = false;
+  net::NatPunchthroughClient m_NATClient;
   net::SystemAddress m_FacilitatorAddress{0xFFFFFFFFu, kFacilitatorPort};
   bool m_NATConnectPending = false;
   double m_NATConnectStart = 0.0;

@@ -1,6 +1,7 @@
 // libFuzzer target over everything the network layer reads from the wire:
 // view ids, the state packer in both modes, coded strings, call messages and
-// their dispatch, the peers' frames and handshake, and raw ping datagrams.
+// their dispatch, the peers' frames and handshake, raw ping datagrams, the
+// table serializer, the database messages and the NAT clients' readers.
 // Any crash, hang, sanitizer report or leak fails.
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +10,14 @@
 #include <vector>
 
 #include "Platform/Net/BitStream.h"
+#include "Platform/Net/DatabaseClient.h"
 #include "Platform/Net/LoopbackNetwork.h"
+#include "Platform/Net/NatPunchthroughClient.h"
+#include "Platform/Net/NatTypeDetectionClient.h"
 #include "Platform/Net/PeerFrames.h"
 #include "Platform/Net/RPCMessage.h"
 #include "Platform/Net/StringCompressor.h"
+#include "Platform/Net/TableSerializer.h"
 #include "Runtime/Network/NetworkStatePacker.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -86,6 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t time;
   (void)net::DecodePingDatagram(data, size, kind, time);
 
+  net::DataTable table;
+  (void)net::TableSerializer::DeserializeTable(data, size, table);
+  net::DatabaseUpdate update;
+  (void)net::ReadDatabaseUpdate(data, size, update);
+  net::DatabaseRemoval removal;
+  (void)net::ReadDatabaseRemoval(data, size, removal);
+  net::DatabaseQuery query;
+  (void)net::ReadDatabaseQuery(data, size, query);
+  net::NatRoute route;
+  (void)net::ReadNatRoute(data, size, route);
+  net::PeerGUID guid;
+  (void)net::ReadNatTargetGuid(data, size, guid);
+
   // A connected pair on the twin: the bytes as a raw frame to each side, and
   // as a call message through the dispatcher.
   static net::LoopbackNetwork network;
@@ -98,9 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client->Connect(server->GetInternalID().ToString(false), server->GetBoundPort(), "pw", 1, 10);
     server->SetIncomingPassword("pw");
     network.Advance(10);
+    // The NAT clients on the client, hearing the server as facilitator and tester.
+    static net::NatPunchthroughClient punch;
+    static net::NatTypeDetectionClient detection;
+    client->AttachPlugin(&punch);
+    client->AttachPlugin(&detection);
+    punch.AddFacilitator(server->GetInternalID());
+    detection.DetectNATType(server->GetInternalID());
     return true;
   }();
   (void)connected;
+  network.Inject(client->GetInternalID(), server->GetInternalID(), std::vector<uint8_t>(data, data + size));
   const std::vector<uint8_t> bytes(data, data + size);
   network.DeliverRaw(server->GetInternalID(), client->GetInternalID(), bytes);
   network.DeliverRaw(client->GetInternalID(), server->GetInternalID(), bytes);

@@ -2,7 +2,8 @@
 // one message injected into the manager's peer on the loopback twin, with
 // the manager as server (a player and a view registered) or as client
 // (connected to a wire-level server), from the other side's address or a
-// stranger's. Any crash, hang, sanitizer report or leak fails.
+// stranger's (one of them the master server, whose messages go to the
+// master server interface). Any crash, hang, sanitizer report or leak fails.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputClassRegistration.h"
 #include "Runtime/Input/TimeManagerClock.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkClassRegistration.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -50,6 +52,7 @@ struct Rig {
   net::LoopbackNetFactory factory{network};
   FixedClock clock;
   Side server, client;
+  MasterServerInterface* master = nullptr;
 
   void Settle(NetworkManager& manager) {
     for (int i = 0; i < 4; ++i) {
@@ -67,6 +70,9 @@ struct Rig {
     InstallNet(&factory);
     SetTimeManagerClock(&clock);
 
+    master = static_cast<MasterServerInterface*>(Object::CreateInstance(ClassID(MasterServerInterface)));
+    SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
+    master->SetMasterServerAddress(net::SystemAddress(0x7F000061u, 4000));
     server.manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
     SetManagerPtrInContext(ManagerContext::kNetworkManager, server.manager);
     server.manager->StartServer(0, 8, "");
@@ -115,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.network.Inject(side.manager->GetPeer().GetInternalID(), from, message);
   rig.clock.now += 0.05;
   side.manager->NetworkUpdate();
+  rig.master->NetworkUpdate();
   rig.network.Advance(10);
   rig.Drain(*side.other);
   return 0;

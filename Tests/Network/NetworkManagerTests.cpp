@@ -1,6 +1,7 @@
 // The network manager in the process's slot 15, as server or as client on
 // the loopback twin, against wire-level peers the tests drive message by
 // message.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,11 +34,13 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkClassRegistration.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Tests/Network/LoopbackMessages.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/MasterServerDouble.h"
 #include "Tests/Support/TestStartUp.h"
 
 enum NetworkTestClassID : int { CLASS_NetworkMessageRecorder = 191 };
@@ -86,7 +89,8 @@ KORVO_TEST_CLASS_REGISTRATION(RegisterNetworkTestClasses);
 void NetworkMessageRecorder::InitializeClass() {
   const int id = GetClassIDStatic();
   for (const MessageIdentifier* m : {&kServerInitialized, &kPlayerConnected, &kPlayerDisconnected,
-                                     &kDisconnectedFromServer, &kFailedToConnect})
+                                     &kDisconnectedFromServer, &kFailedToConnect, &kMasterServerEvent,
+                                     &kFailedToConnectToMasterServer, &kDisconnectedFromMasterServer})
     RegisterMessageHandler(id, *m, &Record, kMessageParameterInt);
   RegisterMessageHandler(id, kConnectedToServer, &Record, 0);
 }
@@ -457,10 +461,11 @@ TEST_F(NetworkManagerTest, MasterServerMessagesReachTheInterface) {
   master->SetMasterServerAddress(address);
   ASSERT_TRUE(manager->StartServer(0, 4, ""));
   ConsoleCapture log;
-  Inject({200}, address);
+  Inject({200, 0, 0, 1, 2}, address);
   Inject({201}, address);
   Frame();
-  EXPECT_EQ(master->GetReceivedMessageCount(), 2);
+  EXPECT_EQ(master->GetIdentifier(), 258);
+  EXPECT_EQ(log.Count("Malformed redirection from master server"), 1);
   EXPECT_EQ(log.Count("Unhandled message"), 0);
 }
 
@@ -1040,6 +1045,351 @@ TEST_F(NetworkManagerTest, AProxiedClientIntroducesItselfToTheProxy) {
   EXPECT_EQ(manager->GetPeerType(), kNetworkClient);
   EXPECT_EQ(manager->GetPlayerID(), 4);
   manager->SetUseProxy(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's own addresses, fixed: 10.0.0.2 and 192.168.1.9.
+class TwoInterfaces : public NetworkInterfaceSource {
+ public:
+  bool List(std::vector<NetworkInterfaceEntry>& out, int&) override {
+    out.clear();
+    for (uint32_t a : {0x0A000002u, 0xC0A80109u}) {
+      NetworkInterfaceEntry e;
+      e.name = "eth";
+      e.hasAddress = e.up = e.ipv4 = true;
+      e.address = htonl(a);
+      out.push_back(e);
+    }
+    return true;
+  }
+};
+
+class MasterServerTest : public NetworkManagerTest {
+ protected:
+  void SetUp() override {
+    NetworkManagerTest::SetUp();
+    SetNetworkInterfaceSource(&interfaces);
+    master = static_cast<MasterServerInterface*>(Object::CreateInstance(ClassID(MasterServerInterface)));
+    extras.push_back(master);
+    SetManagerPtrInContext(ManagerContext::kMasterServerInterface, master);
+    double_ = std::make_unique<korvo_test::MasterServerDouble>(Remote(8));
+    master->SetMasterServerAddress(double_->GetAddress());
+    manager->SetDebugLevel(2);
+  }
+  void TearDown() override {
+    SetNetworkInterfaceSource(nullptr);
+    NetworkManagerTest::TearDown();
+    double_.reset();
+  }
+  // One frame of the manager, the interface and the double.
+  void Step() {
+    network.Advance(10);
+    double_->Pump();
+    network.Advance(10);
+    manager->NetworkUpdate();
+    master->NetworkUpdate();
+  }
+  void Steps(int n = 8) {
+    for (int i = 0; i < n; ++i) Step();
+  }
+  int Count(const std::string& name, int value) const {
+    int n = 0;
+    for (const auto& e : NetworkMessageRecorder::Log()) n += e.first == name && e.second == value;
+    return n;
+  }
+  // A registered server.
+  void Register(ConsoleCapture* log = nullptr) {
+    ASSERT_TRUE(manager->StartServer(0, 4, ""));
+    master->RegisterHost("korvo-arena", "Arena", "bring snacks");
+    Steps();
+    (void)log;
+  }
+  TwoInterfaces interfaces;
+  MasterServerInterface* master = nullptr;
+  std::unique_ptr<korvo_test::MasterServerDouble> double_;
+};
+
+TEST_F(MasterServerTest, RegistrationRefusals) {
+  struct Case {
+    const char *type, *name;
+    bool server;
+    const char* error;
+    int event;
+  } cases[] = {{"", "Arena", true, "Empty game type given during host registration, aborting", 0},
+               {"t", "", true, "Empty game name given during host registration, aborting", 1},
+               {"t", "Arena", false, "It's not possible to register a host until it is running.", 2}};
+  for (const Case& c : cases) {
+    manager->Disconnect(0, true);
+    if (c.server) {
+      ASSERT_TRUE(manager->StartServer(0, 4, ""));
+    }
+    events.clear();
+    ConsoleCapture log;
+    master->RegisterHost(c.type, c.name, "");
+    EXPECT_EQ(log.Count(c.error), 1) << c.error;
+    EXPECT_EQ(events, (Events{{"OnMasterServerEvent", c.event}})) << c.error;
+  }
+  EXPECT_EQ(double_->GetUpdateCount(), 0);
+}
+
+TEST_F(MasterServerTest, RegistrationConnectsFirstThenSendsTheEightCells) {
+  ConsoleCapture log;
+  ASSERT_TRUE(manager->StartServer(0, 4, "secret"));
+  master->RegisterHost("korvo-arena", "Arena", "bring snacks");
+  EXPECT_EQ(log.Count("Attempting to connect to master server at " + double_->GetAddress().ToString(false) + ":" +
+                      std::to_string(double_->GetAddress().port)),
+            1);
+  Steps();
+  EXPECT_EQ(log.Count("Connected to master server at " + double_->GetAddress().ToString()), 1);
+  EXPECT_EQ(log.Count("Sent host registration to master server, registering a non-NAT assisted game as\n \"Arena\", "
+                      "1, 5, password protected, \"bring snacks\""),
+            1);
+  EXPECT_EQ(log.Text().find("secret"), std::string::npos) << "the password is never logged";
+  const net::DataTable* table = double_->FindTable("korvo-arena");
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->GetRows().size(), 1u);
+  const auto& cells = table->GetRows()[0].cells;
+  EXPECT_EQ(cells[4].number, 0);
+  EXPECT_EQ(cells[5].text, "Arena");
+  EXPECT_EQ(cells[6].number, 1);
+  EXPECT_EQ(cells[7].number, 5);
+  EXPECT_EQ(cells[8].number, 1);
+  ASSERT_EQ(cells[9].bytes.size(), 32u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(cells[9].bytes.data()), "10.0.0.2");
+  EXPECT_EQ(cells[10].number, manager->GetBoundPort());
+  EXPECT_EQ(cells[11].text, "bring snacks");
+  EXPECT_EQ(Count("OnMasterServerEvent", 3), 1);
+  EXPECT_EQ(master->GetIdentifier(), static_cast<int>(table->GetRows()[0].rowId));
+  EXPECT_TRUE(master->IsRegistered());
+
+  // A second registration within 2 s is dropped without a word.
+  ConsoleCapture quiet;
+  master->RegisterHost("korvo-arena", "Arena", "again");
+  Steps(2);
+  EXPECT_EQ(double_->GetUpdateCount(), 1);
+  EXPECT_EQ(quiet.Count("registration"), 0);
+}
+
+TEST_F(MasterServerTest, UpdatesGoOnlyWhenACellChanged) {
+  Register();
+  ASSERT_EQ(double_->GetUpdateCount(), 1);
+  // Periodic updates with nothing changed send nothing.
+  clock.now += 11;
+  Steps(2);
+  EXPECT_EQ(double_->GetUpdateCount(), 1);
+  // A joining player changes the player count: the row is updated in place.
+  auto client = JoinServer();
+  ConsoleCapture log;
+  clock.now += 11;
+  Steps(2);
+  EXPECT_EQ(double_->GetUpdateCount(), 2);
+  EXPECT_EQ(log.Count("Sent host update to master server with identifier " + std::to_string(master->GetIdentifier())),
+            1);
+  EXPECT_EQ(double_->FindTable("korvo-arena")->GetRows().size(), 1u);
+  EXPECT_EQ(double_->FindTable("korvo-arena")->GetRows()[0].cells[6].number, 2);
+}
+
+TEST_F(MasterServerTest, NoPeriodicUpdatesWithIntervalZeroOrAOneCharacterName) {
+  for (const auto& [interval, name] : {std::pair<int, const char*>{0, "Arena"}, {10, "A"}}) {
+    manager->Disconnect(0, true);
+    master->SetUpdateInterval(interval);
+    clock.now += 5;
+    ASSERT_TRUE(manager->StartServer(0, 4, ""));
+    master->RegisterHost("korvo-arena", name, "");
+    Steps();
+    const int sent = double_->GetUpdateCount();
+    auto client = JoinServer();
+    clock.now += 30;
+    Steps(2);
+    EXPECT_EQ(double_->GetUpdateCount(), sent) << name;
+  }
+}
+
+TEST_F(MasterServerTest, DisconnectRemovesTheRow) {
+  Register();
+  ASSERT_EQ(double_->FindTable("korvo-arena")->GetRows().size(), 1u);
+  manager->Disconnect(100, true);
+  Steps(2);
+  EXPECT_EQ(double_->GetRemovalCount(), 1);
+  EXPECT_TRUE(double_->FindTable("korvo-arena")->GetRows().empty());
+  EXPECT_EQ(master->GetIdentifier(), -1);
+  EXPECT_FALSE(master->IsRegistered());
+}
+
+TEST_F(MasterServerTest, HostListReadsValidRowsAndBoundsEverySlot) {
+  auto row = [&](const char* name, std::vector<uint8_t> ip, double port) {
+    net::TableRow& r = double_->AddRow("korvo-arena");
+    r.cells[4].SetNumber(1);
+    r.cells[5].SetText(name);
+    r.cells[6].SetNumber(2);
+    r.cells[7].SetNumber(8);
+    r.cells[8].SetNumber(0);
+    r.cells[9].SetBytes(ip.data(), ip.size());
+    r.cells[10].SetNumber(port);
+    r.cells[12].SetText("1234");
+  };
+  std::vector<uint8_t> two(32, 0);
+  std::copy_n("10.0.0.2", 8, two.begin());
+  std::copy_n("10.0.0.3", 8, two.begin() + 16);
+  std::vector<uint8_t> full(16, '1');  // no zero byte in the slot
+  row("A", two, 25000);
+  row("B", two, 25001);
+  row("C", full, 25002);
+  row("D", std::vector<uint8_t>(20, '1'), 25003);
+  row("E", two, 0);
+  ConsoleCapture log;
+  master->QueryHostList("korvo-arena");
+  Steps();
+  EXPECT_EQ(double_->GetQueryCount(), 1);
+  const auto& hosts = master->GetHostList();
+  ASSERT_EQ(hosts.size(), 4u);
+  EXPECT_EQ(Count("OnMasterServerEvent", 4), 4);
+  EXPECT_EQ(hosts[0].IP, (std::vector<std::string>{"10.0.0.2", "10.0.0.3"}));
+  EXPECT_EQ(hosts[0].port, 25000);
+  EXPECT_EQ(hosts[0].useNat, 1);
+  EXPECT_EQ(hosts[0].playerLimit, 8);
+  EXPECT_EQ(hosts[0].guid, "1234");
+  EXPECT_EQ(hosts[0].gameType, "korvo-arena");
+  EXPECT_EQ(hosts[2].IP, (std::vector<std::string>{std::string(16, '1')}));
+  EXPECT_TRUE(hosts[3].IP.empty());
+  EXPECT_EQ(log.Count("Malformed data inside IP information packet. Size was 20"), 1);
+  EXPECT_EQ(log.Count("Received malformed data in the host list from the master server\n"), 1);
+
+  // An unknown type and a malformed table give their errors and no hosts.
+  master->QueryHostList("nothing");
+  Steps(2);
+  EXPECT_EQ(log.Count("Unkown game type"), 1);
+  net::Packet bad;
+  bad.systemAddress = double_->GetAddress();
+  bad.Assign(std::vector<uint8_t>{78, 0, 13, 0}.data(), 4);
+  master->ProcessPacket(bad);
+  EXPECT_TRUE(master->GetHostList().empty());
+  EXPECT_EQ(log.Count("Received malformed data in the host list from the master server\n"), 2);
+}
+
+TEST_F(MasterServerTest, MessagesAndRedirectionOnTheQueryPeer) {
+  master->QueryHostList("korvo-arena");
+  Steps();
+  const net::SystemAddress client = master->GetQueryPeer().GetInternalID();
+  ConsoleCapture log;
+  double_->SendText(client, "");
+  double_->SendText(client, "maintenance at noon");
+  Steps(2);
+  EXPECT_EQ(log.Count("Message from master server:"), 1);
+  EXPECT_EQ(log.Count("Message from master server: maintenance at noon"), 1);
+
+  // Someone else speaking on the query peer is not heard.
+  auto stranger = Remote();
+  net::BitStream redirect;
+  redirect.Write(uint8_t(201));
+  redirect.Write(stranger->GetInternalID());
+  redirect.Write(stranger->GetInternalID());
+  network.Inject(client, stranger->GetInternalID(),
+                 std::vector<uint8_t>(redirect.GetData(), redirect.GetData() + redirect.GetNumberOfBytesUsed()));
+  Steps(2);
+  EXPECT_EQ(master->GetMasterServerAddress(), double_->GetAddress());
+
+  // The master server's own redirection moves queries to the new one.
+  korvo_test::MasterServerDouble second(Remote(8));
+  const net::SystemAddress facilitator(0x7F000099, 50005);
+  double_->SendRedirect(client, second.GetAddress(), facilitator);
+  for (int i = 0; i < 8; ++i) {
+    Step();
+    second.Pump();
+  }
+  EXPECT_EQ(master->GetMasterServerAddress(), second.GetAddress());
+  EXPECT_EQ(manager->GetFacilitatorAddress(), facilitator);
+  EXPECT_EQ(second.GetQueryCount(), 1);
+  EXPECT_EQ(log.Count("Redirecting master server host list queries to " + second.GetAddress().ToString()), 1);
+  master->CloseQueryConnection();
+}
+
+TEST_F(MasterServerTest, TheQueryPeerClosesWhenIdle) {
+  master->QueryHostList("korvo-arena");
+  Steps();
+  ASSERT_TRUE(master->GetQueryPeer().IsActive());
+  clock.now += 19;
+  Steps(1);
+  EXPECT_TRUE(master->GetQueryPeer().IsActive());
+  clock.now += 2;
+  Steps(1);
+  EXPECT_FALSE(master->GetQueryPeer().IsActive());
+}
+
+TEST_F(MasterServerTest, AnUnsetHostNameIsNeverLookedUp) {
+  master->SetMasterServerAddress(net::SystemAddress(0xFFFFFFFFu, 23466));
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  ConsoleCapture log;
+  master->RegisterHost("korvo-arena", "Arena", "");
+  master->QueryHostList("korvo-arena");
+  EXPECT_EQ(log.Count("Cannot resolve master server address"), 2);
+  EXPECT_FALSE(master->GetQueryPeer().IsActive());
+  EXPECT_TRUE(manager->GetPeer().GetConnectionList().empty());
+}
+
+TEST_F(MasterServerTest, ConnectionMessagesGiveTheirEvents) {
+  struct Case {
+    uint8_t id;
+    const char* text;
+    const char* event;
+  } cases[] = {
+      {15, "Failed to connect to master server at ", "OnFailedToConnectToMasterServer"},
+      {16, "Already connected to the master server", "OnFailedToConnectToMasterServer"},
+      {19, "Disconnected from master server", "OnDisconnectedFromMasterServer"},
+      {20, "Connection with master server lost", "OnDisconnectedFromMasterServer"},
+      {22, "Temporarily banned from the master server", "OnFailedToConnectToMasterServer"},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    ConsoleCapture log;
+    net::Packet packet;
+    packet.systemAddress = double_->GetAddress();
+    packet.Assign(&c.id, 1);
+    master->ProcessPacket(packet);
+    EXPECT_EQ(log.Count(c.text), 1) << int(c.id);
+    EXPECT_EQ(events, (Events{{c.event, c.id}})) << int(c.id);
+  }
+}
+
+TEST_F(MasterServerTest, AServerReRegistersOnLossAndFollowsARedirection) {
+  Register();
+  ASSERT_EQ(double_->GetUpdateCount(), 1);
+  // A lost master server connection sends the host info again at once.
+  ConsoleCapture log;
+  net::Packet lost;
+  lost.systemAddress = double_->GetAddress();
+  const uint8_t twenty = 20;
+  lost.Assign(&twenty, 1);
+  master->ProcessPacket(lost);
+  Steps(2);
+  EXPECT_EQ(log.Count("Lost connection to master server, reconnecting and resending host info"), 1);
+  EXPECT_EQ(double_->GetUpdateCount(), 2);
+
+  // A redirection closes the old connection, moves the facilitator and
+  // registers with the new master server; the old one's 19 is ignored.
+  korvo_test::MasterServerDouble second(Remote(8));
+  const net::SystemAddress facilitator(0x7F000099, 50005);
+  double_->SendRedirect(Own(), second.GetAddress(), facilitator);
+  for (int i = 0; i < 8; ++i) {
+    Step();
+    second.Pump();
+  }
+  EXPECT_EQ(log.Count("Redirecting master server host updates to " + second.GetAddress().ToString()), 1);
+  EXPECT_EQ(log.Count("Changing facilitator location to " + facilitator.ToString()), 1);
+  EXPECT_EQ(manager->GetFacilitatorAddress(), facilitator);
+  EXPECT_FALSE(manager->GetPeer().IsConnected(double_->GetAddress()));
+  EXPECT_EQ(second.GetUpdateCount(), 1);
+  ASSERT_TRUE(second.FindTable("korvo-arena"));
+  EXPECT_EQ(second.FindTable("korvo-arena")->GetRows().size(), 1u);
+  EXPECT_EQ(master->GetIdentifier(), static_cast<int>(second.FindTable("korvo-arena")->GetRows()[0].rowId));
+  events.clear();
+  Inject({19}, double_->GetAddress());
+  Frame();
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(manager->GetPeerType(), kNetworkServer);
 }
 
 }  // namespace
