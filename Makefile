@@ -27,12 +27,6 @@ build: bootstrap
 run: build
 	@./scripts/run
 
-# Test processes run with Mesa's shader disk cache off: its writer thread
-# is stopped at exit, and a thread ending while the leak checker scans at
-# exit can crash the checker; the tests also stay apart from whatever cache
-# the machine has.
-test-normal test-asan fuzz soak: export MESA_SHADER_CACHE_DISABLE := true
-
 # A failing run ends by running its failed tests once more on their own,
 # so their output is the last thing printed; the run still fails.
 RERUN_FAILED := || (echo "Failed tests, run again alone:"; ctest --rerun-failed --output-on-failure; exit 1)

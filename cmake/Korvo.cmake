@@ -274,10 +274,8 @@ function(korvo_test name)
   if(KORVO_FUZZ)
     target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
-  # Without Mesa's shader disk cache (see the Makefile's test targets).
-  # LABELS comes last: with no labels it has no value.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT MESA_SHADER_CACHE_DISABLE=true
-                       LABELS "${A_LABELS}" WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}"
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 
 # The precompiled GoogleTest, JSON and standard headers, made once by the

@@ -1,16 +1,8 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <thread>
-#include <vector>
 
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -88,52 +80,14 @@ bool InitializeMonoRuntime(const std::vector<std::string>& assemblyFolders, cons
   return true;
 }
 
-namespace {
-
-// The system thread ids of the runtime's collector workers and finaliser,
-// read from the process's task list by the names the runtime gives them.
-std::vector<std::string> RuntimeServiceThreads() {
-  std::vector<std::string> ids;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return ids;
-  while (const dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name == "SGen worker" || name == "Finalizer") ids.push_back(entry->d_name);
-  }
-  closedir(tasks);
-  return ids;
-}
-
-// The runtime's cleanup tells those threads to stop and goes on once they
-// have said so, not once they have ended. A process that exits straight
-// after (the leak checker stops and scans every thread it lists at exit)
-// must not find one half-way through its own exit, so the cleanup waits,
-// within a bound, until the system has reaped them.
-void WaitForThreadsToEnd(const std::vector<std::string>& ids) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  for (const std::string& id : ids) {
-    const std::string task = "/proc/self/task/" + id;
-    struct stat info;
-    while (stat(task.c_str(), &info) == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
-}  // namespace
-
 void CleanupMonoRuntime() {
   if (!gRootDomain) return;
   SetStackTraceProvider(nullptr);
   UninstallScriptingHost();
   mono_runtime_set_shutting_down();
-  const std::vector<std::string> serviceThreads = RuntimeServiceThreads();
   // The runtime's own cleanup stops its thread pool and threads.
   mono_jit_cleanup(gRootDomain);
   gRootDomain = nullptr;
-  WaitForThreadsToEnd(serviceThreads);
   // Releases the finalisers queued on the way out, then the records whose
   // managed objects were never finalised.
   DrainMainThreadReleases();
