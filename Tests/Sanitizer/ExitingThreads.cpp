@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,7 +46,7 @@ bool AnotherThreadIsExiting() {
   DIR* tasks = opendir("/proc/self/task");
   if (!tasks) return false;
   char self[16];
-  const int written = snprintf(self, sizeof(self), "%d", int(gettid()));
+  const int written = std::snprintf(self, sizeof(self), "%d", int(gettid()));
   bool exiting = false;
   while (const dirent* entry = readdir(tasks)) {
     if (entry->d_name[0] == '.' || (written > 0 && std::strcmp(entry->d_name, self) == 0)) continue;
