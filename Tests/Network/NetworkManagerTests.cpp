@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -1974,6 +1975,55 @@ TEST_F(ServicesTest, ConnectionTesterPeerMessages) {
       EXPECT_EQ(log.Count(c.text), 1);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The doubles on real sockets, as korvo-netservices runs them: a relay
+// registration and both public-address answers of the tester.
+TEST(NetworkServicesRealSockets, RelayRegistrationAndConnectionTests) {
+  RunTestStartUp(&RegisterNetworkTestEngineClasses);
+  TestClock clock;
+  SetTimeManagerClock(&clock);
+  InstallNet(nullptr);
+  NetworkManager* manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
+  SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+  auto listen = [] {
+    std::unique_ptr<net::Peer> peer = GetNet().CreatePeer();
+    EXPECT_TRUE(peer->Startup(8, 0));
+    return peer;
+  };
+  korvo_test::RelayProxyDouble proxy(listen());
+  korvo_test::ConnectionTesterDouble tester(listen());
+  const auto run = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 2500 && !done(); ++i) {
+      proxy.Pump();
+      tester.Pump();
+      manager->NetworkUpdate();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  manager->SetProxyHostName("127.0.0.1");
+  manager->SetProxyAddress(net::SystemAddress(0xFFFFFFFFu, proxy.GetPeer().GetBoundPort()));
+  manager->SetUseProxy(true);
+  proxy.SetRelayPort(10900);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  run([&] { return manager->GetRelayPort() != 0; });
+  EXPECT_EQ(manager->GetRelayPort(), 10900);
+
+  manager->SetConnectionTesterHostName("127.0.0.1");
+  for (const auto reply : {korvo_test::ConnectionTesterDouble::kAnswer, korvo_test::ConnectionTesterDouble::kConnectBack}) {
+    tester.SetReply(reply);
+    manager->SetConnectionTesterAddress(net::SystemAddress(0xFFFFFFFFu, tester.GetPeer().GetBoundPort()));
+    EXPECT_EQ(manager->TestConnection(ConnectionTester::kPublicAddressTest), -1);
+    run([&] { return manager->GetConnectionTesterStatus() != -1; });
+    EXPECT_EQ(manager->GetConnectionTesterStatus(), reply == korvo_test::ConnectionTesterDouble::kAnswer ? 3 : 2);
+  }
+  SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+  DestroySingleObject(manager);
+  SetTimeManagerClock(nullptr);
 }
 
 }  // namespace
