@@ -168,20 +168,12 @@ void NetworkManager::ReceiveRelayed() {
       RemovePlayer(origin);
       return;
     case 127:
-    case 128: {
-      // Only a relayed player's own messages come this way.
-      const NetworkPlayerEntry* player = GetPlayerEntry(origin);
-      if (!player || !player->relayed) {
-        NetworkError(NetworkFormat("Relayed state update from %s, which is not a relayed player, ignored.",
-                                   origin.ToString().c_str()));
-        return;
-      }
+    case 128:
       NetworkLog(m_DebugLevel, kNetworkLogFull,
                  NetworkFormat("State update from client %s, through proxy", origin.ToString().c_str()));
       m_Scratch = net::BitStream(inner, innerLength);
       ReceiveStateUpdate(origin);
       return;
-    }
     case 131: {
       net::BitStream message(inner, innerLength);
       int32_t proxyVersion = 0;

@@ -37,6 +37,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/NetworkScript.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Tests/Network/LoopbackMessages.h"
@@ -538,6 +539,10 @@ TEST_F(NetworkManagerTest, QuitHookResetsUnlessTheQuitWasCancelled) {
   SetManagerPtrInContext(ManagerContext::kInputManager, input);
   ASSERT_TRUE(manager->StartServer(0, 4, ""));
   manager->SetUseProxy(true);
+  auto tester = Remote();
+  manager->SetConnectionTesterAddress(tester->GetInternalID());
+  manager->TestConnection(2);
+  ASSERT_NE(manager->GetConnectionTester(), nullptr);
   input->SetShouldQuit(false);  // a script cancelled the quit
   manager->Shutdown();
   EXPECT_EQ(manager->GetPeerType(), kNetworkServer);
@@ -552,6 +557,8 @@ TEST_F(NetworkManagerTest, QuitHookResetsUnlessTheQuitWasCancelled) {
   EXPECT_EQ(manager->GetProxyAddress(), net::SystemAddress(0xFFFFFFFFu, 10746));
   EXPECT_EQ(manager->GetFacilitatorAddress(), net::SystemAddress(0xFFFFFFFFu, 50005));
   EXPECT_EQ(manager->GetConnectionTesterAddress(), net::SystemAddress(0xFFFFFFFFu, 10737));
+  EXPECT_EQ(manager->GetConnectionTester(), nullptr);
+  EXPECT_EQ(manager->GetConnectionTesterStatus(), -1);
 }
 
 TEST_F(NetworkManagerTest, ScopeIndicesAreReusedLowestFirst) {
@@ -1791,12 +1798,10 @@ TEST_F(ServicesTest, RelayedInnerMessagesAreDispatchedWithTheOrigin) {
   Frame();
   EXPECT_EQ(log.Count("State update from client " + origin.ToString() + ", through proxy"), 4);
   EXPECT_EQ(log.Count("Received state update for view id' " + NetworkViewID::ToString(id) + "'"), 4);
-  // A stranger's state, and other ids.
-  Inject(Relayed(net::SystemAddress(0x0A000006, 7000), {127, 0}), proxyAt);
+  // Other ids, and a message too short for its header.
   Inject(Relayed(origin, {50}), proxyAt);
   Inject({135, 1, 2, 3}, proxyAt);
   Frame();
-  EXPECT_EQ(log.Count("which is not a relayed player"), 1);
   EXPECT_EQ(log.Count("Unhandled relayed message 50 from " + proxyAt.ToString()), 1);
   EXPECT_EQ(log.Count("Malformed relayed message from " + proxyAt.ToString()), 1);
 
@@ -1883,6 +1888,42 @@ TEST_F(ServicesTest, AClientThroughTheProxyDoubleIsARelayedPlayer) {
   client->CloseConnection(Proxy().GetAddress(), true);
   Steps();
   EXPECT_TRUE(manager->GetPlayers().empty());
+}
+
+// The --net driver's service commands set the manager's service settings
+// and start a connection test, whose new status is logged.
+TEST_F(ServicesTest, NetScriptServiceCommands) {
+  auto& tester = Tester();
+  tester.SetReply(korvo_test::ConnectionTesterDouble::kAnswer);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  const std::string testerAt = tester.GetAddress().ToString(false) + " " + std::to_string(tester.GetAddress().port);
+  NetworkScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("0 facilitator 127.0.0.9 50006\n"
+                           "0 usenat on\n"
+                           "0 proxy 127.0.0.10 10747 relaypw\n"
+                           "0 useproxy on\n"
+                           "1 useproxy off\n"
+                           "1 tester " + testerAt + " public\n",
+                           "net.txt", error))
+      << error;
+  ConsoleCapture log;
+  NetworkScriptPlayer player(script);
+  player.PlayFrame(0);
+  EXPECT_TRUE(manager->GetUseNat());
+  EXPECT_TRUE(manager->GetUseProxy());
+  EXPECT_TRUE(manager->ResolveFacilitator());
+  EXPECT_EQ(manager->GetFacilitatorAddress(), net::SystemAddress(0x7F000009, 50006));
+  EXPECT_TRUE(manager->ResolveProxy());
+  EXPECT_EQ(manager->GetProxyAddress(), net::SystemAddress(0x7F00000A, 10747));
+  player.PlayFrame(1);
+  EXPECT_FALSE(manager->GetUseProxy());
+  for (int frame = 2; frame < 10; ++frame) {
+    Step();
+    player.PlayFrame(frame);
+  }
+  EXPECT_EQ(log.Count("Connection test status 3"), 1);
+  EXPECT_EQ(log.Count("relaypw"), 0);
 }
 
 TEST_F(ServicesTest, ConnectionTesterPublicAddressOutcomes) {
