@@ -3,9 +3,9 @@
 // the manager as server (a player and a view registered) or as client
 // (connected to a wire-level server), from the other side's address or a
 // stranger's (one of them the master server, whose messages go to the
-// master server interface). The server uses the relay proxy, whose address
-// is the first stranger's, so relayed messages reach their inner dispatch;
-// the client has NAT on. With bit 3 of the first byte the message goes to
+// master server interface). The server uses the relay proxy, whose
+// address is the second stranger's (the first is the master server), so
+// relayed messages reach their inner dispatch; the client has NAT on. With bit 3 of the first byte the message goes to
 // the server's connection tester peer instead (a test is started whenever
 // none runs), from the tester's address or a stranger's. Any crash, hang,
 // sanitizer report or leak fails.
@@ -95,7 +95,7 @@ struct Rig {
     server.other->Send(hello, sizeof hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
                        server.other->GetConnectionList().at(0), false);
     Settle(*server.manager);
-    server.manager->SetProxyAddress(net::SystemAddress(0x7F000060u, 4000));
+    server.manager->SetProxyAddress(net::SystemAddress(0x7F000062u, 4000));
     server.manager->SetUseProxy(true);
     server.manager->SetConnectionTesterAddress(kTesterAddress);
     Korvo::GameObject* cube = CreateGameObjectWithComponents("Cube", "Transform", "NetworkView", nullptr);
