@@ -11,7 +11,8 @@
 // A port of 0 (the default) lets the system choose. Once every double is
 // listening, one line per service is printed and flushed:
 //   master 127.0.0.1:PORT
-// and so on for "facilitator", "proxy" and "tester", then "ready". The run
+// and so on for "facilitator", "proxy" and "tester", then "ready". Each
+// change of the master server's host table prints its rows. The run
 // ends after --seconds (default 60, at most 3600) or on SIGINT/SIGTERM.
 #include <signal.h>
 
@@ -127,8 +128,15 @@ int main(int argc, char** argv) {
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int updates = 0;
   while (!gStop && std::chrono::steady_clock::now() < end) {
     master.Pump();
+    // Each change of the host table prints the rows as they now stand.
+    if (master.GetUpdateCount() != updates) {
+      updates = master.GetUpdateCount();
+      for (const std::string& line : master.DescribeRows()) std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
     facilitator.Pump();
     proxy.Pump();
     tester.Pump();
