@@ -11,8 +11,8 @@ namespace net {
 
 class LoopbackPeer : public Peer {
  public:
-  LoopbackPeer(LoopbackNetwork& network, uint32_t host) : m_Network(network) {
-    m_Address.binaryAddress = 0x7F000000u | host;
+  LoopbackPeer(LoopbackNetwork& network, uint32_t host, uint32_t ip) : m_Network(network), m_Host(host) {
+    m_Address.binaryAddress = ip;
     m_Address.port = 0;
     m_Guid = PeerGUID(0x4B56000000000000ull | host);
   }
@@ -23,7 +23,7 @@ class LoopbackPeer : public Peer {
 
   bool Startup(uint16_t maxConnections, uint16_t port) override {
     if (m_Started) return false;
-    const uint16_t chosen = port ? port : static_cast<uint16_t>(50000 + (m_Address.binaryAddress & 0xFF));
+    const uint16_t chosen = port ? port : static_cast<uint16_t>(50000 + m_Host);
     SystemAddress wanted(m_Address.binaryAddress, chosen);
     if (m_Network.Find(wanted)) return false;
     m_Address = wanted;
@@ -333,6 +333,7 @@ class LoopbackPeer : public Peer {
   }
 
   LoopbackNetwork& m_Network;
+  uint32_t m_Host;
   SystemAddress m_Address;
   PeerGUID m_Guid;
   bool m_Started = false;
@@ -349,7 +350,10 @@ LoopbackNetwork::LoopbackNetwork() = default;
 LoopbackNetwork::~LoopbackNetwork() = default;
 
 std::unique_ptr<Peer> LoopbackNetwork::CreatePeer() {
-  auto peer = std::make_unique<LoopbackPeer>(*this, m_NextHost++);
+  const uint32_t host = m_NextHost++;
+  const uint32_t ip = m_NextPeerIP ? m_NextPeerIP : 0x7F000000u | host;
+  m_NextPeerIP = 0;
+  auto peer = std::make_unique<LoopbackPeer>(*this, host, ip);
   m_Peers.push_back(peer.get());
   return peer;
 }

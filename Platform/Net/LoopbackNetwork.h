@@ -35,6 +35,9 @@ class LoopbackNetwork {
   // A new peer on the next address (127.0.0.1, 127.0.0.2, ...). The peer
   // must not outlive the network.
   std::unique_ptr<Peer> CreatePeer();
+  // The next peer created shares the IPv4 address of `address` (two
+  // programs on one host), on a port of its own.
+  void PlaceNextPeerOnHostOf(const SystemAddress& address) { m_NextPeerIP = address.binaryAddress; }
 
   uint64_t Now() const { return m_Now; }
   // Delivers everything due at the current time.
@@ -89,6 +92,7 @@ class LoopbackNetwork {
   std::mt19937 m_LossRandom{1};
   std::mt19937 m_ReorderRandom{1};
   uint32_t m_NextHost = 1;
+  uint32_t m_NextPeerIP = 0;
   std::vector<LoopbackPeer*> m_Peers;
   std::multimap<uint64_t, Event> m_Events;
   std::vector<Datagram> m_Captured;

@@ -62,6 +62,9 @@ bool NatPunchthroughClient::OpenNAT(const PeerGUID& target, const SystemAddress&
 PluginReceiveResult NatPunchthroughClient::OnReceive(Packet& packet) {
   if (packet.length == 0) return RR_CONTINUE_PROCESSING;
   const uint8_t id = packet.data[0];
+  // 73 and 74 are made here from a facilitator's route: the same ids from
+  // the wire are somebody else's and would point a connect anywhere.
+  if (id == ID_NAT_PUNCHTHROUGH_FAILED || id == ID_NAT_PUNCHTHROUGH_SUCCEEDED) return RR_STOP_PROCESSING_AND_DEALLOCATE;
   if (id != ID_NAT_ROUTE && id != ID_NAT_TARGET_NOT_CONNECTED && id != ID_NAT_CONNECTION_TO_TARGET_LOST)
     return RR_CONTINUE_PROCESSING;
   if (!Knows(packet.systemAddress)) return RR_STOP_PROCESSING_AND_DEALLOCATE;

@@ -8,6 +8,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Input/TimeManagerClock.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkLogging.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -52,6 +53,8 @@ NetworkManager::NetworkManager(BaseAllocator* allocator, ObjectCreationMode mode
 
 NetworkManager::~NetworkManager() {
   WaitForPingThread();
+  DestroyConnectionTester();
+  m_Peer->DetachPlugin(&m_NATClient);
   for (PingTime* record : m_PingQueue) record->Release();
   m_PingQueue.clear();
   for (std::list<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews, &m_AllViews}) {
@@ -115,6 +118,7 @@ void NetworkManager::Shutdown() {
   m_MinimumViewIDs = kDefaultMinimumViewIDs;
   SetUseNat(false);
   m_FacilitatorAddress = net::SystemAddress(0xFFFFFFFFu, kFacilitatorPort);
+  DestroyConnectionTester();
   m_ConnectionTesterStatus = -1;
   m_ConnectionTesterAddress = net::SystemAddress(0xFFFFFFFFu, kConnectionTesterPort);
   m_MaxConnections = 0;
@@ -142,6 +146,16 @@ bool NetworkManager::StartServer(uint16_t port, int connections, const std::stri
   m_SendGroupMask = 0xFFFFFFFFu;
   m_MaxConnections = connections;
   BroadcastInt(kServerInitialized, m_PlayerID);
+  // A server behind NAT stays connected to the facilitator; one that uses
+  // the proxy registers with it for a relay port once connected.
+  if (m_UseNAT && ResolveFacilitator() &&
+      !m_Peer->Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, "", kConnectAttempts,
+                       kConnectIntervalMs))
+    NetworkError(NetworkFormat("Failed to connect to NAT facilitator at %s", m_FacilitatorAddress.ToString().c_str()));
+  if (m_UseProxy && ResolveProxy() &&
+      !m_Peer->Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword, kConnectAttempts,
+                       kConnectIntervalMs))
+    NetworkError(NetworkFormat("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
   return true;
 }
 
@@ -154,6 +168,8 @@ bool NetworkManager::Connect(const std::string& host, uint16_t port, const std::
     NetworkError("Failed to start the network peer.");
     return false;
   }
+  // Through the proxy, the proxy is connected and told the server later.
+  if (m_UseProxy) return ConnectToAddress(host, port, password) == 0;
   m_ConnectPassword = password;
   if (!m_Peer->Connect(host, port, password, kConnectAttempts, kConnectIntervalMs)) {
     NetworkError(NetworkFormat("Failed to connect to %s:%u.", host.c_str(), port));
@@ -210,6 +226,9 @@ void NetworkManager::NetworkUpdate() {
     if (m_ReceivingEnabled) m_Packet = m_Peer->ReceiveIgnoreRPC();
   }
 
+  if (m_ConnectionTester)
+    m_ConnectionTesterStatus =
+        m_ConnectionTester->ProcessPacket(GetRealtime(), m_FacilitatorAddress, GetBoundPort(), m_DebugLevel);
   ServicePingQueue();
   if (!m_Peer->IsActive()) return;
   const double now = GetRealtime();
@@ -236,10 +255,7 @@ void NetworkManager::ProcessPacket(int id) {
       if (const char* error = m_Peer->HandleRPCPacket(packet.data, packet.length, sender)) NetworkError(error);
       return;
     case net::ID_CONNECTION_REQUEST_ACCEPTED:
-      // The facilitator's and (on a server) the proxy's acceptances belong to
-      // NAT punch-through and the relay, which handle them themselves.
-      if (sender == m_FacilitatorAddress) return;
-      if (m_PeerType == kNetworkServer && sender == m_ProxyAddress) return;
+      if (ServiceConnectionAccepted()) return;
       ConnectionAccepted();
       return;
     case net::ID_CONNECTION_ATTEMPT_FAILED:
@@ -258,7 +274,7 @@ void NetworkManager::ProcessPacket(int id) {
           16);
       return;
     case net::ID_NEW_INCOMING_CONNECTION:
-      if (m_ConnectionTesterAddress.binaryAddress != 0xFFFFFFFFu && sender == m_ConnectionTesterAddress) return;
+      if (ServiceIncomingConnection()) return;
       if (m_PeerType == kNetworkServer) {
         NetworkLog(m_DebugLevel, kNetworkLogInfo,
                    NetworkFormat("New connection established (%s)", sender.ToString().c_str()));
@@ -291,14 +307,20 @@ void NetworkManager::ProcessPacket(int id) {
     case net::ID_MODIFIED_PACKET:
       NetworkError("A packet has been tampered with in transit.");
       return;
-    // Handled by the services, the calls buffer and the relay as they land.
     case net::ID_PONG:
-    case 69:
-    case 71:
-    case 73:
-    case 74:
+      Pong();
+      return;
+    case net::ID_NAT_TARGET_NOT_CONNECTED:
+    case net::ID_NAT_CONNECTION_TO_TARGET_LOST:
+    case net::ID_NAT_PUNCHTHROUGH_FAILED:
+    case net::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
+      NATResult(id);
+      return;
     case 135:
+      ReceiveRelayed();
+      return;
     case 136:
+      ProxyRegistrationReply();
       return;
     case 127:
     case 128:

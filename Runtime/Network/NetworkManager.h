@@ -47,6 +47,7 @@ void PrefabGUID::Transfer(TransferFunction& transfer) {
 
 class MessageIdentifier;
 
+class ConnectionTester;
 class NetworkView;
 class PingTime;
 struct RegisteredViewID;
@@ -219,7 +220,39 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   int GetMaxConnections() const { return m_MaxConnections; }
   const std::string& GetConnectPassword() const { return m_ConnectPassword; }
 
-  // Outside services (their protocols arrive with the services).
+  // Outside services: the NAT facilitator, the relay proxy and the
+  // connection tester. Their host names are settings with no default: an
+  // address still unassigned is read from its name (a dotted address or
+  // "localhost"; nothing is looked up beyond the machine), and an unset
+  // name is an error.
+  void SetFacilitatorHostName(const std::string& name) { m_FacilitatorHostName = name; }
+  void SetProxyHostName(const std::string& name) { m_ProxyHostName = name; }
+  void SetConnectionTesterHostName(const std::string& name) { m_ConnectionTesterHostName = name; }
+  bool ResolveFacilitator();
+  bool ResolveProxy();
+  bool ResolveConnectionTester();
+  void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+  uint16_t GetRelayPort() const { return m_RelayPort; }
+  const net::PeerGUID& GetNATTarget() const { return m_NATTarget; }
+
+  // The client connect after a successful internal ping (and the one a
+  // client with use proxy makes): use NAT off, then through the proxy when
+  // use proxy is set, else straight to host and port. 0, or -2 when the
+  // proxy connect fails, -3 when the direct one does.
+  int ConnectToAddress(const std::string& host, uint16_t port, const std::string& password);
+  // A client connect to the server of a GUID through NAT punch-through: use
+  // NAT on and a connection to the facilitator, whose acceptance asks it to
+  // open the route. False, logged, when the facilitator cannot be reached.
+  bool ConnectThroughFacilitator(const net::PeerGUID& target, const std::string& password);
+  // Pings the server's internal addresses; the first pong from one of them
+  // is connected to, and none within 5 s fails with -5.
+  bool ConnectInternally(const std::vector<net::SystemAddress>& addresses, const std::string& password);
+  // Starts a connection test (kind 1: the NAT type, any other: whether the
+  // public address is reachable) unless one is running, and returns the
+  // current status.
+  int TestConnection(int kind);
+  ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+
   const net::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
   void SetFacilitatorAddress(const net::SystemAddress& address) { m_FacilitatorAddress = address; }
   const net::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
@@ -227,6 +260,7 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   bool GetUseProxy() const { return m_UseProxy; }
   void SetUseProxy(bool use) { m_UseProxy = use; }
   const net::SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+  void SetConnectionTesterAddress(const net::SystemAddress& address) { m_ConnectionTesterAddress = address; }
   void SetPreviousMasterServerAddress(const net::SystemAddress& address) { m_OldMasterServerAddress = address; }
   bool GetUseNat() const { return m_UseNAT; }
   // Attaches the punch-through client to the peer when set, detaches it when cleared.
@@ -239,7 +273,7 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
     m_OldFacilitatorAddress = facilitator;
   }
   bool IsNATConnectPending() const { return m_NATConnectPending; }
-  // Marks a connect through NAT punch-through as started now.
+  // Marks a connect through the internal ping as started now.
   void BeginNATConnect();
   int GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
 
@@ -252,6 +286,15 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   void ResetConnectionState();
   void SendStatePass();
   void ConnectionAccepted();
+  // The services' cases (NetworkServices.cpp). Each returns true when the
+  // message was the service's.
+  bool ServiceConnectionAccepted();
+  bool ServiceIncomingConnection();
+  void ProxyRegistrationReply();
+  void ReceiveRelayed();
+  void NATResult(int id);
+  void Pong();
+  void DestroyConnectionTester();
   void HandleDisconnection(int id);
   void FailedToConnect(const char* text, int code);
   bool SendToOne(const net::BitStream& stream, const net::SystemAddress& address);
@@ -302,7 +345,10 @@ class NetworkManager : public GlobalGameManager, public NetworkViewIDBatchHost {
   double m_NATConnectStart = 0.0;
   net::SystemAddress m_OldMasterServerAddress;
   net::SystemAddress m_OldFacilitatorAddress;
+  std::vector<net::SystemAddress> m_NATPingTargets;
   std::vector<bool> m_UsedScopeIndices;
+  std::unique_ptr<ConnectionTester> m_ConnectionTester;
+  std::string m_FacilitatorHostName, m_ProxyHostName, m_ConnectionTesterHostName;
   int m_ConnectionTesterStatus = -1;
   net::SystemAddress m_ConnectionTesterAddress{0xFFFFFFFFu, kConnectionTesterPort};
   int m_MaxConnections = 0;

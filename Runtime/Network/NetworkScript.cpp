@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "Platform/Net/StringCompressor.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkLogging.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRPC.h"
@@ -202,6 +204,46 @@ std::string ParseCommand(const std::vector<std::string>& words, NetworkScriptCom
     if (args != 1) return "ping takes ADDRESS";
     command.kind = NetworkScriptCommand::kPing;
     command.name = words[2];
+  } else if (name == "master" || name == "facilitator" || name == "proxy" || name == "tester") {
+    const bool proxy = name == "proxy", tester = name == "tester";
+    if (tester ? args != 3 : proxy ? (args < 2 || args > 3) : args != 2)
+      return name + (tester ? " takes HOST PORT nat|public" : proxy ? " takes HOST PORT [PASSWORD]" : " takes HOST PORT");
+    command.kind = name == "master"        ? NetworkScriptCommand::kMaster
+                   : name == "facilitator" ? NetworkScriptCommand::kFacilitator
+                   : proxy                 ? NetworkScriptCommand::kProxy
+                                           : NetworkScriptCommand::kTester;
+    command.host = words[2];
+    if (!ParseNumber(words[3], 1, 65535, number)) return "the port must be a number from 1 to 65535";
+    command.port = static_cast<uint16_t>(number);
+    if (proxy && args == 3) command.password = words[4];
+    if (tester) {
+      if (words[4] != "nat" && words[4] != "public") return "the test is nat or public";
+      command.on = words[4] == "nat";
+    }
+  } else if (name == "register") {
+    if (args != 3) return "register takes TYPE NAME COMMENT";
+    command.kind = NetworkScriptCommand::kRegister;
+    command.name = words[2];
+    command.gameName = words[3];
+    command.comment = words[4];
+  } else if (name == "unregister") {
+    if (args != 0) return "unregister takes no arguments";
+    command.kind = NetworkScriptCommand::kUnregister;
+  } else if (name == "query") {
+    if (args != 1) return "query takes TYPE";
+    command.kind = NetworkScriptCommand::kQuery;
+    command.name = words[2];
+  } else if (name == "usenat" || name == "useproxy") {
+    if (args != 1 || (words[2] != "on" && words[2] != "off")) return name + " takes on or off";
+    command.kind = name == "usenat" ? NetworkScriptCommand::kUseNat : NetworkScriptCommand::kUseProxy;
+    command.on = words[2] == "on";
+  } else if (name == "natconnect") {
+    if (args < 1 || args > 2) return "natconnect takes GUID [PASSWORD]";
+    command.kind = NetworkScriptCommand::kNatConnect;
+    net::PeerGUID guid;
+    if (!guid.FromString(words[2])) return "the GUID must be a decimal number";
+    command.name = words[2];
+    if (args == 2) command.password = words[3];
   } else {
     // Only the command's own name is quoted: the rest may be a password.
     return "unknown command '" + name + "'";
@@ -261,6 +303,13 @@ void NetworkScriptPlayer::PlayFrame(int frame) {
     if (PingTime* record = RunNetworkScriptCommand(command, GetNetworkManager()))
       m_Pings.emplace_back(command.name, record);
   }
+  if (const NetworkManager* manager = GetNetworkManager()) {
+    const int status = manager->GetConnectionTesterStatus();
+    if (status != m_TesterStatus) {
+      m_TesterStatus = status;
+      NetworkPlainLog(NetworkFormat("Connection test status %d", status));
+    }
+  }
   for (auto it = m_Pings.begin(); it != m_Pings.end();) {
     if (!it->second->IsDone()) {
       ++it;
@@ -318,6 +367,67 @@ PingTime* RunNetworkScriptCommand(const NetworkScriptCommand& command, NetworkMa
       break;
     case NetworkScriptCommand::kPing:
       return manager->QueuePing(command.name);
+    case NetworkScriptCommand::kMaster:
+    case NetworkScriptCommand::kRegister:
+    case NetworkScriptCommand::kUnregister:
+    case NetworkScriptCommand::kQuery: {
+      MasterServerInterface* master = GetMasterServerInterface();
+      if (!master) {
+        NetworkError(NetworkFormat("Network script line %d: the player has no master server interface.", command.line));
+        break;
+      }
+      if (command.kind == NetworkScriptCommand::kMaster) {
+        master->SetMasterServerHostName(command.host);
+        master->SetMasterServerAddress(net::SystemAddress(0xFFFFFFFFu, command.port));
+      } else if (command.kind == NetworkScriptCommand::kRegister) {
+        master->RegisterHost(command.name, command.gameName, command.comment);
+      } else if (command.kind == NetworkScriptCommand::kUnregister) {
+        master->UnregisterHost();
+      } else {
+        master->QueryHostList(command.name);
+      }
+      break;
+    }
+    case NetworkScriptCommand::kFacilitator:
+      manager->SetFacilitatorHostName(command.host);
+      manager->SetFacilitatorAddress(net::SystemAddress(0xFFFFFFFFu, command.port));
+      break;
+    case NetworkScriptCommand::kUseNat:
+      manager->SetUseNat(command.on);
+      break;
+    case NetworkScriptCommand::kNatConnect: {
+      // The host list's entry of the GUID gives the internal addresses.
+      std::vector<net::SystemAddress> internal;
+      if (const MasterServerInterface* master = GetMasterServerInterface()) {
+        for (const HostData& host : master->GetHostList()) {
+          if (host.guid != command.name || host.port <= 0 || host.port > 0xFFFF) continue;
+          for (const std::string& ip : host.IP) {
+            net::SystemAddress address;
+            if (address.FromString(ip, static_cast<uint16_t>(host.port))) internal.push_back(address);
+          }
+        }
+      }
+      net::PeerGUID guid;
+      guid.FromString(command.name);
+      if (!internal.empty())
+        manager->ConnectInternally(internal, command.password);
+      else
+        manager->ConnectThroughFacilitator(guid, command.password);
+      break;
+    }
+    case NetworkScriptCommand::kProxy:
+      manager->SetProxyHostName(command.host);
+      manager->SetProxyAddress(net::SystemAddress(0xFFFFFFFFu, command.port));
+      manager->SetProxyPassword(command.password);
+      break;
+    case NetworkScriptCommand::kUseProxy:
+      manager->SetUseProxy(command.on);
+      break;
+    case NetworkScriptCommand::kTester:
+      manager->SetConnectionTesterHostName(command.host);
+      manager->SetConnectionTesterAddress(net::SystemAddress(0xFFFFFFFFu, command.port));
+      manager->TestConnection(command.on ? ConnectionTester::kNATTypeTest : ConnectionTester::kPublicAddressTest);
+      break;
   }
   return nullptr;
 }
@@ -332,6 +442,15 @@ void DumpNetworkState(const NetworkManager& manager) {
     NetworkPlainLog(NetworkFormat("Player %d: %s, scope index %d%s", player.playerID,
                                   player.address.ToString().c_str(), player.scopeIndex,
                                   player.relayed ? ", relayed" : ""));
+  if (const MasterServerInterface* master = GetMasterServerInterface()) {
+    for (const HostData& host : master->GetHostList()) {
+      std::string addresses;
+      for (const std::string& ip : host.IP) addresses += (addresses.empty() ? "" : " ") + ip;
+      NetworkPlainLog(NetworkFormat("Host %s: %s, port %d, addresses %s, players %d/%d, GUID %s",
+                                    host.gameType.c_str(), host.gameName.c_str(), host.port, addresses.c_str(),
+                                    host.connectedPlayers, host.playerLimit, host.guid.c_str()));
+    }
+  }
   for (const NetworkView* view : manager.GetAllViews())
     NetworkPlainLog(NetworkFormat("View %s: owner %s, group %d, synchronisation %d",
                                   NetworkViewID::ToString(view->GetViewID()).c_str(),

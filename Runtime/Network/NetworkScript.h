@@ -13,6 +13,21 @@
 //   FRAME removerpcs PLAYER VIEWID MASK    buffered calls (PLAYER -1: any;
 //                                          VIEWID a0: any view)
 //   FRAME ping ADDRESS                     an ICMP echo; the time is logged
+// The outside services (host names are dotted addresses or "localhost";
+// nothing is looked up):
+//   FRAME master HOST PORT                 the master server
+//   FRAME register TYPE NAME COMMENT       register this server (one word each)
+//   FRAME unregister
+//   FRAME query TYPE                       ask for the host list (dump shows it)
+//   FRAME facilitator HOST PORT            the NAT facilitator
+//   FRAME usenat on|off
+//   FRAME natconnect GUID [PASSWORD]       connect to the host of GUID: by an
+//                                          internal ping when the host list
+//                                          has it, else by punch-through
+//   FRAME proxy HOST PORT [PASSWORD]       the relay proxy and its password
+//   FRAME useproxy on|off
+//   FRAME tester HOST PORT nat|public      start a connection test; each new
+//                                          status is logged
 // VIEWID is sN (scene id N) or aN (allocated id N). An ARG is typed:
 // b:0|1, i:INT, f:FLOAT, s:TEXT (one word), v:X,Y,Z, q:X,Y,Z,W, id:VIEWID,
 // p:PLAYER or y:HEX (a byte array, "-" for none).
@@ -32,7 +47,9 @@ class NetworkManager;
 class PingTime;
 
 struct NetworkScriptCommand {
-  enum Kind { kServer, kConnect, kDisconnect, kDump, kRPC, kInstantiate, kDestroy, kRemoveRPCs, kPing };
+  enum Kind { kServer, kConnect, kDisconnect, kDump, kRPC, kInstantiate, kDestroy, kRemoveRPCs, kPing,
+              kMaster, kRegister, kUnregister, kQuery, kFacilitator, kUseNat, kNatConnect, kProxy, kUseProxy,
+              kTester };
   int frame = 0;
   int line = 0;
   Kind kind = kDump;
@@ -42,7 +59,9 @@ struct NetworkScriptCommand {
   std::string password;
   // The remote-call commands.
   NetworkViewID viewID;
-  std::string name;         // the method, or the ping's address
+  std::string name;         // the method, the ping's address, the game type or the GUID text
+  std::string gameName, comment;
+  bool on = false;          // usenat, useproxy; tester: the NAT-type test
   int mode = 0;
   int target = -1;          // mode 3's player; removerpcs' player
   net::BitStream arguments;  // packed as the call carries them
@@ -79,6 +98,7 @@ class NetworkScriptPlayer {
   const NetworkScript& m_Script;
   size_t m_Next = 0;
   std::vector<std::pair<std::string, PingTime*>> m_Pings;
+  int m_TesterStatus = -1;
 };
 
 // One command on `manager` (null: logged, nothing done). A ping's record is

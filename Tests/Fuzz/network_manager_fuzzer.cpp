@@ -3,7 +3,12 @@
 // the manager as server (a player and a view registered) or as client
 // (connected to a wire-level server), from the other side's address or a
 // stranger's (one of them the master server, whose messages go to the
-// master server interface). Any crash, hang, sanitizer report or leak fails.
+// master server interface). The server uses the relay proxy, whose
+// address is the second stranger's (the first is the master server), so
+// relayed messages reach their inner dispatch; the client has NAT on. With bit 3 of the first byte the message goes to
+// the server's connection tester peer instead (a test is started whenever
+// none runs), from the tester's address or a stranger's. Any crash, hang,
+// sanitizer report or leak fails.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +22,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputClassRegistration.h"
 #include "Runtime/Input/TimeManagerClock.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkClassRegistration.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -46,6 +52,8 @@ struct Side {
   std::unique_ptr<net::Peer> other;
   net::SystemAddress otherAddress;
 };
+
+const net::SystemAddress kTesterAddress(0x7F000064u, 4000);
 
 struct Rig {
   net::LoopbackNetwork network;
@@ -87,6 +95,9 @@ struct Rig {
     server.other->Send(hello, sizeof hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0,
                        server.other->GetConnectionList().at(0), false);
     Settle(*server.manager);
+    server.manager->SetProxyAddress(net::SystemAddress(0x7F000062u, 4000));
+    server.manager->SetUseProxy(true);
+    server.manager->SetConnectionTesterAddress(kTesterAddress);
     Korvo::GameObject* cube = CreateGameObjectWithComponents("Cube", "Transform", "NetworkView", nullptr);
     cube->QueryComponent<NetworkView>()->SetViewID(NetworkViewID::SceneID(1));
 
@@ -96,6 +107,7 @@ struct Rig {
     client.otherAddress = client.other->GetInternalID();
     SetManagerPtrInContext(ManagerContext::kNetworkManager, client.manager);
     client.manager->Connect(client.otherAddress.ToString(false), client.otherAddress.port, "");
+    client.manager->SetUseNat(true);
     Settle(*client.manager);
     Drain(*client.other);
     const uint8_t init[] = {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 2};
@@ -112,6 +124,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)quiet;
   static Rig rig;
   if (size < 1) return 0;
+  if (data[0] & 8) {
+    NetworkManager& manager = *rig.server.manager;
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, &manager);
+    ConnectionTester* tester = manager.GetConnectionTester();
+    if (!tester || tester->GetTestKind() == ConnectionTester::kNoTest) {
+      manager.TestConnection((data[0] & 16) ? ConnectionTester::kNATTypeTest : ConnectionTester::kPublicAddressTest);
+      tester = manager.GetConnectionTester();
+    }
+    if (tester && tester->GetPeer() && tester->GetPeer()->IsActive()) {
+      const net::SystemAddress from =
+          (data[0] & 6) == 0 ? kTesterAddress : net::SystemAddress(0x7F000060u + ((data[0] >> 1) & 3), 4000);
+      rig.network.Inject(tester->GetPeer()->GetInternalID(), from, std::vector<uint8_t>(data + 1, data + size));
+    }
+    rig.clock.now += 0.05;
+    manager.NetworkUpdate();
+    rig.network.Advance(10);
+    return 0;
+  }
   Side& side = (data[0] & 1) ? rig.client : rig.server;
   // From the opposite peer, or one of three strangers.
   const net::SystemAddress from =

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -36,11 +37,15 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/NetworkScript.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/ObjectSerialize.h"
 #include "Tests/Network/LoopbackMessages.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/MasterServerDouble.h"
+#include "Tests/Support/NetServiceDoubles.h"
+#include "Platform/Net/RPCMessage.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Tests/Support/TestStartUp.h"
 
 enum NetworkTestClassID : int { CLASS_NetworkMessageRecorder = 191 };
@@ -534,6 +539,10 @@ TEST_F(NetworkManagerTest, QuitHookResetsUnlessTheQuitWasCancelled) {
   SetManagerPtrInContext(ManagerContext::kInputManager, input);
   ASSERT_TRUE(manager->StartServer(0, 4, ""));
   manager->SetUseProxy(true);
+  auto tester = Remote();
+  manager->SetConnectionTesterAddress(tester->GetInternalID());
+  manager->TestConnection(2);
+  ASSERT_NE(manager->GetConnectionTester(), nullptr);
   input->SetShouldQuit(false);  // a script cancelled the quit
   manager->Shutdown();
   EXPECT_EQ(manager->GetPeerType(), kNetworkServer);
@@ -548,6 +557,8 @@ TEST_F(NetworkManagerTest, QuitHookResetsUnlessTheQuitWasCancelled) {
   EXPECT_EQ(manager->GetProxyAddress(), net::SystemAddress(0xFFFFFFFFu, 10746));
   EXPECT_EQ(manager->GetFacilitatorAddress(), net::SystemAddress(0xFFFFFFFFu, 50005));
   EXPECT_EQ(manager->GetConnectionTesterAddress(), net::SystemAddress(0xFFFFFFFFu, 10737));
+  EXPECT_EQ(manager->GetConnectionTester(), nullptr);
+  EXPECT_EQ(manager->GetConnectionTesterStatus(), -1);
 }
 
 TEST_F(NetworkManagerTest, ScopeIndicesAreReusedLowestFirst) {
@@ -1390,6 +1401,670 @@ TEST_F(MasterServerTest, AServerReRegistersOnLossAndFollowsARedirection) {
   Frame();
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(manager->GetPeerType(), kNetworkServer);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> Bytes(const net::BitStream& stream) {
+  return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+std::vector<uint8_t> Addr(const net::SystemAddress& address) {
+  net::BitStream s;
+  s.Write(address);
+  return Bytes(s);
+}
+
+// The manager with the facilitator, relay proxy and connection tester
+// doubles on their own loopback addresses.
+class ServicesTest : public NetworkViewTest {
+ protected:
+  void SetUp() override {
+    NetworkViewTest::SetUp();
+    manager->SetDebugLevel(2);
+  }
+  void TearDown() override {
+    facilitator.reset();
+    proxy.reset();
+    tester.reset();
+    NetworkViewTest::TearDown();
+  }
+  korvo_test::FacilitatorDouble& Facilitator() {
+    if (!facilitator) {
+      facilitator = std::make_unique<korvo_test::FacilitatorDouble>(Remote(8));
+      manager->SetFacilitatorAddress(facilitator->GetAddress());
+    }
+    return *facilitator;
+  }
+  korvo_test::RelayProxyDouble& Proxy() {
+    if (!proxy) {
+      proxy = std::make_unique<korvo_test::RelayProxyDouble>(Remote(8));
+      manager->SetProxyAddress(proxy->GetAddress());
+    }
+    return *proxy;
+  }
+  korvo_test::ConnectionTesterDouble& Tester() {
+    if (!tester) {
+      tester = std::make_unique<korvo_test::ConnectionTesterDouble>(Remote(8));
+      manager->SetConnectionTesterAddress(tester->GetAddress());
+    }
+    return *tester;
+  }
+  void PumpDoubles() {
+    if (facilitator) facilitator->Pump();
+    if (proxy) proxy->Pump();
+    if (tester) tester->Pump();
+  }
+  void Step() {
+    network.Advance(10);
+    PumpDoubles();
+    network.Advance(10);
+    manager->NetworkUpdate();
+    network.Advance(10);
+    PumpDoubles();
+  }
+  void Steps(int n = 8) {
+    for (int i = 0; i < n; ++i) Step();
+  }
+  // A wire-level peer that stands in for the proxy: the manager's server
+  // connects to it and it has read the registration request.
+  std::unique_ptr<net::Peer> WireProxyServer() {
+    auto wire = Remote(8);
+    manager->SetProxyAddress(wire->GetInternalID());
+    manager->SetUseProxy(true);
+    EXPECT_TRUE(manager->StartServer(0, 8, ""));
+    Frame();
+    Frame();
+    EXPECT_EQ(Expect(*wire, 136), Cat({{136}, Int32(1)}));
+    return wire;
+  }
+  std::vector<uint8_t> Relayed(const net::SystemAddress& origin, const std::vector<uint8_t>& inner) {
+    return Cat({{135}, Addr(origin), inner});
+  }
+  std::unique_ptr<korvo_test::FacilitatorDouble> facilitator;
+  std::unique_ptr<korvo_test::RelayProxyDouble> proxy;
+  std::unique_ptr<korvo_test::ConnectionTesterDouble> tester;
+};
+
+TEST_F(ServicesTest, FacilitatorAcceptanceBySideAndUseNat) {
+  const net::SystemAddress at = Facilitator().GetAddress();
+  const std::string connected = "Connected to facilitator at " + at.ToString() + "\n";
+  // A wire-level server whose GUID is the punch-through target.
+  auto target = Remote();
+  struct Case {
+    bool server, nat;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.server) + "/" + std::to_string(c.nat));
+    manager->Disconnect(100, true);
+    manager->SetUseNat(false);
+    ConsoleCapture log;
+    const int requests = Facilitator().GetRequestCount();
+    if (c.server) {
+      manager->SetUseNat(c.nat);
+      ASSERT_TRUE(manager->StartServer(0, 4, ""));
+      if (!c.nat) Inject({14}, at);  // with NAT off a server does not connect itself
+    } else if (c.nat) {
+      ASSERT_TRUE(manager->ConnectThroughFacilitator(target->GetMyGUID(), ""));
+    } else {
+      ASSERT_TRUE(manager->GetPeer().Startup(2, 0));
+      Inject({14}, at);
+    }
+    Steps();
+    // A client with NAT off takes the facilitator for a server.
+    EXPECT_EQ(log.Count(connected), c.server || c.nat ? 1 : 0);
+    EXPECT_EQ(log.Count("Connected to " + at.ToString() + "\n"), !c.server && !c.nat ? 1 : 0);
+    const std::string punch =
+        "Doing NAT punch through to " + target->GetMyGUID().ToString() + " using " + at.ToString() + "\n";
+    EXPECT_EQ(log.Count(punch), !c.server && c.nat ? 1 : 0);
+    EXPECT_EQ(Facilitator().GetRequestCount() - requests, !c.server && c.nat ? 1 : 0);
+    if (!c.server && c.nat) {
+      EXPECT_EQ(Facilitator().GetLastTarget(), target->GetMyGUID());
+    }
+  }
+}
+
+// A wire-level server behind the facilitator, and the manager as the
+// client that asks for a route to it.
+TEST_F(ServicesTest, PunchThroughResultsAsInitiator) {
+  auto server = Remote();
+  server->SetIncomingPassword("door");
+  ASSERT_TRUE(server->Connect(Facilitator().GetAddress().ToString(false), Facilitator().GetAddress().port, ""));
+  Steps(2);
+  const std::string guid = server->GetMyGUID().ToString();
+  const std::string at = Facilitator().GetAddress().ToString();
+  struct Case {
+    korvo_test::FacilitatorDouble::Outcome outcome;
+    bool knownTarget;
+    std::string text;
+    Events events;
+  };
+  const Case cases[] = {
+      {korvo_test::FacilitatorDouble::kOpen, false, "NAT target 77 not connected to NAT facilitator " + at + "\n",
+       {{"OnFailedToConnect", 69}}},
+      {korvo_test::FacilitatorDouble::kLose, true, "Connection to target " + guid + " lost\n",
+       {{"OnFailedToConnect", 71}}},
+      {korvo_test::FacilitatorDouble::kFail, true, "Initiating NAT punchthrough attempt to target " + guid + " failed\n",
+       {{"OnFailedToConnect", 73}}},
+      {korvo_test::FacilitatorDouble::kOpen, true, "Successfully performed NAT punchthrough to " + guid + "\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    manager->Disconnect(100, true);
+    manager->SetUseNat(false);
+    events.clear();
+    ConsoleCapture log;
+    Facilitator().SetOutcome(c.outcome);
+    ASSERT_TRUE(manager->ConnectThroughFacilitator(c.knownTarget ? server->GetMyGUID() : net::PeerGUID(77), "door"));
+    Steps();
+    EXPECT_EQ(log.Count(c.text), 1);
+    EXPECT_EQ(events, c.events);
+  }
+  // The successful route was connected with the connect password: the
+  // server got the client's introduction.
+  EXPECT_EQ(Expect(*server, 131), Cat({{131}, Int32(1)}));
+  EXPECT_EQ(manager->GetServerAddress(), server->GetInternalID());
+}
+
+TEST_F(ServicesTest, PunchThroughResultsAsTargetOnlyLog) {
+  Facilitator();
+  manager->SetUseNat(true);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  Steps(2);
+  auto client = Remote();
+  ASSERT_TRUE(client->Connect(Facilitator().GetAddress().ToString(false), Facilitator().GetAddress().port, ""));
+  Steps(2);
+  net::NatPunchthroughClient punch;
+  client->AttachPlugin(&punch);
+  for (const auto outcome : {korvo_test::FacilitatorDouble::kFail, korvo_test::FacilitatorDouble::kOpen}) {
+    ConsoleCapture log;
+    events.clear();
+    Facilitator().SetOutcome(outcome);
+    ASSERT_TRUE(punch.OpenNAT(manager->GetPeer().GetMyGUID(), Facilitator().GetAddress()));
+    Steps();
+    const std::string who = client->GetMyGUID().ToString();
+    EXPECT_EQ(log.Count(outcome == korvo_test::FacilitatorDouble::kFail
+                            ? "Receiving NAT punchthrough attempt from target " + who + " failed\n"
+                            : "Successfully accepted NAT punchthrough connection from " + who + "\n"),
+              1);
+    EXPECT_TRUE(events.empty());
+  }
+  client->DetachPlugin(&punch);
+}
+
+// A 74 straight from the wire is nobody's route: with NAT on the
+// punch-through client drops it, with NAT off the manager refuses it.
+TEST_F(ServicesTest, ARawPunchThroughSuccessConnectsNowhere) {
+  auto stranger = Remote();
+  for (const bool nat : {true, false}) {
+    ConsoleCapture log;
+    manager->SetUseNat(nat);
+    ASSERT_TRUE(manager->GetPeer().IsActive() || manager->GetPeer().Startup(2, 0));
+    Inject({74, 0x80}, stranger->GetInternalID());
+    Steps(4);
+    EXPECT_EQ(log.Count("Successfully performed NAT punchthrough"), 0);
+    EXPECT_EQ(log.Count("while NAT is off"), nat ? 0 : 1);
+    EXPECT_FALSE(manager->GetPeer().IsConnected(stranger->GetInternalID()));
+  }
+}
+
+TEST_F(ServicesTest, TheInternalPingConnectsToWhoeverWasPingedOnly) {
+  ConsoleCapture log;
+  auto server = Remote();
+  auto stranger = Remote();
+  ASSERT_TRUE(manager->ConnectInternally({server->GetInternalID()}, ""));
+  EXPECT_TRUE(manager->IsNATConnectPending());
+  // A stray pong first: logged, and the connect stays pending.
+  network.Inject(Own(), stranger->GetInternalID(), Cat({{28}, Int32(0), Int32(1)}));
+  manager->NetworkUpdate();
+  EXPECT_EQ(log.Count("Received pong from " + stranger->GetInternalID().ToString()), 1);
+  EXPECT_TRUE(manager->IsNATConnectPending());
+  Steps();
+  EXPECT_FALSE(manager->IsNATConnectPending());
+  EXPECT_EQ(log.Count("Received pong from " + server->GetInternalID().ToString()), 1);
+  EXPECT_EQ(log.Count("Running as client. No player ID set yet."), 1);
+  EXPECT_EQ(Expect(*server, 131), Cat({{131}, Int32(1)}));
+  EXPECT_FALSE(manager->GetPeer().IsConnected(stranger->GetInternalID()));
+
+  // Nobody answers: -5 after 5 s.
+  manager->Disconnect(100, true);
+  events.clear();
+  ASSERT_TRUE(manager->ConnectInternally({net::SystemAddress(0x7F0000F0, 4000)}, ""));
+  clock.now += 5.01;
+  Steps(1);
+  EXPECT_EQ(events, (Events{{"OnFailedToConnect", -5}}));
+}
+
+TEST_F(ServicesTest, ConnectToAddressResults) {
+  auto server = Remote();
+  ConsoleCapture log;
+  EXPECT_EQ(manager->ConnectToAddress("not an address", 4000, ""), -3);
+  EXPECT_EQ(log.Count("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                      "existing connections."),
+            1);
+  // Use proxy with no proxy host name: nothing is looked up.
+  manager->SetUseProxy(true);
+  EXPECT_EQ(manager->ConnectToAddress(server->GetInternalID().ToString(false), server->GetBoundPort(), ""), -2);
+  EXPECT_EQ(log.Count("Cannot resolve proxy address, make sure you are connected to the internet before connecting "
+                      "to a server."),
+            1);
+  EXPECT_EQ(log.Count("Failed to connect to proxy server at "), 1);
+  manager->SetUseProxy(false);
+  manager->SetUseNat(true);
+  EXPECT_EQ(manager->ConnectToAddress(server->GetInternalID().ToString(false), server->GetBoundPort(), ""), 0);
+  EXPECT_FALSE(manager->GetUseNat());
+  Steps(2);
+  EXPECT_EQ(Expect(*server, 131), Cat({{131}, Int32(1)}));
+}
+
+TEST_F(ServicesTest, ChangeFacilitatorReconnectsOnlyWhenTheOldConnectionExisted) {
+  auto next = Remote();
+  const net::SystemAddress first = Facilitator().GetAddress();
+  // Not connected to the first: the address moves, nothing is connected.
+  manager->ChangeFacilitator(next->GetInternalID());
+  Steps(2);
+  EXPECT_EQ(manager->GetFacilitatorAddress(), next->GetInternalID());
+  EXPECT_TRUE(next->GetConnectionList().empty());
+
+  manager->SetFacilitatorAddress(first);
+  manager->SetUseNat(true);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  Steps(2);
+  ASSERT_TRUE(manager->GetPeer().IsConnected(first));
+  manager->ChangeFacilitator(next->GetInternalID());
+  Steps(2);
+  EXPECT_FALSE(manager->GetPeer().IsConnected(first));
+  EXPECT_TRUE(manager->GetPeer().IsConnected(next->GetInternalID()));
+}
+
+TEST_F(ServicesTest, UnsetServiceNamesAreErrorsAndNeverLookups) {
+  ConsoleCapture log;
+  auto target = Remote();
+  EXPECT_FALSE(manager->ConnectThroughFacilitator(target->GetMyGUID(), ""));
+  EXPECT_EQ(log.Count("Cannot resolve facilitator address, make sure you are connected to the internet before "
+                      "attempting operations which require access to the facilitator (like connection testing) or "
+                      "set the address to something accessible to you."),
+            1);
+  EXPECT_EQ(manager->TestConnection(ConnectionTester::kPublicAddressTest), -2);
+  EXPECT_EQ(log.Count("Cannot resolve connection tester address"), 1);
+  EXPECT_EQ(manager->GetConnectionTester(), nullptr);
+  // A name that is an address is read, not looked up.
+  manager->SetFacilitatorHostName(target->GetInternalID().ToString(false));
+  EXPECT_TRUE(manager->ResolveFacilitator());
+  EXPECT_EQ(manager->GetFacilitatorAddress(), net::SystemAddress(target->GetInternalID().binaryAddress, 50005));
+}
+
+TEST_F(ServicesTest, ProxyAcceptanceAndRegistrationReply) {
+  // Use proxy off: the proxy's acceptance is an error.
+  {
+    ConsoleCapture log;
+    ASSERT_TRUE(manager->StartServer(0, 4, ""));
+    manager->SetProxyAddress(net::SystemAddress(0x7F000099, 10746));
+    Inject({14}, manager->GetProxyAddress());
+    Frame();
+    EXPECT_EQ(log.Count("Connected to proxy server but proxy support not enabled."), 1);
+    manager->Disconnect(100, true);
+  }
+  struct Case {
+    uint16_t relayPort, expectedPort;
+    int event;
+    const char* text;
+  };
+  for (const Case c : {Case{10800, 10800, -2, "Successfully initialized relay service from proxy server. Using port 10800."},
+                       Case{0, 10800, -1, "Failed to initialize relay service from proxy server. No available ports reported."}}) {
+    ConsoleCapture log;
+    manager->Disconnect(100, true);
+    Proxy().SetRelayPort(c.relayPort);
+    Proxy().SetPassword("relay");
+    manager->SetProxyPassword("relay");
+    manager->SetUseProxy(true);
+    events.clear();
+    ASSERT_TRUE(manager->StartServer(0, 4, ""));
+    Steps();
+    EXPECT_EQ(log.Count("Sending init req. to proxy server at " + Proxy().GetAddress().ToString()), 1);
+    EXPECT_EQ(log.Count("Proxy version 2"), 1);
+    EXPECT_EQ(log.Count(c.text), 1);
+    EXPECT_EQ(manager->GetRelayPort(), c.expectedPort);
+    EXPECT_EQ(events, (Events{{"OnServerInitialized", 0}, {"OnServerInitialized", c.event}}));
+  }
+  EXPECT_EQ(Proxy().GetServerCount(), 1);
+}
+
+TEST_F(ServicesTest, RelayMessagesFromAnyoneButTheProxyAreRefused) {
+  auto wire = WireProxyServer();
+  auto stranger = Remote();
+  ConsoleCapture log;
+  const net::SystemAddress origin(0x0A000005, 7000);
+  Inject(Relayed(origin, Cat({{131}, Int32(2), Int32(1)})), stranger->GetInternalID());
+  Inject(Cat({{136}, Int32(2), {0x2A, 0x30}}), stranger->GetInternalID());
+  Frame();
+  EXPECT_TRUE(manager->GetPlayers().empty());
+  EXPECT_EQ(manager->GetRelayPort(), 0);
+  EXPECT_EQ(log.Count("Relayed message from " + stranger->GetInternalID().ToString() + ", which is not the proxy"), 1);
+  EXPECT_EQ(log.Count("Proxy registration reply from " + stranger->GetInternalID().ToString()), 1);
+  // From the proxy, but with use proxy cleared.
+  manager->SetUseProxy(false);
+  Inject(Relayed(origin, Cat({{131}, Int32(2), Int32(1)})), wire->GetInternalID());
+  Frame();
+  EXPECT_TRUE(manager->GetPlayers().empty());
+  manager->SetUseProxy(true);
+}
+
+std::string gLastCallSender;
+void RecordCallSender(net::RPCParameters* parameters) { gLastCallSender = parameters->sender.ToString(); }
+
+TEST_F(ServicesTest, RelayedInnerMessagesAreDispatchedWithTheOrigin) {
+  auto wire = WireProxyServer();
+  const net::SystemAddress proxyAt = wire->GetInternalID();
+  const net::SystemAddress origin(0x0A000005, 7000);
+  ConsoleCapture log;
+  // 131 with the proxy version makes a relayed player; its initialisation
+  // goes back to the proxy behind 134.
+  Inject(Relayed(origin, Cat({{131}, Int32(2), Int32(1)})), proxyAt);
+  Frame();
+  EXPECT_EQ(log.Count("Proxy version 2"), 1);
+  ASSERT_EQ(manager->GetPlayers().size(), 1u);
+  EXPECT_TRUE(manager->GetPlayers()[0].relayed);
+  EXPECT_EQ(manager->GetPlayers()[0].address, origin);
+  EXPECT_EQ(Expect(*wire, 134), Cat({{134}, Addr(origin), ServerInit(0, 1, 50, {0, 1})}));
+
+  // 11 runs the call with the origin as sender.
+  manager->GetPeer().RegisterAsRemoteProcedureCall("RelayedCall", &RecordCallSender);
+  net::BitStream call;
+  ASSERT_TRUE(net::WriteRPCMessage(call, "RelayedCall", nullptr, nullptr));
+  gLastCallSender.clear();
+  Inject(Relayed(origin, Bytes(call)), proxyAt);
+  Inject(Relayed(origin, {11, 0xFF}), proxyAt);
+  Frame();
+  EXPECT_EQ(gLastCallSender, origin.ToString());
+  EXPECT_EQ(log.Count("Error receiving proxy RPC: "), 1);
+
+  // 127 and 128, plain and behind a timestamp (dispatched on byte 16),
+  // reach the state handling with the inner bytes.
+  const NetworkViewID id = NetworkViewID::AllocatedID(12345);
+  for (const bool stamped : {false, true}) {
+    for (const uint8_t state : {uint8_t(127), uint8_t(128)}) {
+      net::BitStream inner;
+      if (stamped) {
+        inner.Write(uint8_t(27));
+        inner.Write(uint64_t(5000));
+      }
+      inner.Write(state);
+      NetworkViewID::Write(id, inner);
+      Inject(Relayed(origin, Bytes(inner)), proxyAt);
+    }
+  }
+  Frame();
+  EXPECT_EQ(log.Count("State update from client " + origin.ToString() + ", through proxy"), 4);
+  EXPECT_EQ(log.Count("Received state update for view id' " + NetworkViewID::ToString(id) + "'"), 4);
+  // Other ids, and a message too short for its header.
+  Inject(Relayed(origin, {50}), proxyAt);
+  Inject({135, 1, 2, 3}, proxyAt);
+  Frame();
+  EXPECT_EQ(log.Count("Unhandled relayed message 50 from " + proxyAt.ToString()), 1);
+  EXPECT_EQ(log.Count("Malformed relayed message from " + proxyAt.ToString()), 1);
+
+  // 19 removes the origin's player.
+  events.clear();
+  Inject(Relayed(origin, {19}), proxyAt);
+  Frame();
+  EXPECT_EQ(log.Count("A proxied client has disconnected from this server. Player ID 1, IP " + origin.ToString()), 1);
+  EXPECT_TRUE(manager->GetPlayers().empty());
+  EXPECT_EQ(events, (Events{{"OnPlayerDisconnected", 1}}));
+}
+
+TEST_F(ServicesTest, RelayOutBytesOfAStateMessageAndACall) {
+  auto wire = WireProxyServer();
+  const net::SystemAddress origin(0x0A000005, 7000);
+  Inject(Relayed(origin, Cat({{131}, Int32(2), Int32(1)})), wire->GetInternalID());
+  Frame();
+  Expect(*wire, 134);
+  auto direct = JoinServer();
+  MakeView(NetworkViewID::SceneID(1));
+  Pass();
+  const std::vector<uint8_t> relayed = Expect(*wire, 134);
+  const auto states = States(*direct);
+  ASSERT_EQ(states.size(), 1u);
+  // 134, the player's address, then the very message a direct player gets.
+  EXPECT_EQ(relayed, Cat({{134}, Addr(origin), states[0]}));
+  ASSERT_GT(relayed.size(), 16u);
+  EXPECT_EQ(relayed[7], 27);
+  EXPECT_EQ(relayed[16], 128);
+
+  net::BitStream parameters;
+  parameters.Write(int32_t(42));
+  manager->SendRPC("Hello", parameters, net::HIGH_PRIORITY, direct->GetConnectionList().at(0), nullptr, 0);
+  net::BitStream call;
+  ASSERT_TRUE(net::WriteRPCMessage(call, "Hello", &parameters, nullptr));
+  EXPECT_EQ(Expect(*wire, 134), Cat({{134}, Addr(origin), Bytes(call)}));
+}
+
+// A wire client through the proxy double: the proxy password, 132 on to the
+// server as 135 with 131, the state messages with 133, and the reply path.
+TEST_F(ServicesTest, AClientThroughTheProxyDoubleIsARelayedPlayer) {
+  Proxy().SetPassword("relay");
+  manager->SetProxyPassword("relay");
+  manager->SetUseProxy(true);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  Steps();
+  ASSERT_EQ(Proxy().GetServerCount(), 1);
+
+  auto wrong = Remote(1);
+  ASSERT_TRUE(wrong->Connect(Proxy().GetAddress().ToString(false), Proxy().GetAddress().port, "nope"));
+  Expect(*wrong, net::ID_INVALID_PASSWORD);
+
+  auto client = Remote(1);
+  ASSERT_TRUE(client->Connect(Proxy().GetAddress().ToString(false), Proxy().GetAddress().port, "relay"));
+  Expect(*client, net::ID_CONNECTION_REQUEST_ACCEPTED);
+  net::BitStream hello;
+  hello.Write(uint8_t(132));
+  hello.Write(int32_t(1));
+  hello.Write(Own());
+  hello.Write1();
+  hello.Write(int32_t(4));
+  hello.WriteBytes("door", 4);
+  hello.Write0();
+  hello.Write(int32_t(1));
+  client->Send(hello, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, Proxy().GetAddress(), false);
+  Steps();
+  ASSERT_EQ(manager->GetPlayers().size(), 1u);
+  EXPECT_TRUE(manager->GetPlayers()[0].relayed);
+  EXPECT_EQ(manager->GetPlayers()[0].address, client->GetInternalID());
+  EXPECT_EQ(Expect(*client, 129), ServerInit(0, 1, 50, {0, 1}));
+
+  ConsoleCapture log;
+  net::BitStream state;
+  state.Write(uint8_t(133));
+  state.Write(uint8_t(27));
+  state.Write(uint64_t(5000));
+  state.Write(uint8_t(127));
+  NetworkViewID::Write(NetworkViewID::AllocatedID(777), state);
+  client->Send(state, net::HIGH_PRIORITY, net::RELIABLE_ORDERED, 0, Proxy().GetAddress(), false);
+  Steps();
+  EXPECT_EQ(Proxy().GetStateCount(), 1);
+  EXPECT_EQ(log.Count("State update from client " + client->GetInternalID().ToString() + ", through proxy"), 1);
+
+  client->CloseConnection(Proxy().GetAddress(), true);
+  Steps();
+  EXPECT_TRUE(manager->GetPlayers().empty());
+}
+
+// The --net driver's service commands set the manager's service settings
+// and start a connection test, whose new status is logged.
+TEST_F(ServicesTest, NetScriptServiceCommands) {
+  auto& tester = Tester();
+  tester.SetReply(korvo_test::ConnectionTesterDouble::kAnswer);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  const std::string testerAt = tester.GetAddress().ToString(false) + " " + std::to_string(tester.GetAddress().port);
+  NetworkScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("0 facilitator 127.0.0.9 50006\n"
+                           "0 usenat on\n"
+                           "0 proxy 127.0.0.10 10747 relaypw\n"
+                           "0 useproxy on\n"
+                           "1 useproxy off\n"
+                           "1 tester " + testerAt + " public\n",
+                           "net.txt", error))
+      << error;
+  ConsoleCapture log;
+  NetworkScriptPlayer player(script);
+  player.PlayFrame(0);
+  EXPECT_TRUE(manager->GetUseNat());
+  EXPECT_TRUE(manager->GetUseProxy());
+  EXPECT_TRUE(manager->ResolveFacilitator());
+  EXPECT_EQ(manager->GetFacilitatorAddress(), net::SystemAddress(0x7F000009, 50006));
+  EXPECT_TRUE(manager->ResolveProxy());
+  EXPECT_EQ(manager->GetProxyAddress(), net::SystemAddress(0x7F00000A, 10747));
+  player.PlayFrame(1);
+  EXPECT_FALSE(manager->GetUseProxy());
+  for (int frame = 2; frame < 10; ++frame) {
+    Step();
+    player.PlayFrame(frame);
+  }
+  EXPECT_EQ(log.Count("Connection test status 3"), 1);
+  EXPECT_EQ(log.Count("relaypw"), 0);
+}
+
+TEST_F(ServicesTest, ConnectionTesterPublicAddressOutcomes) {
+  struct Case {
+    korvo_test::ConnectionTesterDouble::Reply reply;
+    int status;
+  };
+  for (const Case c : {Case{korvo_test::ConnectionTesterDouble::kAnswer, 3},
+                       Case{korvo_test::ConnectionTesterDouble::kConnectBack, 2},
+                       Case{korvo_test::ConnectionTesterDouble::kSilent, -2}}) {
+    SCOPED_TRACE(c.status);
+    ConsoleCapture log;
+    manager->Disconnect(100, true);
+    ASSERT_TRUE(manager->StartServer(0, 4, ""));
+    Tester().SetReply(c.reply);
+    // The tester peer shares the host's address, as on a real host.
+    network.PlaceNextPeerOnHostOf(Own());
+    EXPECT_EQ(manager->TestConnection(ConnectionTester::kPublicAddressTest), -1);
+    Steps();
+    EXPECT_EQ(log.Count("Connection Tester requesting test on external IP and port " +
+                        std::to_string(manager->GetBoundPort())),
+              1);
+    EXPECT_EQ(Tester().GetLastRequestedPort(), manager->GetBoundPort());
+    if (c.status == -2) {
+      EXPECT_EQ(manager->GetConnectionTesterStatus(), -1);
+      clock.now += 10.01;
+      Steps(1);
+      EXPECT_EQ(log.Count("Timeout during connection test"), 1);
+    }
+    EXPECT_EQ(manager->GetConnectionTesterStatus(), c.status);
+    EXPECT_EQ(manager->GetConnectionTester()->GetStatus(), c.status);
+    EXPECT_EQ(manager->GetConnectionTester()->GetTestKind(), 0);
+    Steps(30);
+    EXPECT_FALSE(manager->GetConnectionTester()->GetPeer()->IsActive());
+    EXPECT_EQ(manager->GetConnectionTesterStatus(), c.status);
+  }
+}
+
+TEST_F(ServicesTest, ConnectionTesterNatTypes) {
+  struct Case {
+    uint8_t type;
+    int status;
+  };
+  for (const Case c : {Case{1, 7}, Case{2, 8}, Case{3, 5}, Case{4, 6}, Case{9, -2}}) {
+    SCOPED_TRACE(int(c.type));
+    ConsoleCapture log;
+    Tester().SetNATType(c.type);
+    manager->TestConnection(ConnectionTester::kNATTypeTest);
+    Steps();
+    EXPECT_EQ(log.Count("Starting NAT connection test\n"), 1);
+    EXPECT_EQ(manager->GetConnectionTesterStatus(), c.status);
+    EXPECT_EQ(log.Count("Connection Tester returned invalid NAT type."), c.status == -2 ? 1 : 0);
+    EXPECT_EQ(manager->GetConnectionTester()->GetTestKind(), 0);
+  }
+}
+
+TEST_F(ServicesTest, ConnectionTesterPeerMessages) {
+  const net::SystemAddress facilitatorAt = Facilitator().GetAddress();
+  struct Case {
+    uint8_t id;
+    bool fromFacilitator;
+    std::string text;
+  };
+  const Case cases[] = {
+      {15, true, "ConnectionTester is unable to connect to the facilitator, test finished."},
+      {15, false, "Connection tester failed to connect to "},
+      {18, false, "The facilitator is not accepting new connections, test finished."},
+      {19, false, ""},
+      {20, false, "Connection Tester lost connection with facilitator."},
+      {22, false, ""},
+  };
+  Tester().SetReply(korvo_test::ConnectionTesterDouble::kSilent);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.id));
+    ConsoleCapture log;
+    manager->TestConnection(ConnectionTester::kPublicAddressTest);
+    Steps(2);
+    ASSERT_EQ(manager->GetConnectionTesterStatus(), -1);
+    net::Peer& peer = *manager->GetConnectionTester()->GetPeer();
+    // A 254 from anyone but the tester does not count.
+    network.Inject(peer.GetInternalID(), facilitatorAt, {254});
+    Step();
+    EXPECT_EQ(manager->GetConnectionTesterStatus(), -1);
+    EXPECT_EQ(log.Count("ConnectionTester received invalid message type 254 from " + facilitatorAt.ToString()), 1);
+    network.Inject(peer.GetInternalID(), c.fromFacilitator ? facilitatorAt : Tester().GetAddress(), {c.id});
+    Step();
+    EXPECT_EQ(manager->GetConnectionTesterStatus(), -2);
+    EXPECT_EQ(manager->GetConnectionTester()->GetTestKind(), 0);
+    if (!c.text.empty()) {
+      EXPECT_EQ(log.Count(c.text), 1);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The doubles on real sockets, as korvo-netservices runs them: a relay
+// registration and both public-address answers of the tester.
+TEST(NetworkServicesRealSockets, RelayRegistrationAndConnectionTests) {
+  RunTestStartUp(&RegisterNetworkTestEngineClasses);
+  TestClock clock;
+  SetTimeManagerClock(&clock);
+  InstallNet(nullptr);
+  NetworkManager* manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
+  SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+  auto listen = [] {
+    std::unique_ptr<net::Peer> peer = GetNet().CreatePeer();
+    EXPECT_TRUE(peer->Startup(8, 0));
+    return peer;
+  };
+  korvo_test::RelayProxyDouble proxy(listen());
+  korvo_test::ConnectionTesterDouble tester(listen());
+  const auto run = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 2500 && !done(); ++i) {
+      proxy.Pump();
+      tester.Pump();
+      manager->NetworkUpdate();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  manager->SetProxyHostName("127.0.0.1");
+  manager->SetProxyAddress(net::SystemAddress(0xFFFFFFFFu, proxy.GetPeer().GetBoundPort()));
+  manager->SetUseProxy(true);
+  proxy.SetRelayPort(10900);
+  ASSERT_TRUE(manager->StartServer(0, 4, ""));
+  run([&] { return manager->GetRelayPort() != 0; });
+  EXPECT_EQ(manager->GetRelayPort(), 10900);
+
+  manager->SetConnectionTesterHostName("127.0.0.1");
+  for (const auto reply : {korvo_test::ConnectionTesterDouble::kAnswer, korvo_test::ConnectionTesterDouble::kConnectBack}) {
+    tester.SetReply(reply);
+    manager->SetConnectionTesterAddress(net::SystemAddress(0xFFFFFFFFu, tester.GetPeer().GetBoundPort()));
+    EXPECT_EQ(manager->TestConnection(ConnectionTester::kPublicAddressTest), -1);
+    run([&] { return manager->GetConnectionTesterStatus() != -1; });
+    EXPECT_EQ(manager->GetConnectionTesterStatus(), reply == korvo_test::ConnectionTesterDouble::kAnswer ? 3 : 2);
+  }
+  SetManagerPtrInContext(ManagerContext::kNetworkManager, nullptr);
+  DestroySingleObject(manager);
+  SetTimeManagerClock(nullptr);
 }
 
 }  // namespace

@@ -50,6 +50,13 @@ TEST(NetworkScript, ErrorsNameTheLineAndNeverThePassword) {
       {"5 connect host 10 secretpw extra", "net.txt:1: connect takes HOST PORT [PASSWORD]"},
       {"5 dump secretpw", "net.txt:1: dump takes no arguments"},
       {"5 login secretpw", "net.txt:1: unknown command 'login'"},
+      {"5 proxy host 0 secretpw", "net.txt:1: the port must be a number from 1 to 65535"},
+      {"5 proxy host 10 secretpw extra", "net.txt:1: proxy takes HOST PORT [PASSWORD]"},
+      {"5 master host", "net.txt:1: master takes HOST PORT"},
+      {"5 tester host 10 both", "net.txt:1: the test is nat or public"},
+      {"5 usenat yes", "net.txt:1: usenat takes on or off"},
+      {"5 natconnect abc secretpw", "net.txt:1: the GUID must be a decimal number"},
+      {"5 register type name", "net.txt:1: register takes TYPE NAME COMMENT"},
   };
   for (const Case& c : cases) {
     NetworkScript script;
@@ -64,6 +71,44 @@ TEST(NetworkScript, ErrorsNameTheLineAndNeverThePassword) {
     expected = expected.substr(0, colon + 1) + std::to_string(line) + expected.substr(expected.find(':', colon + 1));
     EXPECT_EQ(error, expected);
   }
+}
+
+TEST(NetworkScript, ServiceCommands) {
+  NetworkScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("0 master 127.0.0.5 23466\n"
+                           "0 register arena Arena snacks\n"
+                           "0 query arena\n"
+                           "0 unregister\n"
+                           "0 facilitator localhost 50005\n"
+                           "0 usenat on\n"
+                           "0 natconnect 18446744073709551615 pw\n"
+                           "0 proxy 127.0.0.6 10746 relaypw\n"
+                           "0 useproxy off\n"
+                           "0 tester 127.0.0.7 10737 nat\n",
+                           "net.txt", error))
+      << error;
+  const auto& c = script.GetCommands();
+  ASSERT_EQ(c.size(), 10u);
+  EXPECT_EQ(c[0].kind, NetworkScriptCommand::kMaster);
+  EXPECT_EQ(c[0].host, "127.0.0.5");
+  EXPECT_EQ(c[0].port, 23466);
+  EXPECT_EQ(c[1].kind, NetworkScriptCommand::kRegister);
+  EXPECT_EQ(c[1].name + "/" + c[1].gameName + "/" + c[1].comment, "arena/Arena/snacks");
+  EXPECT_EQ(c[2].kind, NetworkScriptCommand::kQuery);
+  EXPECT_EQ(c[3].kind, NetworkScriptCommand::kUnregister);
+  EXPECT_EQ(c[4].kind, NetworkScriptCommand::kFacilitator);
+  EXPECT_EQ(c[5].kind, NetworkScriptCommand::kUseNat);
+  EXPECT_TRUE(c[5].on);
+  EXPECT_EQ(c[6].kind, NetworkScriptCommand::kNatConnect);
+  EXPECT_EQ(c[6].name, "18446744073709551615");
+  EXPECT_EQ(c[6].password, "pw");
+  EXPECT_EQ(c[7].kind, NetworkScriptCommand::kProxy);
+  EXPECT_EQ(c[7].password, "relaypw");
+  EXPECT_EQ(c[8].kind, NetworkScriptCommand::kUseProxy);
+  EXPECT_FALSE(c[8].on);
+  EXPECT_EQ(c[9].kind, NetworkScriptCommand::kTester);
+  EXPECT_TRUE(c[9].on);
 }
 
 std::vector<bool> Bits(const net::BitStream& stream) {

@@ -112,6 +112,37 @@ void MasterServerDouble::Pump() {
   }
 }
 
+std::vector<std::string> MasterServerDouble::DescribeRows() const {
+  std::vector<std::string> lines;
+  for (const auto& table : m_Tables) {
+    const std::vector<net::TableColumn>& columns = table.second.GetColumns();
+    for (const net::TableRow& row : table.second.GetRows()) {
+      std::string line = "row " + table.first + " " + std::to_string(row.rowId) + ":";
+      for (size_t c = 4; c < 12 && c < row.cells.size() && c < columns.size(); ++c) {
+        const net::TableCell& cell = row.cells[c];
+        std::string value;
+        if (cell.isEmpty) {
+          value = "-";
+        } else if (columns[c].type == net::ColumnType::Numeric) {
+          value = std::to_string(static_cast<long long>(cell.number));
+        } else if (columns[c].type == net::ColumnType::String) {
+          value = cell.text;
+        } else {
+          for (size_t slot = 0; slot < cell.bytes.size(); slot += 16) {
+            std::string text;
+            for (size_t i = slot; i < slot + 16 && i < cell.bytes.size() && cell.bytes[i] != 0; ++i)
+              text += static_cast<char>(cell.bytes[i]);
+            value += (slot ? "," : "") + text;
+          }
+        }
+        line += (c == 4 ? " " : "; ") + columns[c].name + "=" + value;
+      }
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
 void MasterServerDouble::SendRedirect(const net::SystemAddress& to, const net::SystemAddress& master,
                                       const net::SystemAddress& facilitator) {
   net::BitStream out;

@@ -30,6 +30,10 @@ class MasterServerDouble {
   const net::DataTable* FindTable(const std::string& gameType) const;
   // Adds a host row directly (tests of the host list).
   net::TableRow& AddRow(const std::string& gameType);
+  // Every host row, one line each: "row TYPE ID: " and the eight host
+  // cells as "NAME=VALUE" separated by "; " (binary cells as their text up
+  // to each 16-byte slot's first zero byte, slots joined with ",").
+  std::vector<std::string> DescribeRows() const;
   int GetUpdateCount() const { return m_Updates; }
   int GetRemovalCount() const { return m_Removals; }
   int GetQueryCount() const { return m_Queries; }
