@@ -120,3 +120,80 @@ TEST(WaterFramePlayer, TheReflectiveWaterSeenFromBelowShowsTheTintEquation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a point of the tiles' plane lies against the tiled water scene of
+// tiled.json, and what it shows.
+enum class TileView { kBackground, kTile, kReflection, kEdge };
+
+// Twenty tiles (the built-in 10 x 10 plane scaled to 0.2 x 0.2) under one
+// parent at height 0, centred at x = -1 + 0.4 i, z = -1 + 0.5 j (i < 5,
+// j < 4), and a red one-sided quad (the plane scaled to 1 x 1) facing down
+// at height 1. The camera 5 above sees the quad's back (culled). The ray
+// through a tile's point (x, 0, z) goes on, mirrored, to the quad's image at
+// depth 6, where it lies at (6/5) (x, z): red inside the quad's half size
+// 0.5, the reflection camera's grey clear colour elsewhere. margin (in
+// plane units) marks the points that near an edge as kEdge.
+TileView ClassifyTilePoint(float x, float z, float margin) {
+  auto near = [&](float value, float edge, float within) { return std::fabs(std::fabs(value) - edge) < within; };
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i) {
+      const float dx = x - (-1 + 0.4f * float(i)), dz = z - (-1 + 0.5f * float(j));
+      if (near(dx, 0.1f, margin) && std::fabs(dz) < 0.1f + margin) return TileView::kEdge;
+      if (near(dz, 0.1f, margin) && std::fabs(dx) < 0.1f + margin) return TileView::kEdge;
+      if (std::fabs(dx) >= 0.1f || std::fabs(dz) >= 0.1f) continue;
+      // The image's edge, in the image's units (6/5 of the plane's).
+      const float ix = x * 6 / 5, iz = z * 6 / 5, imageMargin = margin * 6 / 5;
+      if ((near(ix, 0.5f, imageMargin) && std::fabs(iz) < 0.5f + imageMargin) ||
+          (near(iz, 0.5f, imageMargin) && std::fabs(ix) < 0.5f + imageMargin))
+        return TileView::kEdge;
+      return std::fabs(ix) < 0.5f && std::fabs(iz) < 0.5f ? TileView::kReflection : TileView::kTile;
+    }
+  return TileView::kBackground;
+}
+
+}  // namespace
+
+// Tiled water described in the bundle (mesh renderers over the built-in
+// plane mesh, under a non-uniform scale): every pixel of the last frame
+// against the reflection math. The screen's up is +z, its right +x; a
+// pixel's centre maps back onto the tiles' plane at depth 5. Pixels within
+// three of an edge are left out: the reflection texture has half the
+// screen's size, so one texel covers two pixels and its filtering blends
+// the colours on each side of an edge over about two.
+TEST(WaterFramePlayer, TiledWaterShowsTheQuadsMirrorImageOnTheTilesWhereItProjects) {
+  const Png png = PlayWater("tiled");
+  ASSERT_TRUE(png.read);
+  const float half = png.height * 0.5f;
+  const float unitsPerPixel = 5 * kTan30 / half;
+  const Colour expected[] = {{0.2f, 0.4f, 0.6f}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}};
+  int checked[3] = {0, 0, 0}, wrong = 0;
+  std::string firstWrong;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const float wx = (float(x) + 0.5f - png.width * 0.5f) * unitsPerPixel;
+      const float wz = (png.height * 0.5f - (float(y) + 0.5f)) * unitsPerPixel;
+      const TileView view = ClassifyTilePoint(wx, wz, 3 * unitsPerPixel);
+      if (view == TileView::kEdge) continue;
+      const int kind = int(view);
+      ++checked[kind];
+      const auto pixel = png.At(x, y);
+      const Colour& c = expected[kind];
+      if (std::abs(int(pixel[0]) - Byte(c.r)) > kDisplayTolerance ||
+          std::abs(int(pixel[1]) - Byte(c.g)) > kDisplayTolerance ||
+          std::abs(int(pixel[2]) - Byte(c.b)) > kDisplayTolerance) {
+        if (wrong++ == 0)
+          firstWrong = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") of kind " +
+                       std::to_string(kind) + " is " + std::to_string(pixel[0]) + " " + std::to_string(pixel[1]) +
+                       " " + std::to_string(pixel[2]);
+      }
+    }
+  EXPECT_EQ(wrong, 0) << firstWrong;
+  // Each kind covers enough of the picture to be seen (a tile is about 17
+  // pixels wide on a 480-pixel height): the inner parts of the two red
+  // tiles, of the other eighteen, and the background.
+  EXPECT_GT(checked[int(TileView::kReflection)], 150);
+  EXPECT_GT(checked[int(TileView::kTile)], 1500);
+  EXPECT_GT(checked[int(TileView::kBackground)], 100000);
+}
