@@ -9,8 +9,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "Tests/Support/PlayerProcess.h"
 #include "Tests/Support/PngReader.h"
@@ -27,20 +30,26 @@ struct Colour {
   float r, g, b;
 };
 
-// Plays a water bundle for a few frames and reads its last frame.
-Png PlayWater(const std::string& scene, const std::vector<std::string>& extra = {}) {
-  const std::string bundle = TestTemporaryPath("water-" + scene + std::to_string(extra.size()));
-  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + KORVO_SOURCE_DIR +
-                              "/Tests/Player/water-frames/" + scene + ".json' '" + bundle + "' 2>&1";
+// Plays a bundle description for a few frames and reads its last frame.
+Png PlayDescription(const std::string& description, const std::string& tag, const std::vector<std::string>& extra = {}) {
+  const std::string bundle = TestTemporaryPath("water-" + tag);
+  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + description + "' '" + bundle + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string shots = TestTemporaryPath("water-shots-" + scene + std::to_string(extra.size()));
+  const std::string shots = TestTemporaryPath("water-shots-" + tag);
   std::vector<std::string> args = {bundle, "--frames", "4", "--fixed-fps", "30", "--screenshot-every", "1", "--out", shots};
   args.insert(args.end(), extra.begin(), extra.end());
-  const PlayerProcessRun run = RunPlayerProcess(KORVO_PLAYER, args, "water-" + scene);
+  const PlayerProcessRun run = RunPlayerProcess(KORVO_PLAYER, args, "water-" + tag);
   EXPECT_EQ(run.status, 0) << run.All();
   EXPECT_EQ(run.All().find("Exception"), std::string::npos) << run.All();
   EXPECT_EQ(run.All().find("material is null"), std::string::npos) << run.All();
   return ReadPng(shots + "/frame-000003.png");
+}
+
+const std::string kWaterFrames = std::string(KORVO_SOURCE_DIR) + "/Tests/Player/water-frames/";
+
+// Plays one of the water bundles of Tests/Player/water-frames.
+Png PlayWater(const std::string& scene, const std::vector<std::string>& extra = {}) {
+  return PlayDescription(kWaterFrames + scene + ".json", scene + std::to_string(extra.size()), extra);
 }
 
 struct Probe {
@@ -196,4 +205,59 @@ TEST(WaterFramePlayer, TiledWaterShowsTheQuadsMirrorImageOnTheTilesWhereItProjec
   EXPECT_GT(checked[int(TileView::kReflection)], 150);
   EXPECT_GT(checked[int(TileView::kTile)], 1500);
   EXPECT_GT(checked[int(TileView::kBackground)], 100000);
+}
+
+// The host's lowest quality picks the tiled water's level of detail 201
+// (its shader's maximum level set by the script each frame): every tile
+// shows the water colour alone, no reflection, with the background between
+// them. The description is tiled.json with the quality and the colour
+// changed, its shader files named by full path.
+TEST(WaterFramePlayer, TiledWaterAtTheLowestQualityShowsItsColourWithoutTheReflection) {
+  std::ifstream in(kWaterFrames + "tiled.json");
+  nlohmann::ordered_json description = nlohmann::ordered_json::parse(in, nullptr, false);
+  ASSERT_FALSE(description.is_discarded());
+  const Colour water{0.1f, 0.8f, 0.3f};
+  int changed = 0;
+  auto adjust = [&](nlohmann::ordered_json& objects) {
+    for (auto& object : objects) {
+      if (object.contains("shaderFile")) object["shaderFile"] = kWaterFrames + object["shaderFile"].get<std::string>();
+      if (!object.contains("fields")) continue;
+      auto& fields = object["fields"];
+      if (object["class"] == "MonoBehaviour" && fields.contains("quality")) fields["quality"] = 0, ++changed;
+      if (object["class"] == "Material" && fields["m_Name"] == "Tiled Water")
+        for (auto& colour : fields["m_SavedProperties"]["m_Colors"])
+          if (colour["first"]["name"] == "_BaseColor")
+            colour["second"] = {{"r", water.r}, {"g", water.g}, {"b", water.b}, {"a", 1}}, ++changed;
+    }
+  };
+  adjust(description["levels"][0]["objects"]);
+  adjust(description["defaultResources"]["objects"]);
+  ASSERT_EQ(changed, 2);
+  description["managed"] = std::string(KORVO_MANAGED_DIR);
+  const std::string path = TestTemporaryPath("tiled-low.json");
+  std::ofstream(path) << description.dump(1);
+
+  const Png png = PlayDescription(path, "tiled-low");
+  ASSERT_TRUE(png.read);
+  const float half = png.height * 0.5f;
+  const float unitsPerPixel = 5 * kTan30 / half;
+  const Colour background{0.2f, 0.4f, 0.6f};
+  int checked[2] = {0, 0}, wrong = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const float wx = (float(x) + 0.5f - png.width * 0.5f) * unitsPerPixel;
+      const float wz = (png.height * 0.5f - (float(y) + 0.5f)) * unitsPerPixel;
+      const TileView view = ClassifyTilePoint(wx, wz, 3 * unitsPerPixel);
+      if (view == TileView::kEdge) continue;
+      const bool onTile = view != TileView::kBackground;
+      ++checked[onTile];
+      const Colour& c = onTile ? water : background;
+      const auto pixel = png.At(x, y);
+      wrong += std::abs(int(pixel[0]) - Byte(c.r)) > kDisplayTolerance ||
+               std::abs(int(pixel[1]) - Byte(c.g)) > kDisplayTolerance ||
+               std::abs(int(pixel[2]) - Byte(c.b)) > kDisplayTolerance;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(checked[1], 1500);
+  EXPECT_GT(checked[0], 100000);
 }
