@@ -1,6 +1,7 @@
 // Planar reflections and water in frames of the real korvo-player on the
 // simulated clock (Tests/Player/water-frames/*.json, scenes that
-// WaterSceneBuilder lays out around the camera at start): the camera looks
+// WaterSceneBuilder lays out around the camera at start; the tiled water's
+// are described in tiled.json itself): the camera looks
 // straight down (or up) with a 60 degree view, so a point x off the axis at
 // depth d lands x / (d tan 30) half-heights from the centre of the picture.
 // Expected colours come from the shaders' equations and the scene's colours.
