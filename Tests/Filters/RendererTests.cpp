@@ -3,12 +3,14 @@
 // the scaled mesh copy, and the bounds they report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectUtility.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -263,6 +265,44 @@ TEST_F(RendererTest, ScaledCopyFollowsNonUniformScale) {
   transform->SetLocalScale(Vector3f(2, 2, 2));
   EXPECT_EQ(renderer->GetMeshForRendering(), mesh);
   EXPECT_EQ(renderer->GetScaledMesh(), nullptr);
+}
+
+// The scaled copy is an object like any other: a teardown that deletes
+// every object in the table's order, or a script, may destroy it before its
+// renderer. Whichever goes first, it is destroyed once; a copy destroyed
+// from outside is made again for the next draw, and a renderer destroyed
+// first takes its copy with it.
+TEST_F(RendererTest, TheScaledCopyIsDestroyedOnceWhicheverGoesFirst) {
+  Mesh* mesh = Quad();
+  MeshRenderer* renderer = MakeRenderer("scaled", mesh);
+  renderer->GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(1, 2, 1));
+  Mesh* first = renderer->GetMeshForRendering();
+  ASSERT_NE(first, mesh);
+  const int firstID = first->GetInstanceID();
+  DestroySingleObject(first);
+  EXPECT_EQ(renderer->GetScaledMesh(), nullptr);
+  Mesh* second = renderer->GetMeshForRendering();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, mesh);
+  EXPECT_NE(second->GetInstanceID(), firstID);
+  EXPECT_EQ(second->GetVertices()[1], Vector3f(-1, 2, 0));
+  // Destroyed first again, then the renderer with its game object: the
+  // renderer must not delete the copy a second time (ASan sees it).
+  DestroySingleObject(second);
+  Korvo::GameObject* owner = &renderer->GetGameObject();
+  gameObjects.erase(std::find(gameObjects.begin(), gameObjects.end(), owner));
+  DestroyGameObjectHierarchy(*owner);
+
+  // The renderer first: its copy goes with it.
+  MeshRenderer* other = MakeRenderer("scaled again", mesh);
+  other->GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(3, 1, 1));
+  Mesh* copy = other->GetMeshForRendering();
+  ASSERT_NE(copy, mesh);
+  const int copyID = copy->GetInstanceID();
+  owner = &other->GetGameObject();
+  gameObjects.erase(std::find(gameObjects.begin(), gameObjects.end(), owner));
+  DestroyGameObjectHierarchy(*owner);
+  EXPECT_EQ(IDToPointer(copyID), nullptr);
 }
 
 TEST_F(RendererTest, StaticBatchedBoundsAreTheUnionOfItsSubmeshes) {

@@ -573,8 +573,9 @@ TEST_F(WaterSurfaceTest, TheMirrorsProjectionTakesTheLocalScaleUnlessTheLossySca
     SCOPED_TRACE(lossy ? "lossy scale" : "local scale");
     MonoObject* mirror = Surface(probe, lossy ? "Lossy Mirror" : "Local Mirror", 0, "PlanarMirrorSurface");
     ASSERT_NE(mirror, nullptr);
-    // Uniform scales: a non-uniform one makes the renderer a scaled mesh copy.
-    float x = 1.5f, y = 1.5f, z = 1.5f, parent = 2;
+    // A non-uniform scale: the renderer draws a scaled copy of its mesh,
+    // which the teardown deletes along with everything else.
+    float x = 1.5f, y = 1, z = 2.5f, parent = 2;
     void* scale[] = {mirror, &x, &y, &z, &parent};
     ProbeStatic(":SetScale(KorvoEngine.Component,single,single,single,single)", scale);
     SetField<mono_bool>(mirror, "useLossyScale", lossy);

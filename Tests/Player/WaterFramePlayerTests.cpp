@@ -1,6 +1,7 @@
 // Planar reflections and water in frames of the real korvo-player on the
 // simulated clock (Tests/Player/water-frames/*.json, scenes that
-// WaterSceneBuilder lays out around the camera at start): the camera looks
+// WaterSceneBuilder lays out around the camera at start; the tiled water's
+// are described in tiled.json itself): the camera looks
 // straight down (or up) with a 60 degree view, so a point x off the axis at
 // depth d lands x / (d tan 30) half-heights from the centre of the picture.
 // Expected colours come from the shaders' equations and the scene's colours.
@@ -9,8 +10,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "Tests/Support/PlayerProcess.h"
 #include "Tests/Support/PngReader.h"
@@ -27,20 +31,26 @@ struct Colour {
   float r, g, b;
 };
 
-// Plays a water bundle for a few frames and reads its last frame.
-Png PlayWater(const std::string& scene, const std::vector<std::string>& extra = {}) {
-  const std::string bundle = TestTemporaryPath("water-" + scene + std::to_string(extra.size()));
-  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + KORVO_SOURCE_DIR +
-                              "/Tests/Player/water-frames/" + scene + ".json' '" + bundle + "' 2>&1";
+// Plays a bundle description for a few frames and reads its last frame.
+Png PlayDescription(const std::string& description, const std::string& tag, const std::vector<std::string>& extra = {}) {
+  const std::string bundle = TestTemporaryPath("water-" + tag);
+  const std::string command = std::string(KORVO_BUNDLE_TOOL) + " --bundle '" + description + "' '" + bundle + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string shots = TestTemporaryPath("water-shots-" + scene + std::to_string(extra.size()));
+  const std::string shots = TestTemporaryPath("water-shots-" + tag);
   std::vector<std::string> args = {bundle, "--frames", "4", "--fixed-fps", "30", "--screenshot-every", "1", "--out", shots};
   args.insert(args.end(), extra.begin(), extra.end());
-  const PlayerProcessRun run = RunPlayerProcess(KORVO_PLAYER, args, "water-" + scene);
+  const PlayerProcessRun run = RunPlayerProcess(KORVO_PLAYER, args, "water-" + tag);
   EXPECT_EQ(run.status, 0) << run.All();
   EXPECT_EQ(run.All().find("Exception"), std::string::npos) << run.All();
   EXPECT_EQ(run.All().find("material is null"), std::string::npos) << run.All();
   return ReadPng(shots + "/frame-000003.png");
+}
+
+const std::string kWaterFrames = std::string(KORVO_SOURCE_DIR) + "/Tests/Player/water-frames/";
+
+// Plays one of the water bundles of Tests/Player/water-frames.
+Png PlayWater(const std::string& scene, const std::vector<std::string>& extra = {}) {
+  return PlayDescription(kWaterFrames + scene + ".json", scene + std::to_string(extra.size()), extra);
 }
 
 struct Probe {
@@ -120,3 +130,135 @@ TEST(WaterFramePlayer, TheReflectiveWaterSeenFromBelowShowsTheTintEquation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a point of the tiles' plane lies against the tiled water scene of
+// tiled.json, and what it shows.
+enum class TileView { kBackground, kTile, kReflection, kEdge };
+
+// Twenty tiles (the built-in 10 x 10 plane scaled to 0.2 x 0.2) under one
+// parent at height 0, centred at x = -1 + 0.4 i, z = -1 + 0.5 j (i < 5,
+// j < 4), and a red one-sided quad (the plane scaled to 1 x 1) facing down
+// at height 1. The camera 5 above sees the quad's back (culled). The ray
+// through a tile's point (x, 0, z) goes on, mirrored, to the quad's image at
+// depth 6, where it lies at (6/5) (x, z): red inside the quad's half size
+// 0.5, the reflection camera's grey clear colour elsewhere. margin (in
+// plane units) marks the points that near an edge as kEdge.
+TileView ClassifyTilePoint(float x, float z, float margin) {
+  auto near = [&](float value, float edge, float within) { return std::fabs(std::fabs(value) - edge) < within; };
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i) {
+      const float dx = x - (-1 + 0.4f * float(i)), dz = z - (-1 + 0.5f * float(j));
+      if (near(dx, 0.1f, margin) && std::fabs(dz) < 0.1f + margin) return TileView::kEdge;
+      if (near(dz, 0.1f, margin) && std::fabs(dx) < 0.1f + margin) return TileView::kEdge;
+      if (std::fabs(dx) >= 0.1f || std::fabs(dz) >= 0.1f) continue;
+      // The image's edge, in the image's units (6/5 of the plane's).
+      const float ix = x * 6 / 5, iz = z * 6 / 5, imageMargin = margin * 6 / 5;
+      if ((near(ix, 0.5f, imageMargin) && std::fabs(iz) < 0.5f + imageMargin) ||
+          (near(iz, 0.5f, imageMargin) && std::fabs(ix) < 0.5f + imageMargin))
+        return TileView::kEdge;
+      return std::fabs(ix) < 0.5f && std::fabs(iz) < 0.5f ? TileView::kReflection : TileView::kTile;
+    }
+  return TileView::kBackground;
+}
+
+}  // namespace
+
+// Tiled water described in the bundle (mesh renderers over the built-in
+// plane mesh, under a non-uniform scale): every pixel of the last frame
+// against the reflection math. The screen's up is +z, its right +x; a
+// pixel's centre maps back onto the tiles' plane at depth 5. Pixels within
+// three of an edge are left out: the reflection texture has half the
+// screen's size, so one texel covers two pixels and its filtering blends
+// the colours on each side of an edge over about two.
+TEST(WaterFramePlayer, TiledWaterShowsTheQuadsMirrorImageOnTheTilesWhereItProjects) {
+  const Png png = PlayWater("tiled");
+  ASSERT_TRUE(png.read);
+  const float half = png.height * 0.5f;
+  const float unitsPerPixel = 5 * kTan30 / half;
+  const Colour expected[] = {{0.2f, 0.4f, 0.6f}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}};
+  int checked[3] = {0, 0, 0}, wrong = 0;
+  std::string firstWrong;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const float wx = (float(x) + 0.5f - png.width * 0.5f) * unitsPerPixel;
+      const float wz = (png.height * 0.5f - (float(y) + 0.5f)) * unitsPerPixel;
+      const TileView view = ClassifyTilePoint(wx, wz, 3 * unitsPerPixel);
+      if (view == TileView::kEdge) continue;
+      const int kind = int(view);
+      ++checked[kind];
+      const auto pixel = png.At(x, y);
+      const Colour& c = expected[kind];
+      if (std::abs(int(pixel[0]) - Byte(c.r)) > kDisplayTolerance ||
+          std::abs(int(pixel[1]) - Byte(c.g)) > kDisplayTolerance ||
+          std::abs(int(pixel[2]) - Byte(c.b)) > kDisplayTolerance) {
+        if (wrong++ == 0)
+          firstWrong = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") of kind " +
+                       std::to_string(kind) + " is " + std::to_string(pixel[0]) + " " + std::to_string(pixel[1]) +
+                       " " + std::to_string(pixel[2]);
+      }
+    }
+  EXPECT_EQ(wrong, 0) << firstWrong;
+  // Each kind covers enough of the picture to be seen (a tile is about 17
+  // pixels wide on a 480-pixel height): the inner parts of the two red
+  // tiles, of the other eighteen, and the background.
+  EXPECT_GT(checked[int(TileView::kReflection)], 150);
+  EXPECT_GT(checked[int(TileView::kTile)], 1500);
+  EXPECT_GT(checked[int(TileView::kBackground)], 100000);
+}
+
+// The host's lowest quality picks the tiled water's level of detail 201
+// (its shader's maximum level set by the script each frame): every tile
+// shows the water colour alone, no reflection, with the background between
+// them. The description is tiled.json with the quality and the colour
+// changed, its shader files named by full path.
+TEST(WaterFramePlayer, TiledWaterAtTheLowestQualityShowsItsColourWithoutTheReflection) {
+  std::ifstream in(kWaterFrames + "tiled.json");
+  nlohmann::ordered_json description = nlohmann::ordered_json::parse(in, nullptr, false);
+  ASSERT_FALSE(description.is_discarded());
+  const Colour water{0.1f, 0.8f, 0.3f};
+  int changed = 0;
+  auto adjust = [&](nlohmann::ordered_json& objects) {
+    for (auto& object : objects) {
+      if (object.contains("shaderFile")) object["shaderFile"] = kWaterFrames + object["shaderFile"].get<std::string>();
+      if (!object.contains("fields")) continue;
+      auto& fields = object["fields"];
+      if (object["class"] == "MonoBehaviour" && fields.contains("quality")) fields["quality"] = 0, ++changed;
+      if (object["class"] == "Material" && fields["m_Name"] == "Tiled Water")
+        for (auto& colour : fields["m_SavedProperties"]["m_Colors"])
+          if (colour["first"]["name"] == "_BaseColor")
+            colour["second"] = {{"r", water.r}, {"g", water.g}, {"b", water.b}, {"a", 1}}, ++changed;
+    }
+  };
+  adjust(description["levels"][0]["objects"]);
+  adjust(description["defaultResources"]["objects"]);
+  ASSERT_EQ(changed, 2);
+  description["managed"] = std::string(KORVO_MANAGED_DIR);
+  const std::string path = TestTemporaryPath("tiled-low.json");
+  std::ofstream(path) << description.dump(1);
+
+  const Png png = PlayDescription(path, "tiled-low");
+  ASSERT_TRUE(png.read);
+  const float half = png.height * 0.5f;
+  const float unitsPerPixel = 5 * kTan30 / half;
+  const Colour background{0.2f, 0.4f, 0.6f};
+  int checked[2] = {0, 0}, wrong = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const float wx = (float(x) + 0.5f - png.width * 0.5f) * unitsPerPixel;
+      const float wz = (png.height * 0.5f - (float(y) + 0.5f)) * unitsPerPixel;
+      const TileView view = ClassifyTilePoint(wx, wz, 3 * unitsPerPixel);
+      if (view == TileView::kEdge) continue;
+      const bool onTile = view != TileView::kBackground;
+      ++checked[onTile];
+      const Colour& c = onTile ? water : background;
+      const auto pixel = png.At(x, y);
+      wrong += std::abs(int(pixel[0]) - Byte(c.r)) > kDisplayTolerance ||
+               std::abs(int(pixel[1]) - Byte(c.g)) > kDisplayTolerance ||
+               std::abs(int(pixel[2]) - Byte(c.b)) > kDisplayTolerance;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(checked[1], 1500);
+  EXPECT_GT(checked[0], 100000);
+}

@@ -447,3 +447,65 @@ TEST_F(BundleToolTest, AnArrayInTheResourceImageIsItsCountAndPlace) {
   ASSERT_TRUE(DecodeObjectBytes(layout.tree, bytes.data(), bytes.size(), decoded, error, 0, true)) << error;
   EXPECT_EQ(decoded["m_Bytes"], "0102");
 }
+
+// A reference the written bundle could never resolve is refused with the
+// object and the field: a file id past the file's externals, or a path id
+// that the built-in resources or a level's shared assets do not hold (the
+// player would load it as null, and a mesh renderer over a missing mesh
+// draws nothing). What the files do hold, a baked font's made objects
+// included, and null references pass.
+TEST(BundleToolBinaries, ABundleRefusesReferencesThatResolveToNothing) {
+  const std::string builtin = R"({"path": "library/korvo default resources", "guid": "0000000000000000e000000000000000"})";
+  const std::string shared = R"({"path": "sharedassets0.assets"})";
+  const std::string plane = R"({"class": "Mesh", "pathID": 10209, "mesh": {"primitive": "plane"}})";
+  const std::string font = R"({"class": "Shader", "pathID": 41},
+      {"class": "Font", "pathID": 40, "fields": {"m_Name": "Face"}, "bake": {"face": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+       "size": 8, "texture": 42, "material": 43, "shader": {"m_FileID": 0, "m_PathID": 41}}})";
+  auto bundle = [&](const std::string& externals, const std::string& mesh, const std::string& resources,
+                    const std::string& sharedObjects) {
+    return R"({"levels": [{"externals": [)" + externals + R"(], "objects": [
+        {"class": "GameObject", "pathID": 1, "fields": {"m_Name": "Plane", "m_Component": [
+          {"first": 4, "second": {"m_FileID": 0, "m_PathID": 2}}, {"first": 33, "second": {"m_FileID": 0, "m_PathID": 3}}]}},
+        {"class": "Transform", "pathID": 2, "fields": {"m_GameObject": {"m_FileID": 0, "m_PathID": 1}}},
+        {"class": "MeshFilter", "pathID": 3, "fields": {"m_GameObject": {"m_FileID": 0, "m_PathID": 1}, "m_Mesh": )" +
+           mesh + R"(}}],
+      "sharedAssets": {"objects": [)" + sharedObjects + R"(]}}],
+      "defaultResources": {"objects": [)" + resources + "]}}";
+  };
+  const struct {
+    const char* name;
+    std::string description;
+    const char* expected;  // null: written
+  } cases[] = {
+      {"the built-in plane", bundle(builtin, R"({"m_FileID": 1, "m_PathID": 10209})", plane, ""), nullptr},
+      {"a path named in another case", bundle(R"({"path": "Library/Korvo Default Resources"})",
+                                              R"({"m_FileID": 1, "m_PathID": 10209})", plane, ""), nullptr},
+      {"a null reference through an external", bundle("", R"({"m_FileID": 1, "m_PathID": 0})", "", ""), nullptr},
+      {"a baked font's material", bundle(builtin, R"({"m_FileID": 1, "m_PathID": 43})", font, ""), nullptr},
+      {"a mesh in the shared assets", bundle(builtin + "," + shared, R"({"m_FileID": 2, "m_PathID": 7})", "",
+                                             R"({"class": "Mesh", "pathID": 7, "mesh": {"primitive": "cube"}})"), nullptr},
+      {"no externals", bundle("", R"({"m_FileID": 1, "m_PathID": 10209})", plane, ""),
+       "mainData: objects[2] (MeshFilter, path id 3): m_Mesh: the reference (file id 1, path id 10209) names no "
+       "external: the file has 0"},
+      {"a negative file id", bundle(builtin, R"({"m_FileID": -1, "m_PathID": 10209})", plane, ""),
+       "m_Mesh: the reference (file id -1, path id 10209) names no external: the file has 1"},
+      {"the plane left out of the built-in resources", bundle(builtin, R"({"m_FileID": 1, "m_PathID": 10209})", "", ""),
+       "m_Mesh: the reference (file id 1, path id 10209) names nothing that \"library/korvo default resources\" holds"},
+      {"a path id the shared assets lack", bundle(builtin + "," + shared, R"({"m_FileID": 2, "m_PathID": 8})", "",
+                                                  R"({"class": "Mesh", "pathID": 7, "mesh": {"primitive": "cube"}})"),
+       "m_Mesh: the reference (file id 2, path id 8) names nothing that \"sharedassets0.assets\" holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string description = TestTemporaryPath("references.json");
+    WriteText(description, c.description);
+    const std::string folder = TestTemporaryPath("references-bundle");
+    const ToolRun run = RunTool(std::string(KORVO_BUNDLE_TOOL) + " --bundle " + description + " " + folder);
+    if (!c.expected) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+  }
+}

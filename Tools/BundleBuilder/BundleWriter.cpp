@@ -14,6 +14,9 @@
 
 namespace {
 
+// The external path by which files name the built-in resources.
+const char* const kBuiltinResourcesPath = "library/korvo default resources";
+
 int GlobalSlotOfClass(int classID) {
   for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
     if (GetManagerContext().m_ManagerClassIDs[slot] == classID) return slot;
@@ -50,14 +53,16 @@ bool ManagerObjects(const OrderedJson& managers, OrderedJson& objects, std::stri
 
 // A scene description of the given parts: externals and objects.
 bool WriteFile(const OrderedJson& externals, const OrderedJson& objects, ClassLayoutCache& layouts,
-               const std::string& path, const std::string& name, std::string& error) {
+               const std::string& path, const std::string& name, const KnownFileContents& known,
+               std::string& error) {
   OrderedJson description = OrderedJson::object();
   if (!externals.is_null()) description["externals"] = externals;
   description["objects"] = objects.is_null() ? OrderedJson::array() : objects;
   SerializedFileWriter writer;
   std::string reason;
   std::vector<uint8_t> streamingImage;
-  if (!AddSceneDescription(description, layouts, writer, reason, &streamingImage) || !writer.WriteToFile(path, &reason)) {
+  if (!AddSceneDescription(description, layouts, writer, reason, &streamingImage, &known) ||
+      !writer.WriteToFile(path, &reason)) {
     error = name + ": " + reason;
     return false;
   }
@@ -146,6 +151,24 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
     error = "\"levels\" must be an array with at least the first level";
     return false;
   }
+  const OrderedJson resources = Part(description, "defaultResources");
+  OrderedJson resourceObjects = Part(resources, "objects");
+  const OrderedJson builtinSkin = Part(resources, "builtinSkin");
+  if (!builtinSkin.is_null() && !builtinSkin.is_boolean()) {
+    error = "\"builtinSkin\" must be true or false";
+    return false;
+  }
+  if (builtinSkin.is_boolean() && builtinSkin.get<bool>()) {
+    if (resourceObjects.is_null()) resourceObjects = OrderedJson::array();
+    for (const OrderedJson& object : BuiltinSkinObjects()) resourceObjects.push_back(object);
+  }
+  // What the built-in resources and each level's shared assets hold: a
+  // reference into them must name one of their objects.
+  KnownFileContents known;
+  CollectDescribedPathIDs(resourceObjects, known[KnownFileKey(kBuiltinResourcesPath)]);
+  for (size_t level = 0; level < levels.size(); ++level)
+    CollectDescribedPathIDs(Part(Part(levels[level], "sharedAssets"), "objects"),
+                            known[KnownFileKey(LevelIndexToSharedAssetsFileName(static_cast<int>(level)))]);
   for (size_t level = 0; level < levels.size(); ++level) {
     const OrderedJson& entry = levels[level];
     const std::string name = LevelIndexToFileName(static_cast<int>(level));
@@ -168,29 +191,18 @@ bool WriteBundleFolder(const OrderedJson& description, ClassLayoutCache& layouts
       error = name + ": \"objects\" must be an array";
       return false;
     }
-    if (!WriteFile(Part(entry, "externals"), objects, layouts, data + "/" + name, name, error)) return false;
+    if (!WriteFile(Part(entry, "externals"), objects, layouts, data + "/" + name, name, known, error)) return false;
 
     const OrderedJson shared = Part(entry, "sharedAssets");
     const std::string sharedName = LevelIndexToSharedAssetsFileName(static_cast<int>(level));
     if (!WriteFile(Part(shared, "externals"), Part(shared, "objects"), layouts, data + "/" + sharedName, sharedName,
-                   error))
+                   known, error))
       return false;
   }
   const OrderedJson social = Part(description, "social");
   if (!social.is_null() && !WriteSocialCatalogue(social.dump(), data + "/" + kSocialCatalogueFile, error)) return false;
-  const OrderedJson resources = Part(description, "defaultResources");
-  OrderedJson resourceObjects = Part(resources, "objects");
-  const OrderedJson builtinSkin = Part(resources, "builtinSkin");
-  if (!builtinSkin.is_null() && !builtinSkin.is_boolean()) {
-    error = "\"builtinSkin\" must be true or false";
-    return false;
-  }
-  if (builtinSkin.is_boolean() && builtinSkin.get<bool>()) {
-    if (resourceObjects.is_null()) resourceObjects = OrderedJson::array();
-    for (const OrderedJson& object : BuiltinSkinObjects()) resourceObjects.push_back(object);
-  }
   return WriteFile(Part(resources, "externals"), resourceObjects, layouts,
-                   data + "/korvo default resources", "korvo default resources", error);
+                   data + "/korvo default resources", "korvo default resources", known, error);
 }
 
 bool WriteBundleFolderFromText(const std::string& text, ClassLayoutCache& layouts, const std::string& folder,

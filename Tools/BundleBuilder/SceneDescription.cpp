@@ -1,8 +1,8 @@
 #include "Tools/BundleBuilder/SceneDescription.h"
 
-#include <map>
-
+#include <cctype>
 #include <limits>
+#include <map>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/GUID.h"
@@ -109,6 +109,54 @@ bool EncodeGivenPVS(OrderedJson& fields, std::string& error) {
   std::vector<uint8_t> bytes;
   if (!EncodePVSDescription(*pvs, bytes, error)) return false;
   *pvs = BytesToHex(bytes.data(), bytes.size());
+  return true;
+}
+
+// Where an object's references may lead: the file's externals (file id n
+// is the n-th) and what the known ones hold.
+struct ReferenceScope {
+  std::vector<std::string> externalKeys;
+  const KnownFileContents* known = nullptr;
+};
+
+bool IsReference(const OrderedJson& value) {
+  return value.is_object() && value.size() == 2 && value.contains("m_FileID") && value.contains("m_PathID") &&
+         value["m_FileID"].is_number_integer() && value["m_PathID"].is_number_integer();
+}
+
+// Every reference among the given fields resolves in the written bundle: a
+// dangling one loads as null, and the object holding it silently does
+// nothing (a renderer whose mesh is missing draws nothing). A null path id
+// is a null reference whatever its file id.
+bool CheckReferences(const OrderedJson& value, const std::string& path, const ReferenceScope& scope,
+                     std::string& reason) {
+  if (IsReference(value)) {
+    const int64_t fileID = value["m_FileID"].get<int64_t>();
+    const int64_t pathID = value["m_PathID"].get<int64_t>();
+    if (pathID == 0 || fileID == 0) return true;
+    const std::string where = path + ": the reference (file id " + std::to_string(fileID) + ", path id " +
+                              std::to_string(pathID) + ")";
+    if (fileID < 0 || fileID > int64_t(scope.externalKeys.size())) {
+      reason = where + " names no external: the file has " + std::to_string(scope.externalKeys.size());
+      return false;
+    }
+    const std::string& external = scope.externalKeys[size_t(fileID - 1)];
+    if (scope.known) {
+      const auto file = scope.known->find(external);
+      if (file != scope.known->end() && !file->second.count(pathID)) {
+        reason = where + " names nothing that \"" + external + "\" holds";
+        return false;
+      }
+    }
+    return true;
+  }
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (!CheckReferences(it.value(), path.empty() ? it.key() : path + "." + it.key(), scope, reason)) return false;
+  } else if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i)
+      if (!CheckReferences(value[i], path + "[" + std::to_string(i) + "]", scope, reason)) return false;
+  }
   return true;
 }
 
@@ -222,13 +270,18 @@ bool BuildMadeAudio(const OrderedJson& entry, int classID, const ClassLayout& la
 }
 
 bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCache& layouts,
-               const std::map<int64_t, OrderedJson>& scripts, SerializedFileWriter& writer,
-               std::vector<uint8_t>* streamingImage, std::string& error) {
+               const std::map<int64_t, OrderedJson>& scripts, const ReferenceScope& references,
+               SerializedFileWriter& writer, std::vector<uint8_t>* streamingImage, std::string& error) {
   ObjectHeader header;
   if (!ReadObjectHeader(entry, where, writer, header, error)) return false;
   std::string reason;
   const ClassLayout* layout = FindObjectLayout(entry, header.classID, layouts, scripts, reason);
   if (!layout) {
+    error = header.object + ": " + reason;
+    return false;
+  }
+  if (const auto given = entry.find("fields"); given != entry.end() &&
+                                                  !CheckReferences(*given, "", references, reason)) {
     error = header.object + ": " + reason;
     return false;
   }
@@ -249,8 +302,28 @@ bool AddObject(const OrderedJson& entry, const std::string& where, ClassLayoutCa
 
 }  // namespace
 
+std::string KnownFileKey(const std::string& path) {
+  std::string key = path;
+  for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+void CollectDescribedPathIDs(const OrderedJson& objects, std::set<int64_t>& ids) {
+  if (!objects.is_array()) return;
+  auto add = [&](const OrderedJson& holder, const char* key) {
+    if (holder.is_object() && holder.contains(key) && holder[key].is_number_integer())
+      ids.insert(holder[key].get<int64_t>());
+  };
+  for (const OrderedJson& entry : objects) {
+    add(entry, "pathID");
+    // A baked font writes its atlas, material and glyph table at the ids it names.
+    if (entry.is_object() && entry.contains("bake"))
+      for (const char* made : {"texture", "material", "glyphTable"}) add(entry["bake"], made);
+  }
+}
+
 bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layouts, SerializedFileWriter& writer,
-                         std::string& error, std::vector<uint8_t>* streamingImage) {
+                         std::string& error, std::vector<uint8_t>* streamingImage, const KnownFileContents* known) {
   if (!description.is_object()) {
     error = "a scene description must be a JSON object";
     return false;
@@ -271,13 +344,17 @@ bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layou
       if (name.is_string()) names.push_back(name.get<std::string>());
     if (!layouts.AreScriptLayoutsEnabled()) layouts.EnableScriptLayouts(data->get<std::string>(), names);
   }
+  ReferenceScope references;
+  references.known = known;
   if (const auto externals = description.find("externals"); externals != description.end()) {
     if (!externals->is_array()) {
       error = "\"externals\" must be an array";
       return false;
     }
-    for (size_t i = 0; i < externals->size(); ++i)
+    for (size_t i = 0; i < externals->size(); ++i) {
       if (!AddExternal((*externals)[i], "externals[" + std::to_string(i) + "]", writer, error)) return false;
+      references.externalKeys.push_back(KnownFileKey((*externals)[i]["path"].get<std::string>()));
+    }
   }
   const auto given = description.find("objects");
   if (given == description.end() || !given->is_array()) {
@@ -294,7 +371,8 @@ bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layou
   }
   const std::map<int64_t, OrderedJson> scripts = CollectScripts(*objects);
   for (size_t i = 0; i < objects->size(); ++i)
-    if (!AddObject((*objects)[i], "objects[" + std::to_string(i) + "]", layouts, scripts, writer, streamingImage, error))
+    if (!AddObject((*objects)[i], "objects[" + std::to_string(i) + "]", layouts, scripts, references, writer,
+                   streamingImage, error))
       return false;
   return true;
 }

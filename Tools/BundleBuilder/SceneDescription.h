@@ -20,6 +20,8 @@
 // value. References are {"m_FileID": f, "m_PathID": p}: file id 0 is this
 // file, n the n-th external.
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,27 @@
 class ClassLayoutCache;
 class SerializedFileWriter;
 
+// The path ids that files written beside this one hold, by the external path
+// that names them (lower case: the player matches paths without case). A
+// reference through an external of such a path must name one of them.
+typedef std::map<std::string, std::set<int64_t>> KnownFileContents;
+
 // Adds the description's externals and objects to writer. False with a
 // reason (naming the object and the field) for an unknown class or field, a
-// wrong JSON type, a value out of range or a path id used twice. Streamed
-// clips append their bytes to streamingImage (null: none may be streamed).
+// wrong JSON type, a value out of range, a path id used twice, or a
+// reference the written file could never resolve: a file id past its
+// externals, or a path id that a known file does not hold. Streamed clips
+// append their bytes to streamingImage (null: none may be streamed).
 bool AddSceneDescription(const OrderedJson& description, ClassLayoutCache& layouts, SerializedFileWriter& writer,
-                         std::string& error, std::vector<uint8_t>* streamingImage = nullptr);
+                         std::string& error, std::vector<uint8_t>* streamingImage = nullptr,
+                         const KnownFileContents* known = nullptr);
+
+// Adds the path ids that a description's objects are written at (a baked
+// font's atlas, material and glyph table included) to ids.
+void CollectDescribedPathIDs(const OrderedJson& objects, std::set<int64_t>& ids);
+
+// The lower-case form of an external path, as KnownFileContents keys it.
+std::string KnownFileKey(const std::string& path);
 
 // Parses the text and writes the complete serialized file into out.
 bool BuildSerializedFileFromText(const std::string& text, ClassLayoutCache& layouts, std::vector<uint8_t>& out,

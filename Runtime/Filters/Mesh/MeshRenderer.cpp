@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Camera/RenderLoops/MeshBatcher.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Filters/Deformation/TransformVertices.h"
@@ -311,9 +312,15 @@ MeshRenderer::~MeshRenderer() {
   m_MeshUserLink.RemoveFromList();
 }
 
+Mesh* MeshRenderer::GetScaledMesh() const {
+  return m_ScaledMeshID != 0 ? dynamic_korvo_cast<Mesh>(IDToPointer(m_ScaledMeshID)) : nullptr;
+}
+
 void MeshRenderer::DestroyScaledMesh() {
-  if (m_ScaledMesh) DestroySingleObject(m_ScaledMesh);
-  m_ScaledMesh = nullptr;
+  // Only a copy that still exists: destroying one that went first (at
+  // teardown, every object is deleted in the table's order) deleted it twice.
+  DestroySingleObject(GetScaledMesh());
+  m_ScaledMeshID = 0;
 }
 
 void MeshRenderer::PostLoad(int mode) {
@@ -340,7 +347,13 @@ void MeshRenderer::UpdateCachedMesh() {
 
 Mesh* MeshRenderer::GetMeshForRendering() {
   if (!m_CachedMesh) return nullptr;
-  if (!m_ScaledMeshDirty || !m_SubsetIndices.empty()) return m_ScaledMesh ? m_ScaledMesh : m_CachedMesh;
+  Mesh* scaled = GetScaledMesh();
+  // A copy destroyed by something else is made again.
+  if (!scaled && m_ScaledMeshID != 0) {
+    m_ScaledMeshID = 0;
+    m_ScaledMeshDirty = true;
+  }
+  if (!m_ScaledMeshDirty || !m_SubsetIndices.empty()) return scaled ? scaled : m_CachedMesh;
   m_ScaledMeshDirty = false;
   Matrix4x4f scale;
   const int type = GetRenderTransform().GetWorldScaleMatrix(scale);
@@ -349,22 +362,23 @@ Mesh* MeshRenderer::GetMeshForRendering() {
     m_MeshWasModified = false;
     return m_CachedMesh;
   }
-  if (m_ScaledMesh && !m_MeshWasModified) {
+  if (scaled && !m_MeshWasModified) {
     bool same = true;
     for (int i = 0; i < 16 && same; ++i) same = std::fabs(m_ScaledMeshMatrix[i] - scale[i]) < 0.00001f;
-    if (same) return m_ScaledMesh;
+    if (same) return scaled;
   }
-  if (!m_ScaledMesh) {
-    m_ScaledMesh = static_cast<Mesh*>(Object::CreateInstance(ClassID(Mesh)));
-    if (!m_ScaledMesh) return m_CachedMesh;
-    m_ScaledMesh->Reset();
-    m_ScaledMesh->PostLoad(kPostLoadCreated);
-    m_ScaledMesh->SetHideFlags(kHideAndDontSave);
+  if (!scaled) {
+    scaled = static_cast<Mesh*>(Object::CreateInstance(ClassID(Mesh)));
+    if (!scaled) return m_CachedMesh;
+    scaled->Reset();
+    scaled->PostLoad(kPostLoadCreated);
+    scaled->SetHideFlags(kHideAndDontSave);
+    m_ScaledMeshID = scaled->GetInstanceID();
   }
   m_MeshWasModified = false;
   m_ScaledMeshMatrix = scale;
-  m_CachedMesh->CopyTransformed(scale, *m_ScaledMesh);
-  return m_ScaledMesh;
+  m_CachedMesh->CopyTransformed(scale, *scaled);
+  return scaled;
 }
 
 void MeshRenderer::Render(int subsetIndex, const ChannelBindingSet& channels) {

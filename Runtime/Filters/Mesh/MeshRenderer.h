@@ -38,8 +38,10 @@ class MeshRenderer : public Renderer {
   Mesh* GetCachedMesh() const { return m_CachedMesh; }
   // The cached mesh, or its scaled copy under a non-uniform world scale.
   Mesh* GetMeshForRendering();
-  // The private scaled copy, null when none is held.
-  Mesh* GetScaledMesh() const { return m_ScaledMesh; }
+  // The private scaled copy, null when none is held (or when something else
+  // destroyed it: the copy is an object like any other, which a teardown or
+  // a script may destroy first, so it is held by its instance id).
+  Mesh* GetScaledMesh() const;
 
   // Draws count >= 2 instances queued with one pass, merging what fits.
   static void RenderMultiple(const BatchInstance* instances, int count, const ChannelBindingSet& channels);
@@ -55,7 +57,7 @@ class MeshRenderer : public Renderer {
   PPtr<Mesh> m_MeshReference;
   Mesh* m_CachedMesh = nullptr;
   ListNode<Object> m_MeshUserLink{this};
-  Mesh* m_ScaledMesh = nullptr;
+  int m_ScaledMeshID = 0;
   Matrix4x4f m_ScaledMeshMatrix = Matrix4x4f::identity;
   bool m_ScaledMeshDirty = true;
   bool m_MeshWasModified = false;
