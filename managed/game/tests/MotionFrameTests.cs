@@ -15,22 +15,31 @@ namespace KorvoEngineTests
 	// the rasterizer's edge rule and a frame's doubt about when a motion
 	// started do not decide a check.
 	//
-	// These checks run alone (CTest KorvoGameTests.MotionFrames, with
-	// KORVO_TEST_FILTER=MotionTests): after the whole suite the scene holds
-	// what earlier tests left in it (their copies, overlays and the camera's
-	// settings), and the suite's own run would only measure that.
+	// The game's flow leaves the main camera clearing only depth (a
+	// backdrop camera clears behind it in a game scene; this one has none),
+	// so the checks make it clear to black while they look and put it back.
 	public static class MotionFrames
 	{
-		public const string Filter = "MotionTests";
-
-		public static bool Alone
+		public class Clearing
 		{
-			get
+			readonly Camera camera;
+			readonly int flags;
+			readonly Color background;
+
+			public Clearing(Camera camera)
 			{
-				string filter = Environment.GetEnvironmentVariable("KORVO_TEST_FILTER");
-				bool alone = filter != null && filter.Contains(Filter);
-				if (!alone) Debug.ReportInfo("Motion frames are checked in their own run (KORVO_TEST_FILTER=" + Filter + ")");
-				return alone;
+				this.camera = camera;
+				flags = camera.clearFlags;
+				background = camera.backgroundColor;
+				camera.clearFlags = 2;
+				camera.backgroundColor = Color.black;
+			}
+
+			public void Restore()
+			{
+				if (camera == null) return;
+				camera.clearFlags = flags;
+				camera.backgroundColor = background;
 			}
 		}
 
@@ -149,18 +158,18 @@ namespace KorvoEngineTests
 	// arc does not lie edge-on either); each lifted model then travels a
 	// quarter circle about the line 0.5 below its tile's centre, radius lift
 	// + 0.5, at the edge speed, tangent to the circle.
-	public class ArcMotionTests : IDisposable
+	public class SwapArcMotionTests : IDisposable
 	{
 		const float Tilt = 30F;
 		const float SlowEdge = 1F;
 
 		readonly List<Object> made = new List<Object>();
 		Quaternion rotation = Quaternion.identity;
-		bool ran;
+		MotionFrames.Clearing clearing;
 
 		public void Dispose()
 		{
-			if (!ran) return;
+			if (clearing != null) clearing.Restore();
 			CCubeManager cube = Board.Cube;
 			cube.transform.rotation = rotation;
 			cube.m_EdgeSpeed = 5F;
@@ -233,8 +242,7 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestTheSwapCrossesTheEdgeOnItsArc()
 		{
-			if (!MotionFrames.Alone) yield break;
-			ran = true;
+			clearing = new MotionFrames.Clearing(CModeController.s_MainCamera);
 			while (!Board.Ready) yield return null;
 			Turns.Prepare();
 			CCubeManager cube = Board.Cube;
@@ -292,11 +300,11 @@ namespace KorvoEngineTests
 		const float Hold = 1F;
 
 		readonly List<Object> made = new List<Object>();
-		bool ran;
+		MotionFrames.Clearing clearing;
 
 		public void Dispose()
 		{
-			if (!ran) return;
+			if (clearing != null) clearing.Restore();
 			CGameManager.s_Playing = false;
 			CEffectManager.Instance.Load();
 			foreach (CCubeTile t in Board.All)
@@ -353,8 +361,7 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestMatchedTilesPopAtTheirScaleThenBurst()
 		{
-			if (!MotionFrames.Alone) yield break;
-			ran = true;
+			clearing = new MotionFrames.Clearing(CModeController.s_MainCamera);
 			while (!Board.Ready) yield return null;
 			Turns.Prepare();
 			CCubeManager cube = Board.Cube;
@@ -495,11 +502,11 @@ namespace KorvoEngineTests
 	public class StagePopupMotionTests : IDisposable
 	{
 		readonly List<Object> made = new List<Object>();
-		bool ran;
+		MotionFrames.Clearing clearing;
 
 		public void Dispose()
 		{
-			if (!ran) return;
+			if (clearing != null) clearing.Restore();
 			HUDFixture.Release();
 			foreach (Object o in made) Object.Destroy(o);
 		}
@@ -574,8 +581,7 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestTheStagePopupScalesInAndOutOverItsRectangle()
 		{
-			if (!MotionFrames.Alone) yield break;
-			ran = true;
+			clearing = new MotionFrames.Clearing(CModeController.s_MainCamera);
 			// The HUD sets itself up at its first frame.
 			yield return null;
 			CHUD hud = HUDFixture.Take(0);
