@@ -20,6 +20,15 @@ namespace KorvoEngineTests
 	// so the checks make it clear to black while they look and put it back.
 	public static class MotionFrames
 	{
+		// The fixture's camera, which the board's presses cast through too.
+		public static Camera Eye()
+		{
+			GameObject o = GameObject.Find(CGameLiterals.CameraName);
+			Check.True(o != null && o.camera != null, "the fixture's camera");
+			Check.Same(o.camera, CModeController.s_MainCamera, "the controller's main camera is the fixture's");
+			return o.camera;
+		}
+
 		public class Clearing
 		{
 			readonly Camera camera;
@@ -242,7 +251,7 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestTheSwapCrossesTheEdgeOnItsArc()
 		{
-			clearing = new MotionFrames.Clearing(CModeController.s_MainCamera);
+			clearing = new MotionFrames.Clearing(MotionFrames.Eye());
 			while (!Board.Ready) yield return null;
 			Turns.Prepare();
 			CCubeManager cube = Board.Cube;
@@ -255,7 +264,7 @@ namespace KorvoEngineTests
 			rotation = cube.transform.rotation;
 			cube.transform.rotation = Facing(cube, t, u);
 			cube.m_EdgeSpeed = SlowEdge;
-			Camera camera = CModeController.s_MainCamera;
+			Camera camera = MotionFrames.Eye();
 			// One frame for the faces' visibility and the colliders to follow the turned cube.
 			CGameManager.s_Playing = true;
 			yield return null;
@@ -361,7 +370,7 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestMatchedTilesPopAtTheirScaleThenBurst()
 		{
-			clearing = new MotionFrames.Clearing(CModeController.s_MainCamera);
+			clearing = new MotionFrames.Clearing(MotionFrames.Eye());
 			while (!Board.Ready) yield return null;
 			Turns.Prepare();
 			CCubeManager cube = Board.Cube;
@@ -380,7 +389,7 @@ namespace KorvoEngineTests
 			GameObject burst = Resources.Load("tests/burst", typeof(GameObject)) as GameObject;
 			Check.True(burst != null, "the fixture's burst");
 			CEffectManager.Instance.m_ColourEffects[colour] = burst;
-			Camera camera = CModeController.s_MainCamera;
+			Camera camera = MotionFrames.Eye();
 			Color highlight = CColorManager.Instance.HighlightMaterials[colour].GetColor("_Color");
 			Color orange = burst.renderer.sharedMaterial.GetColor("_Color");
 
@@ -581,7 +590,7 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestTheStagePopupScalesInAndOutOverItsRectangle()
 		{
-			clearing = new MotionFrames.Clearing(CModeController.s_MainCamera);
+			clearing = new MotionFrames.Clearing(MotionFrames.Eye());
 			// The HUD sets itself up at its first frame.
 			yield return null;
 			CHUD hud = HUDFixture.Take(0);
@@ -589,7 +598,7 @@ namespace KorvoEngineTests
 			Check.True(asset != null, "the HUD loaded the stage prefab");
 			for (int frames = 0; frames < 300 && Copies() > 0; frames++) yield return null;
 			Check.Equal(0, Copies(), "the copies of earlier stage clears are gone");
-			Camera camera = CModeController.s_MainCamera;
+			Camera camera = MotionFrames.Eye();
 			Vector3 centre = asset.transform.position;
 			Color panel = MotionFrames.Lit(asset.renderer.sharedMaterial.GetColor("_Color"), new Vector3(0F, 0F, -1F));
 			List<Renderer> hidden = MotionFrames.HidePopups();
