@@ -20,6 +20,12 @@ namespace KorvoEngineTests
 	// so the checks make it clear to black while they look and put it back.
 	public static class MotionFrames
 	{
+		// The board is built and the controller has found its camera.
+		public static bool Ready
+		{
+			get { return Board.Ready && CModeController.s_MainCamera != null; }
+		}
+
 		// The fixture's camera, which the board's presses cast through too.
 		public static Camera Eye()
 		{
@@ -251,8 +257,8 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestTheSwapCrossesTheEdgeOnItsArc()
 		{
+			while (!MotionFrames.Ready) yield return null;
 			clearing = new MotionFrames.Clearing(MotionFrames.Eye());
-			while (!Board.Ready) yield return null;
 			Turns.Prepare();
 			CCubeManager cube = Board.Cube;
 			CCubeTile t = Board.Tile(0, 3, 1), u = null;
@@ -370,8 +376,8 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestMatchedTilesPopAtTheirScaleThenBurst()
 		{
+			while (!MotionFrames.Ready) yield return null;
 			clearing = new MotionFrames.Clearing(MotionFrames.Eye());
-			while (!Board.Ready) yield return null;
 			Turns.Prepare();
 			CCubeManager cube = Board.Cube;
 			int colour;
@@ -590,9 +596,10 @@ namespace KorvoEngineTests
 
 		public IEnumerator TestTheStagePopupScalesInAndOutOverItsRectangle()
 		{
-			clearing = new MotionFrames.Clearing(MotionFrames.Eye());
 			// The HUD sets itself up at its first frame.
 			yield return null;
+			while (!MotionFrames.Ready) yield return null;
+			clearing = new MotionFrames.Clearing(MotionFrames.Eye());
 			CHUD hud = HUDFixture.Take(0);
 			GameObject asset = hud.m_StagePrefab;
 			Check.True(asset != null, "the HUD loaded the stage prefab");
