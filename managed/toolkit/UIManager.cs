@@ -79,10 +79,18 @@ namespace KorvoToolkit
 			return s_Instance;
 		}
 
+		// The real time of the last step: animations run on the unscaled
+		// frame time, so a pause menu (time scale 0) still animates. On the
+		// player's fixed clock the real time moves by one frame per frame.
+		float m_LastRealtime = -1F;
+
 		void Update()
 		{
 			Poll();
-			UIAnimationRunner.Default.Step(Time.deltaTime);
+			float now = Time.realtimeSinceStartup;
+			float step = m_LastRealtime < 0F || now < m_LastRealtime ? Time.deltaTime : now - m_LastRealtime;
+			m_LastRealtime = now;
+			UIAnimationRunner.Default.Step(step);
 		}
 
 		// Reads the pointer source once and dispatches what changed.
