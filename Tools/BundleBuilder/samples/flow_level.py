@@ -456,9 +456,11 @@ def main():
     scripts = "".join(', {"m_FileID": 0, "m_PathID": %d}' % pid for pid, *_ in SCRIPTS)
     scripts += "".join(', {"m_FileID": 2, "m_PathID": %d}' % pid for pid, _ in BOARD_SCRIPTS)
     scripts += "".join(', {"m_FileID": 2, "m_PathID": %d}' % pid for pid, *_ in SCREEN_SCRIPTS)
-    text = re.sub(r', \{"m_FileID": [02], "m_PathID": 7\d\d\d\}', "", text)
+    # An earlier run's script entries go; only inside the script list (the
+    # same references elsewhere are the prefabs' children).
     m = re.search(r'"m_Scripts": \[[^\]]*', text)
-    text = text[:m.end()] + scripts + text[m.end():]
+    listed = re.sub(r', \{"m_FileID": [02], "m_PathID": 7\d\d\d\}', "", m.group(0))
+    text = text[:m.start()] + listed + scripts + text[m.end():]
     text = re.sub(r'"defaultScreenOrientation": \d', '"defaultScreenOrientation": 3', text)
     text = text.replace(', "%s"' % CAMERA_PICTURE_LEVEL, "")
     text = text.replace('"Assets/Room 8.unity"]', '"Assets/Room 8.unity", "%s"]' % CAMERA_PICTURE_LEVEL)
