@@ -97,10 +97,20 @@ bool OnAButton(const Png& picture, int x, int y) {
   return false;
 }
 
+bool Flat(const Png& picture, int x, int y) {
+  for (int dy = -2; dy <= 2; dy += 2)
+    for (int dx = -2; dx <= 2; dx += 2) {
+      const int nx = std::clamp(x + dx, 0, picture.width - 1), ny = std::clamp(y + dy, 0, picture.height - 1);
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(picture.At(nx, ny)[k] - picture.At(x, y)[k]) > 4) return false;
+    }
+  return true;
+}
+
 // The sample input (Tools/BundleBuilder/samples/game/input.txt) plays the
-// flow from the main menu through the loader to the board and its play
-// screen (pause, options, back, resume, pause, quit) back to the menu, and
-// quits. Two runs over fresh preference folders give the same frames byte
+// flow from the main menu through the loader to the board (a swap into two
+// lines on the planted board) and its play screen (pause, options, back,
+// resume, pause, quit) back to the menu, and quits. Two runs over fresh preference folders give the same frames byte
 // for byte; the log shows each flow state with its screen and last-screen
 // entry and every in-game tap; the pause page's buttons are where the
 // layout puts them, and around them the paused picture is the playing one
@@ -112,7 +122,8 @@ TEST(SampleGameRun, TheSampleInputPlaysFromTheMenuThroughThePlayScreenBackToTheM
     shots[i] = TestTemporaryPath("flow-shots-" + std::to_string(i));
     runs[i] = RunPlayerProcess(
         KORVO_PLAYER,
-        {KORVO_SAMPLE_BUNDLE, "--frames", "900", "--fixed-fps", "60", "--device", "iPad2,1", "--seed", "1", "--input",
+        {KORVO_SAMPLE_BUNDLE, "--frames", "1020", "--fixed-fps", "60", "--device", "iPad2,1", "--seed", "1", "--board",
+         std::string(KORVO_SOURCE_DIR) + "/managed/game/tests/board-turns.txt", "--input",
          std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/samples/game/input.txt", "--screenshot-every", "30",
          "--out", shots[i]},
         "flow-" + std::to_string(i));
@@ -145,7 +156,12 @@ TEST(SampleGameRun, TheSampleInputPlaysFromTheMenuThroughThePlayScreenBackToTheM
   EXPECT_EQ(taps, (std::vector<std::string>{"0 Pause", "1 Options", "2 Resume", "1 Resume", "0 Pause", "1 Quit"}))
       << log;
 
-  for (int frame = 29; frame < 840; frame += 30) {
+  // The swap on the planted board: two lines of three, the second doubled.
+  EXPECT_EQ(Count(log, "Turn: Face Front (1, 1) with Face Front (1, 2)"), 1) << log;
+  EXPECT_EQ(Count(log, "Group of 3 at Face Front (1, 1) specials 0 scores 300"), 1) << log;
+  EXPECT_EQ(Count(log, "Group of 3 at Face Front (1, 2) specials 0 scores 600"), 1) << log;
+
+  for (int frame = 29; frame < 960; frame += 30) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
     const std::string a = ReadWholeFile(shots[0] + name);
@@ -153,19 +169,22 @@ TEST(SampleGameRun, TheSampleInputPlaysFromTheMenuThroughThePlayScreenBackToTheM
     EXPECT_TRUE(a == ReadWholeFile(shots[1] + name)) << name << " differs between the two runs";
   }
 
-  // Playing (frame 299) the pause button is up; paused (frame 389: the
-  // pause at frame 330, the fade at full strength 17 steps later, the page's
+  // Playing (frame 449) the pause button is up; paused (frame 509: the
+  // pause at frame 450, the fade at full strength 17 steps later, the page's
   // buttons home after 0.45 s) the pause page; on the options page (frame
-  // 449) its back button.
-  const Png playing = ReadPng(shots[0] + "/frame-000329.png");
-  const Png paused = ReadPng(shots[0] + "/frame-000389.png");
+  // 569) its back button.
+  const Png playing = ReadPng(shots[0] + "/frame-000449.png");
+  const Png paused = ReadPng(shots[0] + "/frame-000509.png");
   ASSERT_TRUE(playing.read && paused.read);
   ASSERT_EQ(playing.width, paused.width);
-  ExpectButtonAt(ReadPng(shots[0] + "/frame-000299.png"), {2.0, 1.45, 0.5}, "the pause button");
+  ExpectButtonAt(playing, {2.0, 1.45, 0.5}, "the pause button");
   for (const PageButton& b : kPauseButtons) ExpectButtonAt(paused, b, "a pause page button");
-  ExpectButtonAt(ReadPng(shots[0] + "/frame-000449.png"), {0, -1.35, 1.5}, "the options page's back button");
+  ExpectButtonAt(ReadPng(shots[0] + "/frame-000569.png"), {0, -1.35, 1.5}, "the options page's back button");
   // The pause freezes the board; the overlay camera draws the page after the
   // main camera's effect, so only the picture around the buttons is shifted.
+  // The camera's dolly still moved in the frame between the two pictures:
+  // points by an edge (a neighbour 2 pixels away differs by more than 4)
+  // are left out.
   // The effect adds the raised part and subtracts the lowered part in two
   // combiner stages over the frame copied at the device's colour precision:
   // llvmpipe lands within 5 of the formula (24.2, -6.5, -28.3 in bytes).
@@ -174,7 +193,7 @@ TEST(SampleGameRun, TheSampleInputPlaysFromTheMenuThroughThePlayScreenBackToTheM
   // Below the HUD's texts and bars (the top 60 rows).
   for (int y = 60; y < paused.height; y += 10)
     for (int x = 5; x < paused.width; x += 10) {
-      if (OnAButton(paused, x, y)) continue;
+      if (OnAButton(paused, x, y) || !Flat(playing, x, y)) continue;
       ++compared;
       for (int k = 0; k < 3; ++k) {
         const double expected = std::min(255.0, std::max(0.0, playing.At(x, y)[k] + offset[k]));
