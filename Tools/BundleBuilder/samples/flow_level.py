@@ -4,22 +4,26 @@
     python3 Tools/BundleBuilder/samples/flow_level.py Tools/BundleBuilder/samples/game/bundle.json
 
 Level 0 loses the demo scene (path ids 100 ... 334, which the player's tests
-play from samples/game/demo.json) and gains, at path ids 7000 ... 7999: the
-controller object ("Mode Controller": CModeController and CGameManager), the
-main camera (tagged, with CTiltCamera and the colour-offset effect, switched
-off until a pause), the overlay and backdrop cameras (off until play asks
-for them), the touch-input object with its two targets (tag "Player", box
-colliders), and the scripts' MonoScript entries; in the level's shared
-assets the two board prefabs (path ids 7500 ... 7999). The build settings list
-levels 0 ... 9 (level 9: the camera picture's room the AR game loads), and
-the player starts in landscape left. Entries an earlier run wrote are
-replaced, so the script can be run again after a change.
+play from samples/game/demo.json) and the HUD objects of an earlier layout
+(path ids 3300 ... 3542 but the achievements and their popup, which stay,
+switched on), and gains, at path ids 7000 ... 7499: the controller object
+("Mode Controller": CModeController and CGameManager), the main camera
+(tagged, with CTiltCamera and the colour-offset effect, switched off until a
+pause), the overlay camera (the play screen's layer 8 alone) and the
+backdrop camera (off until play asks for them), the touch-input object with
+its two targets (tag "Player", box colliders), and the scripts' MonoScript
+entries. In the level's shared assets: the two board prefabs with the HUD
+and the board's frame inside (path ids 7500 ... 7899), the frame's two
+looks, the play screen's five pages and the loader (8000 ... 8999). The
+build settings list levels 0 ... 9 (level 9: the camera picture's room the
+AR game loads), and the player starts in landscape left. Entries an earlier
+run wrote are replaced, so the script can be run again after a change.
 """
 import json
 import re
 import sys
 
-FIRST, LAST = 7000, 7999
+FIRST, LAST = 7000, 7499
 DEMO_FIRST, DEMO_LAST = 100, 334
 SCRIPTS = [  # path id, class, namespace, assembly
     (7000, "CModeController", "", "KorvoGame.dll"),
