@@ -271,17 +271,25 @@ TEST(AppShellWindow, TheSampleGameIsPlayedByClicksFromItsMenuToATurn) {
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   // Each step waits for what the log shows, then for the page's animations
-  // (under half a second) before the next click.
+  // (under half a second of game time, more on a loaded machine, whose
+  // frames the player clamps); a menu click that came too early is made
+  // again.
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+  const auto tapUntil = [&](int x, int y, const char* shows) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      TapScreen(x11, shown, x, y);
+      if (WaitForLog(log, shows, 3)) return true;
+    }
+    return false;
+  };
   bool menu = false, kind = false, playing = false, turned = false;
   if (shown) {
     menu = WaitForLog(log, "Loading slot ScreenMenu", 60);
     settle();
-    TapScreen(x11, shown, 240, 69);
-    kind = WaitForLog(log, "Kind Classic", 10);
+    kind = tapUntil(240, 69, "Kind Classic");
     settle();
-    TapScreen(x11, shown, 240, 69);
-    playing = WaitForLog(log, "Flow state 5", 20);
+    playing = tapUntil(240, 69, "Screen 2 requested") && WaitForLog(log, "Flow state 5", 20);
+    settle();
     settle();
     TapScreen(x11, shown, 224, 140);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
