@@ -1,7 +1,8 @@
 // The window mode under a virtual X server: a mouse click made with XTest
 // reaches the engine as one touch through the shell's view, a frame cleared
-// with raw GL is presented into the window and read back through X, and the
-// player itself runs with --window while being clicked.
+// with raw GL is presented into the window and read back through X, the
+// player itself runs with --window while being clicked, and the sample game
+// is played by clicks from its main menu to a turn on the board.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -10,8 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,15 +43,16 @@ constexpr int kHeight = 480;
 // The window this process's display shows (the player's must be another).
 unsigned long gOwnWindow = 0;
 
-// The mapped top-level window of the screen's size other than except, or 0.
-Window FindPlayerWindow(Display* x11, Window except = 0) {
+// The mapped top-level window of the size given (the phone's portrait
+// screen by default) other than except, or 0.
+Window FindPlayerWindow(Display* x11, Window except = 0, int width = kWidth, int height = kHeight) {
   Window root = DefaultRootWindow(x11), parent = 0, *children = nullptr, found = 0;
   unsigned count = 0;
   XQueryTree(x11, root, &root, &parent, &children, &count);
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable &&
-        attributes.width == kWidth && attributes.height == kHeight && children[i] != except)
+        attributes.width == width && attributes.height == height && children[i] != except)
       found = children[i];
   }
   if (children) XFree(children);
@@ -65,6 +70,37 @@ void Click(Display* x11, Window window, int x, int y) {
   XTestFakeMotionEvent(x11, -1, rootX + 5, rootY + 5, CurrentTime);
   XTestFakeButtonEvent(x11, 1, False, CurrentTime);
   XFlush(x11);
+}
+
+// Presses and releases button 1 at (x, y) of the window without moving in
+// between: a tap (a drag would turn the game's cube).
+void Tap(Display* x11, Window window, int x, int y) {
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(x11, window, DefaultRootWindow(x11), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(x11, -1, rootX, rootY, CurrentTime);
+  XTestFakeButtonEvent(x11, 1, True, CurrentTime);
+  XFlush(x11);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  XTestFakeButtonEvent(x11, 1, False, CurrentTime);
+  XFlush(x11);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits until the log file holds what (at most seconds); says whether it does.
+bool WaitForLog(const std::string& path, const std::string& what, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ReadAll(path).find(what) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ReadAll(path).find(what) != std::string::npos;
 }
 
 TEST(AppShellWindow, AClickIsATouchAndAPresentedFrameReachesTheWindow) {
@@ -188,6 +224,93 @@ TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
     EXPECT_GT(info.st_size, 100) << frame;
   }
   ASSERT_EQ(std::system(("rm -rf '" + out + "' '" + data + "'").c_str()), 0);
+}
+
+// A point of the game's landscape screen (480 x 320 points): the window
+// keeps the phone's portrait size, and the shell hands the pointer's window
+// point to the engine as the view's point as it is, so the game's points up
+// to 320 across are clicked where they are.
+void TapScreen(Display* x11, Window window, int x, int y) { Tap(x11, window, x, y); }
+
+// The sample game in a window on an iPad 2 (landscape, 480 x 320 points),
+// played by the mouse on the real clock: on the title page the classic
+// kind, on the kind page play; on the planted board of the game's tests,
+// face 0's tiles (1, 1) and (1, 2) (their screen points as the headless
+// sample run finds them a second into play, which the camera's slow dolly
+// moves by a point or two a second) swap into two lines of three.
+TEST(AppShellWindow, TheSampleGameIsPlayedByClicksFromItsMenuToATurn) {
+  const std::string base = "/tmp/korvo_window_game_" + std::to_string(::getpid());
+  const std::string log = base + ".log", data = base + "-data";
+  std::vector<std::string> args{KORVO_PLAYER, KORVO_SAMPLE_BUNDLE, "--window", "--device", "iPad2,1", "--seed", "1",
+                                "--board", std::string(KORVO_SOURCE_DIR) + "/managed/game/tests/board-turns.txt",
+                                "--frames", "100000"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "XDG_", 4) != 0) env.push_back(*e);
+  env.push_back("XDG_DATA_HOME=" + data);
+  env.push_back("XDG_CACHE_HOME=" + data);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, KORVO_PLAYER, &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  Display* x11 = XOpenDisplay(nullptr);
+  ASSERT_NE(x11, nullptr);
+  Window shown = 0;
+  for (int i = 0; i < 6000 && !shown; ++i) {
+    shown = FindPlayerWindow(x11, gOwnWindow);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Each step waits for what the log shows, then for the page's animations
+  // (under half a second of game time, more on a loaded machine, whose
+  // frames the player clamps); a menu click that came too early is made
+  // again.
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+  const auto tapUntil = [&](int x, int y, const char* shows) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      TapScreen(x11, shown, x, y);
+      if (WaitForLog(log, shows, 3)) return true;
+    }
+    return false;
+  };
+  bool menu = false, kind = false, playing = false, turned = false;
+  if (shown) {
+    menu = WaitForLog(log, "Loading slot ScreenMenu", 60);
+    settle();
+    kind = tapUntil(240, 69, "Kind Classic");
+    settle();
+    playing = tapUntil(240, 69, "Screen 2 requested") && WaitForLog(log, "Flow state 5", 20);
+    settle();
+    settle();
+    TapScreen(x11, shown, 224, 140);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TapScreen(x11, shown, 224, 171);
+    turned = WaitForLog(log, "Turn: Face Front (1, 1) with Face Front (1, 2)", 10);
+    // The two lines score before the player is stopped.
+    WaitForLog(log, "Face Front (1, 2) specials 0 scores 600", 10);
+  }
+  XCloseDisplay(x11);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string text = ReadAll(log);
+  EXPECT_NE(shown, 0u) << "the player's window appeared\n" << text;
+  EXPECT_TRUE(menu) << text;
+  EXPECT_TRUE(kind) << "a click chose the classic kind\n" << text;
+  EXPECT_TRUE(playing) << "a click on play took the flow to the game\n" << text;
+  EXPECT_TRUE(turned) << "two clicks swapped two tiles\n" << text;
+  EXPECT_NE(text.find("Group of 3 at Face Front (1, 1) specials 0 scores 300"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Exception"), std::string::npos) << text;
+  ASSERT_EQ(std::system(("rm -rf '" + log + "' '" + data + "'").c_str()), 0);
 }
 
 }  // namespace

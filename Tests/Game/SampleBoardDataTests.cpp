@@ -78,13 +78,15 @@ TEST(SampleBoardData, EveryResourceOfTheBoardIsThere) {
       }
     }
   }
-  // 8 tile colours and their low-detail twins, 6 texts, 6 highlights, 9 x 6 specials.
-  EXPECT_EQ(materials, 16 + 6 + 6 + 54);
+  // 8 tile colours and their low-detail twins, 6 texts, 6 highlights, 9 x 6
+  // specials, and the timed kinds' board frame.
+  EXPECT_EQ(materials, 16 + 6 + 6 + 54 + 1);
   // The HUD's backdrops, "backdrops/backdrop 0" ... "7".
   EXPECT_EQ(backdrops, 8);
   // Tile, face, body, marker, model, 9 overlays, 6 bursts, 8 special effects,
-  // the popup, the HUD's stage and flash prefabs, and the flow's two boards.
-  EXPECT_EQ(prefabs, 5 + 9 + 14 + 1 + 2 + 2);
+  // the popup, the HUD's stage and flash prefabs, and the flow's two boards,
+  // loader and play screen.
+  EXPECT_EQ(prefabs, 5 + 9 + 14 + 1 + 2 + 4);
   // The sound player's 32 effect clips.
   EXPECT_EQ(clips, 32);
   EXPECT_EQ(particles, 14);

@@ -1,6 +1,7 @@
 // The sample bundle's HUD data (Tools/BundleBuilder/samples/game/bundle.json):
-// the HUD objects the HUD finds by name are in the first level and all
-// switched off (the flow's screens switch them on); the bars are an alpha test
+// the HUD objects the HUD finds by name are in both board prefabs (a replay
+// rebuilds them), the results texts on the play screen, the achievements in
+// the first level; the bars are an alpha test
 // at the fill property over a ramp whose alpha climbs from 0 to 255; the
 // environment levels 1 ... 8 and the camera picture's level 9 each hold one
 // "Environment" room in colours of its own; the social catalogue holds 28 achievements and 5 leaderboards.
@@ -31,19 +32,54 @@ std::map<int64_t, Json> ById(const Json& objects) {
   return byId;
 }
 
-TEST(SampleHUDData, TheHUDObjectsWaitSwitchedOffInTheFirstLevel) {
+// The names below an object of the shared assets, its own included.
+void Subtree(const std::map<int64_t, Json>& shared, int64_t gameObject, std::map<std::string, Json>& out) {
+  const Json& object = shared.at(gameObject);
+  out[object["fields"]["m_Name"]] = object;
+  for (const Json& component : object["fields"]["m_Component"]) {
+    const Json& part = shared.at(component["second"]["m_PathID"]);
+    if (part["class"] != "Transform" || !part["fields"].contains("m_Children")) continue;
+    for (const Json& child : part["fields"]["m_Children"])
+      Subtree(shared, shared.at(child["m_PathID"])["fields"]["m_GameObject"]["m_PathID"], out);
+  }
+}
+
+int64_t Resource(const std::string& path) {
+  for (const Json& manager : Doc()["globalManagers"]) {
+    if (manager["class"] != "ResourceManager") continue;
+    for (const Json& entry : manager["fields"]["m_Container"])
+      if (entry["first"] == path) return entry["second"]["m_PathID"];
+  }
+  return -1;
+}
+
+TEST(SampleHUDData, TheHUDIsInEachBoardTheResultsOnThePlayScreenTheAchievementsInTheFirstLevel) {
+  const std::map<int64_t, Json> shared = ById(Doc()["levels"][0]["sharedAssets"]["objects"]);
   const std::map<int64_t, Json> level = ById(Doc()["levels"][0]["objects"]);
+  // A replay rebuilds the board, and with it the HUD: score 0, round 1.
+  const char* hud[] = {"HUD", "HUD Score", "HUD Round", "HUD Timer", "HUD Score Bar", "HUD Timer Bar",
+                       "HUD Left", "HUD Right", "Backdrop A", "Backdrop B", "Flash", "Board Frame"};
+  for (const char* board : {"screens/board", "screens/board large"}) {
+    ASSERT_GE(Resource(board), 0) << board;
+    std::map<std::string, Json> names;
+    Subtree(shared, Resource(board), names);
+    for (const char* name : hud) EXPECT_EQ(names.count(name), 1u) << name << " in " << board;
+  }
+  std::map<std::string, Json> play;
+  ASSERT_GE(Resource("screens/play"), 0);
+  Subtree(shared, Resource("screens/play"), play);
+  for (const char* name : {"Final Score", "Results Labels", "Results Values", "Results Corners", "Results Rings",
+                           "Results Lines", "Results Recolours", "Results Faces", "Results Bands", "Results Opposites",
+                           "Results All"})
+    EXPECT_EQ(play.count(name), 1u) << name << " on the play screen";
   std::map<std::string, Json> byName;
   for (const auto& [id, object] : level)
     if (object["class"] == "GameObject") byName[object["fields"]["m_Name"]] = object;
-  // The names the HUD, the achievements and the results look up.
-  for (const char* name : {"HUD", "Achievements", "HUD Score", "HUD Round", "HUD Timer", "HUD Score Bar",
-                           "HUD Timer Bar", "HUD Left", "HUD Right", "Backdrop A", "Backdrop B", "Flash",
-                           "Final Score", "Results Labels", "Results Values", "Results Corners", "Results Rings",
-                           "Results Lines", "Results Recolours", "Results Faces", "Results Bands",
-                           "Results Opposites", "Results All", "Achievement Popup", "Achievement Title"}) {
+  for (const char* name : hud) EXPECT_EQ(byName.count(name), 0u) << name << " would outlive a replay in the level";
+  // The achievements live as long as the level, switched on.
+  for (const char* name : {"Achievements", "Achievement Popup", "Achievement Title"}) {
     ASSERT_EQ(byName.count(name), 1u) << name;
-    EXPECT_EQ(byName[name]["fields"]["m_IsActive"], 0) << name << " would show in the sample scene";
+    EXPECT_EQ(byName[name]["fields"]["m_IsActive"], 1) << name;
   }
   // The popup plays its clip when asked, starting at scale 0, with the title on it.
   const Json& popup = byName["Achievement Popup"];
@@ -65,15 +101,14 @@ TEST(SampleHUDData, TheHUDObjectsWaitSwitchedOffInTheFirstLevel) {
 
 TEST(SampleHUDData, BarsAreAnAlphaTestAtTheFillOverARamp) {
   const std::map<int64_t, Json> shared = ById(Doc()["levels"][0]["sharedAssets"]["objects"]);
-  const std::map<int64_t, Json> level = ById(Doc()["levels"][0]["objects"]);
   int bars = 0;
-  for (const auto& [id, object] : level) {
+  for (const auto& [id, object] : shared) {
     if (object["class"] != "GameObject") continue;
     const std::string name = object["fields"]["m_Name"];
     if (name != "HUD Score Bar" && name != "HUD Timer Bar") continue;
     ++bars;
     for (const Json& component : object["fields"]["m_Component"]) {
-      const Json& part = level.at(component["second"]["m_PathID"]);
+      const Json& part = shared.at(component["second"]["m_PathID"]);
       if (part["class"] != "MeshRenderer") continue;
       const Json& material = shared.at(part["fields"]["m_Materials"][0]["m_PathID"]);
       const Json& properties = material["fields"]["m_SavedProperties"];
@@ -92,7 +127,7 @@ TEST(SampleHUDData, BarsAreAnAlphaTestAtTheFillOverARamp) {
       EXPECT_NE(text.str().find("AlphaTest Greater [_Cutoff]"), std::string::npos) << name;
     }
   }
-  EXPECT_EQ(bars, 2);
+  EXPECT_EQ(bars, 4) << "two in each board";
 }
 
 TEST(SampleHUDData, EachEnvironmentLevelIsARoomInItsOwnColours) {

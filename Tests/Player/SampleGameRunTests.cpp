@@ -2,12 +2,13 @@
 // korvo-player on an iPad 2 (the high-detail paths) at 60 fixed frames a
 // second, it starts at the main menu in landscape, the controller signs in
 // and builds the menu once, and two runs over fresh preference folders give
-// the same frames byte for byte. The sample input script's two taps (the
-// classic kind, then play) take the flow through its five states to play
-// and build the board; the screens the bundle does not carry yet are logged
-// once and skipped.
+// the same frames byte for byte. The sample input script plays the flow
+// from the menu through the play screen back to the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -52,31 +53,154 @@ TEST(SampleGameRun, StartsAtTheMainMenuInLandscapeAndReplaysTheSameFrames) {
   EXPECT_GT(first.width, first.height);
 }
 
-TEST(SampleGameRun, TheSampleInputTakesTheFlowFromTheMenuToPlay) {
-  const PlayerProcessRun run = RunPlayerProcess(
-      KORVO_PLAYER,
-      {KORVO_SAMPLE_BUNDLE, "--frames", "240", "--fixed-fps", "60", "--device", "iPad2,1", "--seed", "1", "--input",
-       std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/samples/game/input.txt"},
-      "game-play");
-  ASSERT_EQ(run.status, 0) << run.All();
-  const std::string log = run.All();
-  EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
-  EXPECT_EQ(Count(log, "Screen 2 requested"), 1) << log;
-  // Leave, neutral view, wait, enter, playing: in order, each once, all for
-  // screen 2 with the last-screen entry already on play.
-  std::vector<int> states;
-  const std::regex line("Flow state (\\d), screen (\\d), last screen (\\w+)");
-  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
-    states.push_back(std::stoi((*it)[1]));
-    EXPECT_EQ((*it)[2], "2");
-    EXPECT_EQ((*it)[3], "ScreenPlay");
+// The play screen's pages lie 3 units before the overlay camera at (0, 0,
+// -10) (a page's home is 7 units before the screen's root at the origin),
+// whose vertical field of view is 60 degrees: a point (x, y) of a page is
+// drawn at the picture's centre plus (x, -y) times half the picture's height
+// over 3 tan 30 degrees.
+struct PagePoint {
+  int x, y;
+};
+PagePoint OnPicture(const Png& picture, double x, double y) {
+  const double perUnit = picture.height / 2.0 / (3.0 * std::tan(30.0 * 3.14159265358979 / 180.0));
+  return {static_cast<int>(picture.width / 2.0 + x * perUnit), static_cast<int>(picture.height / 2.0 - y * perUnit)};
+}
+
+struct PageButton {
+  double x, y, width;
+};
+constexpr double kButtonHeight = 0.42;
+// The pause page's buttons as the generator lays them out (resume, quit,
+// options, achievements, leaderboard).
+const PageButton kPauseButtons[] = {{0, 1.0, 1.5}, {-0.9, 0.35, 1.5}, {0.9, 0.35, 1.5}, {-0.9, -0.3, 1.5}, {0.9, -0.3, 1.5}};
+
+// The button sprite's atlas is a light frame around (60, 90, 160): a
+// quarter of the height below the centre lies inside the frame and below
+// the caption. The sprite shader draws the atlas as it is; 6 allows for
+// llvmpipe's filtering of the 64-texel atlas.
+void ExpectButtonAt(const Png& picture, const PageButton& b, const std::string& what) {
+  const PagePoint p = OnPicture(picture, b.x, b.y - kButtonHeight / 4);
+  ASSERT_TRUE(p.x >= 0 && p.x < picture.width && p.y >= 0 && p.y < picture.height) << what;
+  const unsigned char* c = picture.At(p.x, p.y);
+  const int expected[3] = {60, 90, 160};
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(c[k], expected[k], 6) << what << " at (" << p.x << ", " << p.y << "), channel " << k;
+}
+
+bool OnAButton(const Png& picture, int x, int y) {
+  for (const PageButton& b : kPauseButtons) {
+    const PagePoint c = OnPicture(picture, b.x, b.y);
+    const double perUnit = picture.height / 2.0 / (3.0 * std::tan(30.0 * 3.14159265358979 / 180.0));
+    if (std::abs(x - c.x) <= b.width / 2 * perUnit + 4 && std::abs(y - c.y) <= kButtonHeight / 2 * perUnit + 4)
+      return true;
   }
-  EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 5})) << log;
+  return false;
+}
+
+bool Flat(const Png& picture, int x, int y) {
+  for (int dy = -2; dy <= 2; dy += 2)
+    for (int dx = -2; dx <= 2; dx += 2) {
+      const int nx = std::clamp(x + dx, 0, picture.width - 1), ny = std::clamp(y + dy, 0, picture.height - 1);
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(picture.At(nx, ny)[k] - picture.At(x, y)[k]) > 4) return false;
+    }
+  return true;
+}
+
+// The sample input (Tools/BundleBuilder/samples/game/input.txt) plays the
+// flow from the main menu through the loader to the board (a swap into two
+// lines on the planted board) and its play screen (pause, options, back,
+// resume, pause, quit) back to the menu, and quits. Two runs over fresh preference folders give the same frames byte
+// for byte; the log shows each flow state with its screen and last-screen
+// entry and every in-game tap; the pause page's buttons are where the
+// layout puts them, and around them the paused picture is the playing one
+// shifted by the colour offset (0.095, -0.0254, -0.111) at full strength.
+TEST(SampleGameRun, TheSampleInputPlaysFromTheMenuThroughThePlayScreenBackToTheMenu) {
+  std::string shots[2];
+  PlayerProcessRun runs[2];
+  for (int i = 0; i < 2; ++i) {
+    shots[i] = TestTemporaryPath("flow-shots-" + std::to_string(i));
+    runs[i] = RunPlayerProcess(
+        KORVO_PLAYER,
+        {KORVO_SAMPLE_BUNDLE, "--frames", "1020", "--fixed-fps", "60", "--device", "iPad2,1", "--seed", "1", "--board",
+         std::string(KORVO_SOURCE_DIR) + "/managed/game/tests/board-turns.txt", "--input",
+         std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/samples/game/input.txt", "--screenshot-every", "30",
+         "--out", shots[i]},
+        "flow-" + std::to_string(i));
+    ASSERT_EQ(runs[i].status, 0) << runs[i].All();
+  }
+  const std::string log = runs[0].All();
+  EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Screen flow: not found, skipped: Screens/"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "Screen 2 requested"), 1) << log;
+  EXPECT_EQ(Count(log, "Screen 0 requested"), 1) << log;
+  EXPECT_EQ(Count(log, "Loading slot ScreenLoader"), 2) << log;
+  EXPECT_EQ(Count(log, "Loading slot ScreenMenu"), 1) << "the start-up's menu; the return builds its own";
   EXPECT_EQ(Count(log, "Mode: play ScreenPlay"), 1) << log;
-  // The iPad's large board is in the bundle; the loader and play screen are not yet.
-  EXPECT_EQ(Count(log, "Screen flow: not found, skipped: Screens/Board"), 0) << log;
-  for (const char* missing : {"Screens/Loader", "Screens/Play"})
-    EXPECT_EQ(Count(log, std::string("Screen flow: not found, skipped: ") + missing), 1) << missing << "\n" << log;
+  EXPECT_EQ(Count(log, "Mode: menu"), 1) << log;
+  // Leave, neutral view, wait, enter, playing for the game; leave, neutral
+  // view, wait, enter for the menu; the last-screen entry already names the
+  // screen asked for.
+  std::vector<std::string> states;
+  const std::regex line("Flow state (\\d), screen (\\d), last screen (\\w+)");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+    states.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+  EXPECT_EQ(states, (std::vector<std::string>{"1 2 ScreenPlay", "2 2 ScreenPlay", "3 2 ScreenPlay", "4 2 ScreenPlay",
+                                              "5 2 ScreenPlay", "1 0 ScreenMenu", "2 0 ScreenMenu", "3 0 ScreenMenu",
+                                              "4 0 ScreenMenu"}))
+      << log;
+  std::vector<std::string> taps;
+  const std::regex tap("In-game button on page (\\d \\w+)");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), tap); it != std::sregex_iterator(); ++it)
+    taps.push_back((*it)[1]);
+  EXPECT_EQ(taps, (std::vector<std::string>{"0 Pause", "1 Options", "2 Resume", "1 Resume", "0 Pause", "1 Quit"}))
+      << log;
+
+  // The swap on the planted board: two lines of three, the second doubled.
+  EXPECT_EQ(Count(log, "Turn: Face Front (1, 1) with Face Front (1, 2)"), 1) << log;
+  EXPECT_EQ(Count(log, "Group of 3 at Face Front (1, 1) specials 0 scores 300"), 1) << log;
+  EXPECT_EQ(Count(log, "Group of 3 at Face Front (1, 2) specials 0 scores 600"), 1) << log;
+
+  for (int frame = 29; frame < 960; frame += 30) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+    const std::string a = ReadWholeFile(shots[0] + name);
+    ASSERT_FALSE(a.empty()) << name;
+    EXPECT_TRUE(a == ReadWholeFile(shots[1] + name)) << name << " differs between the two runs";
+  }
+
+  // Playing (frame 449) the pause button is up; paused (frame 509: the
+  // pause at frame 450, the fade at full strength 17 steps later, the page's
+  // buttons home after 0.45 s) the pause page; on the options page (frame
+  // 569) its back button.
+  const Png playing = ReadPng(shots[0] + "/frame-000449.png");
+  const Png paused = ReadPng(shots[0] + "/frame-000509.png");
+  ASSERT_TRUE(playing.read && paused.read);
+  ASSERT_EQ(playing.width, paused.width);
+  ExpectButtonAt(playing, {2.0, 1.45, 0.5}, "the pause button");
+  for (const PageButton& b : kPauseButtons) ExpectButtonAt(paused, b, "a pause page button");
+  ExpectButtonAt(ReadPng(shots[0] + "/frame-000569.png"), {0, -1.35, 1.5}, "the options page's back button");
+  // The pause freezes the board; the overlay camera draws the page after the
+  // main camera's effect, so only the picture around the buttons is shifted.
+  // The camera's dolly still moved in the frame between the two pictures:
+  // points by an edge (a neighbour 2 pixels away differs by more than 4)
+  // are left out.
+  // The effect adds the raised part and subtracts the lowered part in two
+  // combiner stages over the frame copied at the device's colour precision:
+  // llvmpipe lands within 5 of the formula (24.2, -6.5, -28.3 in bytes).
+  const double offset[3] = {0.095 * 255, -0.0254 * 255, -0.111 * 255};
+  int compared = 0;
+  // Below the HUD's texts and bars (the top 60 rows).
+  for (int y = 60; y < paused.height; y += 10)
+    for (int x = 5; x < paused.width; x += 10) {
+      if (OnAButton(paused, x, y) || !Flat(playing, x, y)) continue;
+      ++compared;
+      for (int k = 0; k < 3; ++k) {
+        const double expected = std::min(255.0, std::max(0.0, playing.At(x, y)[k] + offset[k]));
+        ASSERT_NEAR(paused.At(x, y)[k], expected, 6) << "(" << x << ", " << y << ") channel " << k;
+      }
+    }
+  EXPECT_GT(compared, 500);
 }
 
 }  // namespace

@@ -79,10 +79,27 @@ namespace KorvoToolkit
 			return s_Instance;
 		}
 
+		// The real time of the last step.
+		float m_LastRealtime = -1F;
+
 		void Update()
 		{
 			Poll();
-			UIAnimationRunner.Default.Step(Time.deltaTime);
+			UIAnimationRunner.Default.Step(UnscaledFrameTime());
+		}
+
+		// Animations run on the unscaled frame time, so a pause menu (time
+		// scale 0) still animates: the frame time over the scale, or while
+		// the scale is 0 the real time since the last step (on the player's
+		// fixed clock that moves by frames too).
+		float UnscaledFrameTime()
+		{
+			float now = Time.realtimeSinceStartup;
+			float last = m_LastRealtime;
+			m_LastRealtime = now;
+			float scale = Time.timeScale;
+			if (scale > 0F) return Time.deltaTime / scale;
+			return last < 0F || now < last ? 0F : now - last;
 		}
 
 		// Reads the pointer source once and dispatches what changed.

@@ -67,6 +67,9 @@ namespace KorvoToolkit
 		Transform MakeTrack()
 		{
 			GameObject track = new GameObject(name + m_TrackSuffix);
+			// The parts lie on the slider's layer: the camera that draws it
+			// draws them and casts the pointer's ray against them.
+			track.layer = gameObject.layer;
 			track.transform.parent = transform;
 			track.transform.localPosition = Vector3.zero;
 			track.transform.localRotation = Quaternion.identity;
@@ -79,6 +82,7 @@ namespace KorvoToolkit
 		Transform MakeKnob()
 		{
 			GameObject knob = new GameObject(name + m_KnobSuffix);
+			knob.layer = gameObject.layer;
 			Transform t = knob.transform;
 			t.parent = transform;
 			t.localRotation = Quaternion.identity;
