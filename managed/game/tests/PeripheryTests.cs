@@ -183,6 +183,143 @@ namespace KorvoEngineTests
 			Check.True(eye.targetTexture == shadow.m_ShadowTexture, "the camera draws into it");
 		}
 
+		// Whether the ray from p towards the caster (the projector's axis,
+		// parallel for an orthographic projector) passes through the box.
+		static bool RayHitsBox(Vector3 p, Vector3 towards, Vector3 min, Vector3 max)
+		{
+			float near = 0F, far = float.MaxValue;
+			float[] o = { p.x, p.y, p.z }, d = { towards.x, towards.y, towards.z };
+			float[] lo = { min.x, min.y, min.z }, hi = { max.x, max.y, max.z };
+			for (int axis = 0; axis < 3; ++axis)
+			{
+				if (Math.Abs(d[axis]) < 1e-9F)
+				{
+					if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+					continue;
+				}
+				float a = (lo[axis] - o[axis]) / d[axis], b = (hi[axis] - o[axis]) / d[axis];
+				near = Math.Max(near, Math.Min(a, b));
+				far = Math.Min(far, Math.Max(a, b));
+			}
+			return near <= far;
+		}
+
+		// The shadow as a camera of the scene sees it on a floor. Where the
+		// ray from a floor point towards the caster (the orthographic
+		// projector's axis) meets the target, the floor is multiplied by the
+		// grey faded by the falloff texture's alpha a at the point's place in
+		// the projector's image: g a + (1 - a); elsewhere by 1. The target is
+		// black, so the darkening pass leaves exactly the grey in its
+		// silhouette and white around it. The falloff's columns differ, so a
+		// mirrored or misplaced image shows.
+		public IEnumerator TestTheSoftShadowOnTheFloor()
+		{
+			Vector3 origin = new Vector3(-3000F, 0F, 0F);
+			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Color (0.8, 0.6, 0.4, 1) } } }");
+			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Color (0, 0, 0, 1) } } }");
+			made.Add(floorLook);
+			made.Add(black);
+			GameObject floor = GameObject.CreatePrimitive(PrimitiveType.Plane);
+			made.Add(floor);
+			floor.transform.position = origin;
+			floor.renderer.sharedMaterial = floorLook;
+			GameObject target = GameObject.CreatePrimitive(PrimitiveType.Cube);
+			made.Add(target);
+			target.layer = 8;
+			target.transform.position = origin + new Vector3(0F, 2F, 0F);
+			target.renderer.sharedMaterial = black;
+			float[] alphas = { 1F, 0.4F, 0.8F, 1F };
+			Texture2D falloff = new Texture2D(4, 4, TextureFormat.ARGB32, false);
+			made.Add(falloff);
+			for (int y = 0; y < 4; ++y)
+				for (int x = 0; x < 4; ++x) falloff.SetPixel(x, y, new Color(1F, 1F, 1F, alphas[x]));
+			falloff.filterMode = FilterMode.Point;
+			falloff.wrapMode = TextureWrapMode.Clamp;
+			falloff.Apply(false);
+			GameObject caster = Make("Floor Shadow");
+			Vector3 casterOffset = new Vector3(1F, 8F, -2F);
+			caster.transform.position = target.transform.position + casterOffset;
+			CProjectedShadow shadow = caster.AddComponent(typeof(CProjectedShadow)) as CProjectedShadow;
+			shadow.m_Target = target;
+			shadow.m_FalloffTexture = falloff;
+
+			const int size = 128;
+			GameObject viewer = Make("Floor Viewer");
+			viewer.transform.position = origin + new Vector3(0F, 6F, 0F);
+			viewer.transform.LookAt(origin, new Vector3(0F, 0F, 1F));
+			Camera view = viewer.AddComponent(typeof(Camera)) as Camera;
+			view.enabled = false;
+			view.clearFlags = 2;
+			view.backgroundColor = Color.black;
+			view.cullingMask = 1;  // the floor and the projector, not the target
+			RenderTexture picture = new RenderTexture(size, size, 16);
+			made.Add(picture);
+			view.targetTexture = picture;
+			for (int frames = 0; frames < 3; ++frames) yield return null;
+			made.Add(shadow.m_ShadowCameraObject);
+			view.Render();
+			RenderTexture.active = picture;
+			Texture2D frame = new Texture2D(size, size, TextureFormat.RGB24, false);
+			made.Add(frame);
+			frame.ReadPixels(new Rect(0, 0, size, size), 0, 0);
+			RenderTexture.active = null;
+
+			Bounds box = target.renderer.bounds;
+			Vector3 min = box.center - box.extent, max = box.center + box.extent;
+			// The projector's half size and its frame.
+			float half = box.extent.length * 1.05F;
+			Transform projector = shadow.m_ShadowCameraObject.transform;
+			Color floorColour = new Color(0.8F, 0.6F, 0.4F, 1F);
+			float grey = shadow.m_ShadowGrey;
+			// Probes over the floor, away from the silhouette's edge by more
+			// than the view's and the shadow texture's texels, and away from
+			// the falloff's column borders.
+			int inside = 0, outside = 0;
+			bool[] columnSeen = new bool[4];
+			const float margin = 0.12F;
+			for (float z = -2.5F; z <= 2.5F; z += 0.125F)
+				for (float x = -2.5F; x <= 2.5F; x += 0.125F)
+				{
+					Vector3 p = origin + new Vector3(x, 0F, z);
+					bool dark = RayHitsBox(p, casterOffset, min, max);
+					bool clear = true;
+					foreach (Vector3 nudge in new[] { new Vector3(margin, 0F, 0F), new Vector3(-margin, 0F, 0F), new Vector3(0F, 0F, margin), new Vector3(0F, 0F, -margin) })
+						clear &= RayHitsBox(p + nudge, casterOffset, min, max) == dark;
+					float u = 0.5F + 0.5F * projector.InverseTransformPoint(p).x / half;
+					float column = Math.Max(0F, Math.Min(3.999F, u * 4F));
+					if (!clear || Math.Abs(column - (float)Math.Round(column)) < 0.1F) continue;
+					float a = alphas[(int)column];
+					Vector3 screen = view.WorldToScreenPoint(p);
+					int px = (int)screen.x, py = (int)screen.y;
+					Check.True(px >= 0 && px < size && py >= 0 && py < size, "probe " + x + ", " + z + " is in the picture");
+					float factor = dark ? grey * a + (1F - a) : 1F;
+					Color32 expected = new Color32(ToByte(floorColour.r * factor), ToByte(floorColour.g * factor), ToByte(floorColour.b * factor), 255);
+					Color32 got = Bytes(frame.GetPixel(px, py));
+					// 8-bit steps of the grey, the falloff and the product: 4 levels.
+					bool near = Math.Abs(expected.r - got.r) <= 4 && Math.Abs(expected.g - got.g) <= 4 && Math.Abs(expected.b - got.b) <= 4;
+					Check.True(near, (dark ? "in the shadow" : "outside the shadow") + " at " + x + ", " + z + " (u " + u + "): expected " + expected + " but was " + got);
+					if (dark)
+					{
+						++inside;
+						columnSeen[(int)column] = true;
+					}
+					else ++outside;
+				}
+			Check.True(inside >= 20, "enough probes in the shadow: " + inside);
+			Check.True(outside >= 200, "enough probes outside it: " + outside);
+			Check.True(columnSeen[1] && columnSeen[2], "the shadow crosses the falloff's two middle columns");
+		}
+
+		static byte ToByte(float v)
+		{
+			return (byte)Math.Round(255.0 * Math.Max(0.0, Math.Min(1.0, v)));
+		}
+
+		static Color32 Bytes(Color c)
+		{
+			return new Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), 255);
+		}
+
 		public IEnumerator TestCameraOptionsStates()
 		{
 			GameObject o = Make("Camera Options");
