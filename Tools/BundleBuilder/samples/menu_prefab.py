@@ -14,9 +14,9 @@ adds the three click-sound objects to the level unless it has them; "test" uses 
 of the game's test bundle and its click sounds. Entries written by an
 earlier run are replaced, so the script can be run again after a change.
 
-Only the sample bundle carries the prefab for now: the player runs the
-scripts of shared-asset prefabs and GameObject.Find returns their objects,
-so a prefab in the test bundle would shadow the menu the tests build.
+Resource paths the description already serves from outside the range (the
+game test bundle's own score cells and kind materials) keep their entries:
+the menu's objects for them are then not written.
 """
 import json
 import re
@@ -46,8 +46,9 @@ def ref(pid):
 
 
 class Writer:
-    def __init__(self, kind, shader_prefix, known_scripts):
+    def __init__(self, kind, shader_prefix, known_scripts, served=frozenset()):
         self.kind = kind
+        self.served = served
         self.next = 6100
         self.objects = []
         self.script = {}
@@ -178,13 +179,15 @@ class Writer:
             page_behaviour["fields"].update(values)
         cells = []
         for n, path in enumerate(CELLS):
+            if path.lower() in self.served:
+                continue
             cell = self.node(path.split("/")[1], None, (0, 0, 0), [
                 ("UISpriteText", {"m_Glyphs": ref(self.glyphs), "m_Material": ref(self.font_material),
                                   "m_CharacterSize": 0.008}),
                 ("CMenuButton", {})], renderer=(self.font_material, 1), pid=6900 + 10 * n)
             cells.append((path.lower(), cell["go"]))
         container = [("menu/main menu", 6040)] + cells + [("menu/" + k.lower(), 6030 + n) for n, k in enumerate(KINDS)]
-        return container
+        return [(p, i) for p, i in container if p not in self.served]
 
 
 def main():
@@ -205,7 +208,12 @@ def main():
         if o["class"] == "MonoScript" and not 6000 <= o["pathID"] <= 6999:
             f = o["fields"]
             known_scripts[(f.get("m_Namespace", ""), f["m_ClassName"], f["m_AssemblyName"])] = o["pathID"]
-    writer = Writer(kind, SHADERS if kind == "test" else "../../resources/", known_scripts)
+    served = set()
+    for g in description.get("globalManagers", []):
+        if g["class"] == "ResourceManager":
+            served = {e["first"] for e in g["fields"].get("m_Container", [])
+                      if not 6000 <= e["second"]["m_PathID"] <= 6999}
+    writer = Writer(kind, SHADERS if kind == "test" else "../../resources/", known_scripts, frozenset(served))
     container = writer.build()
     anchor = text.index('"m_Container": [') + len('"m_Container": [')
     entries = "".join('{"first": "%s", "second": {"m_FileID": %d, "m_PathID": %d}}, ' % (p, shared_file, i) for p, i in container)
