@@ -3,7 +3,8 @@
 
     python3 Tools/BundleBuilder/samples/menu_prefab.py DESCRIPTION.json test|sample
 
-The menu prefab ("menu/main menu": seven pages of buttons with captions in
+The menu prefab ("menu/main menu"; "tests/main menu" in a test bundle, whose
+mode controller must not build it at start-up: seven pages of buttons with captions in
 sprite text, the options page's three sliders and low-detail toggle, the
 score table, the recalibrate button, the kind preview, a decoration), the
 five kind materials, the 3 + 3 score-cell prefabs, the atlas (a generated
@@ -186,7 +187,8 @@ class Writer:
                                   "m_CharacterSize": 0.008}),
                 ("CMenuButton", {})], renderer=(self.font_material, 1), pid=6900 + 10 * n)
             cells.append((path.lower(), cell["go"]))
-        container = [("menu/main menu", 6040)] + cells + [("menu/" + k.lower(), 6030 + n) for n, k in enumerate(KINDS)]
+        menu = "tests/main menu" if self.kind == "test" else "menu/main menu"
+        container = [(menu, 6040)] + cells + [("menu/" + k.lower(), 6030 + n) for n, k in enumerate(KINDS)]
         return [(p, i) for p, i in container if p not in self.served]
 
 
@@ -201,7 +203,7 @@ def main():
     lines = text.split("\n")
     kept = [l for l in lines if not re.search(r'"pathID": 6\d\d\d[,}]', l) and "menu_prefab.py" not in l]
     text = "\n".join(kept)
-    text = re.sub(r'\{"first": "(menu|play)/[^"]*", "second": \{"m_FileID": %d, "m_PathID": 6\d\d\d\}\}, ' % shared_file, "", text)
+    text = re.sub(r'\{"first": "(menu|play|tests)/[^"]*", "second": \{"m_FileID": %d, "m_PathID": 6\d\d\d\}\}, ' % shared_file, "", text)
     text = re.sub(r', \{"m_FileID": %d, "m_PathID": 60[01]\d\}' % shared_file, "", text)
     known_scripts = {}
     for o in level["sharedAssets"]["objects"]:
