@@ -308,6 +308,29 @@ namespace KorvoEngineTests
 			Check.True(inside >= 20, "enough probes in the shadow: " + inside);
 			Check.True(outside >= 200, "enough probes outside it: " + outside);
 			Check.True(columnSeen[1] && columnSeen[2], "the shadow crosses the falloff's two middle columns");
+
+			// A camera drawing to the screen sees the shadow even in the frame
+			// a disable and enable remade the texture: the shadow camera, which
+			// draws into a texture, renders before the on-screen cameras.
+			view.targetTexture = null;
+			view.enabled = true;
+			shadow.enabled = false;
+			shadow.enabled = true;
+			yield return new WaitForEndOfFrame();
+			int w = (int)view.pixelWidth, h = (int)view.pixelHeight;
+			Texture2D screenFrame = new Texture2D(w, h, TextureFormat.RGB24, false);
+			made.Add(screenFrame);
+			screenFrame.ReadPixels(new Rect(0, 0, w, h), 0, 0);
+			view.enabled = false;
+			Vector3 under = origin + new Vector3(-0.375F, 0F, 0.375F);
+			Check.True(RayHitsBox(under, casterOffset, min, max), "the probe lies in the silhouette");
+			float probeU = 0.5F + 0.5F * projector.InverseTransformPoint(under).x / half;
+			float shadeAt = grey * alphas[(int)Math.Max(0F, Math.Min(3.999F, probeU * 4F))] + 1F - alphas[(int)Math.Max(0F, Math.Min(3.999F, probeU * 4F))];
+			Vector3 at = view.WorldToScreenPoint(under);
+			Color32 seen = Bytes(screenFrame.GetPixel((int)at.x, (int)at.y));
+			Color32 wanted = new Color32(ToByte(floorColour.r * shadeAt), ToByte(floorColour.g * shadeAt), ToByte(floorColour.b * shadeAt), 255);
+			Check.True(Math.Abs(seen.r - wanted.r) <= 4 && Math.Abs(seen.g - wanted.g) <= 4 && Math.Abs(seen.b - wanted.b) <= 4,
+				"on the screen in the frame of the new texture: expected " + wanted + " but was " + seen);
 		}
 
 		static byte ToByte(float v)
