@@ -1,11 +1,24 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using System.Reflection;
 using KorvoEngine;
 using Object = KorvoEngine.Object;
 
 namespace KorvoEngineTests
 {
+	// Hands over the control-id list the GUI manager gives its GUI method.
+	public class PanelGUIProbe : MonoBehaviour
+	{
+		public IDList list;
+
+		void OnGUI()
+		{
+			if (list == null)
+				list = (IDList)typeof(GUIUtility).GetField("currentIDList", BindingFlags.Static | BindingFlags.NonPublic).GetValue(null);
+		}
+	}
+
 	// The game-service test panel over the player's social stand-in: its
 	// layout, its buttons before the plug-in's lists arrive (and with empty
 	// ones), and after them.
@@ -111,6 +124,42 @@ namespace KorvoEngineTests
 			Check.True(scores == null, "no scores were requested");
 			// Meanwhile the panel drew its fourteen buttons.
 			Check.Equal(0, Logged("Exception"), "drawn without an exception");
+		}
+
+		// A click (press and release) at a button's centre, given to the
+		// panel's GUI method as the GUI manager gives events: the button's
+		// action runs, once, on the release.
+		public IEnumerator TestAClickOnAButtonRunsItsAction()
+		{
+			GameObject holder = new GameObject("Panel GUI Probe");
+			made.Add(holder);
+			PanelGUIProbe probe = holder.AddComponent(typeof(PanelGUIProbe)) as PanelGUIProbe;
+			CGameCenterTestGUI panel = MakePanel();
+			for (int i = 0; i < 5 && probe.list == null; ++i) yield return null;
+			Check.True(probe.list != null, "the probe's GUI pass handed over its id list");
+			GameCenterBinding.authenticateLocalPlayer();
+			for (IEnumerator e = Frames(2); e.MoveNext(); ) yield return e.Current;
+			MethodInfo onGUI = typeof(CGameCenterTestGUI).GetMethod("OnGUI", BindingFlags.Instance | BindingFlags.NonPublic);
+			Rect alias = CGameCenterTestGUI.ButtonRect(2, 1);
+			Vector2 centre = new Vector2(alias.x + alias.width / 2F, alias.y + alias.height / 2F);
+			logged.Clear();
+			foreach (EventType type in new[] { EventType.MouseDown, EventType.MouseUp })
+			{
+				GUIUtility.BeginGUI(new Event(type, centre), 0, probe.GetInstanceID(), false, probe.list);
+				onGUI.Invoke(panel, null);
+				GUIUtility.EndGUI(0, 0, probe.list);
+				Check.Equal(type == EventType.MouseUp ? 1 : 0, Logged("Player alias: "), "the alias logged after " + type);
+			}
+			// A click between the columns presses nothing.
+			Vector2 between = new Vector2(195F, centre.y);
+			foreach (EventType type in new[] { EventType.MouseDown, EventType.MouseUp })
+			{
+				GUIUtility.BeginGUI(new Event(type, between), 0, probe.GetInstanceID(), false, probe.list);
+				onGUI.Invoke(panel, null);
+				GUIUtility.EndGUI(0, 0, probe.list);
+			}
+			Check.Equal(1, Logged("Player alias: "), "nothing more between the columns");
+			Check.Equal(0, Logged(CGameCenterTestGUI.NoLeaderboards), "no other button ran");
 		}
 
 		public IEnumerator TestTheButtonsReachTheServiceOnceTheListsArrived()
