@@ -183,6 +183,34 @@ namespace KorvoEngineTests
 			Check.True(eye.targetTexture == shadow.m_ShadowTexture, "the camera draws into it");
 		}
 
+		// A drawn object of its own mesh (the test bundle carries no
+		// primitive meshes): the box of a unit cube, or a 10 x 10 floor quad.
+		GameObject MeshObject(string name, bool box, Material look)
+		{
+			GameObject o = Make(name);
+			MeshFilter filter = o.AddComponent("MeshFilter") as MeshFilter;
+			Renderer shown = o.AddComponent("MeshRenderer") as Renderer;
+			Mesh mesh = new Mesh();
+			made.Add(mesh);
+			if (box)
+			{
+				Vector3[] corners = new Vector3[8];
+				for (int i = 0; i < 8; ++i)
+					corners[i] = new Vector3((i & 1) != 0 ? 0.5F : -0.5F, (i & 2) != 0 ? 0.5F : -0.5F, (i & 4) != 0 ? 0.5F : -0.5F);
+				mesh.vertices = corners;
+				mesh.triangles = new int[] { 0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3 };
+			}
+			else
+			{
+				mesh.vertices = new Vector3[] { new Vector3(-5F, 0F, -5F), new Vector3(5F, 0F, -5F), new Vector3(5F, 0F, 5F), new Vector3(-5F, 0F, 5F) };
+				mesh.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+			}
+			mesh.RecalculateBounds();
+			filter.sharedMesh = mesh;
+			shown.sharedMaterial = look;
+			return o;
+		}
+
 		// Whether the ray from p towards the caster (the projector's axis,
 		// parallel for an orthographic projector) passes through the box.
 		static bool RayHitsBox(Vector3 p, Vector3 towards, Vector3 min, Vector3 max)
@@ -215,19 +243,15 @@ namespace KorvoEngineTests
 		public IEnumerator TestTheSoftShadowOnTheFloor()
 		{
 			Vector3 origin = new Vector3(-3000F, 0F, 0F);
-			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Color (0.8, 0.6, 0.4, 1) } } }");
-			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Color (0, 0, 0, 1) } } }");
+			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Cull Off Color (0.8, 0.6, 0.4, 1) } } }");
+			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Cull Off Color (0, 0, 0, 1) } } }");
 			made.Add(floorLook);
 			made.Add(black);
-			GameObject floor = GameObject.CreatePrimitive(PrimitiveType.Plane);
-			made.Add(floor);
+			GameObject floor = MeshObject("Shadow Floor", false, floorLook);
 			floor.transform.position = origin;
-			floor.renderer.sharedMaterial = floorLook;
-			GameObject target = GameObject.CreatePrimitive(PrimitiveType.Cube);
-			made.Add(target);
+			GameObject target = MeshObject("Shadow Caster Box", true, black);
 			target.layer = 8;
 			target.transform.position = origin + new Vector3(0F, 2F, 0F);
-			target.renderer.sharedMaterial = black;
 			float[] alphas = { 1F, 0.4F, 0.8F, 1F };
 			Texture2D falloff = new Texture2D(4, 4, TextureFormat.ARGB32, false);
 			made.Add(falloff);
@@ -331,6 +355,68 @@ namespace KorvoEngineTests
 			Color32 wanted = new Color32(ToByte(floorColour.r * shadeAt), ToByte(floorColour.g * shadeAt), ToByte(floorColour.b * shadeAt), 255);
 			Check.True(Math.Abs(seen.r - wanted.r) <= 4 && Math.Abs(seen.g - wanted.g) <= 4 && Math.Abs(seen.b - wanted.b) <= 4,
 				"on the screen in the frame of the new texture: expected " + wanted + " but was " + seen);
+		}
+
+		// A camera drawing into a texture of its own, registered before the
+		// shadow camera, renders before it: in the frame the shadow texture is
+		// made (and again after a disable remakes it) that texture holds no
+		// picture yet, and the projector samples its property's default
+		// (white) in its place: the floor shows no shadow that frame, never
+		// black, and the shadow from the next frame on.
+		public IEnumerator TestAViewerBeforeTheShadowCameraSeesNoShadowUntilTheFirstRender()
+		{
+			Vector3 origin = new Vector3(-3000F, 0F, 20F);
+			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Cull Off Color (0.8, 0.6, 0.4, 1) } } }");
+			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Cull Off Color (0, 0, 0, 1) } } }");
+			made.Add(floorLook);
+			made.Add(black);
+			GameObject floor = MeshObject("Shadow Floor", false, floorLook);
+			floor.transform.position = origin;
+			GameObject target = MeshObject("Shadow Caster Box", true, black);
+			target.layer = 8;
+			target.transform.position = origin + new Vector3(0F, 2F, 0F);
+			const int size = 64;
+			GameObject viewer = Make("Early Viewer");
+			viewer.transform.position = origin + new Vector3(0F, 6F, 0F);
+			viewer.transform.LookAt(origin, new Vector3(0F, 0F, 1F));
+			Camera view = viewer.AddComponent(typeof(Camera)) as Camera;
+			view.clearFlags = 2;
+			view.backgroundColor = Color.black;
+			view.cullingMask = 1;
+			RenderTexture picture = new RenderTexture(size, size, 16);
+			made.Add(picture);
+			view.targetTexture = picture;
+			yield return null;
+			GameObject caster = Make("Late Shadow");
+			Vector3 casterOffset = new Vector3(0.5F, 8F, 0.5F);
+			caster.transform.position = target.transform.position + casterOffset;
+			CProjectedShadow shadow = caster.AddComponent(typeof(CProjectedShadow)) as CProjectedShadow;
+			shadow.m_Target = target;
+			// The floor under the target's centre, along the projector's axis.
+			Vector3 under = target.transform.position - casterOffset * (2F / 8F);
+			Color32 lit = new Color32(ToByte(0.8F), ToByte(0.6F), ToByte(0.4F), 255);
+			Color32 shaded = new Color32(ToByte(0.8F * shadow.m_ShadowGrey), ToByte(0.6F * shadow.m_ShadowGrey), ToByte(0.4F * shadow.m_ShadowGrey), 255);
+			for (int frame = 0; frame < 5; ++frame)
+			{
+				if (frame == 2)
+				{
+					shadow.enabled = false;
+					shadow.enabled = true;
+				}
+				yield return new WaitForEndOfFrame();
+				RenderTexture.active = picture;
+				Texture2D read = new Texture2D(size, size, TextureFormat.RGB24, false);
+				made.Add(read);
+				read.ReadPixels(new Rect(0, 0, size, size), 0, 0);
+				RenderTexture.active = null;
+				Vector3 at = view.WorldToScreenPoint(under);
+				Color32 got = Bytes(read.GetPixel((int)at.x, (int)at.y));
+				bool fresh = frame == 0 || frame == 2;
+				Color32 wanted = fresh ? lit : shaded;
+				Check.True(Math.Abs(got.r - wanted.r) <= 4 && Math.Abs(got.g - wanted.g) <= 4 && Math.Abs(got.b - wanted.b) <= 4,
+					"frame " + frame + (fresh ? " (a new texture)" : "") + ": expected " + wanted + " but was " + got);
+				yield return null;
+			}
 		}
 
 		static byte ToByte(float v)
