@@ -14,7 +14,8 @@ namespace KorvoEngineTests
 	// sound player, the mode controller, a tilt camera on the main camera,
 	// and a camera of the test's own for fed taps. Dispose removes it all.
 	// Controls keep the toolkit's unit size (their quads and boxes are made
-	// when they are added), so buttons sit 1.1 apart.
+	// when they are added), so buttons sit 1.1 apart. With s_FromPrefab set
+	// the menu is instead the bundle's menu prefab, cloned at the origin.
 	public class MenuFixture : IDisposable
 	{
 		public static readonly Vector3 Origin = new Vector3(3000F, 0F, 0F);
