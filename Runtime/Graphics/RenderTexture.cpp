@@ -58,10 +58,12 @@ void RenderTexture::ApplySettings() {
 bool RenderTexture::IsEnabled() { return GetGraphicsCaps().hasRenderToTexture; }
 
 void RenderTexture::DestroySurfaces() {
+  const bool hadImage = m_ColorSurface != nullptr;
   GfxDevice& device = GetGfxDevice();
   device.DestroyRenderSurface(m_ColorSurface, m_ColorSurfaceMemory);
   device.DestroyRenderSurface(m_DepthSurface, m_DepthSurfaceMemory);
   m_ColorSurfaceMemory = m_DepthSurfaceMemory = 0;
+  if (hadImage) NotifySampled();
 }
 
 bool RenderTexture::Create() {
@@ -122,6 +124,7 @@ bool RenderTexture::Create() {
   }
   ApplySettings();
   UpdateTexelSize();
+  NotifySampled();
   return true;
 }
 

@@ -45,6 +45,8 @@ class RenderTexture : public Texture {
   void Release();
   // Whether the surfaces exist.
   bool IsCreated() const { return m_ColorSurface != nullptr || m_DepthSurface != nullptr; }
+  // Only the colour surface gives the texture's name an image.
+  bool HasImageForSampling() const override { return m_ColorSurface != nullptr; }
   // Makes the screen active, then releases every render texture in list order.
   static void ReleaseAll();
 

@@ -66,6 +66,11 @@ void Texture::NotifyUVScale() {
   for (TextureEnvironmentListener& user : m_TexEnvUsers) user.SetUVScaleFromTexture(m_UVScaleX, m_UVScaleY);
 }
 
+void Texture::NotifySampled() {
+  const bool hasImage = HasImageForSampling();
+  for (TextureEnvironmentListener& user : m_TexEnvUsers) user.SetSampledFromTexture(hasImage);
+}
+
 void Texture::SetAnisotropicFilteringMode(int mode) {
   if (mode == gAnisotropicFilteringMode) return;
   gAnisotropicFilteringMode = mode;

@@ -59,6 +59,11 @@ class Texture : public NamedObject {
   TextureEnvironmentList& GetEnvironments() { return m_TexEnvUsers; }
   void NotifyMipBias();
   void NotifyUVScale();
+  // Whether the texture's name holds an image to sample. A render texture
+  // has none until its surfaces are made: an environment then samples its
+  // property's default texture in its place, never an image-less name.
+  virtual bool HasImageForSampling() const { return true; }
+  void NotifySampled();
 
   // 0 off, 2 forced on, anything else per texture. A change re-applies the
   // settings of every live texture.

@@ -1,13 +1,15 @@
 // Render textures on the real context: creation by the size and format
 // rules, the active target and its viewport, the setters that a created
 // texture refuses, grabbing from the screen, and a texture drawn off-screen
-// and then used by a second pass on the screen.
+// and then used by a second pass on the screen; a texture environment
+// samples a render texture's name only while it has its surfaces.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "External/pixwright/Library/texenv.h"
 #include "Platform/Shell/GLES.h"
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "Runtime/Graphics/RenderTargetHost.h"
@@ -289,6 +291,31 @@ TEST_F(RenderTextureTest, WhatIsDrawnOffScreenIsSampledByASecondPass) {
       for (int c = 0; c < 3; ++c) wrong += std::fabs(p[c] - expected(texel[c], c)) > 1.0f;
     }
   EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << " " << int(pixels[1]) << " " << int(pixels[2]);
+}
+
+// Before its surfaces exist the texture's name holds no image: an
+// environment bound to it samples its default (here none, so the
+// dimension's neutral texture at the stage) and follows the texture as it
+// gains and loses its surfaces.
+TEST_F(RenderTextureTest, AnEnvironmentSamplesTheTextureOnlyWhileItHasItsSurfaces) {
+  RenderTexture* texture = Make(16, 16);
+  ASSERT_FALSE(texture->HasImageForSampling());
+  Pixwright::TexEnv env;
+  env.SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, Pixwright::VectorLocation());
+  EXPECT_EQ(env.textureName, texture->GetTextureID());
+  EXPECT_EQ(env.effectiveTextureName, 0u) << "an image-less name is not sampled";
+  ASSERT_TRUE(texture->Create());
+  EXPECT_TRUE(texture->HasImageForSampling());
+  EXPECT_EQ(env.effectiveTextureName, texture->GetTextureID()) << "sampled once it has its surfaces";
+  texture->Release();
+  EXPECT_EQ(env.effectiveTextureName, 0u) << "released: not sampled again";
+  RenderTexture::SetActive(texture);
+  RenderTexture::SetActive(nullptr);
+  EXPECT_EQ(env.effectiveTextureName, texture->GetTextureID()) << "made again by becoming the target";
+  // An environment bound while the texture has its surfaces samples it at once.
+  Pixwright::TexEnv later;
+  later.SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, Pixwright::VectorLocation());
+  EXPECT_EQ(later.effectiveTextureName, texture->GetTextureID());
 }
 
 }  // namespace

@@ -84,23 +84,23 @@ void TexEnv::Clear() {
   CopyFrom(fresh);
 }
 
+unsigned int TexEnv::DefaultTextureName() const {
+  if (defaultTextureName == -1) return 0;
+  const FastPropertyName fallback{defaultTextureName};
+  if (fallback.BuiltinClass() == kPropertyNameBuiltinTexture) {
+    const TexEnv* builtin = GetBuiltinTexEnv(fallback.BuiltinIndex());
+    return builtin ? builtin->effectiveTextureName : 0;
+  }
+  const TexEnv* global = GetGlobalProperties().GetTexEnv(defaultTextureName);
+  return global ? global->effectiveTextureName : 0;
+}
+
 void TexEnv::SetTexture(unsigned int name, int dim, Texture* texture, const VectorLocation& scaleOffset) {
   textureName = name;
   m_ScaleOffset = scaleOffset;
-  if (name != 0) {
-    effectiveTextureName = name;
-  } else if (defaultTextureName == -1) {
-    effectiveTextureName = 0;
-  } else {
-    const FastPropertyName fallback{defaultTextureName};
-    if (fallback.BuiltinClass() == kPropertyNameBuiltinTexture) {
-      const TexEnv* builtin = GetBuiltinTexEnv(fallback.BuiltinIndex());
-      effectiveTextureName = builtin ? builtin->effectiveTextureName : 0;
-    } else {
-      const TexEnv* global = GetGlobalProperties().GetTexEnv(defaultTextureName);
-      effectiveTextureName = global ? global->effectiveTextureName : 0;
-    }
-  }
+  // A texture without an image yet (a render texture before its first
+  // render) samples as the property's default until it has one.
+  effectiveTextureName = name != 0 && (!texture || texture->HasImageForSampling()) ? name : DefaultTextureName();
   uvScaleU = uvScaleV = 1.0f;
   dimension = dim;
   mipBias = 0.0f;
@@ -225,6 +225,10 @@ void TexEnv::ComputeTextureMatrix() {
   matrix[12] = px + offset.x - px * sx * c - py * sy * s;
   matrix[13] = py + offset.y + px * sx * s - py * sy * c;
   matrix[15] = 1.0f;
+}
+
+void TexEnv::SetSampledFromTexture(bool hasImage) {
+  if (textureName != 0) effectiveTextureName = hasImage ? textureName : DefaultTextureName();
 }
 
 void TexEnv::SetUVScaleFromTexture(float u, float v) {

@@ -77,9 +77,10 @@ class TexEnv final : public TextureEnvironmentListener {
   // Back to a default-constructed environment, leaving any texture list.
   void Clear();
 
-  // Binds a texture by name and dimension; without a name the effective name
-  // comes from the default texture. With a texture object the UV scale and
-  // mip bias are taken from it and the environment joins its list.
+  // Binds a texture by name and dimension; without a name (or while the
+  // texture object has no image to sample) the effective name comes from the
+  // default texture. With a texture object the UV scale and mip bias are
+  // taken from it and the environment joins its list.
   void SetTexture(unsigned int name, int dim, Texture* texture, const VectorLocation& scaleOffset);
   // Draws a texture directly by name (no texture object, no list).
   void SetTextureInfo(unsigned int name, float u, float v);
@@ -115,6 +116,9 @@ class TexEnv final : public TextureEnvironmentListener {
   // Pushed by the bound texture.
   void SetMipBiasFromTexture(float bias) override { mipBias = bias; }
   void SetUVScaleFromTexture(float u, float v) override;
+  void SetSampledFromTexture(bool hasImage) override;
+  // The name of the property's declared default texture (0 without one).
+  unsigned int DefaultTextureName() const;
 
   int32_t dimension = kTexEnvDimNone;
   int32_t propertyDimension = kTexEnvDimAny;

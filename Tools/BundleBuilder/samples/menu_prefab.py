@@ -3,7 +3,8 @@
 
     python3 Tools/BundleBuilder/samples/menu_prefab.py DESCRIPTION.json test|sample
 
-The menu prefab ("menu/main menu": seven pages of buttons with captions in
+The menu prefab ("menu/main menu"; "tests/main menu" in a test bundle, whose
+mode controller must not build it at start-up: seven pages of buttons with captions in
 sprite text, the options page's three sliders and low-detail toggle, the
 score table, the recalibrate button, the kind preview, a decoration), the
 five kind materials, the 3 + 3 score-cell prefabs, the atlas (a generated
@@ -14,9 +15,9 @@ adds the three click-sound objects to the level unless it has them; "test" uses 
 of the game's test bundle and its click sounds. Entries written by an
 earlier run are replaced, so the script can be run again after a change.
 
-Only the sample bundle carries the prefab for now: the player runs the
-scripts of shared-asset prefabs and GameObject.Find returns their objects,
-so a prefab in the test bundle would shadow the menu the tests build.
+Resource paths the description already serves from outside the range (the
+game test bundle's own score cells and kind materials) keep their entries:
+the menu's objects for them are then not written.
 """
 import json
 import re
@@ -46,8 +47,9 @@ def ref(pid):
 
 
 class Writer:
-    def __init__(self, kind, shader_prefix, known_scripts):
+    def __init__(self, kind, shader_prefix, known_scripts, served=frozenset()):
         self.kind = kind
+        self.served = served
         self.next = 6100
         self.objects = []
         self.script = {}
@@ -178,13 +180,16 @@ class Writer:
             page_behaviour["fields"].update(values)
         cells = []
         for n, path in enumerate(CELLS):
+            if path.lower() in self.served:
+                continue
             cell = self.node(path.split("/")[1], None, (0, 0, 0), [
                 ("UISpriteText", {"m_Glyphs": ref(self.glyphs), "m_Material": ref(self.font_material),
                                   "m_CharacterSize": 0.008}),
                 ("CMenuButton", {})], renderer=(self.font_material, 1), pid=6900 + 10 * n)
             cells.append((path.lower(), cell["go"]))
-        container = [("menu/main menu", 6040)] + cells + [("menu/" + k.lower(), 6030 + n) for n, k in enumerate(KINDS)]
-        return container
+        menu = "tests/main menu" if self.kind == "test" else "menu/main menu"
+        container = [(menu, 6040)] + cells + [("menu/" + k.lower(), 6030 + n) for n, k in enumerate(KINDS)]
+        return [(p, i) for p, i in container if p not in self.served]
 
 
 def main():
@@ -198,14 +203,19 @@ def main():
     lines = text.split("\n")
     kept = [l for l in lines if not re.search(r'"pathID": 6\d\d\d[,}]', l) and "menu_prefab.py" not in l]
     text = "\n".join(kept)
-    text = re.sub(r'\{"first": "(menu|play)/[^"]*", "second": \{"m_FileID": %d, "m_PathID": 6\d\d\d\}\}, ' % shared_file, "", text)
+    text = re.sub(r'\{"first": "(menu|play|tests)/[^"]*", "second": \{"m_FileID": %d, "m_PathID": 6\d\d\d\}\}, ' % shared_file, "", text)
     text = re.sub(r', \{"m_FileID": %d, "m_PathID": 60[01]\d\}' % shared_file, "", text)
     known_scripts = {}
     for o in level["sharedAssets"]["objects"]:
         if o["class"] == "MonoScript" and not 6000 <= o["pathID"] <= 6999:
             f = o["fields"]
             known_scripts[(f.get("m_Namespace", ""), f["m_ClassName"], f["m_AssemblyName"])] = o["pathID"]
-    writer = Writer(kind, SHADERS if kind == "test" else "../../resources/", known_scripts)
+    served = set()
+    for g in description.get("globalManagers", []):
+        if g["class"] == "ResourceManager":
+            served = {e["first"] for e in g["fields"].get("m_Container", [])
+                      if not 6000 <= e["second"]["m_PathID"] <= 6999}
+    writer = Writer(kind, SHADERS if kind == "test" else "../../resources/", known_scripts, frozenset(served))
     container = writer.build()
     anchor = text.index('"m_Container": [') + len('"m_Container": [')
     entries = "".join('{"first": "%s", "second": {"m_FileID": %d, "m_PathID": %d}}, ' % (p, shared_file, i) for p, i in container)

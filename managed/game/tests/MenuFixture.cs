@@ -14,10 +14,15 @@ namespace KorvoEngineTests
 	// sound player, the mode controller, a tilt camera on the main camera,
 	// and a camera of the test's own for fed taps. Dispose removes it all.
 	// Controls keep the toolkit's unit size (their quads and boxes are made
-	// when they are added), so buttons sit 1.1 apart.
+	// when they are added), so buttons sit 1.1 apart. With s_FromPrefab set
+	// the menu is instead the bundle's menu prefab, cloned at the origin.
 	public class MenuFixture : IDisposable
 	{
 		public static readonly Vector3 Origin = new Vector3(3000F, 0F, 0F);
+		// The bundle keeps it off the path the mode controller clones at start-up.
+		public const string PrefabPath = "Tests/Main Menu";
+		// Set while the menu tests run over the bundle's menu prefab.
+		public static bool s_FromPrefab;
 
 		public readonly List<Object> made = new List<Object>();
 		public readonly List<string> log = new List<string>();
@@ -91,6 +96,11 @@ namespace KorvoEngineTests
 			tilt = GameObject.Find(CMenuLiterals.CameraName).AddComponent(typeof(CTiltCamera)) as CTiltCamera;
 			made.Add(tilt);
 
+			if (s_FromPrefab)
+			{
+				FromPrefab();
+				return;
+			}
 			GameObject root = Make("Menu Test Root", null, Origin);
 			menu = root.AddComponent(typeof(CMainMenu)) as CMainMenu;
 			GameObject backdrop = GameObject.CreatePrimitive(PrimitiveType.Cube);
@@ -135,6 +145,30 @@ namespace KorvoEngineTests
 					page.m_Toggles = new CMenuToggle[] { toggleObject.AddComponent(typeof(CMenuToggle)) as CMenuToggle };
 				}
 			}
+		}
+
+		// The menu prefab of the bundle, cloned at the origin: the menu, its
+		// sliders, toggle and decoration as the prefab holds them.
+		void FromPrefab()
+		{
+			GameObject prefab = Resources.Load(PrefabPath, typeof(GameObject)) as GameObject;
+			Check.True(prefab != null, "the bundle holds the menu prefab");
+			GameObject root = Object.ReplicateAt(prefab, Origin, Quaternion.identity) as GameObject;
+			made.Add(root);
+			menu = root.GetComponent(typeof(CMainMenu)) as CMainMenu;
+			Check.True(menu != null, "the prefab's root is the menu");
+			CMenuPage options = FindPage(root.transform, eMenuPages.MenuOptions);
+			foreach (CMenuSlider slider in options.m_Sliders)
+				sliders[slider.name] = slider.GetComponent(typeof(UISlider)) as UISlider;
+			lowDetail = options.m_Toggles[0].GetComponent(typeof(UIToggle)) as UIToggle;
+			item = FindPage(root.transform, eMenuPages.MenuTitle).m_Items[0];
+		}
+
+		static CMenuPage FindPage(Transform root, eMenuPages page)
+		{
+			foreach (Transform child in root)
+				if (child.name == page.ToString()) return child.GetComponent(typeof(CMenuPage)) as CMenuPage;
+			throw new CheckFailure("the prefab has no page " + page);
 		}
 
 		CMenuButton Button(string name, Transform parent, Vector3 local, bool slides)

@@ -183,6 +183,252 @@ namespace KorvoEngineTests
 			Check.True(eye.targetTexture == shadow.m_ShadowTexture, "the camera draws into it");
 		}
 
+		// A drawn object of its own mesh (the test bundle carries no
+		// primitive meshes): the box of a unit cube, or a 10 x 10 floor quad.
+		GameObject MeshObject(string name, bool box, Material look)
+		{
+			GameObject o = Make(name);
+			MeshFilter filter = o.AddComponent("MeshFilter") as MeshFilter;
+			Renderer shown = o.AddComponent("MeshRenderer") as Renderer;
+			Mesh mesh = new Mesh();
+			made.Add(mesh);
+			if (box)
+			{
+				Vector3[] corners = new Vector3[8];
+				for (int i = 0; i < 8; ++i)
+					corners[i] = new Vector3((i & 1) != 0 ? 0.5F : -0.5F, (i & 2) != 0 ? 0.5F : -0.5F, (i & 4) != 0 ? 0.5F : -0.5F);
+				mesh.vertices = corners;
+				mesh.triangles = new int[] { 0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3 };
+			}
+			else
+			{
+				mesh.vertices = new Vector3[] { new Vector3(-5F, 0F, -5F), new Vector3(5F, 0F, -5F), new Vector3(5F, 0F, 5F), new Vector3(-5F, 0F, 5F) };
+				mesh.triangles = new int[] { 0, 2, 1, 0, 3, 2 };
+			}
+			mesh.RecalculateBounds();
+			filter.sharedMesh = mesh;
+			shown.sharedMaterial = look;
+			return o;
+		}
+
+		// Whether the ray from p towards the caster (the projector's axis,
+		// parallel for an orthographic projector) passes through the box.
+		static bool RayHitsBox(Vector3 p, Vector3 towards, Vector3 min, Vector3 max)
+		{
+			float near = 0F, far = float.MaxValue;
+			float[] o = { p.x, p.y, p.z }, d = { towards.x, towards.y, towards.z };
+			float[] lo = { min.x, min.y, min.z }, hi = { max.x, max.y, max.z };
+			for (int axis = 0; axis < 3; ++axis)
+			{
+				if (Math.Abs(d[axis]) < 1e-9F)
+				{
+					if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+					continue;
+				}
+				float a = (lo[axis] - o[axis]) / d[axis], b = (hi[axis] - o[axis]) / d[axis];
+				near = Math.Max(near, Math.Min(a, b));
+				far = Math.Min(far, Math.Max(a, b));
+			}
+			return near <= far;
+		}
+
+		// The shadow as a camera of the scene sees it on a floor. Where the
+		// ray from a floor point towards the caster (the orthographic
+		// projector's axis) meets the target, the floor is multiplied by the
+		// grey faded by the falloff texture's alpha a at the point's place in
+		// the projector's image: g a + (1 - a); elsewhere by 1. The target is
+		// black, so the darkening pass leaves exactly the grey in its
+		// silhouette and white around it. The falloff's columns differ, so a
+		// mirrored or misplaced image shows.
+		public IEnumerator TestTheSoftShadowOnTheFloor()
+		{
+			Vector3 origin = new Vector3(-3000F, 0F, 0F);
+			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Cull Off Color (0.8, 0.6, 0.4, 1) } } }");
+			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Cull Off Color (0, 0, 0, 1) } } }");
+			made.Add(floorLook);
+			made.Add(black);
+			GameObject floor = MeshObject("Shadow Floor", false, floorLook);
+			floor.transform.position = origin;
+			GameObject target = MeshObject("Shadow Caster Box", true, black);
+			target.layer = 8;
+			target.transform.position = origin + new Vector3(0F, 2F, 0F);
+			float[] alphas = { 1F, 0.4F, 0.8F, 1F };
+			Texture2D falloff = new Texture2D(4, 4, TextureFormat.ARGB32, false);
+			made.Add(falloff);
+			for (int y = 0; y < 4; ++y)
+				for (int x = 0; x < 4; ++x) falloff.SetPixel(x, y, new Color(1F, 1F, 1F, alphas[x]));
+			falloff.filterMode = FilterMode.Point;
+			falloff.wrapMode = TextureWrapMode.Clamp;
+			falloff.Apply(false);
+			GameObject caster = Make("Floor Shadow");
+			Vector3 casterOffset = new Vector3(1F, 8F, -2F);
+			caster.transform.position = target.transform.position + casterOffset;
+			CProjectedShadow shadow = caster.AddComponent(typeof(CProjectedShadow)) as CProjectedShadow;
+			shadow.m_Target = target;
+			shadow.m_FalloffTexture = falloff;
+
+			const int size = 128;
+			GameObject viewer = Make("Floor Viewer");
+			viewer.transform.position = origin + new Vector3(0F, 6F, 0F);
+			viewer.transform.LookAt(origin, new Vector3(0F, 0F, 1F));
+			Camera view = viewer.AddComponent(typeof(Camera)) as Camera;
+			view.enabled = false;
+			view.clearFlags = 2;
+			view.backgroundColor = Color.black;
+			view.cullingMask = 1;  // the floor and the projector, not the target
+			RenderTexture picture = new RenderTexture(size, size, 16);
+			made.Add(picture);
+			view.targetTexture = picture;
+			for (int frames = 0; frames < 3; ++frames) yield return null;
+			made.Add(shadow.m_ShadowCameraObject);
+			view.Render();
+			RenderTexture.active = picture;
+			Texture2D frame = new Texture2D(size, size, TextureFormat.RGB24, false);
+			made.Add(frame);
+			frame.ReadPixels(new Rect(0, 0, size, size), 0, 0);
+			RenderTexture.active = null;
+
+			Bounds box = target.renderer.bounds;
+			Vector3 min = box.center - box.extent, max = box.center + box.extent;
+			// The projector's half size and its frame.
+			float half = box.extent.length * 1.05F;
+			Transform projector = shadow.m_ShadowCameraObject.transform;
+			Color floorColour = new Color(0.8F, 0.6F, 0.4F, 1F);
+			float grey = shadow.m_ShadowGrey;
+			// Probes over the floor, away from the silhouette's edge by more
+			// than the view's and the shadow texture's texels, and away from
+			// the falloff's column borders.
+			int inside = 0, outside = 0;
+			bool[] columnSeen = new bool[4];
+			const float margin = 0.12F;
+			for (float z = -2.5F; z <= 2.5F; z += 0.125F)
+				for (float x = -2.5F; x <= 2.5F; x += 0.125F)
+				{
+					Vector3 p = origin + new Vector3(x, 0F, z);
+					bool dark = RayHitsBox(p, casterOffset, min, max);
+					bool clear = true;
+					foreach (Vector3 nudge in new[] { new Vector3(margin, 0F, 0F), new Vector3(-margin, 0F, 0F), new Vector3(0F, 0F, margin), new Vector3(0F, 0F, -margin) })
+						clear &= RayHitsBox(p + nudge, casterOffset, min, max) == dark;
+					float u = 0.5F + 0.5F * projector.InverseTransformPoint(p).x / half;
+					float column = Math.Max(0F, Math.Min(3.999F, u * 4F));
+					if (!clear || Math.Abs(column - (float)Math.Round(column)) < 0.1F) continue;
+					float a = alphas[(int)column];
+					Vector3 screen = view.WorldToScreenPoint(p);
+					int px = (int)screen.x, py = (int)screen.y;
+					Check.True(px >= 0 && px < size && py >= 0 && py < size, "probe " + x + ", " + z + " is in the picture");
+					float factor = dark ? grey * a + (1F - a) : 1F;
+					Color32 expected = new Color32(ToByte(floorColour.r * factor), ToByte(floorColour.g * factor), ToByte(floorColour.b * factor), 255);
+					Color32 got = Bytes(frame.GetPixel(px, py));
+					// 8-bit steps of the grey, the falloff and the product: 4 levels.
+					bool near = Math.Abs(expected.r - got.r) <= 4 && Math.Abs(expected.g - got.g) <= 4 && Math.Abs(expected.b - got.b) <= 4;
+					Check.True(near, (dark ? "in the shadow" : "outside the shadow") + " at " + x + ", " + z + " (u " + u + "): expected " + expected + " but was " + got);
+					if (dark)
+					{
+						++inside;
+						columnSeen[(int)column] = true;
+					}
+					else ++outside;
+				}
+			Check.True(inside >= 20, "enough probes in the shadow: " + inside);
+			Check.True(outside >= 200, "enough probes outside it: " + outside);
+			Check.True(columnSeen[1] && columnSeen[2], "the shadow crosses the falloff's two middle columns");
+
+			// A camera drawing to the screen sees the shadow even in the frame
+			// a disable and enable remade the texture: the shadow camera, which
+			// draws into a texture, renders before the on-screen cameras.
+			view.targetTexture = null;
+			view.enabled = true;
+			shadow.enabled = false;
+			shadow.enabled = true;
+			yield return new WaitForEndOfFrame();
+			int w = (int)view.pixelWidth, h = (int)view.pixelHeight;
+			Texture2D screenFrame = new Texture2D(w, h, TextureFormat.RGB24, false);
+			made.Add(screenFrame);
+			screenFrame.ReadPixels(new Rect(0, 0, w, h), 0, 0);
+			view.enabled = false;
+			Vector3 under = origin + new Vector3(-0.375F, 0F, 0.375F);
+			Check.True(RayHitsBox(under, casterOffset, min, max), "the probe lies in the silhouette");
+			float probeU = 0.5F + 0.5F * projector.InverseTransformPoint(under).x / half;
+			float shadeAt = grey * alphas[(int)Math.Max(0F, Math.Min(3.999F, probeU * 4F))] + 1F - alphas[(int)Math.Max(0F, Math.Min(3.999F, probeU * 4F))];
+			Vector3 at = view.WorldToScreenPoint(under);
+			Color32 seen = Bytes(screenFrame.GetPixel((int)at.x, (int)at.y));
+			Color32 wanted = new Color32(ToByte(floorColour.r * shadeAt), ToByte(floorColour.g * shadeAt), ToByte(floorColour.b * shadeAt), 255);
+			Check.True(Math.Abs(seen.r - wanted.r) <= 4 && Math.Abs(seen.g - wanted.g) <= 4 && Math.Abs(seen.b - wanted.b) <= 4,
+				"on the screen in the frame of the new texture: expected " + wanted + " but was " + seen);
+		}
+
+		// A camera drawing into a texture of its own, registered before the
+		// shadow camera, renders before it: in the frame the shadow texture is
+		// made (and again after a disable remakes it) that texture holds no
+		// picture yet, and the projector samples its property's default
+		// (white) in its place: the floor shows no shadow that frame, never
+		// black, and the shadow from the next frame on.
+		public IEnumerator TestAViewerBeforeTheShadowCameraSeesNoShadowUntilTheFirstRender()
+		{
+			Vector3 origin = new Vector3(-3000F, 0F, 20F);
+			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Cull Off Color (0.8, 0.6, 0.4, 1) } } }");
+			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Cull Off Color (0, 0, 0, 1) } } }");
+			made.Add(floorLook);
+			made.Add(black);
+			GameObject floor = MeshObject("Shadow Floor", false, floorLook);
+			floor.transform.position = origin;
+			GameObject target = MeshObject("Shadow Caster Box", true, black);
+			target.layer = 8;
+			target.transform.position = origin + new Vector3(0F, 2F, 0F);
+			const int size = 64;
+			GameObject viewer = Make("Early Viewer");
+			viewer.transform.position = origin + new Vector3(0F, 6F, 0F);
+			viewer.transform.LookAt(origin, new Vector3(0F, 0F, 1F));
+			Camera view = viewer.AddComponent(typeof(Camera)) as Camera;
+			view.clearFlags = 2;
+			view.backgroundColor = Color.black;
+			view.cullingMask = 1;
+			RenderTexture picture = new RenderTexture(size, size, 16);
+			made.Add(picture);
+			view.targetTexture = picture;
+			yield return null;
+			GameObject caster = Make("Late Shadow");
+			Vector3 casterOffset = new Vector3(0.5F, 8F, 0.5F);
+			caster.transform.position = target.transform.position + casterOffset;
+			CProjectedShadow shadow = caster.AddComponent(typeof(CProjectedShadow)) as CProjectedShadow;
+			shadow.m_Target = target;
+			// The floor under the target's centre, along the projector's axis.
+			Vector3 under = target.transform.position - casterOffset * (2F / 8F);
+			Color32 lit = new Color32(ToByte(0.8F), ToByte(0.6F), ToByte(0.4F), 255);
+			Color32 shaded = new Color32(ToByte(0.8F * shadow.m_ShadowGrey), ToByte(0.6F * shadow.m_ShadowGrey), ToByte(0.4F * shadow.m_ShadowGrey), 255);
+			for (int frame = 0; frame < 5; ++frame)
+			{
+				if (frame == 2)
+				{
+					shadow.enabled = false;
+					shadow.enabled = true;
+				}
+				yield return new WaitForEndOfFrame();
+				RenderTexture.active = picture;
+				Texture2D read = new Texture2D(size, size, TextureFormat.RGB24, false);
+				made.Add(read);
+				read.ReadPixels(new Rect(0, 0, size, size), 0, 0);
+				RenderTexture.active = null;
+				Vector3 at = view.WorldToScreenPoint(under);
+				Color32 got = Bytes(read.GetPixel((int)at.x, (int)at.y));
+				bool fresh = frame == 0 || frame == 2;
+				Color32 wanted = fresh ? lit : shaded;
+				Check.True(Math.Abs(got.r - wanted.r) <= 4 && Math.Abs(got.g - wanted.g) <= 4 && Math.Abs(got.b - wanted.b) <= 4,
+					"frame " + frame + (fresh ? " (a new texture)" : "") + ": expected " + wanted + " but was " + got);
+				yield return null;
+			}
+		}
+
+		static byte ToByte(float v)
+		{
+			return (byte)Math.Round(255.0 * Math.Max(0.0, Math.Min(1.0, v)));
+		}
+
+		static Color32 Bytes(Color c)
+		{
+			return new Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), 255);
+		}
+
 		public IEnumerator TestCameraOptionsStates()
 		{
 			GameObject o = Make("Camera Options");
