@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/Remapper.h"
 
 #include <cstdint>
+#include <iterator>
 
 Remapper::Remapper()
     : m_Pool(new MemoryPool(true, "Remapper pool", kNodeBlockSize, kBubbleSize)),
@@ -11,8 +12,15 @@ Remapper::Remapper()
 int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier) {
   if (const int preallocated = PreallocatedInstanceID(identifier.fileIndex, identifier.localIdentifierInFile))
     return preallocated;
-  IdentifierMap::iterator found = m_IdentifierToInstanceID.lower_bound(identifier);
-  if (found != m_IdentifierToInstanceID.end() && found->first == identifier) return found->second;
+  // A file's objects are met in path-id order: an identifier past the last
+  // one stored goes to the end without searching the tree.
+  IdentifierMap::iterator found = m_IdentifierToInstanceID.end();
+  if (m_IdentifierToInstanceID.empty() || std::prev(found)->first < identifier) {
+    // found stays the end: the new pair goes last.
+  } else {
+    found = m_IdentifierToInstanceID.lower_bound(identifier);
+    if (found != m_IdentifierToInstanceID.end() && found->first == identifier) return found->second;
+  }
   if (!HasRoomFor(1)) return 0;
   m_HighestInstanceID += 2;
   m_IdentifierToInstanceID.emplace_hint(found, identifier, m_HighestInstanceID);
