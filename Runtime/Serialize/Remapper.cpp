@@ -2,12 +2,20 @@
 
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 Remapper::Remapper()
     : m_Pool(new MemoryPool(true, "Remapper pool", kNodeBlockSize, kBubbleSize)),
       m_IdentifierToInstanceID(std::less<SerializedObjectIdentifier>(),
                                RemapperPoolAllocator<IdentifierPair>(m_Pool.get())),
       m_InstanceIDToIdentifier(std::less<int>(), RemapperPoolAllocator<InstanceIDPair>(m_Pool.get())) {}
+
+Remapper::~Remapper() {
+  static_assert(std::is_trivially_destructible<IdentifierPair>::value &&
+                    std::is_trivially_destructible<InstanceIDPair>::value,
+                "the maps' nodes are dropped with the pool, unvisited");
+  // m_Pool's destructor frees every node of both maps at once.
+}
 
 int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier) {
   if (const int preallocated = PreallocatedInstanceID(identifier.fileIndex, identifier.localIdentifierInFile))

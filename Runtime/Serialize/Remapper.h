@@ -74,6 +74,8 @@ class Remapper {
   static constexpr int kHighestAllowedInstanceID = 2147483645;  // 2^31 - 3
 
   Remapper();
+  // Drops both maps with their pool (see the maps below).
+  ~Remapper();
   Remapper(const Remapper&) = delete;
   Remapper& operator=(const Remapper&) = delete;
 
@@ -120,10 +122,18 @@ class Remapper {
   typedef std::map<int, SerializedObjectIdentifier, std::less<int>, RemapperPoolAllocator<InstanceIDPair>>
       InstanceIDMap;
 
-  // Declared first: the maps return their nodes to it when destroyed.
+  // Declared first: the maps take their nodes from it.
   std::unique_ptr<MemoryPool> m_Pool;
-  IdentifierMap m_IdentifierToInstanceID;
-  InstanceIDMap m_InstanceIDToIdentifier;
+  // The maps are never destroyed one node at a time: their nodes hold plain
+  // values and all come from the pool, which goes whole with the remapper
+  // (a walk over a level's million nodes would cost as much as creating
+  // them). Union members, so that no destructor runs for them.
+  union {
+    IdentifierMap m_IdentifierToInstanceID;
+  };
+  union {
+    InstanceIDMap m_InstanceIDToIdentifier;
+  };
   int m_HighestInstanceID = 0;
   int m_ActivePreallocatedFile = -1;
   int m_PreallocatedFirst = 0;
