@@ -616,12 +616,28 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
     m_ThreadedAwakeIndex.resize(m_ThreadedAwakeIndex.size() + static_cast<size_t>(count));
     m_LoadingSet.resize(m_LoadingSet.size() + static_cast<size_t>(count));
   }
+  // ReadIntoQueue for each object, with one hold of the integration mutex
+  // per object: the record read last is completed under the hold that
+  // checks and queues the next one.
+  ThreadedAwakeData* pending = nullptr;
+  bool pendingTypeTreeChanged = false;
+  Object* pendingObject = nullptr;
+  const auto completePending = [&] {
+    if (!pending) return;
+    pending->object = pendingObject;
+    pending->didTypeTreeChange = pendingTypeTreeChanged;
+    pending->threadAwakeCompleted = true;
+    pending = nullptr;
+  };
   m_ActiveFileStack.push_back(fileIndex);
   for (int i = 0; i < count; ++i) {
     const int id = instanceIDs[i];
     if (id == 0) continue;
+    ThreadedAwakeData* record = nullptr;
+    Object* object = nullptr;
     {
       Mutex::AutoLock integration(m_IntegrationMutex);
+      completePending();
       if (InstanceIDKeyFits(id) && m_LoadingSet.count(id) != 0) {
         instanceIDs[i] = 0;
         continue;
@@ -630,15 +646,34 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
       // it was read itself (a reference followed from PostLoadThreaded): a
       // second read would make a copy that replaces the first.
       if (FindRecord(id) != m_ThreadedAwake.end()) continue;
+      {
+        // ...and the main thread may have integrated it since. The map's
+        // memory for the objects a few places on is fetched meanwhile.
+        Mutex::AutoLock objects(GetObjectMutex());
+        if (i + kPrefetchRecordsAhead < count) Object::PrefetchInstanceID(instanceIDs[i + kPrefetchRecordsAhead]);
+        if (Object::LookupInstanceIDNoLock(id)) continue;
+      }
+      // The record holds the object before it is read: a reference that
+      // leads back to it while it is read finds this object in the queue.
+      if (file->IsObjectAvailable(pathIDs[i]))
+        object = Object::CreateInstance(file->GetObjectClassID(pathIDs[i]), id, nullptr,
+                                        kCreateObjectFromNonMainThread);
+      record = &AppendRecord(id);
+      record->object = object;
+      if (InstanceIDKeyFits(id)) m_LoadingSet.insert(id);
     }
-    {
-      // ...and the main thread may have integrated it since. The map's
-      // memory for the objects a few places on is fetched meanwhile.
-      Mutex::AutoLock objects(GetObjectMutex());
-      if (i + kPrefetchRecordsAhead < count) Object::PrefetchInstanceID(instanceIDs[i + kPrefetchRecordsAhead]);
-      if (Object::LookupInstanceIDNoLock(id)) continue;
-    }
-    ReadIntoQueue(*file, pathIDs[i], id, !preallocate);
+    // Read outside the integration mutex: the main thread integrates only
+    // completed records, and list nodes never move.
+    bool didTypeTreeChange = false;
+    file->ReadObject(pathIDs[i], id, kCreateObjectFromNonMainThread, !preallocate, &didTypeTreeChange, object);
+    if (object) object->PostLoadThreaded();
+    pending = record;
+    pendingObject = object;
+    pendingTypeTreeChanged = didTypeTreeChange;
+  }
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    completePending();
   }
   m_ActiveFileStack.pop_back();
   {
