@@ -31,6 +31,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/HashTableStorage.h"
 
 class Object;
@@ -204,11 +205,16 @@ class PersistentManager {
   // large bucket arrays kept for the next level (HashTableStorage). The keys
   // -1 and -2 mark empty and deleted buckets: neither is ever an instance id
   // (InstanceIDKeyFits keeps them out). A file's ids come two apart in the
-  // order they are read and looked up: hashed to neighbouring buckets, they
-  // are entered and found in one sweep over the buckets instead of a trip to
-  // memory each.
+  // order they are read and looked up: runs of 1024 neighbouring ids go to
+  // neighbouring buckets, so they are entered and found in one sweep over
+  // the buckets instead of a trip to memory each, while the runs themselves
+  // are spread by the integer hash (ids from files may be any stride apart,
+  // and keys that share their low bits must not share a bucket chain).
   struct SequentialIDHash {
-    size_t operator()(int instanceID) const { return static_cast<uint32_t>(instanceID) >> 1; }
+    size_t operator()(int instanceID) const {
+      const uint32_t step = static_cast<uint32_t>(instanceID) >> 1;
+      return step + HashInteger32(step >> 10);
+    }
   };
   typedef google::dense_hash_set<int, SequentialIDHash, std::equal_to<int>, HashTableAllocator<int>> LoadingSet;
   typedef google::dense_hash_map<int, ThreadedAwakeList::iterator, SequentialIDHash, std::equal_to<int>,
