@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,17 +75,23 @@ const BenchFile& GetBenchFile() {
 
 // The level-load path as users take it: every object of the file read by
 // the persistent manager on a loading thread (ids from the remapper) and
-// integrated on this one (the consistency check and PostLoad included).
+// integrated on this one (the consistency check and PostLoad included);
+// the manager goes with the iteration, timed.
 void ReadThroughManager(benchmark::State& state) {
   const BenchFile& bench = GetBenchFile();
+  double readSeconds = 0, integrateSeconds = 0;
   for (auto _ : state) {
     PathNamePersistentManager manager(kBlockCount);
     std::thread loading([&] {
+      const auto start = std::chrono::steady_clock::now();
       std::vector<int> pathIDs, ids;
       manager.LoadFileCompletelyThreaded(bench.path, pathIDs, ids, -1, false);
+      readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
     loading.join();
+    const auto start = std::chrono::steady_clock::now();
     manager.IntegrateAllThreadedObjects();
+    integrateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     // Deleted without the bookkeeping of a destruction: the manager and its
     // file go with the iteration.
@@ -98,15 +105,20 @@ void ReadThroughManager(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.size));
   state.counters["objects"] =
       benchmark::Counter(double(state.iterations()) * double(bench.objects), benchmark::Counter::kIsRate);
+  // Where a file's time goes: the loading thread's read, the integration.
+  state.counters["read_ms"] = 1000.0 * readSeconds / double(state.iterations());
+  state.counters["integrate_ms"] = 1000.0 * integrateSeconds / double(state.iterations());
 }
 
 // The first read of the process: nothing of the engine warmed up yet (the
 // id map, the allocator's pools and the remapper all grow from empty).
 void BM_ReadThroughManagerCold(benchmark::State& state) { ReadThroughManager(state); }
-BENCHMARK(BM_ReadThroughManagerCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Real time: most of the work is on the loading thread, so the rates are of
+// the wall-clock time.
+BENCHMARK(BM_ReadThroughManagerCold)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_ReadThroughManager(benchmark::State& state) { ReadThroughManager(state); }
-BENCHMARK(BM_ReadThroughManager)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadThroughManager)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Opens the file and reads every object into a new object, as loading does.
 void BM_ReadSerializedFile(benchmark::State& state) {
@@ -213,8 +225,8 @@ int main(int argc, char** argv) {
     std::printf("created objects/s: %.2f M against %.2f M objects/s of plain read() of the same bytes (%.1f%%)\n",
                 objects / created / 1000.0, objects / plain / 1000.0, 100.0 * plain / created);
     double cold = 0, repeat = 0;
-    if (times.Time("BM_ReadThroughManagerCold/iterations:1", cold) &&
-        times.Time("BM_ReadThroughManager/iterations:3", repeat))
+    if (times.Time("BM_ReadThroughManagerCold/iterations:1/real_time", cold) &&
+        times.Time("BM_ReadThroughManager/iterations:3/real_time", repeat))
       std::printf("through the persistent manager: %.2f M objects/s cold (%.1f%% of plain read()), %.2f M objects/s"
                   " on a repeat (%.1f%%); goal: at least 10%%\n",
                   objects / cold / 1000.0, 100.0 * plain / cold, objects / repeat / 1000.0, 100.0 * plain / repeat);

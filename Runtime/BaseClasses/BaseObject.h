@@ -160,6 +160,12 @@ class Object {
   // up, so that entering a batch of objects need not wait for each one;
   // changes nothing. The caller holds the object mutex.
   static void PrefetchInstanceID(int instanceID);
+  // The object in the map under instanceID, or null. The caller holds the
+  // object mutex.
+  static Object* LookupInstanceIDNoLock(int instanceID);
+  // Grows the map at once to hold count more objects, before a batch of
+  // them is entered. The caller holds the object mutex.
+  static void ReserveInstanceIDsNoLock(size_t count);
 
   // Runs the destructor and returns the memory to the object's allocator;
   // nothing for null. The caller holds the object mutex.

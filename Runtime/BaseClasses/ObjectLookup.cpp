@@ -92,6 +92,13 @@ void Object::FilterLoadedInstanceIDs(int* instanceIDs, int count) {
 
 void Object::PrefetchInstanceID(int instanceID) { GetObjectTable().map.PrefetchBucket(instanceID); }
 
+Object* Object::LookupInstanceIDNoLock(int instanceID) { return GetObjectTable().map.Lookup(instanceID); }
+
+void Object::ReserveInstanceIDsNoLock(size_t count) {
+  InstanceIDMap<Object>& map = GetObjectTable().map;
+  map.resize(map.size() + count);
+}
+
 Object* Object::CreateInstance(int classID, int instanceID, BaseAllocator* allocator, ObjectCreationMode mode) {
   const RTTI* rtti = GetRTTI(classID);
   if (rtti == nullptr || rtti->factory == nullptr) return nullptr;
@@ -159,6 +166,13 @@ Object* IDToPointer(int instanceID) {
 }
 
 Object* IDToPointerThreadSafe(int instanceID) { return IDToPointer(instanceID); }
+
+Object* IDToPointerPrefetching(int instanceID, int nextInstanceID) {
+  ObjectTable& table = GetObjectTable();
+  Mutex::AutoLock lock(table.mutex);
+  if (nextInstanceID != 0) table.map.PrefetchBucket(nextInstanceID);
+  return table.map.Lookup(instanceID);
+}
 
 Object* ReadObjectByInstanceID(int instanceID) {
   if (instanceID <= 0) return nullptr;

@@ -15,6 +15,9 @@ Mutex& GetObjectMutex();
 // The object in the map, or null. No lock: main thread.
 Object* IDToPointer(int instanceID);
 Object* IDToPointerThreadSafe(int instanceID);
+// IDToPointer that also starts fetching the map's memory for another id
+// (0: none) about to be looked up, for walks over many objects.
+Object* IDToPointerPrefetching(int instanceID, int nextInstanceID);
 // Whether the object behind instanceID is still object (instance ids are
 // never reused): for walks whose callbacks may destroy what they walk.
 inline bool StillExists(int instanceID, const Object* object) { return IDToPointer(instanceID) == object; }

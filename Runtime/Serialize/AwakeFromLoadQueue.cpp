@@ -8,6 +8,8 @@
 namespace {
 // A class id that no class of this player registers keeps a bucket of its own.
 constexpr int kClassID156 = 156;
+// How many items ahead of the one woken up the memory it needs is fetched.
+constexpr size_t kPrefetchItemsAhead = 8;
 }  // namespace
 
 AwakeFromLoadQueue::Bucket AwakeFromLoadQueue::BucketForClassID(int classID) {
@@ -29,6 +31,7 @@ void AwakeFromLoadQueue::Add(Object* object, void* payload, uint8_t payloadByte)
   item.classID = object ? object->GetClassID() : ClassID(Object);
   item.payload = payload;
   item.payloadByte = payloadByte;
+  item.prefetchHint = object;
   AddItem(item);
 }
 
@@ -41,9 +44,10 @@ size_t AwakeFromLoadQueue::GetItemCount() const {
 }
 
 void AwakeFromLoadQueue::AwakeSorted(int mode, bool checkConsistency) {
+  const auto less = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
+  // A file read in table order is added in id order already.
   for (std::vector<Item>& bucket : m_Buckets)
-    std::stable_sort(bucket.begin(), bucket.end(),
-                     [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+    if (!std::is_sorted(bucket.begin(), bucket.end(), less)) std::stable_sort(bucket.begin(), bucket.end(), less);
   Run(mode, checkConsistency);
 }
 
@@ -53,7 +57,19 @@ void AwakeFromLoadQueue::Run(int mode, bool checkConsistency) {
   for (const std::vector<Item>& bucket : m_Buckets) {
     // By index: a PostLoad may load further objects, but never adds to this queue.
     for (size_t i = 0; i < bucket.size(); ++i) {
-      Object* object = InstanceIDToObject(bucket[i].instanceID);
+      // The map's memory and the object of an item a few places on are
+      // fetched while this one wakes up: a level's objects are spread over
+      // megabytes and were last touched long before.
+      int aheadID = 0;
+      if (i + kPrefetchItemsAhead < bucket.size()) {
+        aheadID = bucket[i + kPrefetchItemsAhead].instanceID;
+        __builtin_prefetch(bucket[i + kPrefetchItemsAhead].prefetchHint, 0, 3);
+      }
+      // InstanceIDToObject, with the fetch for the item ahead in its lookup.
+      const int instanceID = bucket[i].instanceID;
+      if (instanceID == 0) continue;
+      Object* object = IDToPointerPrefetching(instanceID, aheadID);
+      if (!object) object = ReadObjectByInstanceID(instanceID);
       if (!object) continue;
       if (checkConsistency) object->CheckConsistency();
       object->PostLoad(mode);

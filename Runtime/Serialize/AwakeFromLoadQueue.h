@@ -19,6 +19,9 @@ class AwakeFromLoadQueue {
     // tree and whether it changed.
     void* payload = nullptr;
     uint8_t payloadByte = 0;
+    // The object as it was added: only fetched into the cache ahead of its
+    // turn, never used (the id is looked up again, the object may be gone).
+    const Object* prefetchHint = nullptr;
   };
 
   enum Bucket { kAssetBucket = 0, kRigidbodyBucket, kSceneBucket, kClass156Bucket, kScriptBucket, kBucketCount };

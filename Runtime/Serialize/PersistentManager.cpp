@@ -101,6 +101,10 @@ PersistentManager::PersistentManager(int cacheBlockCount)
       m_ThreadedAwake(RemapperPoolAllocator<ThreadedAwakeData>(m_ThreadedAwakePool.get())),
       m_CacheBlockCount(cacheBlockCount),
       m_ObjectHost(new ManagerObjectHost(*this)) {
+  m_LoadingSet.set_empty_key(-1);
+  m_LoadingSet.set_deleted_key(-2);
+  m_ThreadedAwakeIndex.set_empty_key(-1);
+  m_ThreadedAwakeIndex.set_deleted_key(-2);
   gPersistentManager = this;
   SetPersistentObjectHost(m_ObjectHost.get());
 }
@@ -417,7 +421,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID) {
   Mutex::AutoLock lock(m_Mutex);
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    if (m_LoadingSet.count(instanceID) != 0) return true;
+    if (InstanceIDKeyFits(instanceID) && m_LoadingSet.count(instanceID) != 0) return true;
   }
   SerializedObjectIdentifier identifier;
   if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier)) return false;
@@ -443,11 +447,13 @@ void PersistentManager::MakeObjectUnpersistent(int instanceID, int mode) {
 }
 
 void PersistentManager::AddToLoadingSet(int instanceID) {
+  if (!InstanceIDKeyFits(instanceID)) return;
   Mutex::AutoLock lock(m_IntegrationMutex);
   m_LoadingSet.insert(instanceID);
 }
 
 void PersistentManager::RemoveFromLoadingSet(int instanceID) {
+  if (!InstanceIDKeyFits(instanceID)) return;
   Mutex::AutoLock lock(m_IntegrationMutex);
   m_LoadingSet.erase(instanceID);
 }
@@ -456,18 +462,19 @@ PersistentManager::ThreadedAwakeData& PersistentManager::AppendRecord(int instan
   m_ThreadedAwake.emplace_back();
   ThreadedAwakeList::iterator record = std::prev(m_ThreadedAwake.end());
   record->instanceID = instanceID;
-  m_ThreadedAwakeIndex[instanceID] = record;
+  if (InstanceIDKeyFits(instanceID)) m_ThreadedAwakeIndex[instanceID] = record;
   return *record;
 }
 
 void PersistentManager::RemoveRecord(ThreadedAwakeList::iterator record) {
-  std::unordered_map<int, ThreadedAwakeList::iterator>::iterator indexed = m_ThreadedAwakeIndex.find(record->instanceID);
+  ThreadedAwakeIndex::iterator indexed = m_ThreadedAwakeIndex.find(record->instanceID);
   if (indexed != m_ThreadedAwakeIndex.end() && indexed->second == record) m_ThreadedAwakeIndex.erase(indexed);
   m_ThreadedAwake.erase(record);
 }
 
 PersistentManager::ThreadedAwakeList::iterator PersistentManager::FindRecord(int instanceID) {
-  std::unordered_map<int, ThreadedAwakeList::iterator>::const_iterator found = m_ThreadedAwakeIndex.find(instanceID);
+  if (!InstanceIDKeyFits(instanceID)) return m_ThreadedAwake.end();
+  ThreadedAwakeIndex::const_iterator found = m_ThreadedAwakeIndex.find(instanceID);
   return found == m_ThreadedAwakeIndex.end() ? m_ThreadedAwake.end() : found->second;
 }
 
@@ -478,25 +485,25 @@ Object* PersistentManager::QueuedObject(int instanceID) {
 }
 
 Object* PersistentManager::ReadIntoQueue(SerializedFile& file, int pathID, int instanceID, bool persistent) {
+  // The record holds the object before it is read: a reference that leads
+  // back to it while it is read (two scripts referring to each other) finds
+  // this object in the queue instead of reading a second copy. Created
+  // first, it enters the queue with its record (the object is in no map and
+  // known to nobody before).
+  Object* object = nullptr;
+  if (file.IsObjectAvailable(pathID))
+    object = Object::CreateInstance(file.GetObjectClassID(pathID), instanceID, nullptr, kCreateObjectFromNonMainThread);
   ThreadedAwakeData* record;
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
     record = &AppendRecord(instanceID);
-    m_LoadingSet.insert(instanceID);
+    record->object = object;
+    if (InstanceIDKeyFits(instanceID)) m_LoadingSet.insert(instanceID);
   }
   // Read outside the integration mutex: the main thread integrates only
   // records ahead of this one (this one is not completed yet), and list
   // nodes never move.
-  Object* object = nullptr;
   bool didTypeTreeChange = false;
-  // The record holds the object before it is read: a reference that leads
-  // back to it while it is read (two scripts referring to each other) finds
-  // this object in the queue instead of reading a second copy.
-  if (file.IsObjectAvailable(pathID)) {
-    object = Object::CreateInstance(file.GetObjectClassID(pathID), instanceID, nullptr, kCreateObjectFromNonMainThread);
-    Mutex::AutoLock integration(m_IntegrationMutex);
-    record->object = object;
-  }
   file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, &didTypeTreeChange, object);
   if (object) object->PostLoadThreaded();
   Mutex::AutoLock integration(m_IntegrationMutex);
@@ -531,7 +538,7 @@ void PersistentManager::FilterQueuedAndLoaded(int* instanceIDs, int count) {
     Mutex::AutoLock integration(m_IntegrationMutex);
     if (!m_ThreadedAwakeIndex.empty())
       for (int i = 0; i < count; ++i)
-        if (m_ThreadedAwakeIndex.count(instanceIDs[i]) != 0) instanceIDs[i] = 0;
+        if (InstanceIDKeyFits(instanceIDs[i]) && m_ThreadedAwakeIndex.count(instanceIDs[i]) != 0) instanceIDs[i] = 0;
   }
   Mutex::AutoLock objects(GetObjectMutex());
   Object::FilterLoadedInstanceIDs(instanceIDs, count);
@@ -539,7 +546,7 @@ void PersistentManager::FilterQueuedAndLoaded(int* instanceIDs, int count) {
 
 bool PersistentManager::IsInLoadingSet(int instanceID) {
   Mutex::AutoLock integration(m_IntegrationMutex);
-  return m_LoadingSet.count(instanceID) != 0;
+  return InstanceIDKeyFits(instanceID) && m_LoadingSet.count(instanceID) != 0;
 }
 
 void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count) {
@@ -606,20 +613,67 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
   {
     // One index entry per object read: grown once, not rehashed as it fills.
     Mutex::AutoLock integration(m_IntegrationMutex);
-    m_ThreadedAwakeIndex.reserve(m_ThreadedAwakeIndex.size() + static_cast<size_t>(count));
+    m_ThreadedAwakeIndex.resize(m_ThreadedAwakeIndex.size() + static_cast<size_t>(count));
+    m_LoadingSet.resize(m_LoadingSet.size() + static_cast<size_t>(count));
   }
+  // ReadIntoQueue for each object, with one hold of the integration mutex
+  // per object: the record read last is completed under the hold that
+  // checks and queues the next one.
+  ThreadedAwakeData* pending = nullptr;
+  bool pendingTypeTreeChanged = false;
+  Object* pendingObject = nullptr;
+  const auto completePending = [&] {
+    if (!pending) return;
+    pending->object = pendingObject;
+    pending->didTypeTreeChange = pendingTypeTreeChanged;
+    pending->threadAwakeCompleted = true;
+    pending = nullptr;
+  };
   m_ActiveFileStack.push_back(fileIndex);
   for (int i = 0; i < count; ++i) {
-    if (instanceIDs[i] == 0) continue;
-    if (IsInLoadingSet(instanceIDs[i])) {
-      instanceIDs[i] = 0;
-      continue;
+    const int id = instanceIDs[i];
+    if (id == 0) continue;
+    ThreadedAwakeData* record = nullptr;
+    Object* object = nullptr;
+    {
+      Mutex::AutoLock integration(m_IntegrationMutex);
+      completePending();
+      if (InstanceIDKeyFits(id) && m_LoadingSet.count(id) != 0) {
+        instanceIDs[i] = 0;
+        continue;
+      }
+      // An earlier object of this file may have read this one already while
+      // it was read itself (a reference followed from PostLoadThreaded): a
+      // second read would make a copy that replaces the first.
+      if (FindRecord(id) != m_ThreadedAwake.end()) continue;
+      {
+        // ...and the main thread may have integrated it since. The map's
+        // memory for the objects a few places on is fetched meanwhile.
+        Mutex::AutoLock objects(GetObjectMutex());
+        if (i + kPrefetchRecordsAhead < count) Object::PrefetchInstanceID(instanceIDs[i + kPrefetchRecordsAhead]);
+        if (Object::LookupInstanceIDNoLock(id)) continue;
+      }
+      // The record holds the object before it is read: a reference that
+      // leads back to it while it is read finds this object in the queue.
+      if (file->IsObjectAvailable(pathIDs[i]))
+        object = Object::CreateInstance(file->GetObjectClassID(pathIDs[i]), id, nullptr,
+                                        kCreateObjectFromNonMainThread);
+      record = &AppendRecord(id);
+      record->object = object;
+      if (InstanceIDKeyFits(id)) m_LoadingSet.insert(id);
     }
-    // An earlier object of this file may have read this one already while
-    // it was read itself (a reference followed from PostLoadThreaded): a
-    // second read would make a copy that replaces the first.
-    if (IDToPointerThreadSafe(instanceIDs[i]) || QueuedObject(instanceIDs[i])) continue;
-    ReadIntoQueue(*file, pathIDs[i], instanceIDs[i], !preallocate);
+    // Read outside the integration mutex: the main thread integrates only
+    // completed records, and list nodes never move.
+    bool didTypeTreeChange = false;
+    file->ReadObject(pathIDs[i], id, kCreateObjectFromNonMainThread, !preallocate, &didTypeTreeChange, object);
+    if (object) object->PostLoadThreaded();
+    pending = record;
+    pendingObject = object;
+    pendingTypeTreeChanged = didTypeTreeChange;
+  }
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    completePending();
   }
   m_ActiveFileStack.pop_back();
   {
@@ -678,24 +732,46 @@ void PersistentManager::IntegrateAllThreadedObjects() {
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
     Mutex::AutoLock objects(GetObjectMutex());
-    queue.Reserve(m_ThreadedAwake.size());
-    // The map's memory for the records a few places further on is fetched
-    // while the current one is entered (ids of a level are spread over the
-    // map's buckets).
-    ThreadedAwakeList::const_iterator ahead = m_ThreadedAwake.begin();
-    for (int i = 0; i < kPrefetchRecordsAhead && ahead != m_ThreadedAwake.end(); ++i, ++ahead)
-      Object::PrefetchInstanceID(ahead->instanceID);
     // A record still being read (the loading thread writes into it) stays:
     // its object is not complete, and the reader holds its node.
-    while (!m_ThreadedAwake.empty() && m_ThreadedAwake.front().threadAwakeCompleted) {
-      if (ahead != m_ThreadedAwake.end()) Object::PrefetchInstanceID((ahead++)->instanceID);
+    size_t ready = 0;
+    for (const ThreadedAwakeData& record : m_ThreadedAwake) {
+      if (!record.threadAwakeCompleted) break;
+      ++ready;
+    }
+    queue.Reserve(ready);
+    // The map grows once to its size after the batch instead of through
+    // every size on the way.
+    Object::ReserveInstanceIDsNoLock(ready);
+    // The map's memory and the objects for the records a few places further
+    // on are fetched while the current one is entered (ids of a level are
+    // spread over the map's buckets, and the objects were made on another
+    // thread long ago).
+    ThreadedAwakeList::const_iterator ahead = m_ThreadedAwake.begin();
+    for (int i = 0; i < kPrefetchRecordsAhead && ahead != m_ThreadedAwake.end(); ++i, ++ahead) {
+      Object::PrefetchInstanceID(ahead->instanceID);
+      __builtin_prefetch(ahead->object, 0, 3);
+    }
+    // The whole queue is integrated: its index is emptied at once instead of
+    // entry by entry.
+    const bool wholeQueue = ready == m_ThreadedAwake.size();
+    for (size_t i = 0; i < ready; ++i) {
+      if (ahead != m_ThreadedAwake.end()) {
+        Object::PrefetchInstanceID(ahead->instanceID);
+        __builtin_prefetch(ahead->object, 0, 3);
+        ++ahead;
+      }
       const ThreadedAwakeData& record = m_ThreadedAwake.front();
       if (record.object) {
         Object::RegisterInstanceIDNoLock(record.object);
         queue.Add(record.object, record.typeTree, record.didTypeTreeChange);
       }
-      RemoveRecord(m_ThreadedAwake.begin());
+      if (wholeQueue)
+        m_ThreadedAwake.pop_front();
+      else
+        RemoveRecord(m_ThreadedAwake.begin());
     }
+    if (wholeQueue) m_ThreadedAwakeIndex.clear();
   }
   // Awake outside the integration mutex: a PostLoad may read further objects
   // under the manager mutex, which comes first in the lock order.

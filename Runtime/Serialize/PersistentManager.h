@@ -21,15 +21,18 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <sparsehash/dense_hash_map>
+#include <sparsehash/dense_hash_set>
 
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/HashTableStorage.h"
 
 class Object;
 class PersistentObjectHost;
@@ -197,6 +200,27 @@ class PersistentManager {
     bool threadAwakeCompleted = false;
   };
   typedef std::list<ThreadedAwakeData, RemapperPoolAllocator<ThreadedAwakeData>> ThreadedAwakeList;
+  // The id-keyed tables of threaded loading, which a level's read fills with
+  // every object it reads: open addressing, no heap node per entry, and the
+  // large bucket arrays kept for the next level (HashTableStorage). The keys
+  // -1 and -2 mark empty and deleted buckets: neither is ever an instance id
+  // (InstanceIDKeyFits keeps them out). A file's ids come two apart in the
+  // order they are read and looked up: runs of 1024 neighbouring ids go to
+  // neighbouring buckets, so they are entered and found in one sweep over
+  // the buckets instead of a trip to memory each, while the runs themselves
+  // are spread by the integer hash (ids from files may be any stride apart,
+  // and keys that share their low bits must not share a bucket chain).
+  struct SequentialIDHash {
+    size_t operator()(int instanceID) const {
+      const uint32_t step = static_cast<uint32_t>(instanceID) >> 1;
+      return step + HashInteger32(step >> 10);
+    }
+  };
+  typedef google::dense_hash_set<int, SequentialIDHash, std::equal_to<int>, HashTableAllocator<int>> LoadingSet;
+  typedef google::dense_hash_map<int, ThreadedAwakeList::iterator, SequentialIDHash, std::equal_to<int>,
+                                 HashTableAllocator<std::pair<const int, ThreadedAwakeList::iterator>>>
+      ThreadedAwakeIndex;
+  static bool InstanceIDKeyFits(int instanceID) { return instanceID != -1 && instanceID != -2; }
 
   // The loading-thread read of one queued id from an open file; appends the
   // record, reads, completes it. The caller holds the manager mutex and has
@@ -231,13 +255,13 @@ class PersistentManager {
   int m_SceneFileForTests = -1;
   std::set<int> m_SceneObjectsReadForTests;
   std::set<std::string> m_MemoryStreamNames;
-  std::unordered_set<int> m_LoadingSet;
+  LoadingSet m_LoadingSet;  // integration mutex
   // Declared before the queue, which returns its nodes to it.
   std::unique_ptr<MemoryPool> m_ThreadedAwakePool;
   ThreadedAwakeList m_ThreadedAwake;  // integration mutex
   // Id -> its record in the queue: a level's read looks every object up
   // while the queue grows by one record per object.
-  std::unordered_map<int, ThreadedAwakeList::iterator> m_ThreadedAwakeIndex;  // integration mutex
+  ThreadedAwakeIndex m_ThreadedAwakeIndex;  // integration mutex
   std::atomic<bool> m_AllowIntegration{false};
   bool m_ReportedInstanceIDsUsedUp = false;  // manager mutex
   int m_CacheBlockCount;

@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/Remapper.h"
 
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 
 Remapper::Remapper()
     : m_Pool(new MemoryPool(true, "Remapper pool", kNodeBlockSize, kBubbleSize)),
@@ -8,15 +10,29 @@ Remapper::Remapper()
                                RemapperPoolAllocator<IdentifierPair>(m_Pool.get())),
       m_InstanceIDToIdentifier(std::less<int>(), RemapperPoolAllocator<InstanceIDPair>(m_Pool.get())) {}
 
+Remapper::~Remapper() {
+  static_assert(std::is_trivially_destructible<IdentifierPair>::value &&
+                    std::is_trivially_destructible<InstanceIDPair>::value,
+                "the maps' nodes are dropped with the pool, unvisited");
+  // m_Pool's destructor frees every node of both maps at once.
+}
+
 int Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier) {
   if (const int preallocated = PreallocatedInstanceID(identifier.fileIndex, identifier.localIdentifierInFile))
     return preallocated;
-  IdentifierMap::iterator found = m_IdentifierToInstanceID.lower_bound(identifier);
-  if (found != m_IdentifierToInstanceID.end() && found->first == identifier) return found->second;
+  // A file's objects are met in path-id order: an identifier past the last
+  // one stored goes to the end without searching the tree.
+  IdentifierMap::iterator found = m_IdentifierToInstanceID->end();
+  if (m_IdentifierToInstanceID->empty() || std::prev(found)->first < identifier) {
+    // found stays the end: the new pair goes last.
+  } else {
+    found = m_IdentifierToInstanceID->lower_bound(identifier);
+    if (found != m_IdentifierToInstanceID->end() && found->first == identifier) return found->second;
+  }
   if (!HasRoomFor(1)) return 0;
   m_HighestInstanceID += 2;
-  m_IdentifierToInstanceID.emplace_hint(found, identifier, m_HighestInstanceID);
-  m_InstanceIDToIdentifier.emplace_hint(m_InstanceIDToIdentifier.end(), m_HighestInstanceID, identifier);
+  m_IdentifierToInstanceID->emplace_hint(found, identifier, m_HighestInstanceID);
+  m_InstanceIDToIdentifier->emplace_hint(m_InstanceIDToIdentifier->end(), m_HighestInstanceID, identifier);
   return m_HighestInstanceID;
 }
 
@@ -25,8 +41,8 @@ bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, Serialized
     identifier = SerializedObjectIdentifier(m_ActivePreallocatedFile, (instanceID - m_PreallocatedFirst) / 2);
     return true;
   }
-  InstanceIDMap::const_iterator found = m_InstanceIDToIdentifier.find(instanceID);
-  if (found == m_InstanceIDToIdentifier.end()) {
+  InstanceIDMap::const_iterator found = m_InstanceIDToIdentifier->find(instanceID);
+  if (found == m_InstanceIDToIdentifier->end()) {
     identifier = SerializedObjectIdentifier();
     return false;
   }
@@ -35,10 +51,10 @@ bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, Serialized
 }
 
 void Remapper::Remove(int instanceID) {
-  InstanceIDMap::iterator found = m_InstanceIDToIdentifier.find(instanceID);
-  if (found == m_InstanceIDToIdentifier.end()) return;
-  m_IdentifierToInstanceID.erase(found->second);
-  m_InstanceIDToIdentifier.erase(found);
+  InstanceIDMap::iterator found = m_InstanceIDToIdentifier->find(instanceID);
+  if (found == m_InstanceIDToIdentifier->end()) return;
+  m_IdentifierToInstanceID->erase(found->second);
+  m_InstanceIDToIdentifier->erase(found);
 }
 
 void Remapper::SetPreallocation(int fileIndex, int firstInstanceID, int lastInstanceID) {

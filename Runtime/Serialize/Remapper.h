@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "Runtime/Utilities/MemoryPool.h"
 
@@ -74,6 +75,8 @@ class Remapper {
   static constexpr int kHighestAllowedInstanceID = 2147483645;  // 2^31 - 3
 
   Remapper();
+  // Drops both maps with their pool (see the maps below).
+  ~Remapper();
   Remapper(const Remapper&) = delete;
   Remapper& operator=(const Remapper&) = delete;
 
@@ -88,14 +91,14 @@ class Remapper {
   bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
   // Forgets the id's pair; an unknown id changes nothing.
   void Remove(int instanceID);
-  bool IsSetup(int instanceID) const { return m_InstanceIDToIdentifier.count(instanceID) != 0; }
+  bool IsSetup(int instanceID) const { return m_InstanceIDToIdentifier->count(instanceID) != 0; }
 
   int GetHighestInstanceID() const { return m_HighestInstanceID; }
   // Raises the counter to at least highest (never lowers it).
   void RaiseHighestInstanceID(int highest) {
     if (m_HighestInstanceID < highest) m_HighestInstanceID = highest;
   }
-  size_t GetCount() const { return m_IdentifierToInstanceID.size(); }
+  size_t GetCount() const { return m_IdentifierToInstanceID->size(); }
 
   // The window for one file: ids first .. last are first + 2 * path id.
   void SetPreallocation(int fileIndex, int firstInstanceID, int lastInstanceID);
@@ -120,10 +123,30 @@ class Remapper {
   typedef std::map<int, SerializedObjectIdentifier, std::less<int>, RemapperPoolAllocator<InstanceIDPair>>
       InstanceIDMap;
 
-  // Declared first: the maps return their nodes to it when destroyed.
+  // Declared first: the maps take their nodes from it.
   std::unique_ptr<MemoryPool> m_Pool;
-  IdentifierMap m_IdentifierToInstanceID;
-  InstanceIDMap m_InstanceIDToIdentifier;
+  // Holds a T whose destructor never runs.
+  template <class T>
+  class Undestroyed {
+   public:
+    template <class... Args>
+    explicit Undestroyed(Args&&... args) {
+      new (m_Storage) T(std::forward<Args>(args)...);
+    }
+    Undestroyed(const Undestroyed&) = delete;
+    Undestroyed& operator=(const Undestroyed&) = delete;
+    T* operator->() { return std::launder(reinterpret_cast<T*>(m_Storage)); }
+    const T* operator->() const { return std::launder(reinterpret_cast<const T*>(m_Storage)); }
+
+   private:
+    alignas(T) unsigned char m_Storage[sizeof(T)];
+  };
+  // The maps are never destroyed one node at a time: their nodes hold plain
+  // values and all come from the pool, which goes whole with the remapper
+  // (a walk over a level's million nodes would cost as much as creating
+  // them).
+  Undestroyed<IdentifierMap> m_IdentifierToInstanceID;
+  Undestroyed<InstanceIDMap> m_InstanceIDToIdentifier;
   int m_HighestInstanceID = 0;
   int m_ActivePreallocatedFile = -1;
   int m_PreallocatedFirst = 0;

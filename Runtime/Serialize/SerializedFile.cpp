@@ -305,6 +305,11 @@ bool SerializedFile::CheckEngineVersion(const std::string& fileVersion, uint32_t
 }
 
 const ObjectEntry* SerializedFile::FindEntry(int pathID) const {
+  // Loaders ask about the object they are about to read, which is mostly
+  // the one after the object read last; in a strictly ascending table that
+  // entry is the one the search would find.
+  if (m_EntriesAscending && m_NextEntryToRead < m_Objects.size() && m_Objects[m_NextEntryToRead].pathID == pathID)
+    return &m_Objects[m_NextEntryToRead];
   auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                              [](const ObjectEntry& entry, int id) { return entry.pathID < id; });
   return it != m_Objects.end() && it->pathID == pathID ? &*it : nullptr;
@@ -313,11 +318,7 @@ const ObjectEntry* SerializedFile::FindEntry(int pathID) const {
 const ObjectEntry* SerializedFile::FindEntryToRead(int pathID) {
   // Only in a strictly ascending table is the entry found this way the one
   // the search finds.
-  const ObjectEntry* entry = nullptr;
-  if (m_EntriesAscending && m_NextEntryToRead < m_Objects.size() && m_Objects[m_NextEntryToRead].pathID == pathID)
-    entry = &m_Objects[m_NextEntryToRead];
-  else
-    entry = FindEntry(pathID);
+  const ObjectEntry* entry = FindEntry(pathID);
   if (entry) m_NextEntryToRead = static_cast<size_t>(entry - m_Objects.data()) + 1;
   return entry;
 }

@@ -136,9 +136,10 @@ class SerializedFile {
   bool CheckBuildTarget();
   bool CheckEngineVersion(const std::string& fileVersion, uint32_t typeTreeCount);
   bool FailOpen(const std::string& reason);
+  // Loaders read a file's objects mostly in table order, so the entry after
+  // the one read last is tried before searching.
   const ObjectEntry* FindEntry(int pathID) const;
-  // FindEntry for reading: loaders read a file's objects mostly in table
-  // order, so the entry after the one read last is tried before searching.
+  // FindEntry for reading: the entry found becomes the one read last.
   const ObjectEntry* FindEntryToRead(int pathID);
 
   std::string m_WritingVersion;

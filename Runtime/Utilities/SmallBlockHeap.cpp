@@ -22,7 +22,10 @@ constexpr uint32_t kBatchBlocks = 64;
 
 struct FreeBlock {
   FreeBlock* next;
-  // In the first block of a batch on the shared lists: the next batch.
+  // In the first block of a batch on the shared lists: the next batch. In a
+  // block on a thread's list: the block two places on when this one was
+  // freed, fetched ahead when this one is handed out. Lists are cut and
+  // joined since, so it is a hint only: it is fetched, never followed.
   FreeBlock* nextBatch;
 };
 static_assert(sizeof(FreeBlock) <= SmallBlockHeap::kBlockAlignment, "a free block holds two links");
@@ -215,7 +218,10 @@ void* Allocate(size_t size) {
     --cache.counts[cls];
     // Freed blocks come back scattered: the next one of the class is fetched
     // now, for writing, so that neither the pop that reads its link nor the
-    // caller that fills it waits for memory. A prefetch of null is harmless.
+    // caller that fills it waits for memory; and the one after it, so that
+    // its fetch has two allocations' time. A prefetch of null or of a block
+    // handed out meanwhile is harmless.
+    __builtin_prefetch(block->nextBatch, 1, 3);
     __builtin_prefetch(next, 1, 3);
     return block;
   }
@@ -237,7 +243,10 @@ void Deallocate(void* block) {
     }
   }
   FreeBlock* freed = static_cast<FreeBlock*>(block);
-  freed->next = cache.lists[cls];
+  FreeBlock* const head = cache.lists[cls];
+  freed->next = head;
+  // The head was freed or fetched just before: its link is at hand.
+  freed->nextBatch = head ? head->next : nullptr;
   cache.lists[cls] = freed;
   if (++cache.counts[cls] >= 2 * kBatchBlocks) HandBack(cache, cls);
 }

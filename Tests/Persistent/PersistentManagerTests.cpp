@@ -1,15 +1,18 @@
-// The persistent manager: instance ids, path names, the external file-id
-// table, loading on demand, unloading and reloading, and the refusal of
-// external paths that lead out of the data folder in downloaded files.
+// The persistent manager: instance ids (and the remapper behind them), path
+// names, the external file-id table, loading on demand, unloading and
+// reloading, and the refusal of external paths that lead out of the data
+// folder in downloaded files.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/File.h"
@@ -390,4 +393,33 @@ TEST_F(PersistentManagerTest, TheBundlesOwnFilesAreTrustedWithAnyPath) {
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->m_Target.GetInstanceID(),
             m_Manager->GetInstanceIDFromPathAndPathID(TestTemporaryPath("../elsewhere.assets"), 3));
+}
+
+TEST(RemapperTest, IdentifiersMetInAnyOrderKeepOneIdEachBothWays) {
+  // A file read in table order meets its identifiers ascending; references
+  // and other files come in between, before, after and again.
+  const SerializedObjectIdentifier order[] = {{0, 5}, {0, 9}, {0, 9}, {0, 3}, {1, 1}, {0, 7}, {0, 3},
+                                              {0, 10}, {1, 1}, {0, 4}, {2, -3}, {0, 11}, {0, 5}};
+  Remapper remapper;
+  std::map<SerializedObjectIdentifier, int> expected;
+  int highest = 0;
+  for (const SerializedObjectIdentifier& identifier : order) {
+    auto inserted = expected.emplace(identifier, highest + 2);
+    if (inserted.second) highest += 2;
+    EXPECT_EQ(remapper.GetOrCreateInstanceID(identifier), inserted.first->second)
+        << identifier.fileIndex << ":" << identifier.localIdentifierInFile;
+  }
+  EXPECT_EQ(remapper.GetCount(), expected.size());
+  EXPECT_EQ(remapper.GetHighestInstanceID(), highest);
+  for (const auto& pair : expected) {
+    SerializedObjectIdentifier back;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(pair.second, back));
+    EXPECT_TRUE(back == pair.first) << pair.second;
+  }
+  // Forgetting one in the middle leaves the others, and its identifier gets
+  // a new id.
+  const SerializedObjectIdentifier seven(0, 7), nine(0, 9);
+  remapper.Remove(expected[seven]);
+  EXPECT_EQ(remapper.GetOrCreateInstanceID(nine), expected[nine]);
+  EXPECT_EQ(remapper.GetOrCreateInstanceID(seven), highest + 2);
 }

@@ -118,6 +118,35 @@ TEST_F(ThreadedLoadingTest, FilesThatAreEmptyOrMissingLoadNothing) {
   EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
 }
 
+TEST_F(ThreadedLoadingTest, ListedPathIDsInAnyOrderReadTheirOwnObjectsOnce) {
+  const std::string path = WriteLinks("listed-order.assets", {1, 2, 3, 4, 5, 6, 7, 8});
+  // Out of table order, one twice, one the file does not hold.
+  std::vector<int> pathIDs{7, 2, 5, 2, 9, 8, 1};
+  std::vector<int> ids;
+  OnLoadingThread(
+      [&] { m_Manager->LoadFileCompletelyThreaded(path, pathIDs, ids, static_cast<int>(pathIDs.size()), false); });
+  ASSERT_EQ(ids.size(), pathIDs.size());
+  EXPECT_EQ(ids[3], 0) << "a path id listed twice is read once";
+  m_Manager->IntegrateAllThreadedObjects();
+  EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+  for (size_t i = 0; i < pathIDs.size(); ++i) {
+    if (i == 3) continue;
+    const int id = m_Manager->GetInstanceIDFromPathAndPathID(path, pathIDs[i]);
+    EXPECT_EQ(ids[i], id);
+    if (pathIDs[i] == 9) {
+      EXPECT_EQ(IDToPointer(id), nullptr);
+      continue;
+    }
+    PersistentLinkObject* link = Link(id);
+    ASSERT_NE(link, nullptr) << pathIDs[i];
+    EXPECT_EQ(link->m_Value, pathIDs[i]);
+    EXPECT_EQ(link->lastPostLoadMode, kIntegratedMode);
+  }
+  std::vector<Object*> links;
+  Object::FindObjectsOfClass(CLASS_PersistentLinkObject, &links);
+  EXPECT_EQ(links.size(), 5u);
+}
+
 TEST_F(ThreadedLoadingTest, LevelObjectsInThePreallocationWindowDoNotBelongToTheirFile) {
   // The largest path id of a hostile file must not wrap the window's end.
   struct Case {
