@@ -179,11 +179,9 @@ TEST(AppShellWindow, AClickIsATouchAndAPresentedFrameReachesTheWindow) {
   }
 }
 
-TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
-  const std::string out = "/tmp/korvo_window_" + std::to_string(::getpid());
-  const std::string data = out + "-data";
-  std::vector<std::string> args{KORVO_PLAYER, KORVO_DEMO_BUNDLE, "--window",        "--frames", "60",
-                                "--screenshot-every", "30", "--out", out};
+// Starts the player with these arguments, its user data under `data` and
+// its output (both streams) written to `output`; the child's id, or 0.
+pid_t SpawnPlayer(std::vector<std::string> args, const std::string& data, const std::string& output) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -197,11 +195,21 @@ TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, KORVO_PLAYER, &actions, nullptr, argv.data(), envp.data()), 0);
+  if (posix_spawn(&child, KORVO_PLAYER, &actions, nullptr, argv.data(), envp.data()) != 0) child = 0;
   posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
+  const std::string out = "/tmp/korvo_window_" + std::to_string(::getpid());
+  const std::string data = out + "-data";
+  std::vector<std::string> args{KORVO_PLAYER, KORVO_DEMO_BUNDLE, "--window",        "--frames", "60",
+                                "--screenshot-every", "30", "--out", out};
+  const pid_t child = SpawnPlayer(args, data, "/dev/null");
+  ASSERT_GT(child, 0);
 
   Display* x11 = XOpenDisplay(nullptr);
   ASSERT_NE(x11, nullptr);
@@ -244,24 +252,8 @@ TEST(AppShellWindow, TheSampleGameIsPlayedByClicksFromItsMenuToATurn) {
   std::vector<std::string> args{KORVO_PLAYER, KORVO_SAMPLE_BUNDLE, "--window", "--device", "iPad2,1", "--seed", "1",
                                 "--board", std::string(KORVO_SOURCE_DIR) + "/managed/game/tests/board-turns.txt",
                                 "--frames", "100000"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "XDG_", 4) != 0) env.push_back(*e);
-  env.push_back("XDG_DATA_HOME=" + data);
-  env.push_back("XDG_CACHE_HOME=" + data);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(&e[0]);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, KORVO_PLAYER, &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t child = SpawnPlayer(args, data, log);
+  ASSERT_GT(child, 0);
 
   Display* x11 = XOpenDisplay(nullptr);
   ASSERT_NE(x11, nullptr);
