@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "Benchmarks/NetworkBenchClock.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/LoopbackNetwork.h"
@@ -35,18 +36,6 @@ namespace {
 constexpr int kViews = 1000;
 constexpr int kPeers = 16;
 constexpr int kMovingEvery = 10;
-
-struct ManualClock : TimeManagerClock {
-  double now = 100.0;
-  double GetTimeSinceStartup() const override { return now; }
-  void Sleep(double) const override {}
-};
-
-double ThreadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 struct Session {
   net::LoopbackNetwork twin;

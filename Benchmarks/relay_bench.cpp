@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "Benchmarks/NetworkBenchClock.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/LoopbackNetwork.h"
@@ -42,18 +43,6 @@ constexpr uint8_t kProxyStateID = 133;
 constexpr uint8_t kProxyClientInitID = 132;
 constexpr float kPositionTolerance = 0.00001f;
 constexpr float kRotationTolerance = 0.0001f;
-
-struct ManualClock : TimeManagerClock {
-  double now = 100.0;
-  double GetTimeSinceStartup() const override { return now; }
-  void Sleep(double) const override {}
-};
-
-double ThreadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 std::vector<uint8_t> Bytes(const net::BitStream& stream) {
   return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
