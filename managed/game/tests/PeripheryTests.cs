@@ -232,6 +232,22 @@ namespace KorvoEngineTests
 			return near <= far;
 		}
 
+		// A floor (0.8, 0.6, 0.4) at origin and, two above it on layer 8, the
+		// black box that casts the shadow; their materials go at tear-down.
+		GameObject ShadowFloorAndCaster(Vector3 origin)
+		{
+			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Cull Off Color (0.8, 0.6, 0.4, 1) } } }");
+			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Cull Off Color (0, 0, 0, 1) } } }");
+			made.Add(floorLook);
+			made.Add(black);
+			GameObject floor = MeshObject("Shadow Floor", false, floorLook);
+			floor.transform.position = origin;
+			GameObject target = MeshObject("Shadow Caster Box", true, black);
+			target.layer = 8;
+			target.transform.position = origin + new Vector3(0F, 2F, 0F);
+			return target;
+		}
+
 		// The shadow as a camera of the scene sees it on a floor. Where the
 		// ray from a floor point towards the caster (the orthographic
 		// projector's axis) meets the target, the floor is multiplied by the
@@ -243,15 +259,7 @@ namespace KorvoEngineTests
 		public IEnumerator TestTheSoftShadowOnTheFloor()
 		{
 			Vector3 origin = new Vector3(-3000F, 0F, 0F);
-			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Cull Off Color (0.8, 0.6, 0.4, 1) } } }");
-			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Cull Off Color (0, 0, 0, 1) } } }");
-			made.Add(floorLook);
-			made.Add(black);
-			GameObject floor = MeshObject("Shadow Floor", false, floorLook);
-			floor.transform.position = origin;
-			GameObject target = MeshObject("Shadow Caster Box", true, black);
-			target.layer = 8;
-			target.transform.position = origin + new Vector3(0F, 2F, 0F);
+			GameObject target = ShadowFloorAndCaster(origin);
 			float[] alphas = { 1F, 0.4F, 0.8F, 1F };
 			Texture2D falloff = new Texture2D(4, 4, TextureFormat.ARGB32, false);
 			made.Add(falloff);
@@ -366,15 +374,7 @@ namespace KorvoEngineTests
 		public IEnumerator TestAViewerBeforeTheShadowCameraSeesNoShadowUntilTheFirstRender()
 		{
 			Vector3 origin = new Vector3(-3000F, 0F, 20F);
-			Material floorLook = new Material("Shader \"Tests/Floor\" { SubShader { Pass { Cull Off Color (0.8, 0.6, 0.4, 1) } } }");
-			Material black = new Material("Shader \"Tests/Black\" { SubShader { Pass { Cull Off Color (0, 0, 0, 1) } } }");
-			made.Add(floorLook);
-			made.Add(black);
-			GameObject floor = MeshObject("Shadow Floor", false, floorLook);
-			floor.transform.position = origin;
-			GameObject target = MeshObject("Shadow Caster Box", true, black);
-			target.layer = 8;
-			target.transform.position = origin + new Vector3(0F, 2F, 0F);
+			GameObject target = ShadowFloorAndCaster(origin);
 			const int size = 64;
 			GameObject viewer = Make("Early Viewer");
 			viewer.transform.position = origin + new Vector3(0F, 6F, 0F);
