@@ -363,7 +363,23 @@ TEST(SampleGameRun, TheWholeFlowPlaysARoundsResultsAGameOverAShareAndAReplayBack
   // continue button home 0.45 s later) and the game over's page (the fifth
   // turn ends near frame 2600) with their buttons where the layout puts
   // them.
-  ExpectButtonAt(shot(2199), {0, -1.4, 1.5}, "the results page's continue button");
+  const Png results = shot(2199), afterResults = shot(2299);
+  ASSERT_TRUE(results.read && afterResults.read);
+  ExpectButtonAt(results, {0, -1.4, 1.5}, "the results page's continue button");
+  // The results tint the picture with (0, 0.0585, 0.1014): red stays as
+  // it is (the pause's offset would add 24), green and blue rise. The round's
+  // end swaps the room and clears the light maps under the results page, so
+  // the walls after the continue's fade out (frame 2299) are no exact base.
+  int tinted = 0;
+  for (int y = 70; y < 230; y += 6)
+    for (int x : {4, 10, 16, 22, 28, 452, 458, 464, 470}) {
+      if (!Flat(afterResults, x, y)) continue;
+      ++tinted;
+      EXPECT_NEAR(results.At(x, y)[0], afterResults.At(x, y)[0], 6) << "(" << x << ", " << y << ")";
+      EXPECT_GT(results.At(x, y)[1], afterResults.At(x, y)[1] + 6) << "(" << x << ", " << y << ")";
+      EXPECT_GT(results.At(x, y)[2], afterResults.At(x, y)[2] + 12) << "(" << x << ", " << y << ")";
+    }
+  EXPECT_GT(tinted, 100);
   const Png over = shot(2689);
   ASSERT_TRUE(over.read);
   for (const PageButton& b : {PageButton{-1.2, -1.35, 1.5}, PageButton{0, -1.35, 1.5}, PageButton{1.2, -1.35, 1.5}})
