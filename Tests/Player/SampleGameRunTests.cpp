@@ -359,6 +359,43 @@ TEST(SampleGameRun, TheWholeFlowPlaysARoundsResultsAGameOverAShareAndAReplayBack
       for (int k = 0; k < 3; ++k)
         ASSERT_EQ(firstGame.At(x, y)[k], secondGame.At(x, y)[k]) << "HUD at (" << x << ", " << y << ")";
 
+  // The parallax under the scripted tilt (frames 1760 to 1810): the filter
+  // has settled by frame 1809 and is back at rest by frame 1849. In
+  // landscape left, lying face up, the reading's y of 0.2 is the offset
+  // v = (0.2, 0); the camera moves by 2.5 v = 0.5 units along x and its
+  // window at the near plane (5 units on the first iPads) moves back by as
+  // much, so a point at distance d moves by 0.5 (K / 5 - K / d) pixels, K
+  // being the picture's half height over tan 30 degrees. K / d is read off
+  // the rest picture: the front face's coloured span is 3.8 units (four
+  // 0.8-unit tiles, three 0.2-unit gaps) on the large board's cube scaled
+  // by 1.2. The tiles still bob a little: 3 pixels allow for it.
+  {
+    const Png tilted = shot(1809), rest = shot(1849);
+    ASSERT_TRUE(tilted.read && rest.read);
+    auto span = [](const Png& picture, int y) {
+      int first = -1, last = -1;
+      for (int x = 100; x < 380; ++x) {
+        const unsigned char* c = picture.At(x, y);
+        const int high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
+        if (high - low > 120 && high > 150) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+      return std::make_pair(first, last);
+    };
+    const double k = rest.height / 2.0 / std::tan(30.0 * 3.14159265358979 / 180.0);
+    for (int y : {175, 205}) {
+      const auto atRest = span(rest, y), moved = span(tilted, y);
+      ASSERT_GT(atRest.first, 0);
+      ASSERT_GT(moved.first, 0);
+      const double perUnit = (atRest.second - atRest.first) / (3.8 * 1.2);
+      const double expected = 0.5 * (k / 5.0 - perUnit);
+      EXPECT_NEAR(moved.first - atRest.first, expected, 3) << "the face's left edge, row " << y;
+      EXPECT_NEAR(moved.second - atRest.second, expected, 3) << "the face's right edge, row " << y;
+    }
+  }
+
   // The round's results (the fourth turn's stage clear at frame 2142; the
   // continue button home 0.45 s later) and the game over's page (the fifth
   // turn ends near frame 2600) with their buttons where the layout puts
