@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -204,3 +205,238 @@ TEST(SampleGameRun, TheSampleInputPlaysFromTheMenuThroughThePlayScreenBackToTheM
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> FlowStates(const std::string& log) {
+  std::vector<std::string> states;
+  const std::regex line("Flow state (\\d), screen (\\d), last screen (\\w+)");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+    states.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+  return states;
+}
+
+std::vector<std::string> Matches(const std::string& log, const std::string& pattern) {
+  std::vector<std::string> found;
+  const std::regex line(pattern);
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+    found.push_back((*it)[1]);
+  return found;
+}
+
+// The main camera's neutral view (0, 100, -10) looks at the loader's card,
+// 3 x 1 units at (0, 100, 0): 10 units away at a vertical field of view of
+// 60 degrees, 160 / (10 tan 30) points a unit. A quarter of its height below
+// the centre the card shows the atlas's (60, 90, 160); 2 units beside the
+// centre the camera's clear colour, as in the picture's corner.
+void ExpectLoaderIn(const Png& picture, const std::string& what) {
+  const double perUnit = picture.height / 2.0 / (10.0 * std::tan(30.0 * 3.14159265358979 / 180.0));
+  const unsigned char* card = picture.At(picture.width / 2, static_cast<int>(picture.height / 2.0 + 0.25 * perUnit));
+  const int expected[3] = {60, 90, 160};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(card[k], expected[k], 6) << what << ": the loader's card, channel " << k;
+  for (int side : {-1, 1}) {
+    const unsigned char* beside = picture.At(static_cast<int>(picture.width / 2.0 + side * 2.0 * perUnit), picture.height / 2);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(beside[k], picture.At(2, 2)[k]) << what << ": beside the card, channel " << k;
+  }
+}
+
+}  // namespace
+
+// The whole flow on the fixture bundle (Tests/Player/flow-game: the sample
+// game whose HUD starts at a target of 300 with a level step of 70, and
+// whose three-tile first match costs 13 energy) over its planted board:
+// menu, classic, play; a turn (one line, which clears the first stage)
+// around pause, options, back and resume; three more turns clear the
+// round's other stages and bring up its results; continue; a fifth turn
+// scores without clearing its stage and empties the energy: game over;
+// share (logged out: only the log-in), share (the snapshot's PNG under the
+// persistent data path, posted), replay, and in the new game pause and
+// quit to the menu. Each run starts from an empty data folder.
+TEST(SampleGameRun, TheWholeFlowPlaysARoundsResultsAGameOverAShareAndAReplayBackToTheMenu) {
+  const std::string data = TestTemporaryPath("xdg-data");
+  const std::string persistent = data + "/korvo/Sample/Documents";
+  std::string shots[2];
+  PlayerProcessRun runs[2];
+  std::string snapshot;
+  for (int i = 0; i < 2; ++i) {
+    std::filesystem::remove_all(data);
+    shots[i] = TestTemporaryPath("whole-flow-shots-" + std::to_string(i));
+    runs[i] = RunPlayerProcess(
+        KORVO_PLAYER,
+        {KORVO_FLOW_BUNDLE, "--frames", "3500", "--fixed-fps", "60", "--device", "iPad2,1", "--seed", "7", "--board",
+         std::string(KORVO_SOURCE_DIR) + "/Tests/Player/flow-game/board.txt", "--input",
+         std::string(KORVO_SOURCE_DIR) + "/Tests/Player/flow-game/input.txt", "--screenshot-every", "10", "--out",
+         shots[i]},
+        "whole-flow-" + std::to_string(i));
+    ASSERT_EQ(runs[i].status, 0) << runs[i].All();
+    if (i == 0) snapshot = ReadWholeFile(persistent + "/score.png");
+  }
+  const std::string log = runs[0].All();
+  EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Screen flow: not found, skipped: Screens/"), std::string::npos) << log;
+
+  // The game, the replay (asked for as screen 5: the last-screen entry
+  // already says the play screen, and the wait's first frame turns the
+  // request into 2 and rebuilds the board), the menu.
+  EXPECT_EQ(FlowStates(log),
+            (std::vector<std::string>{"1 2 ScreenPlay", "2 2 ScreenPlay", "3 2 ScreenPlay", "4 2 ScreenPlay",
+                                      "5 2 ScreenPlay", "1 5 ScreenPlay", "2 5 ScreenPlay", "3 5 ScreenPlay",
+                                      "4 2 ScreenPlay", "5 2 ScreenPlay", "1 0 ScreenMenu", "2 0 ScreenMenu",
+                                      "3 0 ScreenMenu", "4 0 ScreenMenu"}))
+      << log;
+  EXPECT_EQ(Matches(log, "In-game button on page (\\d \\w+)"),
+            (std::vector<std::string>{"0 Pause", "1 Options", "2 Resume", "1 Resume", "4 Resume", "3 Share",
+                                      "3 Share", "3 Replay", "0 Pause", "1 Quit"}))
+      << log;
+  // Five turns of one line each (the second and fourth lines are four
+  // long); the first four clear a stage and refill the energy to 13, the
+  // fifth leaves it at 13 - 1 - 13.
+  EXPECT_EQ(Matches(log, "Turn over: score (\\d+ energy -?\\d+)"),
+            (std::vector<std::string>{"300 energy 13", "900 energy 13", "1200 energy 13", "1800 energy 13",
+                                      "2100 energy -1"}))
+      << log;
+  EXPECT_EQ(Count(log, "Sound effect 19 "), 4) << "one stage-cleared sound a cleared stage\n" << log;
+  const size_t replay = log.find("Screen 5 requested");
+  const size_t waiting = log.find("Flow state 3, screen 5");
+  const size_t entered = log.find("Flow state 4, screen 2", waiting);
+  ASSERT_NE(replay, std::string::npos) << log;
+  ASSERT_NE(entered, std::string::npos) << log;
+  const size_t rebuilt = log.find("Loading slot ScreenPlay", waiting);
+  EXPECT_LT(rebuilt, entered) << "the replay's board is built in the wait\n" << log;
+  EXPECT_EQ(log.find("Loading slot ScreenPlay", rebuilt + 1), std::string::npos) << log;
+  EXPECT_EQ(Count(log.substr(replay, entered - replay), "Loading slot ScreenPlay"), 1) << log;
+
+  // The first share only logs in; the second writes the snapshot and posts it.
+  const size_t firstShare = log.find("In-game button on page 3 Share");
+  const size_t secondShare = log.find("In-game button on page 3 Share", firstShare + 1);
+  ASSERT_NE(secondShare, std::string::npos) << log;
+  const std::string betweenShares = log.substr(firstShare, secondShare - firstShare);
+  EXPECT_NE(betweenShares.find("Facebook: logged in"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Facebook: an image went into the outbox"),
+            log.find("Facebook: an image went into the outbox (1 posts)", secondShare))
+      << log;
+  EXPECT_EQ(Count(log, "went into the outbox"), 1) << log;
+  // The snapshot: a PNG of the screen (the HUD's texture of Screen.width x
+  // Screen.height), and the outbox's copy of it.
+  ASSERT_FALSE(snapshot.empty()) << "no score.png in " << persistent;
+  const Png image = ReadPng(persistent + "/score.png");
+  ASSERT_TRUE(image.read);
+  EXPECT_EQ(image.width, 480);
+  EXPECT_EQ(image.height, 320);
+  std::vector<std::string> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(data + "/korvo/Sample/SocialOutbox"))
+    copies.push_back(ReadWholeFile(entry.path().string()));
+  EXPECT_EQ(copies, std::vector<std::string>{ReadWholeFile(persistent + "/score.png")});
+
+  for (int frame = 9; frame < 3400; frame += 10) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+    const std::string a = ReadWholeFile(shots[0] + name);
+    ASSERT_FALSE(a.empty()) << name;
+    EXPECT_TRUE(a == ReadWholeFile(shots[1] + name)) << name << " differs between the two runs";
+  }
+
+  auto shot = [&](int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+    return ReadPng(shots[0] + name);
+  };
+  // The loader in both waits: the game's first (the play tap at frame 120)
+  // and the replay's (the tap at 2820, the request a frame later), which
+  // shows it from its first frames to its last; a second after the request
+  // the new board is on screen.
+  ExpectLoaderIn(shot(149), "the first wait");
+  for (int frame : {2829, 2849, 2879}) ExpectLoaderIn(shot(frame), "the replay's wait at frame " + std::to_string(frame));
+  const Png replayed = shot(2889);
+  ASSERT_TRUE(replayed.read);
+  EXPECT_NE(replayed.At(2, 2)[2], shot(2879).At(2, 2)[2]) << "the replay's board is up after the wait";
+  // The replayed game starts again at score 0, round 1, stage 1: its HUD
+  // (the top 60 rows) is the first game's at the same time after its start.
+  const Png firstGame = shot(249), secondGame = shot(2949);
+  ASSERT_TRUE(firstGame.read && secondGame.read);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < firstGame.width; ++x)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(firstGame.At(x, y)[k], secondGame.At(x, y)[k]) << "HUD at (" << x << ", " << y << ")";
+
+  // The parallax under the scripted tilt (frames 1760 to 1810): the filter
+  // has settled by frame 1809 and is back at rest by frame 1849. In
+  // landscape left, lying face up, the reading's y of 0.2 is the offset
+  // v = (0.2, 0); the camera moves by 2.5 v = 0.5 units along x and its
+  // window at the near plane (5 units on the first iPads) moves back by as
+  // much, so a point at distance d moves by 0.5 (K / 5 - K / d) pixels, K
+  // being the picture's half height over tan 30 degrees. K / d is read off
+  // the rest picture: the front face's coloured span is 3.8 units (four
+  // 0.8-unit tiles, three 0.2-unit gaps) on the large board's cube scaled
+  // by 1.2. The tiles still bob a little: 3 pixels allow for it.
+  {
+    const Png tilted = shot(1809), rest = shot(1849);
+    ASSERT_TRUE(tilted.read && rest.read);
+    auto span = [](const Png& picture, int y) {
+      int first = -1, last = -1;
+      for (int x = 100; x < 380; ++x) {
+        const unsigned char* c = picture.At(x, y);
+        const int high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
+        if (high - low > 120 && high > 150) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      }
+      return std::make_pair(first, last);
+    };
+    const double k = rest.height / 2.0 / std::tan(30.0 * 3.14159265358979 / 180.0);
+    for (int y : {175, 205}) {
+      const auto atRest = span(rest, y), moved = span(tilted, y);
+      ASSERT_GT(atRest.first, 0);
+      ASSERT_GT(moved.first, 0);
+      const double perUnit = (atRest.second - atRest.first) / (3.8 * 1.2);
+      const double expected = 0.5 * (k / 5.0 - perUnit);
+      EXPECT_NEAR(moved.first - atRest.first, expected, 3) << "the face's left edge, row " << y;
+      EXPECT_NEAR(moved.second - atRest.second, expected, 3) << "the face's right edge, row " << y;
+    }
+  }
+
+  // The round's results (the fourth turn's stage clear at frame 2142; the
+  // continue button home 0.45 s later) and the game over's page (the fifth
+  // turn ends near frame 2600) with their buttons where the layout puts
+  // them.
+  const Png results = shot(2199), afterResults = shot(2299);
+  ASSERT_TRUE(results.read && afterResults.read);
+  ExpectButtonAt(results, {0, -1.4, 1.5}, "the results page's continue button");
+  // The results tint the picture with (0, 0.0585, 0.1014): red stays as
+  // it is (the pause's offset would add 24), green and blue rise. The round's
+  // end swaps the room and clears the light maps under the results page, so
+  // the walls after the continue's fade out (frame 2299) are no exact base.
+  int tinted = 0;
+  for (int y = 70; y < 230; y += 6)
+    for (int x : {4, 10, 16, 22, 28, 452, 458, 464, 470}) {
+      if (!Flat(afterResults, x, y)) continue;
+      ++tinted;
+      EXPECT_NEAR(results.At(x, y)[0], afterResults.At(x, y)[0], 6) << "(" << x << ", " << y << ")";
+      EXPECT_GT(results.At(x, y)[1], afterResults.At(x, y)[1] + 6) << "(" << x << ", " << y << ")";
+      EXPECT_GT(results.At(x, y)[2], afterResults.At(x, y)[2] + 12) << "(" << x << ", " << y << ")";
+    }
+  EXPECT_GT(tinted, 100);
+  const Png over = shot(2689);
+  ASSERT_TRUE(over.read);
+  for (const PageButton& b : {PageButton{-1.2, -1.35, 1.5}, PageButton{0, -1.35, 1.5}, PageButton{1.2, -1.35, 1.5}})
+    ExpectButtonAt(over, b, "a game-over page button");
+  // At game over the effect fades in with its own colour offset (the
+  // results' colour went with the continue's fade out): the room's side
+  // walls, frozen since the dolly ended, are the playing picture shifted by
+  // (0.095, -0.0254, -0.111) at full strength.
+  const Png before = shot(2559);
+  ASSERT_TRUE(before.read);
+  const double offset[3] = {0.095 * 255, -0.0254 * 255, -0.111 * 255};
+  int compared = 0;
+  for (int y = 70; y < 230; y += 6)
+    for (int x = 4; x < over.width; x += 6) {
+      if ((x > 96 && x < 384) || !Flat(before, x, y)) continue;
+      ++compared;
+      for (int k = 0; k < 3; ++k) {
+        const double expected = std::min(255.0, std::max(0.0, before.At(x, y)[k] + offset[k]));
+        ASSERT_NEAR(over.At(x, y)[k], expected, 6) << "(" << x << ", " << y << ") channel " << k;
+      }
+    }
+  EXPECT_GT(compared, 500);
+}

@@ -15,9 +15,10 @@ public static partial class CGameLiterals
 	// The play screen.
 	public const string PauseButtonName = "Pause";
 	public const string PlayOverlayName = "Play Overlay";
-	// The page that leaves at once instead of animating away: the playing
-	// page holds only the pause button.
-	public const string JumpingPageName = "PagePlaying";
+	// The page that leaves at once instead of animating away: the options
+	// page, whose sliders and recalibrate button the play menu neither fades
+	// nor scales, so that nothing of it stays over the board.
+	public const string JumpingPageName = "PageOptions";
 	// The camera picture's layer in the AR game.
 	public const int PictureLayer = 9;
 

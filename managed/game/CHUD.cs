@@ -354,7 +354,7 @@ public class CHUD : MonoBehaviour
 		CModeController mode = CModeController.Instance;
 		if (mode != null) mode.SetPause(true);
 		Time.timeScale = 1F;
-		EnableCameraEffect();
+		EnableCameraEffect(true);
 		MoveResultObjects();
 		m_Busy = true;
 		ShowResults();
@@ -366,12 +366,19 @@ public class CHUD : MonoBehaviour
 		}
 	}
 
-	// Switches the main camera's image effect on for the menu to fade in.
-	static void EnableCameraEffect()
+	// The round's results tint the picture with a colour of their own; the
+	// play menu puts the effect's own colour back when its fade out ends.
+	public static readonly Color ResultsColour = new Color(0F, 0.0585F, 0.1014F, 0F);
+
+	// Switches the main camera's image effect on at strength 0 for the menu
+	// to fade in, with the results' colour for the round's results.
+	static void EnableCameraEffect(bool results)
 	{
 		CPlayMenu menu = CPlayMenu.Instance;
-		if (menu != null && menu.m_CameraEffect != null)
-			menu.m_CameraEffect.enabled = true;
+		if (menu == null || menu.m_CameraEffect == null) return;
+		menu.m_CameraEffect.enabled = true;
+		menu.m_CameraEffect.amount = 0F;
+		if (results) menu.m_CameraEffect.colorOffset = ResultsColour;
 	}
 
 	static void MoveResultObjects()
@@ -587,7 +594,7 @@ public class CHUD : MonoBehaviour
 		if (menu != null)
 		{
 			menu.ShowPage(3);
-			EnableCameraEffect();
+			EnableCameraEffect(false);
 			menu.m_FadeState = 1;
 		}
 	}
