@@ -6,6 +6,9 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -16,13 +19,17 @@
 
 namespace {
 
-// The upper-left 3x3 with each column scaled to length 1.
+// The upper-left 3x3 with each column scaled to length 1. A column whose
+// squares already sum to 1 is left as it is: its length is 1 exactly, and
+// dividing by 1 changes no value.
 Matrix3x3f RotationOnly(const Matrix4x4f& matrix) {
   Matrix3x3f rotation(matrix);
   for (int column = 0; column < 3; ++column) {
-    const float length = std::sqrt(rotation.Get(0, column) * rotation.Get(0, column) +
-                                   rotation.Get(1, column) * rotation.Get(1, column) +
-                                   rotation.Get(2, column) * rotation.Get(2, column));
+    const float squares = rotation.Get(0, column) * rotation.Get(0, column) +
+                          rotation.Get(1, column) * rotation.Get(1, column) +
+                          rotation.Get(2, column) * rotation.Get(2, column);
+    if (squares == 1.0f) continue;
+    const float length = std::sqrt(squares);
     if (length > 0.0f)
       for (int row = 0; row < 3; ++row) rotation.Get(row, column) /= length;
   }
@@ -86,6 +93,65 @@ class MadeValues {
   size_t m_At;
 };
 
+#if defined(__SSE2__)
+// x, y and z of p in the low three lanes and 0 in the top one, read without
+// touching the memory after p.
+inline __m128 LoadPoint(const Vector3f& p) {
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p.x));
+  return _mm_movelh_ps(xy, _mm_load_ss(&p.z));
+}
+// The low three lanes of v into p, and nothing after it.
+inline void StorePoint(Vector3f& p, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(&p.x), v);
+  _mm_store_ss(&p.z, _mm_movehl_ps(v, v));
+}
+
+// The box widened by each position in order, as Encapsulate does: minps
+// keeps its first operand only when it is the smaller, as FloatMin does, so
+// ties (signed zeros) and NaNs go as in the scalar fold, lane by lane. The
+// top lane carries nothing.
+template <class PositionAt>
+void WidenBy(MinMaxAABB& box, size_t count, const PositionAt& at) {
+  __m128 lo = LoadPoint(box.m_Min), hi = LoadPoint(box.m_Max);
+  for (size_t i = 0; i < count; ++i) {
+    const __m128 p = LoadPoint(at(i));
+    lo = _mm_min_ps(lo, p);
+    hi = _mm_max_ps(hi, p);
+  }
+  StorePoint(box.m_Min, lo);
+  StorePoint(box.m_Max, hi);
+}
+// The same over consecutive positions: each but the last read as one
+// sixteen-byte load that takes the next x along in the top lane.
+void WidenByPositions(MinMaxAABB& box, const Vector3f* positions, size_t count) {
+  if (count == 0) return;
+  __m128 lo = LoadPoint(box.m_Min), hi = LoadPoint(box.m_Max);
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const __m128 p = _mm_loadu_ps(&positions[i].x);
+    lo = _mm_min_ps(lo, p);
+    hi = _mm_max_ps(hi, p);
+  }
+  const __m128 last = LoadPoint(positions[count - 1]);
+  StorePoint(box.m_Min, _mm_min_ps(lo, last));
+  StorePoint(box.m_Max, _mm_max_ps(hi, last));
+}
+
+// The values c0 x + c1 y + c2 z (+ c3 with kTranslate) for each from[i],
+// summed in that order as MultiplyPoint3 and MultiplyVector3 sum each row,
+// so that every lane is the scalar formula's value bit for bit, appended
+// to out, each constructed in its place.
+template <bool kTranslate>
+void AppendTransformed(std::vector<Vector3f>& out, const Vector3f* from, size_t n, __m128 c0, __m128 c1, __m128 c2,
+                       __m128 c3) {
+  AppendMade(out, n, [=](size_t i) {
+    const __m128 p = LoadPoint(from[i]);
+    __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(p, p, 0x00)), _mm_mul_ps(c1, _mm_shuffle_ps(p, p, 0x55))),
+                          _mm_mul_ps(c2, _mm_shuffle_ps(p, p, 0xAA)));
+    if (kTranslate) v = _mm_add_ps(v, c3);
+    return Vector3f(_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)), _mm_cvtss_f32(_mm_movehl_ps(v, v)));
+  });
+}
+#else
 // The box widened by each position in order, as Encapsulate does, with the
 // box in locals: kept in memory, every step would wait for the one before
 // to be stored (the box might alias the positions). The components are
@@ -113,6 +179,7 @@ void WidenBy(MinMaxAABB& box, size_t count, const PositionAt& at) {
 void WidenByPositions(MinMaxAABB& box, const Vector3f* positions, size_t count) {
   WidenBy(box, count, [positions](size_t i) -> const Vector3f& { return positions[i]; });
 }
+#endif
 void WidenByIndexedPositions(MinMaxAABB& box, const Vector3f* positions, const uint16_t* indices, size_t count) {
   WidenBy(box, count, [positions, indices](size_t i) -> const Vector3f& { return positions[indices[i]]; });
 }
@@ -392,9 +459,30 @@ namespace {
 void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bool useMatrices, CombinedMesh& out) {
   const Mesh& mesh = *instance.mesh;
   const size_t n = static_cast<size_t>(mesh.GetVertexCount());
-  const Matrix3x3f rotation = RotationOnly(instance.transform);
+  Matrix3x3f rotation;  // used only with matrices, for normals and tangents
+  if (useMatrices && (plan.hasNormals || plan.hasTangents)) rotation = RotationOnly(instance.transform);
   const size_t first = out.positions.size();
   const Vector3f* from = mesh.GetVertices().data();
+  const bool turnNormals = useMatrices && plan.hasNormals && mesh.GetNormals().size() == n;
+#if defined(__SSE2__)
+  // Sized first and then written in place by the sixteen-byte transform,
+  // which widens the bounds as it goes.
+  if (useMatrices) {
+    const float* m = instance.transform.GetPtr();
+    AppendTransformed<true>(out.positions, from, n, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
+                            _mm_loadu_ps(m + 12));
+  } else {
+    out.positions.insert(out.positions.end(), from, from + n);
+  }
+  WidenByPositions(out.bounds, out.positions.data() + first, n);
+  if (turnNormals) {
+    auto column = [&rotation](int c) {
+      return _mm_setr_ps(rotation.Get(0, c), rotation.Get(1, c), rotation.Get(2, c), 0.0f);
+    };
+    AppendTransformed<false>(out.normals, mesh.GetNormals().data(), n, column(0), column(1), column(2),
+                             _mm_setzero_ps());
+  }
+#else
   if (useMatrices) {
     const float* m = instance.transform.GetPtr();
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6], m8 = m[8], m9 = m[9], m10 = m[10],
@@ -407,20 +495,18 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
     out.positions.insert(out.positions.end(), from, from + n);
   }
   WidenByPositions(out.bounds, out.positions.data() + first, n);
-  if (plan.hasNormals) {
-    if (useMatrices && mesh.GetNormals().size() == n) {
-      const Vector3f* source = mesh.GetNormals().data();
-      const float r0 = rotation.Get(0, 0), r1 = rotation.Get(1, 0), r2 = rotation.Get(2, 0), r3 = rotation.Get(0, 1),
-                  r4 = rotation.Get(1, 1), r5 = rotation.Get(2, 1), r6 = rotation.Get(0, 2), r7 = rotation.Get(1, 2),
-                  r8 = rotation.Get(2, 2);
-      AppendMade(out.normals, n, [=](size_t i) {
-        const float x = source[i].x, y = source[i].y, z = source[i].z;
-        return Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
-      });
-    } else {
-      AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
-    }
+  if (turnNormals) {
+    const Vector3f* source = mesh.GetNormals().data();
+    const float r0 = rotation.Get(0, 0), r1 = rotation.Get(1, 0), r2 = rotation.Get(2, 0), r3 = rotation.Get(0, 1),
+                r4 = rotation.Get(1, 1), r5 = rotation.Get(2, 1), r6 = rotation.Get(0, 2), r7 = rotation.Get(1, 2),
+                r8 = rotation.Get(2, 2);
+    AppendMade(out.normals, n, [=](size_t i) {
+      const float x = source[i].x, y = source[i].y, z = source[i].z;
+      return Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
+    });
   }
+#endif
+  if (plan.hasNormals && !turnNormals) AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
   if (plan.hasTangents) {
     const size_t at = out.tangents.size();
     AppendChannel(out.tangents, mesh.GetTangents(), n, Vector4f(1, 0, 0, 1));
