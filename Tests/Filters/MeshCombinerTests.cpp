@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -268,6 +269,38 @@ TEST_F(MeshCombinerTest, RepeatedSourcesKeepTheOrderDependentBoxes) {
     out->RecalculateBounds();
     for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) EXPECT_TRUE(same(boxes[s], out->GetSubMesh(s).localAABB)) << s;
   }
+}
+
+// Every vertex named, no NaN, and the boxes flat along z at zeros of both
+// signs, where a box's centre and extent show which zero the fold kept:
+// within one input the index order keeps +0 last and the vertex order -0,
+// and across inputs later zeros tie earlier ones. Each box, placed by
+// matrices or not, is what a recalculation finds, bit for bit.
+TEST_F(MeshCombinerTest, SignedZeroExtremesKeepTheirOrder) {
+  Mesh* mixed = Make(3, {1, 2, 0}, false);
+  const Vector3f mixedPositions[3] = {{1, 2, 0.0f}, {2, 1, -0.0f}, {3, 3, -0.0f}};
+  ASSERT_TRUE(mixed->SetVertices(mixedPositions, 3));
+  Mesh* negative = Make(3, {2, 0, 1}, false);
+  const Vector3f negativePositions[3] = {{-1, -1, -0.0f}, {-2, 4, -0.0f}, {-0.5f, 2, -0.0f}};
+  ASSERT_TRUE(negative->SetVertices(negativePositions, 3));
+  Mesh* plain = Make(3, {0, 2, 1}, false);
+  const Vector3f plainPositions[3] = {{-3, 1, 0.0f}, {-4, 7, -0.0f}, {-5, 2, 0.0f}};
+  ASSERT_TRUE(plain->SetVertices(plainPositions, 3));
+  std::vector<CombineInstance> instances;
+  for (Mesh* mesh : {mixed, mixed, negative, plain, mixed, negative}) instances.push_back({mesh, 0, Matrix4x4f::identity});
+  auto same = [](const AABB& a, const AABB& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  Mesh* out = Make(0, {}, false);
+  for (bool useMatrices : {false, true})
+    for (bool merge : {true, false}) {
+      SCOPED_TRACE(std::string(merge ? "merged" : "one submesh each") + (useMatrices ? ", matrices" : ""));
+      CombineMeshes(instances, *out, merge, useMatrices);
+      std::vector<AABB> boxes;
+      for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) boxes.push_back(out->GetSubMesh(s).localAABB);
+      const AABB bounds = out->GetBounds();
+      out->RecalculateBounds();
+      EXPECT_TRUE(same(bounds, out->GetBounds()));
+      for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) EXPECT_TRUE(same(boxes[s], out->GetSubMesh(s).localAABB)) << s;
+    }
 }
 
 TEST_F(MeshCombinerTest, RefusedCombinationsLeaveTheOutput) {

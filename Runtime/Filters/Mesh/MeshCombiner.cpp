@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -134,6 +135,57 @@ void WidenByPositions(MinMaxAABB& box, const Vector3f* positions, size_t count) 
   const __m128 last = LoadPoint(positions[count - 1]);
   StorePoint(box.m_Min, _mm_min_ps(lo, last));
   StorePoint(box.m_Max, _mm_max_ps(hi, last));
+}
+
+// The box of consecutive positions alone (widened from an empty box), and
+// whether any lane read was NaN.
+struct PositionBox {
+  __m128 lo, hi;
+  bool hasNaN;
+};
+PositionBox BoxOfPositions(const Vector3f* positions, size_t count) {
+  __m128 lo = _mm_set1_ps(std::numeric_limits<float>::infinity()), hi = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 nan = _mm_setzero_ps();
+  for (size_t i = 0; i + 1 < count; ++i) {
+    // The top lane is the next position's x: a NaN there is one of these
+    // positions' NaNs all the same.
+    const __m128 p = _mm_loadu_ps(&positions[i].x);
+    lo = _mm_min_ps(lo, p);
+    hi = _mm_max_ps(hi, p);
+    nan = _mm_or_ps(nan, _mm_cmpunord_ps(p, p));
+  }
+  if (count != 0) {
+    const __m128 p = LoadPoint(positions[count - 1]);
+    lo = _mm_min_ps(lo, p);
+    hi = _mm_max_ps(hi, p);
+    nan = _mm_or_ps(nan, _mm_cmpunord_ps(p, p));
+  }
+  return PositionBox{lo, hi, _mm_movemask_ps(nan) != 0};
+}
+
+// The box widened by positions, given their own box (of), exactly as
+// widening it by each of them would; false, the box unchanged, where that
+// cannot be told from the two boxes. Without NaNs among the positions, the
+// fold keeps the smallest value and of equal values the last one seen (a
+// NaN in the box gives way to the first position), and equal values are
+// the same bits unless they are zeros of both signs. So in the order their
+// own box was widened, the answer is minps(box, own) lane by lane. In any
+// other order, or with repeats, it is the same unless the positions' own
+// extreme is a zero that ties or beats the box's (or the box is NaN): then
+// which zero comes last depends on the order.
+bool WidenByBoxOf(MinMaxAABB& box, const PositionBox& of, bool inTheirOrder) {
+  if (of.hasNaN) return false;
+  const __m128 lo = LoadPoint(box.m_Min), hi = LoadPoint(box.m_Max);
+  if (!inTheirOrder) {
+    const __m128 zero = _mm_setzero_ps();
+    __m128 unsure = _mm_cmpunord_ps(lo, hi);
+    unsure = _mm_or_ps(unsure, _mm_and_ps(_mm_cmpeq_ps(of.lo, zero), _mm_cmple_ps(of.lo, lo)));
+    unsure = _mm_or_ps(unsure, _mm_and_ps(_mm_cmpeq_ps(of.hi, zero), _mm_cmpge_ps(of.hi, hi)));
+    if ((_mm_movemask_ps(unsure) & 7) != 0) return false;
+  }
+  StorePoint(box.m_Min, _mm_min_ps(lo, of.lo));
+  StorePoint(box.m_Max, _mm_max_ps(hi, of.hi));
+  return true;
 }
 
 // The values c0 x + c1 y + c2 z (+ c3 with kTranslate) for each from[i],
@@ -389,6 +441,10 @@ struct CombinedMesh {
     std::vector<uint16_t> lastUses;
     uint32_t highestCollision = 0;  // of the collision triangles
   } source;
+#if defined(__SSE2__)
+  // The positions of the input appended last, their own box.
+  PositionBox inputBox{};
+#endif
   const SourceFacts& FactsOf(const CombineInstance& instance);
 };
 
@@ -474,7 +530,10 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
   } else {
     out.positions.insert(out.positions.end(), from, from + n);
   }
-  WidenByPositions(out.bounds, out.positions.data() + first, n);
+  // The input's own box widens the bounds when their order cannot show;
+  // the submesh box may use it too.
+  out.inputBox = BoxOfPositions(out.positions.data() + first, n);
+  if (!WidenByBoxOf(out.bounds, out.inputBox, true)) WidenByPositions(out.bounds, out.positions.data() + first, n);
   if (turnNormals) {
     auto column = [&rotation](int c) {
       return _mm_setr_ps(rotation.Get(0, c), rotation.Get(1, c), rotation.Get(2, c), 0.0f);
@@ -563,6 +622,17 @@ void AppendStrip(const CombineInstance& instance, uint16_t offset, bool merge, C
   }
 }
 
+// The box widened by the last input's own box, when the indices name each
+// of its positions and that gives the box of widening by each in order.
+bool WidenedByInputBox(const CombinedMesh& out, bool namesEveryPosition, MinMaxAABB& box) {
+#if defined(__SSE2__)
+  return namesEveryPosition && WidenByBoxOf(box, out.inputBox, false);
+#else
+  (void)out, (void)namesEveryPosition, (void)box;
+  return false;
+#endif
+}
+
 void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& stripList, uint16_t offset, bool merge,
                 size_t input, CombinedMesh& out, SubMesh& submesh) {
   const size_t before = out.indices.size();
@@ -579,10 +649,14 @@ void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& st
     const CombinedMesh::SourceFacts* facts = source.isTriStrip ? nullptr : &out.FactsOf(instance);
     if (facts && facts->highestIndex < vertices) {
       // Every index names one of this input's own vertices, just written.
-      const Vector3f* positions = out.positions.data() + offset;
-      const uint16_t* uses = facts->lastUses.data();
-      WidenBy(box, facts->lastUses.size(),
-              [positions, uses](size_t i) -> const Vector3f& { return positions[uses[i]]; });
+      // When each of them is named, the indices name the positions whose
+      // box was found as they were written.
+      if (!WidenedByInputBox(out, facts->lastUses.size() == vertices, box)) {
+        const Vector3f* positions = out.positions.data() + offset;
+        const uint16_t* uses = facts->lastUses.data();
+        WidenBy(box, facts->lastUses.size(),
+                [positions, uses](size_t i) -> const Vector3f& { return positions[uses[i]]; });
+      }
     } else {
       const uint16_t* indices = out.indices.data() + before;
       size_t highest = 0;
