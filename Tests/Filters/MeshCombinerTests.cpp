@@ -251,15 +251,18 @@ TEST_F(MeshCombinerTest, RepeatedSourcesKeepTheOrderDependentBoxes) {
   const Vector3f positions[4] = {{0.0f, nan, 1}, {-0.0f, 2, -0.0f}, {nan, -0.0f, 0.0f}, {-0.0f, 0.0f, nan}};
   ASSERT_TRUE(repeated->SetVertices(positions, 4));
   Mesh* other = Make(3, {2, 1, 0}, false);
+  Mesh* empty = Make(0, {}, false);  // after the last copy: the bounds stay NaN along z
   ASSERT_FALSE(repeated->GetCollisionTriangles().empty());
   std::vector<CombineInstance> instances;
-  for (Mesh* mesh : {repeated, repeated, repeated, other, repeated}) instances.push_back({mesh, 0, Matrix4x4f::identity});
+  for (Mesh* mesh : {repeated, repeated, repeated, other, repeated, empty})
+    instances.push_back({mesh, 0, Matrix4x4f::identity});
   auto same = [](const AABB& a, const AABB& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
   Mesh* out = Make(0, {}, false);
   for (bool merge : {true, false}) {
     SCOPED_TRACE(merge ? "merged" : "one submesh each");
     CombineMeshes(instances, *out, merge, false);
-    ASSERT_EQ(out->GetSubMeshCount(), merge ? 1u : 5u);
+    ASSERT_EQ(out->GetSubMeshCount(), merge ? 1u : 6u);
+    const AABB bounds = out->GetBounds();
     std::vector<AABB> boxes;
     for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) boxes.push_back(out->GetSubMesh(s).localAABB);
     const std::vector<uint32_t>& collision = out->GetCollisionTriangles();
@@ -267,6 +270,7 @@ TEST_F(MeshCombinerTest, RepeatedSourcesKeepTheOrderDependentBoxes) {
     EXPECT_EQ(out->GetCollisionVertexCount(), static_cast<int>(*std::max_element(collision.begin(), collision.end()) + 1));
     EXPECT_EQ(collision.back(), 15u);  // the last copy's last index, 0, moved past 4 + 4 + 4 + 3 vertices
     out->RecalculateBounds();
+    EXPECT_TRUE(same(bounds, out->GetBounds()));
     for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) EXPECT_TRUE(same(boxes[s], out->GetSubMesh(s).localAABB)) << s;
   }
 }

@@ -521,8 +521,8 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
   const Vector3f* from = mesh.GetVertices().data();
   const bool turnNormals = useMatrices && plan.hasNormals && mesh.GetNormals().size() == n;
 #if defined(__SSE2__)
-  // Sized first and then written in place by the sixteen-byte transform,
-  // which widens the bounds as it goes.
+  // Each point transformed in the lanes of one register and constructed in
+  // its place; the bounds are then widened from the positions just written.
   if (useMatrices) {
     const float* m = instance.transform.GetPtr();
     AppendTransformed<true>(out.positions, from, n, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
@@ -531,9 +531,11 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
     out.positions.insert(out.positions.end(), from, from + n);
   }
   // The input's own box widens the bounds when their order cannot show;
-  // the submesh box may use it too.
+  // the submesh box may use it too. No positions leave the bounds as they
+  // are (even NaN), which no box of positions can stand for.
   out.inputBox = BoxOfPositions(out.positions.data() + first, n);
-  if (!WidenByBoxOf(out.bounds, out.inputBox, true)) WidenByPositions(out.bounds, out.positions.data() + first, n);
+  if (n != 0 && !WidenByBoxOf(out.bounds, out.inputBox, true))
+    WidenByPositions(out.bounds, out.positions.data() + first, n);
   if (turnNormals) {
     auto column = [&rotation](int c) {
       return _mm_setr_ps(rotation.Get(0, c), rotation.Get(1, c), rotation.Get(2, c), 0.0f);
