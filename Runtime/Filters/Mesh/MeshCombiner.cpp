@@ -232,24 +232,34 @@ void WidenByPositions(MinMaxAABB& box, const Vector3f* positions, size_t count) 
   WidenBy(box, count, [positions](size_t i) -> const Vector3f& { return positions[i]; });
 }
 #endif
-void WidenByIndexedPositions(MinMaxAABB& box, const Vector3f* positions, const uint16_t* indices, size_t count) {
-  WidenBy(box, count, [positions, indices](size_t i) -> const Vector3f& { return positions[indices[i]]; });
+// indexBytes: count 16-bit indices, as an index buffer holds them.
+void WidenByIndexedPositions(MinMaxAABB& box, const Vector3f* positions, const uint8_t* indexBytes, size_t count) {
+  WidenBy(box, count, [positions, indexBytes](size_t i) -> const Vector3f& {
+    uint16_t index;
+    std::memcpy(&index, indexBytes + 2 * i, 2);
+    return positions[index];
+  });
 }
 
-// Every value moved by offset, wrapping as T does, sixteen bytes at a time:
-// the compiler leaves the plain loop scalar.
+// Every value of type T held in bytes moved by offset, wrapping as T does,
+// sixteen bytes at a time: the compiler leaves the plain loop scalar.
 template <class T>
-void MoveBy(T* values, size_t count, T offset) {
+void MoveBy(uint8_t* bytes, size_t count, T offset) {
   typedef T Lanes __attribute__((vector_size(16)));
   constexpr size_t kLanes = 16 / sizeof(T);
   size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
     Lanes lanes;
-    std::memcpy(&lanes, values + i, sizeof(lanes));
+    std::memcpy(&lanes, bytes + i * sizeof(T), sizeof(lanes));
     lanes += offset;
-    std::memcpy(values + i, &lanes, sizeof(lanes));
+    std::memcpy(bytes + i * sizeof(T), &lanes, sizeof(lanes));
   }
-  for (; i < count; ++i) values[i] = static_cast<T>(values[i] + offset);
+  for (; i < count; ++i) {
+    T value;
+    std::memcpy(&value, bytes + i * sizeof(T), sizeof(T));
+    value = static_cast<T>(value + offset);
+    std::memcpy(bytes + i * sizeof(T), &value, sizeof(T));
+  }
 }
 
 template <class T, class Make>
@@ -382,7 +392,8 @@ struct CombinedMesh {
       submeshBoxes.resize(submeshes.size());
       submeshBoxesFound = true;
     }
-    indices.reserve(plan.allStrips ? plan.stripTotal : plan.listTotal);
+    TakeEmptied(indexBytes, output.m_IndexBuffer);
+    indexBytes.reserve(2 * size_t(plan.allStrips ? plan.stripTotal : plan.listTotal));
     bindposes.reserve(plan.hasSkin ? plan.bindPoseTotal : 0);
     collision.reserve(plan.collisionTotal);
     positions.reserve(plan.vertexTotal);
@@ -393,14 +404,26 @@ struct CombinedMesh {
     if (plan.hasColors) colors.reserve(plan.vertexTotal);
     if (plan.hasSkin) skin.reserve(plan.vertexTotal);
   }
+  // The combined indices are built as the output's index buffer holds
+  // them, 16 bits each in bytes, so that storing them moves the buffer.
+  size_t IndexCount() const { return indexBytes.size() / 2; }
+  uint16_t IndexAt(size_t k) const {
+    uint16_t index;
+    std::memcpy(&index, indexBytes.data() + 2 * k, 2);
+    return index;
+  }
+  void AppendIndices(const uint16_t* values, size_t count) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+    indexBytes.insert(indexBytes.end(), bytes, bytes + 2 * count);
+  }
+  void PushIndex(uint16_t index) { AppendIndices(&index, 1); }
   // A list submesh's 16-bit indices, each moved by offset: appended as a
-  // block copy of their bytes (no typed read of the byte buffer), then
-  // moved in place sixteen bytes at a time.
+  // block copy of their bytes, then moved in place sixteen bytes at a time.
   void AppendListIndices(const Mesh& mesh, const SubMesh& submesh, uint16_t offset) {
-    const size_t before = indices.size(), count = submesh.indexCount;
-    const uint16_t* from = reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data() + submesh.firstByte);
-    indices.insert(indices.end(), from, from + count);
-    MoveBy(indices.data() + before, count, offset);
+    const size_t before = indexBytes.size(), count = submesh.indexCount;
+    const uint8_t* from = mesh.m_IndexBuffer.data() + submesh.firstByte;
+    indexBytes.insert(indexBytes.end(), from, from + 2 * count);
+    MoveBy(indexBytes.data() + before, count, offset);
   }
   void StoreInto(Mesh& output, bool hasSkin);
   template <class T>
@@ -415,7 +438,7 @@ struct CombinedMesh {
   std::vector<ColorRGBA32> colors;
   std::vector<BoneInfluence> skin;
   std::vector<Matrix4x4f> bindposes;
-  std::vector<uint16_t> indices;
+  std::vector<uint8_t> indexBytes;
   std::vector<uint32_t> collision;
   std::vector<SubMesh> submeshes;
   uint32_t collisionCount = 0;
@@ -477,8 +500,7 @@ void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
   output.Clear();
   output.m_Use16BitIndices = 1;
   output.m_SubMeshes = std::move(submeshes);
-  const uint8_t* indexBytes = reinterpret_cast<const uint8_t*>(indices.data());
-  output.m_IndexBuffer.assign(indexBytes, indexBytes + indices.size() * 2);
+  output.m_IndexBuffer = std::move(indexBytes);
   output.m_Vertices = std::move(positions);
   output.m_Normals = std::move(normals);
   output.m_Tangents = std::move(tangents);
@@ -606,21 +628,22 @@ void AppendChannels(const CombineInstance& instance, const CombinePlan& plan, bo
 void AppendStrip(const CombineInstance& instance, uint16_t offset, bool merge, CombinedMesh& out, SubMesh& submesh) {
   std::vector<uint32_t> strip;
   instance.mesh->GetTriangleStrip(static_cast<uint32_t>(instance.subMeshIndex), strip);
-  std::vector<uint16_t>& indices = out.indices;
-  if (!indices.empty() && !strip.empty()) {
-    const bool odd = indices.size() % 2 == 1;
-    indices.push_back(indices.back());
-    indices.push_back(static_cast<uint16_t>(strip[0] + offset));
-    if (odd) indices.push_back(static_cast<uint16_t>(strip[0] + offset));
+  if (out.IndexCount() != 0 && !strip.empty()) {
+    const bool odd = out.IndexCount() % 2 == 1;
+    out.PushIndex(out.IndexAt(out.IndexCount() - 1));
+    out.PushIndex(static_cast<uint16_t>(strip[0] + offset));
+    if (odd) out.PushIndex(static_cast<uint16_t>(strip[0] + offset));
   }
-  const size_t before = indices.size();
-  for (uint32_t index : strip) indices.push_back(static_cast<uint16_t>(index + offset));
+  const size_t before = out.IndexCount();
+  std::vector<uint16_t> moved(strip.size());
+  for (size_t k = 0; k < strip.size(); ++k) moved[k] = static_cast<uint16_t>(strip[k] + offset);
+  out.AppendIndices(moved.data(), moved.size());
   if (!merge) {
     submesh.firstByte = static_cast<uint32_t>(2 * before);
     submesh.indexCount = static_cast<uint32_t>(strip.size());
     submesh.isTriStrip = 1;
     submesh.triangleCount =
-        static_cast<uint32_t>(CountStripTriangles(indices.data() + before, static_cast<int>(strip.size())));
+        static_cast<uint32_t>(CountStripTriangles(moved.data(), static_cast<int>(moved.size())));
   }
 }
 
@@ -637,14 +660,14 @@ bool WidenedByInputBox(const CombinedMesh& out, bool namesEveryPosition, MinMaxA
 
 void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& stripList, uint16_t offset, bool merge,
                 size_t input, CombinedMesh& out, SubMesh& submesh) {
-  const size_t before = out.indices.size();
+  const size_t before = out.IndexCount();
   const SubMesh& source = instance.mesh->GetSubMesh(static_cast<uint32_t>(instance.subMeshIndex));
   if (source.isTriStrip) {
-    for (uint32_t index : stripList) out.indices.push_back(static_cast<uint16_t>(index + offset));
+    for (uint32_t index : stripList) out.PushIndex(static_cast<uint16_t>(index + offset));
   } else {
     out.AppendListIndices(*instance.mesh, source, offset);
   }
-  const size_t count = out.indices.size() - before;
+  const size_t count = out.IndexCount() - before;
   if (out.submeshBoxesFound && count != 0) {
     MinMaxAABB& box = out.submeshBoxes[merge ? 0 : input];
     const size_t vertices = static_cast<size_t>(instance.mesh->GetVertexCount());
@@ -660,9 +683,9 @@ void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& st
                 [positions, uses](size_t i) -> const Vector3f& { return positions[uses[i]]; });
       }
     } else {
-      const uint16_t* indices = out.indices.data() + before;
+      const uint8_t* indices = out.indexBytes.data() + 2 * before;
       size_t highest = 0;
-      for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, indices[i]);
+      for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, out.IndexAt(before + i));
       if (highest >= out.positions.size())
         out.submeshBoxesFound = false;
       else
@@ -697,7 +720,7 @@ void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, siz
     const size_t at = out.collision.size(), count = collision.size();
     out.collision.insert(out.collision.end(), collision.begin(), collision.end());
     uint32_t* to = out.collision.data() + at;
-    MoveBy(to, count, offset);
+    MoveBy(reinterpret_cast<uint8_t*>(to), count, offset);
     // The largest index + 1, in 32-bit arithmetic as the count is kept: the
     // source's largest moved, unless moving it wraps.
     const uint64_t highest = uint64_t(out.FactsOf(instance).highestCollision) + offset + 1;
@@ -718,11 +741,15 @@ void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, siz
 // With merged submeshes, the one submesh covers every index and vertex.
 void FinishMergedSubMesh(const CombinePlan& plan, CombinedMesh& out) {
   SubMesh& all = out.submeshes[0];
-  all.indexCount = static_cast<uint32_t>(out.indices.size());
+  all.indexCount = static_cast<uint32_t>(out.IndexCount());
   all.isTriStrip = plan.allStrips ? 1 : 0;
-  all.triangleCount = plan.allStrips ? static_cast<uint32_t>(CountStripTriangles(
-                                           out.indices.data(), static_cast<int>(out.indices.size())))
-                                     : all.indexCount / 3;
+  if (plan.allStrips) {
+    std::vector<uint16_t> strip(out.IndexCount());
+    if (!strip.empty()) std::memcpy(strip.data(), out.indexBytes.data(), out.indexBytes.size());
+    all.triangleCount = static_cast<uint32_t>(CountStripTriangles(strip.data(), static_cast<int>(strip.size())));
+  } else {
+    all.triangleCount = all.indexCount / 3;
+  }
   all.firstVertex = 0;
   all.vertexCount = static_cast<uint32_t>(plan.vertexTotal);
 }
