@@ -530,10 +530,10 @@ void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
 namespace {
 
 // Positions, and normals and tangents turned with them, when useMatrices.
-// Positions and normals are written straight into their places with the
-// matrices in locals (the same arithmetic as MultiplyPoint3 and
-// MultiplyVector3), and the positions widen the combined bounds in output
-// order as they are written.
+// Positions and normals are written straight into their places (the same
+// arithmetic as MultiplyPoint3 and MultiplyVector3), and the positions just
+// written widen the combined bounds as widening by each in output order
+// would.
 void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bool useMatrices, CombinedMesh& out) {
   const Mesh& mesh = *instance.mesh;
   const size_t n = static_cast<size_t>(mesh.GetVertexCount());
