@@ -307,6 +307,48 @@ TEST_F(MeshCombinerTest, SignedZeroExtremesKeepTheirOrder) {
     }
 }
 
+// Combining again into the same mesh writes over what it held: a result
+// with fewer vertices, or without normals, keeps nothing of the one before,
+// and one with more vertices has every value its own.
+TEST_F(MeshCombinerTest, CombiningAgainLeavesNothingOfTheLastResult) {
+  Mesh* large = Make(7, {0, 1, 2, 3, 4, 5}, false);
+  std::vector<Vector3f> normals(7, Vector3f(1, 0, 0));
+  ASSERT_TRUE(large->SetNormals(normals.data(), 7));
+  Mesh* small = Make(3, {0, 1, 2}, false);
+  Matrix4x4f moved;
+  moved.SetTranslate(Vector3f(10, 20, 30));
+  Mesh* out = Make(0, {}, false);
+  struct Case {
+    const char* name;
+    std::vector<CombineInstance> instances;
+  } cases[] = {
+      {"two large with normals", {{large, 0, moved}, {large, 0, Matrix4x4f::identity}}},
+      {"one small without normals", {{small, 0, moved}}},
+      {"small, then large", {{small, 0, Matrix4x4f::identity}, {large, 0, moved}, {large, 0, moved}}},
+      {"large, then small", {{large, 0, moved}, {small, 0, moved}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CombineMeshes(c.instances, *out, true, true);
+    std::vector<Vector3f> positions, expectedNormals;
+    bool anyNormals = false;
+    for (const CombineInstance& instance : c.instances) anyNormals |= !instance.mesh->GetNormals().empty();
+    for (const CombineInstance& instance : c.instances)
+      for (int i = 0; i < instance.mesh->GetVertexCount(); ++i) {
+        positions.push_back(instance.transform.MultiplyPoint3(instance.mesh->GetVertices()[size_t(i)]));
+        if (anyNormals)
+          expectedNormals.push_back(instance.mesh->GetNormals().empty() ? Vector3f(0, 1, 0)
+                                                                         : instance.mesh->GetNormals()[size_t(i)]);
+      }
+    EXPECT_EQ(out->GetVertices(), positions);
+    EXPECT_EQ(out->GetNormals(), expectedNormals);
+    const AABB bounds = out->GetBounds();
+    out->RecalculateBounds();
+    EXPECT_EQ(bounds.GetCenter(), out->GetBounds().GetCenter());
+    EXPECT_EQ(bounds.GetExtent(), out->GetBounds().GetExtent());
+  }
+}
+
 TEST_F(MeshCombinerTest, RefusedCombinationsLeaveTheOutput) {
   Mesh* small = Make(3, {0, 1, 2}, false);
   Mesh* large = Make(40000, {0, 1, 2}, false);

@@ -188,20 +188,22 @@ bool WidenByBoxOf(MinMaxAABB& box, const PositionBox& of, bool inTheirOrder) {
   return true;
 }
 
-// The values c0 x + c1 y + c2 z (+ c3 with kTranslate) for each from[i],
+// to[i] = c0 x + c1 y + c2 z (+ c3 with kTranslate) for each from[i],
 // summed in that order as MultiplyPoint3 and MultiplyVector3 sum each row,
-// so that every lane is the scalar formula's value bit for bit, appended
-// to out, each constructed in its place.
+// so that every value is the scalar formula's bit for bit. Each point but
+// the last is read and written sixteen bytes at a time: the four bytes past
+// its z are the next point's x, read along and written again with it.
 template <bool kTranslate>
-void AppendTransformed(std::vector<Vector3f>& out, const Vector3f* from, size_t n, __m128 c0, __m128 c1, __m128 c2,
-                       __m128 c3) {
-  AppendMade(out, n, [=](size_t i) {
-    const __m128 p = LoadPoint(from[i]);
-    __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(p, p, 0x00)), _mm_mul_ps(c1, _mm_shuffle_ps(p, p, 0x55))),
-                          _mm_mul_ps(c2, _mm_shuffle_ps(p, p, 0xAA)));
-    if (kTranslate) v = _mm_add_ps(v, c3);
-    return Vector3f(_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)), _mm_cvtss_f32(_mm_movehl_ps(v, v)));
-  });
+void TransformPoints(const Vector3f* from, Vector3f* to, size_t n, __m128 c0, __m128 c1, __m128 c2, __m128 c3) {
+  auto transform = [=](__m128 p) {
+    const __m128 v = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(p, p, 0x00)), _mm_mul_ps(c1, _mm_shuffle_ps(p, p, 0x55))),
+        _mm_mul_ps(c2, _mm_shuffle_ps(p, p, 0xAA)));
+    return kTranslate ? _mm_add_ps(v, c3) : v;
+  };
+  if (n == 0) return;
+  for (size_t i = 0; i + 1 < n; ++i) _mm_storeu_ps(&to[i].x, transform(_mm_loadu_ps(&from[i].x)));
+  StorePoint(to[n - 1], transform(LoadPoint(from[n - 1])));
 }
 #else
 // The box widened by each position in order, as Encapsulate does, with the
@@ -380,8 +382,11 @@ struct CombinedMesh {
   // into the same mesh writes memory that is already there (and likely in
   // the cache) instead of new arrays beside the old ones.
   CombinedMesh(const CombinePlan& plan, bool merge, Mesh& output) : submeshes(merge ? 1 : plan.inputs) {
-    TakeEmptied(positions, output.m_Vertices);
-    TakeEmptied(normals, output.m_Normals);
+    // Positions and normals are kept as they are and written over in
+    // place (see Claim): combining again into the same mesh then neither
+    // zero-fills nor constructs them one by one. StoreInto cuts them to size.
+    positions.swap(output.m_Vertices);
+    normals.swap(output.m_Normals);
     TakeEmptied(tangents, output.m_Tangents);
     TakeEmptied(uv, output.m_UV);
     TakeEmptied(uv1, output.m_UV1);
@@ -425,7 +430,13 @@ struct CombinedMesh {
     indexBytes.insert(indexBytes.end(), from, from + 2 * count);
     MoveBy(indexBytes.data() + before, count, offset);
   }
-  void StoreInto(Mesh& output, bool hasSkin);
+  // count values of channel from at on, to be written in place: values
+  // kept from before are written over, and only those past them are made.
+  static Vector3f* Claim(std::vector<Vector3f>& channel, size_t at, size_t count) {
+    if (channel.size() < at + count) channel.resize(at + count);
+    return channel.data() + at;
+  }
+  void StoreInto(Mesh& output, const CombinePlan& plan);
   template <class T>
   static void TakeEmptied(std::vector<T>& to, std::vector<T>& from) {
     to.swap(from);
@@ -439,6 +450,7 @@ struct CombinedMesh {
   std::vector<BoneInfluence> skin;
   std::vector<Matrix4x4f> bindposes;
   std::vector<uint8_t> indexBytes;
+  size_t written = 0;  // positions (and normals) written so far
   std::vector<uint32_t> collision;
   std::vector<SubMesh> submeshes;
   uint32_t collisionCount = 0;
@@ -496,7 +508,10 @@ const CombinedMesh::SourceFacts& CombinedMesh::FactsOf(const CombineInstance& in
   return source;
 }
 
-void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
+void CombinedMesh::StoreInto(Mesh& output, const CombinePlan& plan) {
+  const bool hasSkin = plan.hasSkin;
+  positions.resize(plan.vertexTotal);
+  normals.resize(plan.hasNormals ? plan.vertexTotal : 0);
   output.Clear();
   output.m_Use16BitIndices = 1;
   output.m_SubMeshes = std::move(submeshes);
@@ -539,57 +554,61 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
   const size_t n = static_cast<size_t>(mesh.GetVertexCount());
   Matrix3x3f rotation;  // used only with matrices, for normals and tangents
   if (useMatrices && (plan.hasNormals || plan.hasTangents)) rotation = RotationOnly(instance.transform);
-  const size_t first = out.positions.size();
+  const size_t first = out.written;
   const Vector3f* from = mesh.GetVertices().data();
   const bool turnNormals = useMatrices && plan.hasNormals && mesh.GetNormals().size() == n;
+  Vector3f* const to = CombinedMesh::Claim(out.positions, first, n);
+  out.written = first + n;
+  Vector3f* const normalsTo = plan.hasNormals ? CombinedMesh::Claim(out.normals, first, n) : nullptr;
 #if defined(__SSE2__)
-  // Each point transformed in the lanes of one register and constructed in
-  // its place; the bounds are then widened from the positions just written.
   if (useMatrices) {
     const float* m = instance.transform.GetPtr();
-    AppendTransformed<true>(out.positions, from, n, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
-                            _mm_loadu_ps(m + 12));
-  } else {
-    out.positions.insert(out.positions.end(), from, from + n);
+    TransformPoints<true>(from, to, n, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12));
+  } else if (n != 0) {
+    std::memcpy(to, from, n * sizeof(Vector3f));
   }
   // The input's own box widens the bounds when their order cannot show;
   // the submesh box may use it too. No positions leave the bounds as they
   // are (even NaN), which no box of positions can stand for.
-  out.inputBox = BoxOfPositions(out.positions.data() + first, n);
-  if (n != 0 && !WidenByBoxOf(out.bounds, out.inputBox, true))
-    WidenByPositions(out.bounds, out.positions.data() + first, n);
+  out.inputBox = BoxOfPositions(to, n);
+  if (n != 0 && !WidenByBoxOf(out.bounds, out.inputBox, true)) WidenByPositions(out.bounds, to, n);
   if (turnNormals) {
     auto column = [&rotation](int c) {
       return _mm_setr_ps(rotation.Get(0, c), rotation.Get(1, c), rotation.Get(2, c), 0.0f);
     };
-    AppendTransformed<false>(out.normals, mesh.GetNormals().data(), n, column(0), column(1), column(2),
-                             _mm_setzero_ps());
+    TransformPoints<false>(mesh.GetNormals().data(), normalsTo, n, column(0), column(1), column(2), _mm_setzero_ps());
   }
 #else
   if (useMatrices) {
     const float* m = instance.transform.GetPtr();
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6], m8 = m[8], m9 = m[9], m10 = m[10],
                 m12 = m[12], m13 = m[13], m14 = m[14];
-    AppendMade(out.positions, n, [=](size_t i) {
+    for (size_t i = 0; i < n; ++i) {
       const float x = from[i].x, y = from[i].y, z = from[i].z;
-      return Vector3f(m0 * x + m4 * y + m8 * z + m12, m1 * x + m5 * y + m9 * z + m13, m2 * x + m6 * y + m10 * z + m14);
-    });
-  } else {
-    out.positions.insert(out.positions.end(), from, from + n);
+      to[i] = Vector3f(m0 * x + m4 * y + m8 * z + m12, m1 * x + m5 * y + m9 * z + m13, m2 * x + m6 * y + m10 * z + m14);
+    }
+  } else if (n != 0) {
+    std::memcpy(to, from, n * sizeof(Vector3f));
   }
-  WidenByPositions(out.bounds, out.positions.data() + first, n);
+  WidenByPositions(out.bounds, to, n);
   if (turnNormals) {
     const Vector3f* source = mesh.GetNormals().data();
     const float r0 = rotation.Get(0, 0), r1 = rotation.Get(1, 0), r2 = rotation.Get(2, 0), r3 = rotation.Get(0, 1),
                 r4 = rotation.Get(1, 1), r5 = rotation.Get(2, 1), r6 = rotation.Get(0, 2), r7 = rotation.Get(1, 2),
                 r8 = rotation.Get(2, 2);
-    AppendMade(out.normals, n, [=](size_t i) {
+    for (size_t i = 0; i < n; ++i) {
       const float x = source[i].x, y = source[i].y, z = source[i].z;
-      return Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
-    });
+      normalsTo[i] = Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
+    }
   }
 #endif
-  if (plan.hasNormals && !turnNormals) AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
+  if (plan.hasNormals && !turnNormals) {
+    if (mesh.GetNormals().size() == n)
+      std::copy(mesh.GetNormals().begin(), mesh.GetNormals().end(), normalsTo);
+    else
+      std::fill(normalsTo, normalsTo + n, Vector3f(0, 1, 0));
+  }
+
   if (plan.hasTangents) {
     const size_t at = out.tangents.size();
     AppendChannel(out.tangents, mesh.GetTangents(), n, Vector4f(1, 0, 0, 1));
@@ -686,7 +705,7 @@ void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& st
       const uint8_t* indices = out.indexBytes.data() + 2 * before;
       size_t highest = 0;
       for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, out.IndexAt(before + i));
-      if (highest >= out.positions.size())
+      if (highest >= out.written)
         out.submeshBoxesFound = false;
       else
         WidenByIndexedPositions(box, out.positions.data(), indices, count);
@@ -773,5 +792,5 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
     ++input;
   }
   if (merge) FinishMergedSubMesh(plan, combined);
-  combined.StoreInto(output, plan.hasSkin);
+  combined.StoreInto(output, plan);
 }
