@@ -205,6 +205,18 @@ void TransformPoints(const Vector3f* from, Vector3f* to, size_t n, __m128 c0, __
   for (size_t i = 0; i + 1 < n; ++i) _mm_storeu_ps(&to[i].x, transform(_mm_loadu_ps(&from[i].x)));
   StorePoint(to[n - 1], transform(LoadPoint(from[n - 1])));
 }
+// The same values appended to out, each constructed in its place.
+template <bool kTranslate>
+void AppendTransformed(std::vector<Vector3f>& out, const Vector3f* from, size_t n, __m128 c0, __m128 c1, __m128 c2,
+                       __m128 c3) {
+  AppendMade(out, n, [=](size_t i) {
+    const __m128 p = LoadPoint(from[i]);
+    __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(p, p, 0x00)), _mm_mul_ps(c1, _mm_shuffle_ps(p, p, 0x55))),
+                          _mm_mul_ps(c2, _mm_shuffle_ps(p, p, 0xAA)));
+    if (kTranslate) v = _mm_add_ps(v, c3);
+    return Vector3f(_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)), _mm_cvtss_f32(_mm_movehl_ps(v, v)));
+  });
+}
 #else
 // The box widened by each position in order, as Encapsulate does, with the
 // box in locals: kept in memory, every step would wait for the one before
@@ -436,6 +448,14 @@ struct CombinedMesh {
     if (channel.size() < at + count) channel.resize(at + count);
     return channel.data() + at;
   }
+  // The place of count values from at on when the values kept from before
+  // reach that far; else null, the channel cut to at, for the values to be
+  // appended (made in their places, not zero-filled first).
+  static Vector3f* Kept(std::vector<Vector3f>& channel, size_t at, size_t count) {
+    if (channel.size() >= at + count) return channel.data() + at;
+    channel.resize(at);
+    return nullptr;
+  }
   void StoreInto(Mesh& output, const CombinePlan& plan);
   template <class T>
   static void TakeEmptied(std::vector<T>& to, std::vector<T>& from) {
@@ -557,28 +577,50 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
   const size_t first = out.written;
   const Vector3f* from = mesh.GetVertices().data();
   const bool turnNormals = useMatrices && plan.hasNormals && mesh.GetNormals().size() == n;
-  Vector3f* const to = CombinedMesh::Claim(out.positions, first, n);
-  out.written = first + n;
-  Vector3f* const normalsTo = plan.hasNormals ? CombinedMesh::Claim(out.normals, first, n) : nullptr;
 #if defined(__SSE2__)
+  Vector3f* const kept = CombinedMesh::Kept(out.positions, first, n);
   if (useMatrices) {
     const float* m = instance.transform.GetPtr();
-    TransformPoints<true>(from, to, n, _mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12));
-  } else if (n != 0) {
-    std::memcpy(to, from, n * sizeof(Vector3f));
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
+    if (kept)
+      TransformPoints<true>(from, kept, n, c0, c1, c2, c3);
+    else
+      AppendTransformed<true>(out.positions, from, n, c0, c1, c2, c3);
+  } else if (kept) {
+    std::copy(from, from + n, kept);
+  } else {
+    out.positions.insert(out.positions.end(), from, from + n);
   }
+  out.written = first + n;
+  const Vector3f* const to = out.positions.data() + first;
   // The input's own box widens the bounds when their order cannot show;
   // the submesh box may use it too. No positions leave the bounds as they
   // are (even NaN), which no box of positions can stand for.
   out.inputBox = BoxOfPositions(to, n);
   if (n != 0 && !WidenByBoxOf(out.bounds, out.inputBox, true)) WidenByPositions(out.bounds, to, n);
-  if (turnNormals) {
-    auto column = [&rotation](int c) {
-      return _mm_setr_ps(rotation.Get(0, c), rotation.Get(1, c), rotation.Get(2, c), 0.0f);
-    };
-    TransformPoints<false>(mesh.GetNormals().data(), normalsTo, n, column(0), column(1), column(2), _mm_setzero_ps());
+  if (plan.hasNormals) {
+    Vector3f* const normalsKept = CombinedMesh::Kept(out.normals, first, n);
+    const std::vector<Vector3f>& source = mesh.GetNormals();
+    if (turnNormals) {
+      auto column = [&rotation](int c) {
+        return _mm_setr_ps(rotation.Get(0, c), rotation.Get(1, c), rotation.Get(2, c), 0.0f);
+      };
+      if (normalsKept)
+        TransformPoints<false>(source.data(), normalsKept, n, column(0), column(1), column(2), _mm_setzero_ps());
+      else
+        AppendTransformed<false>(out.normals, source.data(), n, column(0), column(1), column(2), _mm_setzero_ps());
+    } else if (!normalsKept) {
+      AppendChannel(out.normals, source, n, Vector3f(0, 1, 0));
+    } else if (source.size() == n) {
+      std::copy(source.begin(), source.end(), normalsKept);
+    } else {
+      std::fill(normalsKept, normalsKept + n, Vector3f(0, 1, 0));
+    }
   }
 #else
+  Vector3f* const to = CombinedMesh::Claim(out.positions, first, n);
+  out.written = first + n;
+  Vector3f* const normalsTo = plan.hasNormals ? CombinedMesh::Claim(out.normals, first, n) : nullptr;
   if (useMatrices) {
     const float* m = instance.transform.GetPtr();
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6], m8 = m[8], m9 = m[9], m10 = m[10],
@@ -601,13 +643,13 @@ void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bo
       normalsTo[i] = Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
     }
   }
-#endif
   if (plan.hasNormals && !turnNormals) {
     if (mesh.GetNormals().size() == n)
       std::copy(mesh.GetNormals().begin(), mesh.GetNormals().end(), normalsTo);
     else
       std::fill(normalsTo, normalsTo + n, Vector3f(0, 1, 0));
   }
+#endif
 
   if (plan.hasTangents) {
     const size_t at = out.tangents.size();
