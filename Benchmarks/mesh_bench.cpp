@@ -437,7 +437,7 @@ int main(int argc, char** argv) {
                   kDrawVertices, update, updateCopy, update / updateCopy);
     double combine = 0, copy = 0, strip = 0, sort = 0;
     if (times.Time(kCombineName, combine) && times.Time(kCombineCopyName, copy) && copy > 0)
-      std::printf("combining %d meshes of %d vertices: %.1f us; a bare loop writing the %zu output bytes %.2f us: %.1fx the "
+      std::printf("combining %d meshes of %d vertices: %.1f us; a bare loop writing the %zu output bytes %.2f us: %.2fx the "
                   "bare loop's time\n",
                   kMeshes, kCubeVertices, combine, CombinedBytes(), copy, combine / copy);
     double fast = 0, portable = 0, bare = 0;

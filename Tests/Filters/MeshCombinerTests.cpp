@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -250,15 +251,18 @@ TEST_F(MeshCombinerTest, RepeatedSourcesKeepTheOrderDependentBoxes) {
   const Vector3f positions[4] = {{0.0f, nan, 1}, {-0.0f, 2, -0.0f}, {nan, -0.0f, 0.0f}, {-0.0f, 0.0f, nan}};
   ASSERT_TRUE(repeated->SetVertices(positions, 4));
   Mesh* other = Make(3, {2, 1, 0}, false);
+  Mesh* empty = Make(0, {}, false);  // after the last copy: the bounds stay NaN along z
   ASSERT_FALSE(repeated->GetCollisionTriangles().empty());
   std::vector<CombineInstance> instances;
-  for (Mesh* mesh : {repeated, repeated, repeated, other, repeated}) instances.push_back({mesh, 0, Matrix4x4f::identity});
+  for (Mesh* mesh : {repeated, repeated, repeated, other, repeated, empty})
+    instances.push_back({mesh, 0, Matrix4x4f::identity});
   auto same = [](const AABB& a, const AABB& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
   Mesh* out = Make(0, {}, false);
   for (bool merge : {true, false}) {
     SCOPED_TRACE(merge ? "merged" : "one submesh each");
     CombineMeshes(instances, *out, merge, false);
-    ASSERT_EQ(out->GetSubMeshCount(), merge ? 1u : 5u);
+    ASSERT_EQ(out->GetSubMeshCount(), merge ? 1u : 6u);
+    const AABB bounds = out->GetBounds();
     std::vector<AABB> boxes;
     for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) boxes.push_back(out->GetSubMesh(s).localAABB);
     const std::vector<uint32_t>& collision = out->GetCollisionTriangles();
@@ -266,7 +270,82 @@ TEST_F(MeshCombinerTest, RepeatedSourcesKeepTheOrderDependentBoxes) {
     EXPECT_EQ(out->GetCollisionVertexCount(), static_cast<int>(*std::max_element(collision.begin(), collision.end()) + 1));
     EXPECT_EQ(collision.back(), 15u);  // the last copy's last index, 0, moved past 4 + 4 + 4 + 3 vertices
     out->RecalculateBounds();
+    EXPECT_TRUE(same(bounds, out->GetBounds()));
     for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) EXPECT_TRUE(same(boxes[s], out->GetSubMesh(s).localAABB)) << s;
+  }
+}
+
+// Every vertex named, no NaN, and the boxes flat along z at zeros of both
+// signs, where a box's centre and extent show which zero the fold kept:
+// within one input the index order keeps +0 last and the vertex order -0,
+// and across inputs later zeros tie earlier ones. Each box, placed by
+// matrices or not, is what a recalculation finds, bit for bit.
+TEST_F(MeshCombinerTest, SignedZeroExtremesKeepTheirOrder) {
+  Mesh* mixed = Make(3, {1, 2, 0}, false);
+  const Vector3f mixedPositions[3] = {{1, 2, 0.0f}, {2, 1, -0.0f}, {3, 3, -0.0f}};
+  ASSERT_TRUE(mixed->SetVertices(mixedPositions, 3));
+  Mesh* negative = Make(3, {2, 0, 1}, false);
+  const Vector3f negativePositions[3] = {{-1, -1, -0.0f}, {-2, 4, -0.0f}, {-0.5f, 2, -0.0f}};
+  ASSERT_TRUE(negative->SetVertices(negativePositions, 3));
+  Mesh* plain = Make(3, {0, 2, 1}, false);
+  const Vector3f plainPositions[3] = {{-3, 1, 0.0f}, {-4, 7, -0.0f}, {-5, 2, 0.0f}};
+  ASSERT_TRUE(plain->SetVertices(plainPositions, 3));
+  std::vector<CombineInstance> instances;
+  for (Mesh* mesh : {mixed, mixed, negative, plain, mixed, negative}) instances.push_back({mesh, 0, Matrix4x4f::identity});
+  auto same = [](const AABB& a, const AABB& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  Mesh* out = Make(0, {}, false);
+  for (bool useMatrices : {false, true})
+    for (bool merge : {true, false}) {
+      SCOPED_TRACE(std::string(merge ? "merged" : "one submesh each") + (useMatrices ? ", matrices" : ""));
+      CombineMeshes(instances, *out, merge, useMatrices);
+      std::vector<AABB> boxes;
+      for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) boxes.push_back(out->GetSubMesh(s).localAABB);
+      const AABB bounds = out->GetBounds();
+      out->RecalculateBounds();
+      EXPECT_TRUE(same(bounds, out->GetBounds()));
+      for (uint32_t s = 0; s < out->GetSubMeshCount(); ++s) EXPECT_TRUE(same(boxes[s], out->GetSubMesh(s).localAABB)) << s;
+    }
+}
+
+// Combining again into the same mesh writes over what it held: a result
+// with fewer vertices, or without normals, keeps nothing of the one before,
+// and one with more vertices has every value its own.
+TEST_F(MeshCombinerTest, CombiningAgainLeavesNothingOfTheLastResult) {
+  Mesh* large = Make(7, {0, 1, 2, 3, 4, 5}, false);
+  std::vector<Vector3f> normals(7, Vector3f(1, 0, 0));
+  ASSERT_TRUE(large->SetNormals(normals.data(), 7));
+  Mesh* small = Make(3, {0, 1, 2}, false);
+  Matrix4x4f moved;
+  moved.SetTranslate(Vector3f(10, 20, 30));
+  Mesh* out = Make(0, {}, false);
+  struct Case {
+    const char* name;
+    std::vector<CombineInstance> instances;
+  } cases[] = {
+      {"two large with normals", {{large, 0, moved}, {large, 0, Matrix4x4f::identity}}},
+      {"one small without normals", {{small, 0, moved}}},
+      {"small, then large", {{small, 0, Matrix4x4f::identity}, {large, 0, moved}, {large, 0, moved}}},
+      {"large, then small", {{large, 0, moved}, {small, 0, moved}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CombineMeshes(c.instances, *out, true, true);
+    std::vector<Vector3f> positions, expectedNormals;
+    bool anyNormals = false;
+    for (const CombineInstance& instance : c.instances) anyNormals |= !instance.mesh->GetNormals().empty();
+    for (const CombineInstance& instance : c.instances)
+      for (int i = 0; i < instance.mesh->GetVertexCount(); ++i) {
+        positions.push_back(instance.transform.MultiplyPoint3(instance.mesh->GetVertices()[size_t(i)]));
+        if (anyNormals)
+          expectedNormals.push_back(instance.mesh->GetNormals().empty() ? Vector3f(0, 1, 0)
+                                                                         : instance.mesh->GetNormals()[size_t(i)]);
+      }
+    EXPECT_EQ(out->GetVertices(), positions);
+    EXPECT_EQ(out->GetNormals(), expectedNormals);
+    const AABB bounds = out->GetBounds();
+    out->RecalculateBounds();
+    EXPECT_EQ(bounds.GetCenter(), out->GetBounds().GetCenter());
+    EXPECT_EQ(bounds.GetExtent(), out->GetBounds().GetExtent());
   }
 }
 

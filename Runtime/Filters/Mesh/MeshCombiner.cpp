@@ -5,7 +5,11 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -16,13 +20,17 @@
 
 namespace {
 
-// The upper-left 3x3 with each column scaled to length 1.
+// The upper-left 3x3 with each column scaled to length 1. A column whose
+// squares already sum to 1 is left as it is: its length is 1 exactly, and
+// dividing by 1 changes no value.
 Matrix3x3f RotationOnly(const Matrix4x4f& matrix) {
   Matrix3x3f rotation(matrix);
   for (int column = 0; column < 3; ++column) {
-    const float length = std::sqrt(rotation.Get(0, column) * rotation.Get(0, column) +
-                                   rotation.Get(1, column) * rotation.Get(1, column) +
-                                   rotation.Get(2, column) * rotation.Get(2, column));
+    const float squares = rotation.Get(0, column) * rotation.Get(0, column) +
+                          rotation.Get(1, column) * rotation.Get(1, column) +
+                          rotation.Get(2, column) * rotation.Get(2, column);
+    if (squares == 1.0f) continue;
+    const float length = std::sqrt(squares);
     if (length > 0.0f)
       for (int row = 0; row < 3; ++row) rotation.Get(row, column) /= length;
   }
@@ -86,6 +94,130 @@ class MadeValues {
   size_t m_At;
 };
 
+#if defined(__SSE2__)
+// x, y and z of p in the low three lanes and 0 in the top one, read without
+// touching the memory after p.
+inline __m128 LoadPoint(const Vector3f& p) {
+  const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p.x));
+  return _mm_movelh_ps(xy, _mm_load_ss(&p.z));
+}
+// The low three lanes of v into p, and nothing after it.
+inline void StorePoint(Vector3f& p, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(&p.x), v);
+  _mm_store_ss(&p.z, _mm_movehl_ps(v, v));
+}
+
+// The box widened by each position in order, as Encapsulate does: minps
+// keeps its first operand only when it is the smaller, as FloatMin does, so
+// ties (signed zeros) and NaNs go as in the scalar fold, lane by lane. The
+// top lane carries nothing.
+template <class PositionAt>
+void WidenBy(MinMaxAABB& box, size_t count, const PositionAt& at) {
+  __m128 lo = LoadPoint(box.m_Min), hi = LoadPoint(box.m_Max);
+  for (size_t i = 0; i < count; ++i) {
+    const __m128 p = LoadPoint(at(i));
+    lo = _mm_min_ps(lo, p);
+    hi = _mm_max_ps(hi, p);
+  }
+  StorePoint(box.m_Min, lo);
+  StorePoint(box.m_Max, hi);
+}
+// The same over consecutive positions: each but the last read as one
+// sixteen-byte load that takes the next x along in the top lane.
+void WidenByPositions(MinMaxAABB& box, const Vector3f* positions, size_t count) {
+  if (count == 0) return;
+  __m128 lo = LoadPoint(box.m_Min), hi = LoadPoint(box.m_Max);
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const __m128 p = _mm_loadu_ps(&positions[i].x);
+    lo = _mm_min_ps(lo, p);
+    hi = _mm_max_ps(hi, p);
+  }
+  const __m128 last = LoadPoint(positions[count - 1]);
+  StorePoint(box.m_Min, _mm_min_ps(lo, last));
+  StorePoint(box.m_Max, _mm_max_ps(hi, last));
+}
+
+// The box of consecutive positions alone (widened from an empty box), and
+// whether any lane read was NaN.
+struct PositionBox {
+  __m128 lo, hi;
+  bool hasNaN;
+};
+PositionBox BoxOfPositions(const Vector3f* positions, size_t count) {
+  __m128 lo = _mm_set1_ps(std::numeric_limits<float>::infinity()), hi = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 nan = _mm_setzero_ps();
+  for (size_t i = 0; i + 1 < count; ++i) {
+    // The top lane is the next position's x: a NaN there is one of these
+    // positions' NaNs all the same.
+    const __m128 p = _mm_loadu_ps(&positions[i].x);
+    lo = _mm_min_ps(lo, p);
+    hi = _mm_max_ps(hi, p);
+    nan = _mm_or_ps(nan, _mm_cmpunord_ps(p, p));
+  }
+  if (count != 0) {
+    const __m128 p = LoadPoint(positions[count - 1]);
+    lo = _mm_min_ps(lo, p);
+    hi = _mm_max_ps(hi, p);
+    nan = _mm_or_ps(nan, _mm_cmpunord_ps(p, p));
+  }
+  return PositionBox{lo, hi, _mm_movemask_ps(nan) != 0};
+}
+
+// The box widened by positions, given their own box (of), exactly as
+// widening it by each of them would; false, the box unchanged, where that
+// cannot be told from the two boxes. Without NaNs among the positions, the
+// fold keeps the smallest value and of equal values the last one seen (a
+// NaN in the box gives way to the first position), and equal values are
+// the same bits unless they are zeros of both signs. So in the order their
+// own box was widened, the answer is minps(box, own) lane by lane. In any
+// other order, or with repeats, it is the same unless the positions' own
+// extreme is a zero that ties or beats the box's (or the box is NaN): then
+// which zero comes last depends on the order.
+bool WidenByBoxOf(MinMaxAABB& box, const PositionBox& of, bool inTheirOrder) {
+  if (of.hasNaN) return false;
+  const __m128 lo = LoadPoint(box.m_Min), hi = LoadPoint(box.m_Max);
+  if (!inTheirOrder) {
+    const __m128 zero = _mm_setzero_ps();
+    __m128 unsure = _mm_cmpunord_ps(lo, hi);
+    unsure = _mm_or_ps(unsure, _mm_and_ps(_mm_cmpeq_ps(of.lo, zero), _mm_cmple_ps(of.lo, lo)));
+    unsure = _mm_or_ps(unsure, _mm_and_ps(_mm_cmpeq_ps(of.hi, zero), _mm_cmpge_ps(of.hi, hi)));
+    if ((_mm_movemask_ps(unsure) & 7) != 0) return false;
+  }
+  StorePoint(box.m_Min, _mm_min_ps(lo, of.lo));
+  StorePoint(box.m_Max, _mm_max_ps(hi, of.hi));
+  return true;
+}
+
+// to[i] = c0 x + c1 y + c2 z (+ c3 with kTranslate) for each from[i],
+// summed in that order as MultiplyPoint3 and MultiplyVector3 sum each row,
+// so that every value is the scalar formula's bit for bit. Each point but
+// the last is read and written sixteen bytes at a time: the four bytes past
+// its z are the next point's x, read along and written again with it.
+template <bool kTranslate>
+void TransformPoints(const Vector3f* from, Vector3f* to, size_t n, __m128 c0, __m128 c1, __m128 c2, __m128 c3) {
+  auto transform = [=](__m128 p) {
+    const __m128 v = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(p, p, 0x00)), _mm_mul_ps(c1, _mm_shuffle_ps(p, p, 0x55))),
+        _mm_mul_ps(c2, _mm_shuffle_ps(p, p, 0xAA)));
+    return kTranslate ? _mm_add_ps(v, c3) : v;
+  };
+  if (n == 0) return;
+  for (size_t i = 0; i + 1 < n; ++i) _mm_storeu_ps(&to[i].x, transform(_mm_loadu_ps(&from[i].x)));
+  StorePoint(to[n - 1], transform(LoadPoint(from[n - 1])));
+}
+// The same values appended to out, each constructed in its place.
+template <bool kTranslate>
+void AppendTransformed(std::vector<Vector3f>& out, const Vector3f* from, size_t n, __m128 c0, __m128 c1, __m128 c2,
+                       __m128 c3) {
+  AppendMade(out, n, [=](size_t i) {
+    const __m128 p = LoadPoint(from[i]);
+    __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(p, p, 0x00)), _mm_mul_ps(c1, _mm_shuffle_ps(p, p, 0x55))),
+                          _mm_mul_ps(c2, _mm_shuffle_ps(p, p, 0xAA)));
+    if (kTranslate) v = _mm_add_ps(v, c3);
+    return Vector3f(_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)), _mm_cvtss_f32(_mm_movehl_ps(v, v)));
+  });
+}
+#else
 // The box widened by each position in order, as Encapsulate does, with the
 // box in locals: kept in memory, every step would wait for the one before
 // to be stored (the box might alias the positions). The components are
@@ -113,24 +245,35 @@ void WidenBy(MinMaxAABB& box, size_t count, const PositionAt& at) {
 void WidenByPositions(MinMaxAABB& box, const Vector3f* positions, size_t count) {
   WidenBy(box, count, [positions](size_t i) -> const Vector3f& { return positions[i]; });
 }
-void WidenByIndexedPositions(MinMaxAABB& box, const Vector3f* positions, const uint16_t* indices, size_t count) {
-  WidenBy(box, count, [positions, indices](size_t i) -> const Vector3f& { return positions[indices[i]]; });
+#endif
+// indexBytes: count 16-bit indices, as an index buffer holds them.
+void WidenByIndexedPositions(MinMaxAABB& box, const Vector3f* positions, const uint8_t* indexBytes, size_t count) {
+  WidenBy(box, count, [positions, indexBytes](size_t i) -> const Vector3f& {
+    uint16_t index;
+    std::memcpy(&index, indexBytes + 2 * i, 2);
+    return positions[index];
+  });
 }
 
-// Every value moved by offset, wrapping as T does, sixteen bytes at a time:
-// the compiler leaves the plain loop scalar.
+// Every value of type T held in bytes moved by offset, wrapping as T does,
+// sixteen bytes at a time: the compiler leaves the plain loop scalar.
 template <class T>
-void MoveBy(T* values, size_t count, T offset) {
+void MoveBy(uint8_t* bytes, size_t count, T offset) {
   typedef T Lanes __attribute__((vector_size(16)));
   constexpr size_t kLanes = 16 / sizeof(T);
   size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
     Lanes lanes;
-    std::memcpy(&lanes, values + i, sizeof(lanes));
+    std::memcpy(&lanes, bytes + i * sizeof(T), sizeof(lanes));
     lanes += offset;
-    std::memcpy(values + i, &lanes, sizeof(lanes));
+    std::memcpy(bytes + i * sizeof(T), &lanes, sizeof(lanes));
   }
-  for (; i < count; ++i) values[i] = static_cast<T>(values[i] + offset);
+  for (; i < count; ++i) {
+    T value;
+    std::memcpy(&value, bytes + i * sizeof(T), sizeof(T));
+    value = static_cast<T>(value + offset);
+    std::memcpy(bytes + i * sizeof(T), &value, sizeof(T));
+  }
 }
 
 template <class T, class Make>
@@ -251,8 +394,11 @@ struct CombinedMesh {
   // into the same mesh writes memory that is already there (and likely in
   // the cache) instead of new arrays beside the old ones.
   CombinedMesh(const CombinePlan& plan, bool merge, Mesh& output) : submeshes(merge ? 1 : plan.inputs) {
-    TakeEmptied(positions, output.m_Vertices);
-    TakeEmptied(normals, output.m_Normals);
+    // Positions and normals are kept as they are and written over in
+    // place (see Claim): combining again into the same mesh then neither
+    // zero-fills nor constructs them one by one. StoreInto cuts them to size.
+    positions.swap(output.m_Vertices);
+    normals.swap(output.m_Normals);
     TakeEmptied(tangents, output.m_Tangents);
     TakeEmptied(uv, output.m_UV);
     TakeEmptied(uv1, output.m_UV1);
@@ -263,7 +409,8 @@ struct CombinedMesh {
       submeshBoxes.resize(submeshes.size());
       submeshBoxesFound = true;
     }
-    indices.reserve(plan.allStrips ? plan.stripTotal : plan.listTotal);
+    TakeEmptied(indexBytes, output.m_IndexBuffer);
+    indexBytes.reserve(2 * size_t(plan.allStrips ? plan.stripTotal : plan.listTotal));
     bindposes.reserve(plan.hasSkin ? plan.bindPoseTotal : 0);
     collision.reserve(plan.collisionTotal);
     positions.reserve(plan.vertexTotal);
@@ -274,16 +421,42 @@ struct CombinedMesh {
     if (plan.hasColors) colors.reserve(plan.vertexTotal);
     if (plan.hasSkin) skin.reserve(plan.vertexTotal);
   }
-  // A list submesh's 16-bit indices, each moved by offset: copied, then
-  // moved in place.
-  void AppendListIndices(const Mesh& mesh, const SubMesh& submesh, uint16_t offset) {
-    const size_t before = indices.size(), count = submesh.indexCount;
-    indices.resize(before + count);
-    uint16_t* to = indices.data() + before;
-    std::memcpy(to, mesh.m_IndexBuffer.data() + submesh.firstByte, 2 * count);
-    MoveBy(to, count, offset);
+  // The combined indices are built as the output's index buffer holds
+  // them, 16 bits each in bytes, so that storing them moves the buffer.
+  size_t IndexCount() const { return indexBytes.size() / 2; }
+  uint16_t IndexAt(size_t k) const {
+    uint16_t index;
+    std::memcpy(&index, indexBytes.data() + 2 * k, 2);
+    return index;
   }
-  void StoreInto(Mesh& output, bool hasSkin);
+  void AppendIndices(const uint16_t* values, size_t count) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(values);
+    indexBytes.insert(indexBytes.end(), bytes, bytes + 2 * count);
+  }
+  void PushIndex(uint16_t index) { AppendIndices(&index, 1); }
+  // A list submesh's 16-bit indices, each moved by offset: appended as a
+  // block copy of their bytes, then moved in place sixteen bytes at a time.
+  void AppendListIndices(const Mesh& mesh, const SubMesh& submesh, uint16_t offset) {
+    const size_t before = indexBytes.size(), count = submesh.indexCount;
+    const uint8_t* from = mesh.m_IndexBuffer.data() + submesh.firstByte;
+    indexBytes.insert(indexBytes.end(), from, from + 2 * count);
+    MoveBy(indexBytes.data() + before, count, offset);
+  }
+  // count values of channel from at on, to be written in place: values
+  // kept from before are written over, and only those past them are made.
+  static Vector3f* Claim(std::vector<Vector3f>& channel, size_t at, size_t count) {
+    if (channel.size() < at + count) channel.resize(at + count);
+    return channel.data() + at;
+  }
+  // The place of count values from at on when the values kept from before
+  // reach that far; else null, the channel cut to at, for the values to be
+  // appended (made in their places, not zero-filled first).
+  static Vector3f* Kept(std::vector<Vector3f>& channel, size_t at, size_t count) {
+    if (channel.size() >= at + count) return channel.data() + at;
+    channel.resize(at);
+    return nullptr;
+  }
+  void StoreInto(Mesh& output, const CombinePlan& plan);
   template <class T>
   static void TakeEmptied(std::vector<T>& to, std::vector<T>& from) {
     to.swap(from);
@@ -296,7 +469,8 @@ struct CombinedMesh {
   std::vector<ColorRGBA32> colors;
   std::vector<BoneInfluence> skin;
   std::vector<Matrix4x4f> bindposes;
-  std::vector<uint16_t> indices;
+  std::vector<uint8_t> indexBytes;
+  size_t written = 0;  // positions (and normals) written so far
   std::vector<uint32_t> collision;
   std::vector<SubMesh> submeshes;
   uint32_t collisionCount = 0;
@@ -322,6 +496,10 @@ struct CombinedMesh {
     std::vector<uint16_t> lastUses;
     uint32_t highestCollision = 0;  // of the collision triangles
   } source;
+#if defined(__SSE2__)
+  // The positions of the input appended last, their own box.
+  PositionBox inputBox{};
+#endif
   const SourceFacts& FactsOf(const CombineInstance& instance);
 };
 
@@ -350,12 +528,14 @@ const CombinedMesh::SourceFacts& CombinedMesh::FactsOf(const CombineInstance& in
   return source;
 }
 
-void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
+void CombinedMesh::StoreInto(Mesh& output, const CombinePlan& plan) {
+  const bool hasSkin = plan.hasSkin;
+  positions.resize(plan.vertexTotal);
+  normals.resize(plan.hasNormals ? plan.vertexTotal : 0);
   output.Clear();
   output.m_Use16BitIndices = 1;
   output.m_SubMeshes = std::move(submeshes);
-  const uint8_t* indexBytes = reinterpret_cast<const uint8_t*>(indices.data());
-  output.m_IndexBuffer.assign(indexBytes, indexBytes + indices.size() * 2);
+  output.m_IndexBuffer = std::move(indexBytes);
   output.m_Vertices = std::move(positions);
   output.m_Normals = std::move(normals);
   output.m_Tangents = std::move(tangents);
@@ -385,42 +565,92 @@ void CombinedMesh::StoreInto(Mesh& output, bool hasSkin) {
 namespace {
 
 // Positions, and normals and tangents turned with them, when useMatrices.
-// Positions and normals are written straight into their places with the
-// matrices in locals (the same arithmetic as MultiplyPoint3 and
-// MultiplyVector3), and the positions widen the combined bounds in output
-// order as they are written.
+// Positions and normals are written straight into their places (the same
+// arithmetic as MultiplyPoint3 and MultiplyVector3), and the positions just
+// written widen the combined bounds as widening by each in output order
+// would.
 void AppendGeometry(const CombineInstance& instance, const CombinePlan& plan, bool useMatrices, CombinedMesh& out) {
   const Mesh& mesh = *instance.mesh;
   const size_t n = static_cast<size_t>(mesh.GetVertexCount());
-  const Matrix3x3f rotation = RotationOnly(instance.transform);
-  const size_t first = out.positions.size();
+  Matrix3x3f rotation;  // used only with matrices, for normals and tangents
+  if (useMatrices && (plan.hasNormals || plan.hasTangents)) rotation = RotationOnly(instance.transform);
+  const size_t first = out.written;
   const Vector3f* from = mesh.GetVertices().data();
+  const bool turnNormals = useMatrices && plan.hasNormals && mesh.GetNormals().size() == n;
+#if defined(__SSE2__)
+  Vector3f* const kept = CombinedMesh::Kept(out.positions, first, n);
+  if (useMatrices) {
+    const float* m = instance.transform.GetPtr();
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
+    if (kept)
+      TransformPoints<true>(from, kept, n, c0, c1, c2, c3);
+    else
+      AppendTransformed<true>(out.positions, from, n, c0, c1, c2, c3);
+  } else if (kept) {
+    std::copy(from, from + n, kept);
+  } else {
+    out.positions.insert(out.positions.end(), from, from + n);
+  }
+  out.written = first + n;
+  const Vector3f* const to = out.positions.data() + first;
+  // The input's own box widens the bounds when their order cannot show;
+  // the submesh box may use it too. No positions leave the bounds as they
+  // are (even NaN), which no box of positions can stand for.
+  out.inputBox = BoxOfPositions(to, n);
+  if (n != 0 && !WidenByBoxOf(out.bounds, out.inputBox, true)) WidenByPositions(out.bounds, to, n);
+  if (plan.hasNormals) {
+    Vector3f* const normalsKept = CombinedMesh::Kept(out.normals, first, n);
+    const std::vector<Vector3f>& source = mesh.GetNormals();
+    if (turnNormals) {
+      auto column = [&rotation](int c) {
+        return _mm_setr_ps(rotation.Get(0, c), rotation.Get(1, c), rotation.Get(2, c), 0.0f);
+      };
+      if (normalsKept)
+        TransformPoints<false>(source.data(), normalsKept, n, column(0), column(1), column(2), _mm_setzero_ps());
+      else
+        AppendTransformed<false>(out.normals, source.data(), n, column(0), column(1), column(2), _mm_setzero_ps());
+    } else if (!normalsKept) {
+      AppendChannel(out.normals, source, n, Vector3f(0, 1, 0));
+    } else if (source.size() == n) {
+      std::copy(source.begin(), source.end(), normalsKept);
+    } else {
+      std::fill(normalsKept, normalsKept + n, Vector3f(0, 1, 0));
+    }
+  }
+#else
+  Vector3f* const to = CombinedMesh::Claim(out.positions, first, n);
+  out.written = first + n;
+  Vector3f* const normalsTo = plan.hasNormals ? CombinedMesh::Claim(out.normals, first, n) : nullptr;
   if (useMatrices) {
     const float* m = instance.transform.GetPtr();
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6], m8 = m[8], m9 = m[9], m10 = m[10],
                 m12 = m[12], m13 = m[13], m14 = m[14];
-    AppendMade(out.positions, n, [=](size_t i) {
+    for (size_t i = 0; i < n; ++i) {
       const float x = from[i].x, y = from[i].y, z = from[i].z;
-      return Vector3f(m0 * x + m4 * y + m8 * z + m12, m1 * x + m5 * y + m9 * z + m13, m2 * x + m6 * y + m10 * z + m14);
-    });
-  } else {
-    out.positions.insert(out.positions.end(), from, from + n);
+      to[i] = Vector3f(m0 * x + m4 * y + m8 * z + m12, m1 * x + m5 * y + m9 * z + m13, m2 * x + m6 * y + m10 * z + m14);
+    }
+  } else if (n != 0) {
+    std::memcpy(to, from, n * sizeof(Vector3f));
   }
-  WidenByPositions(out.bounds, out.positions.data() + first, n);
-  if (plan.hasNormals) {
-    if (useMatrices && mesh.GetNormals().size() == n) {
-      const Vector3f* source = mesh.GetNormals().data();
-      const float r0 = rotation.Get(0, 0), r1 = rotation.Get(1, 0), r2 = rotation.Get(2, 0), r3 = rotation.Get(0, 1),
-                  r4 = rotation.Get(1, 1), r5 = rotation.Get(2, 1), r6 = rotation.Get(0, 2), r7 = rotation.Get(1, 2),
-                  r8 = rotation.Get(2, 2);
-      AppendMade(out.normals, n, [=](size_t i) {
-        const float x = source[i].x, y = source[i].y, z = source[i].z;
-        return Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
-      });
-    } else {
-      AppendChannel(out.normals, mesh.GetNormals(), n, Vector3f(0, 1, 0));
+  WidenByPositions(out.bounds, to, n);
+  if (turnNormals) {
+    const Vector3f* source = mesh.GetNormals().data();
+    const float r0 = rotation.Get(0, 0), r1 = rotation.Get(1, 0), r2 = rotation.Get(2, 0), r3 = rotation.Get(0, 1),
+                r4 = rotation.Get(1, 1), r5 = rotation.Get(2, 1), r6 = rotation.Get(0, 2), r7 = rotation.Get(1, 2),
+                r8 = rotation.Get(2, 2);
+    for (size_t i = 0; i < n; ++i) {
+      const float x = source[i].x, y = source[i].y, z = source[i].z;
+      normalsTo[i] = Vector3f(r0 * x + r3 * y + r6 * z, r1 * x + r4 * y + r7 * z, r2 * x + r5 * y + r8 * z);
     }
   }
+  if (plan.hasNormals && !turnNormals) {
+    if (mesh.GetNormals().size() == n)
+      std::copy(mesh.GetNormals().begin(), mesh.GetNormals().end(), normalsTo);
+    else
+      std::fill(normalsTo, normalsTo + n, Vector3f(0, 1, 0));
+  }
+#endif
+
   if (plan.hasTangents) {
     const size_t at = out.tangents.size();
     AppendChannel(out.tangents, mesh.GetTangents(), n, Vector4f(1, 0, 0, 1));
@@ -459,49 +689,65 @@ void AppendChannels(const CombineInstance& instance, const CombinePlan& plan, bo
 void AppendStrip(const CombineInstance& instance, uint16_t offset, bool merge, CombinedMesh& out, SubMesh& submesh) {
   std::vector<uint32_t> strip;
   instance.mesh->GetTriangleStrip(static_cast<uint32_t>(instance.subMeshIndex), strip);
-  std::vector<uint16_t>& indices = out.indices;
-  if (!indices.empty() && !strip.empty()) {
-    const bool odd = indices.size() % 2 == 1;
-    indices.push_back(indices.back());
-    indices.push_back(static_cast<uint16_t>(strip[0] + offset));
-    if (odd) indices.push_back(static_cast<uint16_t>(strip[0] + offset));
+  if (out.IndexCount() != 0 && !strip.empty()) {
+    const bool odd = out.IndexCount() % 2 == 1;
+    out.PushIndex(out.IndexAt(out.IndexCount() - 1));
+    out.PushIndex(static_cast<uint16_t>(strip[0] + offset));
+    if (odd) out.PushIndex(static_cast<uint16_t>(strip[0] + offset));
   }
-  const size_t before = indices.size();
-  for (uint32_t index : strip) indices.push_back(static_cast<uint16_t>(index + offset));
+  const size_t before = out.IndexCount();
+  std::vector<uint16_t> moved(strip.size());
+  for (size_t k = 0; k < strip.size(); ++k) moved[k] = static_cast<uint16_t>(strip[k] + offset);
+  out.AppendIndices(moved.data(), moved.size());
   if (!merge) {
     submesh.firstByte = static_cast<uint32_t>(2 * before);
     submesh.indexCount = static_cast<uint32_t>(strip.size());
     submesh.isTriStrip = 1;
     submesh.triangleCount =
-        static_cast<uint32_t>(CountStripTriangles(indices.data() + before, static_cast<int>(strip.size())));
+        static_cast<uint32_t>(CountStripTriangles(moved.data(), static_cast<int>(moved.size())));
   }
+}
+
+// The box widened by the last input's own box, when the indices name each
+// of its positions and that gives the box of widening by each in order.
+bool WidenedByInputBox(const CombinedMesh& out, bool namesEveryPosition, MinMaxAABB& box) {
+#if defined(__SSE2__)
+  return namesEveryPosition && WidenByBoxOf(box, out.inputBox, false);
+#else
+  (void)out, (void)namesEveryPosition, (void)box;
+  return false;
+#endif
 }
 
 void AppendList(const CombineInstance& instance, const std::vector<uint32_t>& stripList, uint16_t offset, bool merge,
                 size_t input, CombinedMesh& out, SubMesh& submesh) {
-  const size_t before = out.indices.size();
+  const size_t before = out.IndexCount();
   const SubMesh& source = instance.mesh->GetSubMesh(static_cast<uint32_t>(instance.subMeshIndex));
   if (source.isTriStrip) {
-    for (uint32_t index : stripList) out.indices.push_back(static_cast<uint16_t>(index + offset));
+    for (uint32_t index : stripList) out.PushIndex(static_cast<uint16_t>(index + offset));
   } else {
     out.AppendListIndices(*instance.mesh, source, offset);
   }
-  const size_t count = out.indices.size() - before;
+  const size_t count = out.IndexCount() - before;
   if (out.submeshBoxesFound && count != 0) {
     MinMaxAABB& box = out.submeshBoxes[merge ? 0 : input];
     const size_t vertices = static_cast<size_t>(instance.mesh->GetVertexCount());
     const CombinedMesh::SourceFacts* facts = source.isTriStrip ? nullptr : &out.FactsOf(instance);
     if (facts && facts->highestIndex < vertices) {
       // Every index names one of this input's own vertices, just written.
-      const Vector3f* positions = out.positions.data() + offset;
-      const uint16_t* uses = facts->lastUses.data();
-      WidenBy(box, facts->lastUses.size(),
-              [positions, uses](size_t i) -> const Vector3f& { return positions[uses[i]]; });
+      // When each of them is named, the indices name the positions whose
+      // box was found as they were written.
+      if (!WidenedByInputBox(out, facts->lastUses.size() == vertices, box)) {
+        const Vector3f* positions = out.positions.data() + offset;
+        const uint16_t* uses = facts->lastUses.data();
+        WidenBy(box, facts->lastUses.size(),
+                [positions, uses](size_t i) -> const Vector3f& { return positions[uses[i]]; });
+      }
     } else {
-      const uint16_t* indices = out.indices.data() + before;
+      const uint8_t* indices = out.indexBytes.data() + 2 * before;
       size_t highest = 0;
-      for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, indices[i]);
-      if (highest >= out.positions.size())
+      for (size_t i = 0; i < count; ++i) highest = std::max<size_t>(highest, out.IndexAt(before + i));
+      if (highest >= out.written)
         out.submeshBoxesFound = false;
       else
         WidenByIndexedPositions(box, out.positions.data(), indices, count);
@@ -535,7 +781,7 @@ void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, siz
     const size_t at = out.collision.size(), count = collision.size();
     out.collision.insert(out.collision.end(), collision.begin(), collision.end());
     uint32_t* to = out.collision.data() + at;
-    MoveBy(to, count, offset);
+    MoveBy(reinterpret_cast<uint8_t*>(to), count, offset);
     // The largest index + 1, in 32-bit arithmetic as the count is kept: the
     // source's largest moved, unless moving it wraps.
     const uint64_t highest = uint64_t(out.FactsOf(instance).highestCollision) + offset + 1;
@@ -556,11 +802,15 @@ void AppendIndices(const CombineInstance& instance, const CombinePlan& plan, siz
 // With merged submeshes, the one submesh covers every index and vertex.
 void FinishMergedSubMesh(const CombinePlan& plan, CombinedMesh& out) {
   SubMesh& all = out.submeshes[0];
-  all.indexCount = static_cast<uint32_t>(out.indices.size());
+  all.indexCount = static_cast<uint32_t>(out.IndexCount());
   all.isTriStrip = plan.allStrips ? 1 : 0;
-  all.triangleCount = plan.allStrips ? static_cast<uint32_t>(CountStripTriangles(
-                                           out.indices.data(), static_cast<int>(out.indices.size())))
-                                     : all.indexCount / 3;
+  if (plan.allStrips) {
+    std::vector<uint16_t> strip(out.IndexCount());
+    if (!strip.empty()) std::memcpy(strip.data(), out.indexBytes.data(), out.indexBytes.size());
+    all.triangleCount = static_cast<uint32_t>(CountStripTriangles(strip.data(), static_cast<int>(strip.size())));
+  } else {
+    all.triangleCount = all.indexCount / 3;
+  }
   all.firstVertex = 0;
   all.vertexCount = static_cast<uint32_t>(plan.vertexTotal);
 }
@@ -584,5 +834,5 @@ void CombineMeshes(const std::vector<CombineInstance>& instances, Mesh& output, 
     ++input;
   }
   if (merge) FinishMergedSubMesh(plan, combined);
-  combined.StoreInto(output, plan.hasSkin);
+  combined.StoreInto(output, plan);
 }
