@@ -70,12 +70,17 @@ namespace KorvoEngineTests
 				Check.True(f.menu.m_Ready, "page " + page + " released the ready flag");
 				Check.Near(new Vector3(0F, 0F, -7F), f.menu.m_Pages[page].transform.localPosition, 0F, "page " + page + " at home");
 			}
-			// The game-over page is left only by quitting or replaying, which
-			// rebuild the screen: none of its animations releases the flag.
+			// Game over too: the playing page animates away (only the options
+			// page jumps), and its animation gives the flag back.
 			f.menu.ShowPage(3);
-			for (int frame = 0; frame < 60; ++frame) yield return null;
+			int waited = 0;
+			while (!f.menu.m_Ready && waited < 120)
+			{
+				yield return null;
+				++waited;
+			}
 			Check.Equal(3, f.menu.GetPageNumber(), "game over shows");
-			Check.True(!f.menu.m_Ready, "game over holds the flag");
+			Check.True(f.menu.m_Ready, "game over released the ready flag");
 		}
 
 		static int FadeIn(CPlayMenu menu)
