@@ -19,6 +19,8 @@ public enum eGameMenuPages
 public class CPlayMenu : MonoBehaviour
 {
 	public const int PageCount = 5;
+	public const int GameOverPage = 3;
+	public const int TableRows = 10;
 	public const float StepHigh = 0.06F;
 	public const float StepLow = 0.16F;
 	// The effect's own colour offset, put back when a fade out ends.
@@ -30,6 +32,8 @@ public class CPlayMenu : MonoBehaviour
 	public CGameMenuPage m_CurrentPage;
 	public ColorOffsetEffect m_CameraEffect;
 	public bool m_Ready;
+	bool m_TableShown;
+	CGameManager m_GameManager;
 	// 0 idle, 1 fading the effect in, 2 fading it out.
 	public int m_FadeState;
 
@@ -83,6 +87,9 @@ public class CPlayMenu : MonoBehaviour
 			m_Pages[i] = page;
 		}
 		m_CurrentPage = m_Pages[0];
+		// The in-game score table's ten rows, filled on the game-over page.
+		if (m_ScoreTable != null) m_ScoreTable.Build(TableRows);
+		m_TableShown = false;
 		CModeController mode = CModeController.Instance;
 		if (mode != null && mode.m_Variant == 4) ArrangeForCameraPicture(recalibrate);
 	}
@@ -146,6 +153,33 @@ public class CPlayMenu : MonoBehaviour
 	void Update()
 	{
 		UpdateFade();
+		UpdateScoreTable();
+	}
+
+	// On the game-over page, once the recording has ended (status 2), the
+	// table shows the mode-2 scores in the two-column layout; once a game.
+	void UpdateScoreTable()
+	{
+		if (m_ScoreTable == null || m_Pages == null || m_CurrentPage == null) return;
+		if (m_CurrentPage != m_Pages[GameOverPage])
+		{
+			m_TableShown = false;
+			m_GameManager = null;
+			return;
+		}
+		if (m_TableShown) return;
+		// Looked up once a showing, quietly: a scene without the manager
+		// records nothing, so the table stays as it is.
+		if (m_GameManager == null)
+			m_GameManager = KorvoEngine.Object.FindFirstObjectOfType(typeof(CGameManager)) as CGameManager;
+		if (m_GameManager == null)
+		{
+			m_TableShown = true;
+			return;
+		}
+		if (m_GameManager.Status != 2) return;
+		m_ScoreTable.Fill(CGameLiterals.TableKeyMode2, 2);
+		m_TableShown = true;
 	}
 
 	public void UpdateFade()

@@ -83,6 +83,63 @@ namespace KorvoEngineTests
 			Check.True(f.menu.m_Ready, "game over released the ready flag");
 		}
 
+		// The in-game table: ten rows from Init; on the game-over page, once
+		// the recording has ended (status 2), the mode-2 scores in the
+		// two-column layout, filled once a showing.
+		public IEnumerator TestGameOverShowsTheModeTwoTableOnceTheRecordingHasEnded()
+		{
+			yield return null;
+			f = new PlayMenuFixture(0);
+			GameObject tableObject = f.Make("Test Game Score Table", null, PlayMenuFixture.Origin);
+			CGameScoreTable table = (CGameScoreTable)tableObject.AddComponent(typeof(CGameScoreTable));
+			f.menu.m_ScoreTable = table;
+			CGameManager manager = Object.FindFirstObjectOfType(typeof(CGameManager)) as CGameManager;
+			if (manager == null)
+				manager = (CGameManager)f.Make("Test Game Manager", null, PlayMenuFixture.Origin).AddComponent(typeof(CGameManager));
+			int savedStatus = manager.Status;
+			string key = CGameLiterals.TableKeyMode2;
+			bool hadList = PlayerPrefs.HasKey(key + CGameLiterals.TableCountSuffix);
+			int savedCount = PlayerPrefs.GetInt(key + CGameLiterals.TableCountSuffix);
+			string savedName = PlayerPrefs.GetString(key + CGameLiterals.TableNameInfix + 0);
+			int savedScore = PlayerPrefs.GetInt(key + CGameLiterals.TableScoreInfix + 0);
+			try
+			{
+				PlayerPrefs.SetIntOrRaise(key + CGameLiterals.TableCountSuffix, 1);
+				PlayerPrefs.SetStringOrRaise(key + CGameLiterals.TableNameInfix + 0, "anna");
+				PlayerPrefs.SetIntOrRaise(key + CGameLiterals.TableScoreInfix + 0, 300);
+				manager.Status = 1;
+				yield return null;
+				f.menu.Init();
+				Check.Equal(CPlayMenu.TableRows, table.m_Rows.Length, "ten rows");
+				f.menu.ShowPage(3);
+				for (int frame = 0; frame < 3; ++frame) yield return null;
+				Check.True(table.m_Rows[0].m_NameText.Text != "ANNA", "nothing filled while the recording runs");
+				manager.Status = 2;
+				yield return null;
+				yield return null;
+				Check.Equal("ANNA", table.m_Rows[0].m_NameText.Text, "the stored name");
+				Check.Equal("300", table.m_Rows[0].m_ScoreText.Text, "the stored score");
+				Check.Equal("", table.m_Rows[1].m_NameText.Text, "one stored row");
+				Check.Near(new Vector3(table.m_ColumnX2[0], 0F, 0F), table.m_Columns[0].position, 0F, "the two-column layout");
+			}
+			finally
+			{
+				manager.Status = savedStatus;
+				if (hadList)
+				{
+					PlayerPrefs.SetIntOrRaise(key + CGameLiterals.TableCountSuffix, savedCount);
+					PlayerPrefs.SetStringOrRaise(key + CGameLiterals.TableNameInfix + 0, savedName);
+					PlayerPrefs.SetIntOrRaise(key + CGameLiterals.TableScoreInfix + 0, savedScore);
+				}
+				else
+				{
+					PlayerPrefs.DeleteKey(key + CGameLiterals.TableCountSuffix);
+					PlayerPrefs.DeleteKey(key + CGameLiterals.TableNameInfix + 0);
+					PlayerPrefs.DeleteKey(key + CGameLiterals.TableScoreInfix + 0);
+				}
+			}
+		}
+
 		static int FadeIn(CPlayMenu menu)
 		{
 			int steps = 0;
