@@ -184,6 +184,8 @@ TEST_F(SkinnedMeshRendererTest, BindPoseAndBoneIndexChecks) {
       {"three bones, largest index 2", 3, 3, 2, true},
       {"three bones, largest index 3", 3, 3, 3, false},
       {"bind poses fewer than bones", 3, 2, 1, false},
+      // A negative index names no bone (a damaged file): refused, never read.
+      {"three bones, an index of -3", 3, 3, -3, false},
   };
   for (const Case& c : cases) {
     ConsoleCapture console;

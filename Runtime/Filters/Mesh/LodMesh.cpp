@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -578,9 +579,11 @@ const void* Mesh::GetBoneInfluences(int bonesPerVertex) {
 
 int Mesh::GetMaxBoneIndex() {
   if (m_MaxBoneIndex < 0) {
+    // A negative index names no bone: it counts as past every bone, so a
+    // skin holding one is refused like one naming too many.
     int largest = 0;
     for (const BoneInfluence& influence : m_Skin)
-      for (int index : influence.boneIndex) largest = std::max(largest, index);
+      for (int index : influence.boneIndex) largest = std::max(largest, index < 0 ? INT_MAX : index);
     m_MaxBoneIndex = largest;
   }
   return m_MaxBoneIndex;
