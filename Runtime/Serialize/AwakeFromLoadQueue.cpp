@@ -54,6 +54,17 @@ void AwakeFromLoadQueue::AwakeSorted(int mode, bool checkConsistency) {
 void AwakeFromLoadQueue::AwakeUnsorted(int mode) { Run(mode); }
 
 void AwakeFromLoadQueue::Run(int mode, bool checkConsistency) {
+  // Every object is checked before any wakes: a PostLoad walks into other
+  // objects of the batch (a transform into its children), which must not
+  // still hold what a damaged file gave them (a child list that loops).
+  if (checkConsistency)
+    for (const std::vector<Item>& bucket : m_Buckets)
+      for (const Item& item : bucket) {
+        if (item.instanceID == 0) continue;
+        Object* object = InstanceIDToObject(item.instanceID);
+        if (!object) object = ReadObjectByInstanceID(item.instanceID);
+        if (object) object->CheckConsistency();
+      }
   for (const std::vector<Item>& bucket : m_Buckets) {
     // By index: a PostLoad may load further objects, but never adds to this queue.
     for (size_t i = 0; i < bucket.size(); ++i) {
@@ -71,7 +82,6 @@ void AwakeFromLoadQueue::Run(int mode, bool checkConsistency) {
       Object* object = IDToPointerPrefetching(instanceID, aheadID);
       if (!object) object = ReadObjectByInstanceID(instanceID);
       if (!object) continue;
-      if (checkConsistency) object->CheckConsistency();
       object->PostLoad(mode);
     }
   }
