@@ -76,6 +76,17 @@ const HostileLevel kHostileLevels[] = {
           {"first": 4, "second": {"m_PathID": 104}}]}},
         {"class": "Transform", "pathID": 104, "fields": {"m_GameObject": {"m_PathID": 103}, "m_Father": {"m_PathID": 102}}})",
      "CheckConsistency: Transform child is listed twice"},
+    // The loop lies in the child's list: only the child's own check breaks it.
+    {"ChildListsItsFatherAsItsChild",
+     R"({"class": "GameObject", "pathID": 101, "fields": {"m_Name": "G", "m_Component": [
+          {"first": 4, "second": {"m_PathID": 102}}]}},
+        {"class": "Transform", "pathID": 102, "fields": {"m_GameObject": {"m_PathID": 101},
+          "m_Children": [{"m_PathID": 104}]}},
+        {"class": "GameObject", "pathID": 103, "fields": {"m_Name": "Child", "m_Component": [
+          {"first": 4, "second": {"m_PathID": 104}}]}},
+        {"class": "Transform", "pathID": 104, "fields": {"m_GameObject": {"m_PathID": 103}, "m_Father": {"m_PathID": 102},
+          "m_Children": [{"m_PathID": 102}]}})",
+     "CheckConsistency: Transform child has another parent"},
     {"ChildDoesNotResolve",
      R"({"class": "GameObject", "pathID": 101, "fields": {"m_Name": "G", "m_Component": [
           {"first": 4, "second": {"m_PathID": 102}}]}},
