@@ -108,7 +108,7 @@ bool Flat(const Png& picture, int x, int y) {
   return true;
 }
 
-// The sample input (Tools/BundleBuilder/samples/game/input.txt) plays the
+// The flow input (Tests/Player/sample-flow-input.txt, the sample run's earlier script) plays the
 // flow from the main menu through the loader to the board (a swap into two
 // lines on the planted board) and its play screen (pause, options, back,
 // resume, pause, quit) back to the menu, and quits. Two runs over fresh preference folders give the same frames byte
@@ -125,7 +125,7 @@ TEST(SampleGameRun, TheSampleInputPlaysFromTheMenuThroughThePlayScreenBackToTheM
         KORVO_PLAYER,
         {KORVO_SAMPLE_BUNDLE, "--frames", "1020", "--fixed-fps", "60", "--device", "iPad2,1", "--seed", "1", "--board",
          std::string(KORVO_SOURCE_DIR) + "/managed/game/tests/board-turns.txt", "--input",
-         std::string(KORVO_SOURCE_DIR) + "/Tools/BundleBuilder/samples/game/input.txt", "--screenshot-every", "30",
+         std::string(KORVO_SOURCE_DIR) + "/Tests/Player/sample-flow-input.txt", "--screenshot-every", "30",
          "--out", shots[i]},
         "flow-" + std::to_string(i));
     ASSERT_EQ(runs[i].status, 0) << runs[i].All();

@@ -567,6 +567,7 @@ public class CHUD : MonoBehaviour
 		m_Progress = (m_Score - m_StageStart) / (float)(m_Target - m_StageStart);
 		m_ShownProgress = m_Progress;
 		Show(m_RoundStageText, m_Round + CGameLiterals.RoundStageSeparator + m_Stage);
+		Debug.ReportInfo("Stage cleared: round " + m_Round + ", stage " + m_Stage + ", score " + m_Score + ", next target " + m_Target);
 
 		if (variant != 3)
 		{
