@@ -12,6 +12,40 @@ foreach(run 1 2)
   endif()
   message(STATUS "run ${run}:\n${out}")
 endforeach()
+# The check catches what it is there for: the first run's log, input and
+# board each changed in one place must fail it, naming the fault.
+set(samples ${SOURCE_DIR}/Tools/BundleBuilder/samples/game)
+file(READ ${OUT}-1/log.txt log)
+file(READ ${samples}/input.txt input)
+file(READ ${samples}/board.txt board)
+foreach(case
+    "log|Turn over: score 300 |Turn over: score 301 |the HUD shows 301, the table gives 300"
+    "log|scores 6150 |scores 6000 |scoring 6150, the log shows"
+    "log|Stage cleared: |Stage: |but the stage does not clear"
+    "input|text Korvo Tester|text Somebody|Scores3DName0=Korvo Te, wanted Somebod"
+    "board|b b y g|b b b g|the fixture starts with a match at Face Front .0, 0.")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 what)
+  list(GET case 1 from)
+  list(GET case 2 to)
+  list(GET case 3 message)
+  foreach(name log input board)
+    string(REPLACE "${from}" "${to}" changed "${${name}}")
+    if(name STREQUAL what AND changed STREQUAL "${${name}}")
+      message(FATAL_ERROR "the ${what} holds no \"${from}\" to change")
+    endif()
+    if(NOT name STREQUAL what)
+      set(changed "${${name}}")
+    endif()
+    file(WRITE ${OUT}-changed/${name}.txt "${changed}")
+  endforeach()
+  execute_process(COMMAND ${RUN_CHECK} --board ${OUT}-changed/board.txt --log ${OUT}-changed/log.txt
+                          --input ${OUT}-changed/input.txt --prefs ${OUT}-1/data/korvo/Sample/Preferences.plist
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(status EQUAL 0 OR NOT err MATCHES "${message}")
+    message(FATAL_ERROR "${out}${err}\nwith \"${from}\" changed to \"${to}\" the check must fail with \"${message}\"")
+  endif()
+endforeach()
 execute_process(COMMAND ${RUN_CHECK} --board ${SOURCE_DIR}/Tools/BundleBuilder/samples/game/board.txt
                         --frames ${OUT}-1 --frames ${OUT}-2
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
