@@ -56,7 +56,12 @@ CubeBoard CubeBoard::Parse(const std::string& text) {
       if (colour == std::string::npos || column >= kGrid)
         throw std::runtime_error("line " + std::to_string(number) + ": bad cell '" + std::string(1, ch) + "'");
       int special = 0;
-      if (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1]))) special = kSlotKinds[line[++i] - '0'];
+      if (i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1]))) {
+        const int slot = line[++i] - '0';
+        if (slot >= static_cast<int>(sizeof kSlotKinds / sizeof kSlotKinds[0]))
+          throw std::runtime_error("line " + std::to_string(number) + ": no special slot " + std::to_string(slot));
+        special = kSlotKinds[slot];
+      }
       const TileId t{rows / kGrid, rows % kGrid, column++};
       board.colours_[Index(t)] = static_cast<int>(colour);
       board.specials_[Index(t)] = special;
