@@ -7,6 +7,7 @@
 //   the cascade level); cascades score the groups the log lists. The running
 //   total must be the HUD's score at the end of every turn, and the stage
 //   must clear at the turn that first reaches the target (and at no other);
+//   the log shows no exception;
 // - the preferences (read with libplist): the first-run entries, the last
 //   screen, the lifetime score, and a score table of one row holding the
 //   score and the first 8 characters the input script typed;
@@ -34,6 +35,7 @@ using namespace korvo::runcheck;
 int g_failures = 0;
 
 void Fail(const std::string& what) {
+  std::fflush(stdout);
   std::fprintf(stderr, "korvo-run-check: %s\n", what.c_str());
   ++g_failures;
 }
@@ -112,6 +114,8 @@ Summary CheckScore(CubeBoard board, const std::string& log, int target) {
   const auto where = [&] { return "turn " + std::to_string(turn) + ": "; };
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A script's exception is logged and the frame goes on: the run must have none.
+    if (line.find("Exception") != std::string::npos) Fail("the log shows an exception: " + line);
     if (std::regex_search(line, m, turnRe)) {
       TileId a, b;
       if (!ParseTileName(m[1], &a) || !ParseTileName(m[2], &b)) {

@@ -23,7 +23,8 @@ foreach(case
     "log|scores 6150 |scores 6000 |scoring 6150, the log shows"
     "log|Stage cleared: |Stage: |but the stage does not clear"
     "input|text Korvo Tester|text Somebody|Scores3DName0=Korvo Te, wanted Somebod"
-    "board|b b y g|b b b g|the fixture starts with a match at Face Front .0, 0.")
+    "board|b b y g|b b b g|the fixture starts with a match at Face Front .0, 0."
+    "log|Turn over: score 0 |NullReferenceException\nTurn over: score 0 |the log shows an exception")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 what)
   list(GET case 1 from)
