@@ -91,7 +91,9 @@ public class CCubeRotator : MonoBehaviour
 			m_PreviousRotation = m_Rotation;
 			m_Rotation = q * m_PreviousRotation;
 		}
-		m_Cube.rotation = m_Rotation;
+		// Relative to the cube's parent: the board's root, which does not turn,
+		// or in the AR game the target, whose pose the cube then keeps.
+		m_Cube.localRotation = m_Rotation;
 	}
 
 	// A pixel position on the trackball: inside the ball's radius the point
