@@ -71,6 +71,9 @@ public partial class CCubeManager
 
 	void Bob(float dt)
 	{
+		// On the AR target the cube keeps its seat: it drifts with no bob
+		// there, and the plain views' depth would pull it off the target.
+		if (CTrackableHandler.Above(transform) != null) return;
 		m_BobPhase += m_BobSpeed * dt;
 		Vector3 p = transform.position;
 		float y = p.y + (float)Math.Sin(m_BobPhase) * 0.0015F;

@@ -14,13 +14,20 @@ public class CTrackableHandler : MonoBehaviour, ITrackableEventHandler
 	// faces) ask it first.
 	public static bool HidesContentOf(Transform t)
 	{
+		CTrackableHandler handler = Above(t);
+		return handler != null && handler.enabled && !handler.m_ContentShown;
+	}
+
+	// The handler at or nearest above t, or null.
+	public static CTrackableHandler Above(Transform t)
+	{
 		for (Transform at = t; at != null; at = at.parent)
 		{
 			CTrackableHandler handler = at.GetComponent(typeof(CTrackableHandler)) as CTrackableHandler;
-			if (handler != null && handler.enabled && !handler.m_ContentShown)
-				return true;
+			if (handler != null)
+				return handler;
 		}
-		return false;
+		return null;
 	}
 
 	void Start()
