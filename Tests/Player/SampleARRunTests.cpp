@@ -4,7 +4,8 @@
 // the kit's generated camera picture: the board's cube stands on the tracked
 // target over the picture, is gone while the target is out of sight (the
 // picture shows there), and comes back where the target's second pose puts
-// it, where two taps swap two of its tiles.
+// it, where two taps swap two of its tiles; pause and quit go back to the
+// menu without the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,13 +140,19 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The AR game moves the pause button (0.4 x 0.25) to (0, -1.24), 10 units
+// before the play screen's camera, which draws it over everything: 11 x 7
+// points round (240, 194).
+bool UnderPauseButton(int x, int y) { return std::abs(x - 240) <= 8 && std::abs(y - 194) <= 6; }
+
 // Each of face 0's tiles shows its fixture colour where the pose puts its
-// centre.
+// centre (but under the pause button).
 void ExpectFaceZeroAt(const Png& frame, const Pose& pose, const std::vector<std::string>& board, const std::string& what) {
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4; ++column) {
       const Pixel p = Project(pose.Apply(TileOnTarget(row, column)));
       ASSERT_TRUE(p.x >= 0 && p.x < frame.width && p.y >= 0 && p.y < frame.height) << what;
+      if (UnderPauseButton(p.x, p.y)) continue;
       const unsigned char* c = frame.At(p.x, p.y);
       EXPECT_EQ(ColourLetter(c), board[row][column])
           << what << ": tile (" << row << ", " << column << ") at (" << p.x << ", " << p.y << ") is " << int(c[0]) << " "
@@ -179,7 +186,7 @@ TEST(SampleARRun, TheCubeStandsOnTheTrackedTargetOverTheCameraPictureAndGoesWhil
   const std::string shots = TestTemporaryPath("ar-shots");
   const PlayerProcessRun run = RunPlayerProcess(
       KORVO_PLAYER,
-      {KORVO_SAMPLE_BUNDLE, "--frames", "600", "--fixed-fps", "60", "--device", "iPad2,1", "--seed", "1", "--board",
+      {KORVO_SAMPLE_BUNDLE, "--frames", "780", "--fixed-fps", "60", "--device", "iPad2,1", "--seed", "1", "--board",
        board, "--input", source + "/Tests/Player/ar-game/input.txt", "--ar-scenario",
        source + "/Tools/BundleBuilder/samples/game/ar-scenario.txt", "--screenshot-every", "30", "--out", shots},
       "ar-game");
@@ -202,6 +209,10 @@ TEST(SampleARRun, TheCubeStandsOnTheTrackedTargetOverTheCameraPictureAndGoesWhil
   EXPECT_GT(turn, back) << log;
   EXPECT_EQ(Count(log, "Group of 3 at Face Front (1, 1) specials 0 scores 300"), 1) << log;
   EXPECT_EQ(Count(log, "Group of 3 at Face Front (1, 2) specials 0 scores 600"), 1) << log;
+  // The pause button the AR game moves still pauses, and quit goes back to the menu.
+  EXPECT_EQ(Count(log, "In-game button on page 0 Pause"), 1) << log;
+  EXPECT_EQ(Count(log, "In-game button on page 1 Quit"), 1) << log;
+  EXPECT_NE(log.find("Flow state 4, screen 0", turn), std::string::npos) << log;
 
   auto shot = [&](int frame) {
     char name[32];
@@ -225,16 +236,14 @@ TEST(SampleARRun, TheCubeStandsOnTheTrackedTargetOverTheCameraPictureAndGoesWhil
   }
 
   // Lost (frame 329, 5.5 s): below the HUD (its texts above row 40, its bar
-  // below row 280) the frame is the bare desk, but for the pause button's
-  // caption, which the AR game leaves at (0, -1.24) before the play screen's
-  // camera (10 units away: 34 points below the centre).
+  // below row 280) the frame is the bare desk, but for the pause button.
   const Png gone = shot(329);
   ASSERT_TRUE(gone.read);
   const std::vector<uint8_t> desk = Picture(nullptr);
   int differing = 0;
   for (int y = 40; y < 280; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      if (std::abs(x - 240) <= 6 && std::abs(y - 194) <= 6) continue;
+      if (UnderPauseButton(x, y)) continue;
       if (!ShowsPicture(gone, desk, x, y)) ++differing;
     }
   EXPECT_EQ(differing, 0) << "pixels that are not the camera picture while the target is lost";
@@ -259,6 +268,16 @@ TEST(SampleARRun, TheCubeStandsOnTheTrackedTargetOverTheCameraPictureAndGoesWhil
     EXPECT_TRUE(ShowsPicture(again, second, p.x, p.y)) << "where the cube stood at (" << p.x << ", " << p.y << ")";
   }
   EXPECT_GT(uncovered, 0);
+
+  // Back at the menu (frame 749) the tracker has stopped and the picture is
+  // gone: hardly a pixel is the desk's.
+  const Png menu = shot(749);
+  ASSERT_TRUE(menu.read);
+  int desky = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (ShowsPicture(menu, desk, x, y)) ++desky;
+  EXPECT_LT(desky, kWidth * kHeight / 100) << "pixels of the camera picture over the menu";
 }
 
 }  // namespace

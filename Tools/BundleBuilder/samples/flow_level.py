@@ -43,8 +43,9 @@ SCRIPTS = [  # path id, class, namespace, assembly
     (7092, "TrackableBehaviour", "", "Assembly-CSharp-firstpass.dll"),
     (7093, "CTrackableHandler", "", "KorvoGame.dll"),
 ]
-# Every layer but the play screen's (8), and the play screen's alone.
-WORLD_LAYERS, SCREEN_LAYERS = 0xFFFFFFFF & ~(1 << 8), 1 << 8
+# Every layer but the play screen's (8), and the play screen's with the one
+# the AR game moves the pause button and the overlay strip to (9).
+WORLD_LAYERS, SCREEN_LAYERS = 0xFFFFFFFF & ~(1 << 8), (1 << 8) | (1 << 9)
 SHADER = 7005
 MAIN_CAMERA_TAG, PLAYER_TAG = 5, 6
 CAMERA_PICTURE_LEVEL = "Assets/Camera Picture.unity"
