@@ -65,8 +65,8 @@ struct Pose {
   }
 };
 // The sample scenario's two poses (tracked from 0 s and from 6 s; lost from 5 s).
-const Pose kFirst = {{0, -1, 9}, {-70, 0, 0}};
-const Pose kSecond = {{1.2, -1, 9.5}, {-70, 20, 0}};
+const Pose kFirst = {{0, -0.3, 7.5}, {-70, 0, 0}};
+const Pose kSecond = {{1, -0.3, 8}, {-70, 20, 0}};
 
 // Face 0's tile (row, column) on the target: in the cube's frame at
 // (-1.5 + row, 1.5 - column, -2) (4 units across); the cube's seat on the
