@@ -38,6 +38,10 @@ public partial class CCubeManager
 	{
 		if (m_StageSource != null) m_StageSource.m_StageEvent -= OnStageStarted;
 		m_StageSource = null;
+		// The selection markers rest at the scene's root between turns: they
+		// go with the cube, not stay behind over the next screen.
+		if (m_MarkerA != null) Object.Destroy(m_MarkerA);
+		if (m_MarkerB != null) Object.Destroy(m_MarkerB);
 	}
 
 	// A cleared stage that brings the HUD to level 5 or 7 adds a colour; never more than 6.
