@@ -138,7 +138,7 @@ int SimulatedARKit::SetAutoFocusMode(int mode) {
 
 bool SimulatedARKit::GetVideoMode(int index, VideoMode& mode) const {
   if (index < 0 || index >= GetNumVideoModes()) return false;
-  mode = VideoModes()[static_cast<size_t>(index)];
+  mode = Turned(VideoModes()[static_cast<size_t>(index)]);
   return true;
 }
 
@@ -244,7 +244,7 @@ void SimulatedARKit::RenderPicture() {
     const size_t index = std::min(static_cast<size_t>(std::max(m_Frame, 0)), m_CameraFiles.size() - 1);
     if (ReadPng(m_CameraFiles[index], m_Picture, m_PictureWidth, m_PictureHeight)) return;
   }
-  const VideoMode& mode = VideoModes()[static_cast<size_t>(m_VideoMode)];
+  const VideoMode mode = CurrentVideoMode();
   m_PictureWidth = mode.width;
   m_PictureHeight = mode.height;
   m_Picture.assign(static_cast<size_t>(mode.width) * mode.height * 3, 0);
@@ -275,7 +275,7 @@ bool SimulatedARKit::ReadPicture(int width, int height, int format, uint8_t* out
 }
 
 void SimulatedARKit::GetProjection(float nearPlane, float farPlane, float matrix[16]) const {
-  const VideoMode& mode = VideoModes()[static_cast<size_t>(m_VideoMode)];
+  const VideoMode mode = CurrentVideoMode();
   const float aspect = static_cast<float>(mode.width) / static_cast<float>(mode.height);
   const float f = 1.0f / std::tan(kVerticalFieldOfViewDegrees * 0.5f * kDegToRad);
   std::fill(matrix, matrix + 16, 0.0f);

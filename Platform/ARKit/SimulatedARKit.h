@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ARKit/ARScenario.h"
@@ -87,8 +88,13 @@ class SimulatedARKit : public QCARKorvoPlayer {
   // False for an index outside 0 ... count - 1.
   bool GetVideoMode(int index, VideoMode& mode) const;
   int SelectVideoMode(int index);
+  // The modes as the camera held upright gives them.
   static const std::vector<VideoMode>& VideoModes();
-  const VideoMode& CurrentVideoMode() const { return VideoModes()[static_cast<size_t>(m_VideoMode)]; }
+  // The mode as the screen shows it: on a drawing surface wider than high
+  // (the device held sideways) its width and height are swapped, so the
+  // picture fills a landscape screen undistorted.
+  VideoMode CurrentVideoMode() const { return Turned(VideoModes()[static_cast<size_t>(m_VideoMode)]); }
+  bool IsLandscape() const { return m_Background.size[0] > m_Background.size[1]; }
   // Every camera-device call in order ("torch 1", "autofocus start", ...).
   const std::vector<std::string>& CameraCalls() const { return m_CameraCalls; }
   bool IsCameraStarted() const { return m_CameraStarted; }
@@ -150,6 +156,10 @@ class SimulatedARKit : public QCARKorvoPlayer {
  private:
   VirtualButton* FindButton(const std::string& trackable, const std::string& button);
   const VirtualButton* FindButton(const std::string& trackable, const std::string& button) const;
+  VideoMode Turned(VideoMode mode) const {
+    if (IsLandscape()) std::swap(mode.width, mode.height);
+    return mode;
+  }
   // The current picture in RGB at the video mode's size.
   void RenderPicture();
 

@@ -3,7 +3,7 @@ using KorvoEngine;
 
 // The tracker on the AR camera. At its first frame (when every script's
 // start-up has run and registered its handlers) it starts the camera and the
-// tracker, or hands a start-up error to the initialisation-error handlers,
+// tracker (again after each stop), or hands a start-up error to the initialisation-error handlers,
 // code first, then the flag; with no handler it logs a line and quits. Each
 // frame after that it has the kit draw the camera picture into the video
 // background's texture (when the camera has one), places the trackables
@@ -122,11 +122,17 @@ public class TrackerBehaviour : MonoBehaviour
 		}
 	}
 
+	// Stops the tracker and takes the picture away; the next frame the
+	// behaviour is enabled in starts them again.
 	public void StopTracker()
 	{
 		if (m_Running)
 			ARKitNative.stopTracker();
 		m_Running = false;
+		m_Checked = false;
+		VideoBackgroundBehaviour background = GetComponent(typeof(VideoBackgroundBehaviour)) as VideoBackgroundBehaviour;
+		if (background != null)
+			background.PictureStopped();
 	}
 
 	void OnDisable()

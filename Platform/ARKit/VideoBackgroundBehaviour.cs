@@ -4,7 +4,8 @@ using Object = KorvoEngine.Object;
 // The camera picture behind the scene, on the AR camera: the tracker has the
 // kit write each frame's picture into this texture; before the camera clears
 // (depth only, from the first picture on) the picture is drawn over the whole
-// view.
+// view. When the tracker stops, the picture goes and the camera clears as it
+// did before.
 public class VideoBackgroundBehaviour : MonoBehaviour
 {
 	public const string ShaderSource =
@@ -19,6 +20,7 @@ public class VideoBackgroundBehaviour : MonoBehaviour
 
 	Texture2D m_Picture;
 	Material m_Material;
+	int m_ClearFlags = -1;
 
 	// The texture the kit fills, made at the video mode's size.
 	public Texture2D Picture(int width, int height)
@@ -35,7 +37,20 @@ public class VideoBackgroundBehaviour : MonoBehaviour
 	// Called by the tracker once the kit has filled the picture.
 	public void PictureUpdated()
 	{
+		if (m_ClearFlags < 0)
+			m_ClearFlags = camera.clearFlags;
 		camera.clearFlags = 3;
+	}
+
+	// Called by the tracker when it stops.
+	public void PictureStopped()
+	{
+		if (m_Picture != null)
+			Object.Destroy(m_Picture);
+		m_Picture = null;
+		if (m_ClearFlags >= 0 && camera != null)
+			camera.clearFlags = m_ClearFlags;
+		m_ClearFlags = -1;
 	}
 
 	void OnPreRender()

@@ -192,6 +192,43 @@ TEST(SimulatedARKit, GeneratesTheDeskWithTheTargetAtItsPose) {
   EXPECT_GT(Pixel(lost, 180, 260)[0], Pixel(lost, 180, 260)[2] + 40);
 }
 
+// On a drawing surface wider than high the modes turn sideways and the
+// picture keeps its 60-degree field of view over its height: a target 0.5
+// right and 0.25 up at distance 3 lies 0.5 / 3 x 160 / tan 30 = 46.2 pixels
+// right of the middle of a 480 x 320 picture and 23.1 above it.
+TEST(SimulatedARKit, ALandscapeSurfaceTurnsTheModesAndThePicture) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_TRUE(arkit::ParseScenario("0 4 0.5 0.25 3 -90 0 0\n", scenario, error));
+  SimulatedARKit kit;
+  kit.SetScenario(scenario);
+  kit.QCARNotifyCreated(480, 320);
+  arkit::VideoMode mode{};
+  ASSERT_TRUE(kit.GetVideoMode(1, mode));
+  EXPECT_EQ(mode.width, 960);
+  EXPECT_EQ(mode.height, 640);
+  EXPECT_EQ(kit.CurrentVideoMode().width, 480);
+  EXPECT_EQ(kit.CurrentVideoMode().height, 320);
+  Start(kit);
+  kit.Update(0.5, 1);
+  std::vector<uint8_t> rgb(480 * 320 * 3);
+  ASSERT_TRUE(kit.ReadPicture(480, 320, arkit::kFormatRGB888, rgb.data(), rgb.size()));
+  auto at = [&](double column, double row) { return &rgb[(static_cast<int>(row) * 480 + static_cast<int>(column)) * 3]; };
+  const double x = 240 + 46.19, y = 160 - 23.09, side = 92.4;  // the target's side in pixels
+  // Inside the checker: grey; on the frame (0.45 of the side out): black; past it the desk.
+  EXPECT_EQ(at(x + 0.2 * side, y + 0.2 * side)[0], at(x + 0.2 * side, y + 0.2 * side)[2]);
+  EXPECT_GE(at(x + 0.2 * side, y + 0.2 * side)[0], 110);
+  for (int sign : {-1, 1}) {
+    EXPECT_EQ(at(x + sign * 0.45 * side, y)[0], 20) << sign;
+    EXPECT_EQ(at(x, y + sign * 0.45 * side)[0], 20) << sign;
+    const uint8_t* desk = at(x + sign * 0.56 * side, y);
+    EXPECT_GT(desk[0], desk[2] + 40) << sign;
+  }
+  float projection[16];
+  kit.GetProjection(1, 100, projection);
+  EXPECT_NEAR(projection[0] * 1.5f, projection[5], 1e-5f);  // the landscape aspect
+}
+
 void WritePng(const std::string& path, uint8_t r, uint8_t g, uint8_t b) {
   std::vector<uint8_t> rgb;
   for (int i = 0; i < 16; ++i) rgb.insert(rgb.end(), {r, g, b});

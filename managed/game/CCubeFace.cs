@@ -3,7 +3,8 @@ using KorvoEngine;
 
 // One face of the cube: builds its grid of tiles, deals the starting
 // colours from a bag, re-rolls starting matches, clears the tiles' per-turn
-// marks and shows its tiles only while it faces the viewer.
+// marks and shows its tiles only while it faces the viewer (and, in the AR
+// game, while the target is seen).
 public class CCubeFace : MonoBehaviour
 {
 	public static int s_GridSize = 4;
@@ -163,7 +164,8 @@ public class CCubeFace : MonoBehaviour
 	{
 		if (m_Tiles == null || m_Camera == null || m_Tiles[0][0] == null) return;
 		Vector3 f = -m_Tiles[0][0].transform.forwardAxis;
-		bool shown = Vector3.DotProduct(f, m_Camera.transform.forwardAxis) < 0F;
+		// In the AR game the tracking hides the cube while the target is out of sight.
+		bool shown = Vector3.DotProduct(f, m_Camera.transform.forwardAxis) < 0F && !CTrackableHandler.HidesContentOf(transform);
 		foreach (CCubeTile[] row in m_Tiles)
 			foreach (CCubeTile tile in row)
 				if (tile != null && tile.TileRenderer != null) tile.TileRenderer.enabled = shown;

@@ -38,6 +38,10 @@ public partial class CCubeManager
 	{
 		if (m_StageSource != null) m_StageSource.m_StageEvent -= OnStageStarted;
 		m_StageSource = null;
+		// The selection markers rest at the scene's root between turns: they
+		// go with the cube, not stay behind over the next screen.
+		if (m_MarkerA != null) Object.Destroy(m_MarkerA);
+		if (m_MarkerB != null) Object.Destroy(m_MarkerB);
 	}
 
 	// A cleared stage that brings the HUD to level 5 or 7 adds a colour; never more than 6.
@@ -71,6 +75,9 @@ public partial class CCubeManager
 
 	void Bob(float dt)
 	{
+		// On the AR target the cube keeps its seat: it drifts with no bob
+		// there, and the plain views' depth would pull it off the target.
+		if (CTrackableHandler.Above(transform) != null) return;
 		m_BobPhase += m_BobSpeed * dt;
 		Vector3 p = transform.position;
 		float y = p.y + (float)Math.Sin(m_BobPhase) * 0.0015F;

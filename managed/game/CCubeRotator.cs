@@ -88,10 +88,20 @@ public class CCubeRotator : MonoBehaviour
 			Quaternion q = new Quaternion(m_AngularVelocity.x, m_AngularVelocity.y, m_AngularVelocity.z,
 				Vector3.DotProduct(m_PreviousBall, m_CurrentBall));
 			q = Quaternion.Euler(-q.eulerDegrees);
+			// The ball's turn is the screen's; under a parent that turns (the
+			// AR target) it is taken into the parent's frame.
+			Transform parent = m_Cube.parent;
+			if (parent != null)
+			{
+				Quaternion p = parent.rotation;
+				q = Quaternion.Inverse(p) * q * p;
+			}
 			m_PreviousRotation = m_Rotation;
 			m_Rotation = q * m_PreviousRotation;
 		}
-		m_Cube.rotation = m_Rotation;
+		// Relative to the cube's parent: the board's root, which does not turn,
+		// or in the AR game the target, whose pose the cube then keeps.
+		m_Cube.localRotation = m_Rotation;
 	}
 
 	// A pixel position on the trackball: inside the ball's radius the point

@@ -67,7 +67,12 @@ public static partial class CGameLiterals
 	public const string TrackerStopMessage = "StopTracker";
 	public const string ArTargetName = "AR Target";
 	public const string TrackableHandlerClass = "CTrackableHandler";
-	public const string ArTargetClass = "ImageTargetBehaviour";
+	public const string ArTargetClass = "TrackableBehaviour";
+	// In the AR game the cube sits on this child of the target, and the rest
+	// of the board (the HUD) this far before the camera; its frame is hidden.
+	public const string ArAnchorName = "Cube Anchor";
+	public const float ArBoardDistance = 9F;
+	public const string BoardFrameName = "Board Frame";
 	public const string TimedMaterialTarget = "Board Frame";
 	public const string TimedMaterial = "Materials/Timed Frame";
 	public const string LastScreenKey = "LastScreen";

@@ -356,6 +356,7 @@ public class CModeController : MonoBehaviour
 				if (s_MainCamera != null) s_MainCamera.ResetProjectionMatrix();
 				SetArComponents(true);
 				GameObject target = CFlowLookup.Find(CGameLiterals.ArTargetName);
+				PlaceBoardForCameraPicture(target);
 				CFlowLookup.Enable(target, CGameLiterals.TrackableHandlerClass, true);
 				CFlowLookup.Enable(target, CGameLiterals.ArTargetClass, true);
 				Debug.ReportInfo(CGameLiterals.CameraPictureLog);
@@ -367,6 +368,29 @@ public class CModeController : MonoBehaviour
 			}
 		}
 		DestroyObject(m_Slots[1]);
+	}
+
+	// The AR game: the board's cube goes onto the target's anchor (so the
+	// tracking handler, enabled after this, shows and hides it with the
+	// target), and the rest of the board, the HUD with it, stays before the
+	// camera as in the plain views, without the frame that would cover the
+	// picture.
+	void PlaceBoardForCameraPicture(GameObject target)
+	{
+		GameObject board = m_Slots[2];
+		GameObject cube = CFlowLookup.Find(CGameLiterals.CubeName);
+		if (board == null || cube == null || target == null || s_MainCamera == null) return;
+		Transform anchor = target.transform.FindChildNamed(CGameLiterals.ArAnchorName);
+		if (anchor == null) anchor = target.transform;
+		cube.transform.parent = anchor;
+		cube.transform.localPosition = Vector3.zero;
+		cube.transform.localRotation = Quaternion.identity;
+		cube.transform.localScale = Vector3.one;
+		Transform eye = s_MainCamera.transform;
+		board.transform.position = eye.position + eye.forwardAxis * CGameLiterals.ArBoardDistance;
+		board.transform.rotation = eye.rotation;
+		GameObject frame = CFlowLookup.Find(CGameLiterals.BoardFrameName);
+		if (frame != null && frame.renderer != null) frame.renderer.enabled = false;
 	}
 
 	// 5 on the first two iPad generations or on the editor's platform, else 3.

@@ -6,6 +6,29 @@ using KorvoEngine;
 public class CTrackableHandler : MonoBehaviour, ITrackableEventHandler
 {
 	public TrackableBehaviour m_Trackable;
+	// What the last show or hide did.
+	public bool m_ContentShown;
+
+	// True when an enabled handler at or above t keeps its content hidden:
+	// scripts below the target that switch their own renderers on (the cube's
+	// faces) ask it first.
+	public static bool HidesContentOf(Transform t)
+	{
+		CTrackableHandler handler = Above(t);
+		return handler != null && handler.enabled && !handler.m_ContentShown;
+	}
+
+	// The handler at or nearest above t, or null.
+	public static CTrackableHandler Above(Transform t)
+	{
+		for (Transform at = t; at != null; at = at.parent)
+		{
+			CTrackableHandler handler = at.GetComponent(typeof(CTrackableHandler)) as CTrackableHandler;
+			if (handler != null)
+				return handler;
+		}
+		return null;
+	}
 
 	void Start()
 	{
@@ -36,12 +59,14 @@ public class CTrackableHandler : MonoBehaviour, ITrackableEventHandler
 
 	public void ShowTrackedContent()
 	{
+		m_ContentShown = true;
 		SetRenderers(true);
 		Debug.ReportInfo("Trackable " + TrackableName() + " found");
 	}
 
 	public void HideTrackedContent()
 	{
+		m_ContentShown = false;
 		SetRenderers(false);
 		Debug.ReportInfo("Trackable " + TrackableName() + " lost");
 	}

@@ -16,7 +16,9 @@ entries. In the level's shared assets: the two board prefabs with the HUD
 and the board's frame inside (path ids 7500 ... 7899), the frame's two
 looks, the play screen's five pages and the loader (8000 ... 8999). The
 build settings list levels 0 ... 9 (level 9: the camera picture's room the
-AR game loads), and the player starts in landscape left. Entries an earlier
+AR game loads, with the AR target and the cube's seat on it; the main
+camera carries the AR kit's components, switched off), and the player
+starts in landscape left. Entries an earlier
 run wrote are replaced, so the script can be run again after a change.
 """
 import json
@@ -32,9 +34,18 @@ SCRIPTS = [  # path id, class, namespace, assembly
     (7003, "CTouchInput", "", "KorvoGame.dll"),
     (7004, "ColorOffsetEffect", "", "Assembly-CSharp-firstpass.dll"),
     (7006, "UICameraLayers", "KorvoToolkit", "Assembly-CSharp-firstpass.dll"),
+    (7007, "TrackerBehaviour", "", "Assembly-CSharp-firstpass.dll"),
+    (7008, "CameraDeviceBehaviour", "", "Assembly-CSharp-firstpass.dll"),
+    (7009, "VideoBackgroundBehaviour", "", "Assembly-CSharp-firstpass.dll"),
+    (7090, "CARErrorScreen", "", "KorvoGame.dll"),
+    (7091, "CTrackerHandler", "", "KorvoGame.dll"),
+    # Listed for the by-name look-ups of level 9's target.
+    (7092, "TrackableBehaviour", "", "Assembly-CSharp-firstpass.dll"),
+    (7093, "CTrackableHandler", "", "KorvoGame.dll"),
 ]
-# Every layer but the play screen's (8), and the play screen's alone.
-WORLD_LAYERS, SCREEN_LAYERS = 0xFFFFFFFF & ~(1 << 8), 1 << 8
+# Every layer but the play screen's (8), and the play screen's with the one
+# the AR game moves the pause button and the overlay strip to (9).
+WORLD_LAYERS, SCREEN_LAYERS = 0xFFFFFFFF & ~(1 << 8), (1 << 8) | (1 << 9)
 SHADER = 7005
 MAIN_CAMERA_TAG, PLAYER_TAG = 5, 6
 CAMERA_PICTURE_LEVEL = "Assets/Camera Picture.unity"
@@ -93,13 +104,17 @@ def flow_objects():
     # colour offset on.
     # The toolkit casts the pointer's ray through each camera against the
     # layers it draws.
-    objects += [game_object(7020, "Main Camera", [(4, 7021), (20, 7022), (114, 7023), (114, 7024), (114, 7025)],
-                            tag=MAIN_CAMERA_TAG),
+    # The AR kit's components wait switched off until the AR game enables
+    # them (the video background draws only while the tracker runs).
+    ar = [(7080, 7007, 0), (7081, 7008, 0), (7082, 7009, 1), (7083, 7090, 0), (7084, 7091, 0)]
+    objects += [game_object(7020, "Main Camera", [(4, 7021), (20, 7022), (114, 7023), (114, 7024), (114, 7025)]
+                            + [(114, pid) for pid, _, _ in ar], tag=MAIN_CAMERA_TAG),
                 transform(7021, 7020, position=(0, 0, -10)),
                 camera(7022, 7020, 1, 2, 0, (0.19, 0.3, 0.47), WORLD_LAYERS),
                 behaviour(7023, 7020, 7002),
                 behaviour(7024, 7020, 7004, enabled=0, shader=ref(SHADER)),
                 behaviour(7025, 7020, 7006, m_Layers=signed(WORLD_LAYERS))]
+    objects += [behaviour(pid, 7020, script, enabled=on) for pid, script, on in ar]
     # Drawn over the board while playing (the play screen's layer alone, so
     # the pause's colour offset leaves the menu as it is), and behind it at
     # low detail.
@@ -175,8 +190,20 @@ def shared_objects():
     return objects
 
 
+# The printed target the AR game tracks (as the kit's scenario names it) and
+# the cube's seat on it: the 1 x 1 target lies in its local x-z plane, the
+# cube (4 units across) scaled to 1.6 stands on it, its front face up.
+AR_TARGET_SCRIPTS = [(290, "TrackableBehaviour", "Assembly-CSharp-firstpass.dll"),
+                     (291, "CTrackableHandler", "KorvoGame.dll")]
+AR_TARGET_NAME = "Target"
+AR_CUBE_SCALE = 0.4
+
+
 def camera_picture_level(room):
-    """Level 9: the first room's layout under its own dark materials."""
+    """Level 9: the first room's layout under its own dark materials, and
+    below its root the AR target ("AR Target": the kit's trackable and the
+    game's handler, switched off until the AR game enables it) with the
+    anchor the game puts the board's cube on ("Cube Anchor")."""
     level = json.loads(json.dumps(room))
     for o in level["objects"]:
         if o["class"] == "Material":
@@ -184,6 +211,29 @@ def camera_picture_level(room):
             colour = o["fields"]["m_SavedProperties"]["m_Colors"][0]["second"]
             for c in "rgb":
                 colour[c] = round(colour[c] * 0.3, 3)
+    # The level's own script entries (the bundle tool reads a script's fields
+    # from the file that holds its behaviour).
+    level["objects"] += [{"class": "MonoScript", "pathID": pid, "fields": {
+        "m_Name": cls, "m_ClassName": cls, "m_Namespace": "", "m_AssemblyName": assembly}}
+        for pid, cls, assembly in AR_TARGET_SCRIPTS]
+    root = next(o for o in level["objects"] if o["class"] == "Transform" and "m_Father" not in o["fields"])
+    root["fields"]["m_Children"].append(ref(301))
+    half = 2.0 * AR_CUBE_SCALE
+    level["objects"] += [
+        game_object(300, "AR Target", [(4, 301), (114, 302), (114, 303)]),
+        {"class": "Transform", "pathID": 301, "fields": {"m_GameObject": ref(300), "m_Father": ref(root["pathID"]),
+                                                         "m_Children": [ref(311)]}},
+        {"class": "MonoBehaviour", "pathID": 302, "fields": {"m_GameObject": ref(300), "m_Enabled": 1,
+         "m_Script": ref(290), "m_TrackableName": AR_TARGET_NAME}},
+        {"class": "MonoBehaviour", "pathID": 303, "fields": {"m_GameObject": ref(300), "m_Enabled": 0,
+         "m_Script": ref(291)}},
+        game_object(310, "Cube Anchor", [(4, 311)]),
+        {"class": "Transform", "pathID": 311, "fields": {
+            "m_GameObject": ref(310), "m_Father": ref(301), "m_LocalPosition": {"x": 0, "y": half, "z": 0},
+            # A quarter turn about x: the cube's front (-z) along the target's normal (+y).
+            "m_LocalRotation": {"x": 0.70710678, "y": 0, "z": 0, "w": 0.70710678},
+            "m_LocalScale": {"x": AR_CUBE_SCALE, "y": AR_CUBE_SCALE, "z": AR_CUBE_SCALE}}},
+    ]
     return level
 
 
@@ -469,10 +519,13 @@ def main():
     text = text.replace(', "%s"' % CAMERA_PICTURE_LEVEL, "")
     text = text.replace('"Assets/Room 8.unity"]', '"Assets/Room 8.unity", "%s"]' % CAMERA_PICTURE_LEVEL)
 
+    # Level 9 is written anew from room 1 each run.
     parsed = json.loads(text)
-    if len(parsed["levels"]) == 9:
-        tail = text.rindex("\n  ],\n  \"social\"")
-        text = text[:tail] + ",\n    " + json.dumps(camera_picture_level(description["levels"][1])) + text[tail:]
+    tail = text.rindex("\n  ],\n  \"social\"")
+    if len(parsed["levels"]) == 10:
+        tail = text.rindex(",\n    {", 0, tail)
+        text = text[:tail] + text[text.index("\n  ],\n  \"social\"", tail):]
+    text = text[:tail] + ",\n    " + json.dumps(camera_picture_level(description["levels"][1])) + text[tail:]
     json.loads(text)
     open(path, "w").write(text)
 

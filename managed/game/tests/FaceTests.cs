@@ -17,6 +17,23 @@ namespace KorvoEngineTests
 			if (Board.Ready) Board.Deal(Board.CleanColours(), null);
 		}
 
+		// A cube's selection markers rest at the scene's root between turns:
+		// destroying the cube (a replay, the way back to the menu) takes them along.
+		public IEnumerator TestDestroyingACubeTakesItsMarkersAlong()
+		{
+			made = new GameObject("Spare Cube");
+			CCubeManager cube = made.AddComponent(typeof(CCubeManager)) as CCubeManager;
+			yield return null;
+			GameObject a = cube.m_MarkerA, b = cube.m_MarkerB;
+			Check.True(a != null && b != null, "the set-up made both markers");
+			cube.ClearMarkers();
+			Object.DestroyImmediate(made);
+			made = null;
+			yield return null;
+			Check.True(a == null, "the first marker went with the cube");
+			Check.True(b == null, "the second marker went with the cube");
+		}
+
 		public void TestBags()
 		{
 			made = new GameObject("Bag Face");

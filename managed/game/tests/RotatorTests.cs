@@ -82,6 +82,31 @@ namespace KorvoEngineTests
 			});
 		}
 
+		// The rotation is the cube's own under its parent: under a turned one
+		// (the AR target) the same spin turns it in the world as it does alone.
+		public IEnumerator TestUnderATurnedParentTheSpinTurnsTheCubeAsOnScreen()
+		{
+			return Make(delegate(CCubeRotator r) {
+				Vector3 v = new Vector3(0.02F, 0.01F, 0.005F);
+				r.m_PreviousBall = new Vector3(0F, 0F, 3F);
+				r.m_CurrentBall = new Vector3(0.1F, 0.05F, 3F);
+				r.m_AngularVelocity = v;
+				r.Step(false, Vector3.zero, 0.02F);
+				Quaternion alone = r.m_Cube.rotation;
+				Check.True(alone != Quaternion.identity, "the spin turns the cube");
+				GameObject holder = new GameObject("Rotator Test Holder");
+				made.Add(holder);
+				holder.transform.rotation = Quaternion.Euler(0F, 90F, 30F);
+				r.m_Cube.parent = holder.transform;
+				r.Reset();
+				r.m_AngularVelocity = v;
+				r.Step(false, Vector3.zero, 0.02F);
+				Quaternion expected = alone * holder.transform.rotation;
+				foreach (Vector3 axis in new Vector3[] { new Vector3(1F, 0F, 0F), new Vector3(0F, 1F, 0F), new Vector3(0F, 0F, 1F) })
+					Check.Near(expected * axis, r.m_Cube.rotation * axis, 1e-5F, "the world turn of axis " + axis);
+			});
+		}
+
 		public IEnumerator TestNothingTurnsOutsidePlay()
 		{
 			return Make(delegate(CCubeRotator r) {

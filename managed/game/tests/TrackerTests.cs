@@ -83,5 +83,37 @@ namespace KorvoEngineTests
 				Check.Near(expected, target.transform.position, 1e-4F, "the target where the camera sees it");
 			}
 		}
+
+		// Switched off (as the flow does when it leaves the AR view) the tracker
+		// stops and the picture goes: the camera clears as it did before.
+		// Switched on again, its next frame starts the camera and the tracker
+		// anew, as the next AR game needs.
+		public IEnumerator TestAStopTakesThePictureAwayAndTheNextEnableStartsAgain()
+		{
+			GameObject eye = Make("AR Camera Again");
+			Camera view = eye.AddComponent(typeof(Camera)) as Camera;
+			view.clearFlags = 2;
+			TrackerBehaviour tracker = eye.AddComponent(typeof(TrackerBehaviour)) as TrackerBehaviour;
+			eye.AddComponent(typeof(VideoBackgroundBehaviour));
+			tracker.RegisterInitErrorHandler(new Recorder());
+			yield return null;
+			yield return null;
+			if (ARKitNative.getInitErrorCode() < 0)
+			{
+				Check.Equal(false, tracker.IsRunning, "a start-up error keeps it stopped");
+				yield break;
+			}
+			Check.Equal(true, tracker.IsRunning, "the tracker runs");
+			Check.Equal(3, view.clearFlags, "the picture drawn, the camera clears depth only");
+			tracker.enabled = false;
+			Check.Equal(false, tracker.IsRunning, "switched off, it stops");
+			Check.Equal(2, view.clearFlags, "the camera clears its colour again");
+			yield return null;
+			Check.Equal(2, view.clearFlags, "no picture while it is off");
+			tracker.enabled = true;
+			yield return null;
+			Check.Equal(true, tracker.IsRunning, "switched on, it starts again");
+			Check.Equal(3, view.clearFlags, "with the picture");
+		}
 	}
 }
