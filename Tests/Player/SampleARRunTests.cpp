@@ -21,94 +21,17 @@
 #include "Tests/Support/PlayerProcess.h"
 #include "Tests/Support/PngReader.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tools/RunCheck/TargetProjection.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
-constexpr int kWidth = 480, kHeight = 320;
+using namespace korvo::runcheck;
+using Pose = TargetPose;
+constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
-struct Vec {
-  double x, y, z;
-};
-Vec Add(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec Scale(Vec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-Vec RotateX(Vec v, double degrees) {
-  const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
-  return {v.x, v.y * c - v.z * s, v.y * s + v.z * c};
-}
-Vec RotateY(Vec v, double degrees) {
-  const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
-  return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
-}
-Vec RotateZ(Vec v, double degrees) {
-  const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
-  return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
-}
-
-// A scenario pose: the target's position and Euler angles in the AR
-// camera's frame (turned about z, then x, then y).
-struct Pose {
-  Vec position;
-  Vec euler;
-  Vec Apply(Vec local) const {
-    return Add(position, RotateY(RotateX(RotateZ(local, euler.z), euler.x), euler.y));
-  }
-  arkit::Pose Kit() const {
-    arkit::Pose p;
-    p.position[0] = static_cast<float>(position.x);
-    p.position[1] = static_cast<float>(position.y);
-    p.position[2] = static_cast<float>(position.z);
-    p.eulerDegrees[0] = static_cast<float>(euler.x);
-    p.eulerDegrees[1] = static_cast<float>(euler.y);
-    p.eulerDegrees[2] = static_cast<float>(euler.z);
-    return p;
-  }
-};
 // The sample scenario's two poses (tracked from 0 s and from 6 s; lost from 5 s).
 const Pose kFirst = {{0, -0.3, 7.5}, {-70, 0, 0}};
 const Pose kSecond = {{1, -0.3, 8}, {-70, 20, 0}};
-
-// Face 0's tile (row, column) on the target: in the cube's frame at
-// (-1.5 + row, 1.5 - column, -2) (4 units across); the cube's seat on the
-// target scales it by 0.4, turns it a quarter about x (its front along the
-// target's normal) and lifts it by its half height, 0.8.
-Vec TileOnTarget(int row, int column) {
-  const Vec cube = {-1.5 + row, 1.5 - column, -2.0};
-  return Add({0, 0.8, 0}, Scale(RotateX(cube, 90), 0.4));
-}
-
-// The main camera draws from the AR camera's place at a vertical field of
-// view of 60 degrees on the 480 x 320 screen, as the kit's picture sees it.
-struct Pixel {
-  int x, y;
-};
-Pixel Project(Vec v) {
-  const double k = kHeight / 2.0 / std::tan(30 * kPi / 180);
-  return {static_cast<int>(std::lround(kWidth / 2.0 + v.x / v.z * k)),
-          static_cast<int>(std::lround(kHeight / 2.0 - v.y / v.z * k))};
-}
-
-// A lit tile's colour by its channels: the tile colours are their full
-// channels at 0.5 (red, blue, green, yellow, cyan, magenta), whatever light
-// falls on them; the desk's brown and the target's greys fit none.
-char ColourLetter(const unsigned char* c) {
-  const int high = std::max({c[0], c[1], c[2]});
-  if (high < 40) return '?';
-  auto on = [&](int k) { return c[k] > 0.6 * high; };
-  auto off = [&](int k) { return c[k] < 0.25 * high; };
-  struct Kind {
-    char letter;
-    bool r, g, b;
-  };
-  const Kind kinds[] = {{'r', 1, 0, 0}, {'g', 0, 1, 0}, {'b', 0, 0, 1}, {'y', 1, 1, 0}, {'c', 0, 1, 1}, {'m', 1, 0, 1}};
-  for (const Kind& kind : kinds) {
-    const bool want[3] = {kind.r, kind.g, kind.b};
-    bool fits = true;
-    for (int k = 0; k < 3; ++k) fits = fits && (want[k] ? on(k) : off(k));
-    if (fits) return kind.letter;
-  }
-  return '?';
-}
 
 // Face 0 of a board file: its first six lines of cells.
 std::vector<std::string> FaceZero(const std::string& path) {
@@ -140,11 +63,6 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The AR game moves the pause button (0.4 x 0.25) to (0, -1.24), 10 units
-// before the play screen's camera, which draws it over everything: 11 x 7
-// points round (240, 194).
-bool UnderPauseButton(int x, int y) { return std::abs(x - 240) <= 8 && std::abs(y - 194) <= 6; }
-
 // Each of face 0's tiles shows its fixture colour where the pose puts its
 // centre (but under the pause button).
 void ExpectFaceZeroAt(const Png& frame, const Pose& pose, const std::vector<std::string>& board, const std::string& what) {
@@ -160,24 +78,8 @@ void ExpectFaceZeroAt(const Png& frame, const Pose& pose, const std::vector<std:
     }
 }
 
-// The picture drawn as it is (the screen and the picture are both 480 x
-// 320): the texture's filtering may blend a pixel with its neighbours in
-// the row (the desk's grain is one pixel wide), and the device's dithered
-// 16-bit colour lands within a step of 5 bits for red and blue, of 6 for
-// green.
 bool ShowsPicture(const Png& frame, const std::vector<uint8_t>& picture, int x, int y) {
-  const int step[3] = {8, 4, 8};
-  for (int k = 0; k < 3; ++k) {
-    int low = 255, high = 0;
-    for (int n = std::max(0, x - 1); n <= std::min(kWidth - 1, x + 1); ++n) {
-      const int v = picture[(static_cast<size_t>(y) * kWidth + n) * 3 + k];
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
-    const int seen = frame.At(x, y)[k];
-    if (seen < low - step[k] - 1 || seen > high + step[k] + 1) return false;
-  }
-  return true;
+  return korvo::runcheck::ShowsPicture(frame.At(x, y), picture, x, y);
 }
 
 TEST(SampleARRun, TheCubeStandsOnTheTrackedTargetOverTheCameraPictureAndGoesWhileItIsLost) {

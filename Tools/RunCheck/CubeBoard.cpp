@@ -88,6 +88,10 @@ void CubeBoard::Exchange(const TileId& a, const TileId& b) {
   std::swap(specials_[Index(a)], specials_[Index(b)]);
 }
 
+char ColourLetterOf(int colour) {
+  return colour >= 0 && colour < static_cast<int>(kLetters.size()) ? kLetters[static_cast<size_t>(colour)] : '?';
+}
+
 int CubeBoard::KnownColour(const TileId& t) const {
   const int c = Colour(t);
   if (c == kUnknown) throw UnknownTile(t);

@@ -21,6 +21,9 @@ struct TileId {
   bool operator!=(const TileId& o) const { return !(*this == o); }
 };
 
+// The fixture's letter of a colour ('?' for an unknown tile).
+char ColourLetterOf(int colour);
+
 // Thrown when a test reaches a tile whose colour was refilled at random.
 struct UnknownTile : std::runtime_error {
   explicit UnknownTile(const TileId& t);

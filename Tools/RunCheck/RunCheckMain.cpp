@@ -2,6 +2,7 @@
 // oracles of its own.
 //   korvo-run-check --board FILE --log FILE [--prefs FILE --input FILE]
 //                   [--table KEY] [--low-detail N] [--target N] [--frames DIR --frames DIR]
+//                   [--ar-scenario FILE --ar-frames DIR]
 // - the score: each scripted swap is tested on the board fixture by the
 //   game's match rules and scored by the score table (times the combo and
 //   the cascade level); cascades score the groups the log lists. The running
@@ -11,7 +12,12 @@
 // - the preferences (read with libplist): the first-run entries, the last
 //   screen, the lifetime score, and a score table of one row holding the
 //   score and the first 8 characters the input script typed;
-// - the frames: two runs' PNGs are the same byte for byte.
+// - the frames: two runs' PNGs are the same byte for byte; in an AR run
+//   (60 frames a second, the scenario the player was given) a frame while
+//   the target is tracked shows face 0's fixture colours at the tile centres
+//   projected from the scenario's pose, and one while it is lost shows the
+//   camera picture (the bare desk) there, from the game's start to the first
+//   swap.
 // With the board alone it checks that the fixture holds no match to start with.
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +32,11 @@
 
 #include <plist/plist.h>
 
+#include "Platform/ARKit/ARScenario.h"
+#include "Platform/ARKit/SimulatedARKit.h"
+#include "Tests/Support/PngReader.h"
 #include "Tools/RunCheck/CubeBoard.h"
+#include "Tools/RunCheck/TargetProjection.h"
 
 namespace {
 
@@ -341,10 +351,94 @@ void CheckFrames(const std::string& a, const std::string& b) {
   std::printf("frames: %d of %zu the same in both runs\n", same, names[0].size());
 }
 
+// The frames of the input script's taps, in order.
+std::vector<int> TapFrames(const std::string& script) {
+  std::istringstream in(script);
+  std::string line;
+  std::vector<int> taps;
+  const std::regex tapRe("^\\s*(\\d+)\\s+touch\\s+\\d+\\s+began\\b.*$");
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::regex_match(line, m, tapRe)) taps.push_back(std::stoi(m[1]));
+  }
+  return taps;
+}
+
+constexpr double kFramesPerSecond = 60;
+// A frame this near a change of the scenario's step may show either side.
+constexpr double kStepMargin = 0.2;
+
+// The AR run's frames while its board stands as the fixture dealt it: from a
+// second and a half after the script's second tap (play; the flow enters the
+// game a second after it) to its third (the first swap).
+void CheckTrackedFrames(const CubeBoard& board, const std::string& scenarioPath, const std::string& dir,
+                        const std::string& script) {
+  arkit::Scenario scenario;
+  std::string error;
+  if (!arkit::LoadScenario(scenarioPath, scenario, error)) throw std::runtime_error(error);
+  const std::vector<int> taps = TapFrames(script);
+  if (taps.size() < 3) throw std::runtime_error("the input script taps no swap after play");
+  const int from = taps[1] + 90, to = taps[2];
+  int tracked = 0, lost = 0;
+  const TargetPose* lastPose = nullptr;
+  TargetPose pose{};
+  std::vector<uint8_t> desk(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
+  arkit::SimulatedARKit::DrawDesk(kScreenWidth, kScreenHeight, nullptr, desk.data());
+  for (int frame = 0; frame < to; ++frame) {
+    const double t = frame / kFramesPerSecond;
+    const arkit::ScenarioStep* step = scenario.StepAt(t);
+    if (step && step->hasPose) {
+      pose = TargetPose::FromKit(step->pose);
+      lastPose = &pose;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+    if (frame < from || !std::filesystem::exists(dir + name)) continue;
+    if (!step || step != scenario.StepAt(t - kStepMargin) || step != scenario.StepAt(t + kStepMargin)) continue;
+    const Png shot = ReadPng(dir + name);
+    if (!shot.read || shot.width != kScreenWidth || shot.height != kScreenHeight) {
+      Fail(std::string("frame ") + (name + 1) + " is not a " + std::to_string(kScreenWidth) + " x " +
+           std::to_string(kScreenHeight) + " RGB picture");
+      continue;
+    }
+    if (!step->hasPose && !lastPose) continue;
+    // The game shows the cube while the target is detected or tracked.
+    const bool seen = step->hasPose && step->status >= arkit::kDetected;
+    (seen ? tracked : lost) += 1;
+    // Out of sight the picture is the bare desk; a pose the tracker does not
+    // report still shows the printed target in it.
+    std::vector<uint8_t> picture;
+    if (!seen && step->hasPose) {
+      picture.resize(desk.size());
+      arkit::SimulatedARKit::DrawDesk(kScreenWidth, kScreenHeight, &step->pose, picture.data());
+    }
+    for (int row = 0; row < kGrid; ++row)
+      for (int column = 0; column < kGrid; ++column) {
+        const Pixel p = TilePixel(*lastPose, row, column);
+        if (p.x < 0 || p.x >= kScreenWidth || p.y < 0 || p.y >= kScreenHeight || UnderPauseButton(p.x, p.y)) continue;
+        const unsigned char* c = shot.At(p.x, p.y);
+        const std::string where = std::string(name + 1) + ": face 0's tile (" + std::to_string(row) + ", " +
+                                  std::to_string(column) + ") at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                                  ") shows " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
+                                  std::to_string(c[2]);
+        if (seen) {
+          const char want = ColourLetterOf(board.Colour(TileId{0, row, column}));
+          if (ColourLetter(c) != want) Fail(where + ", the tracked target's fixture colour is " + want);
+        } else if (!ShowsPicture(c, picture.empty() ? desk : picture, p.x, p.y)) {
+          Fail(where + ", not the camera picture of the lost target");
+        }
+      }
+  }
+  if (tracked == 0) Fail("no frame of the AR run shows the target tracked before the first swap");
+  if (lost == 0) Fail("no frame of the AR run shows the target lost before the first swap");
+  std::printf("AR frames: %d tracked and %d lost before the first swap show the cube and the picture\n", tracked, lost);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string boardPath, logPath, prefsPath, inputPath, table = "Scores3D";
+  std::string boardPath, logPath, prefsPath, inputPath, table = "Scores3D", scenarioPath, arFrames;
   std::vector<std::string> frames;
   int target = 5000, lowDetail = 0;
   for (int i = 1; i < argc; ++i) {
@@ -360,6 +454,8 @@ int main(int argc, char** argv) {
     else if (arg == "--input") inputPath = value;
     else if (arg == "--table") table = value;
     else if (arg == "--frames") frames.push_back(value);
+    else if (arg == "--ar-scenario") scenarioPath = value;
+    else if (arg == "--ar-frames") arFrames = value;
     else if (arg == "--target") target = std::atoi(value.c_str());
     else if (arg == "--low-detail") lowDetail = std::atoi(value.c_str());
     else {
@@ -368,10 +464,12 @@ int main(int argc, char** argv) {
     }
   }
   if (boardPath.empty() || (!prefsPath.empty() && (logPath.empty() || inputPath.empty())) ||
-      (!frames.empty() && frames.size() != 2)) {
+      (!frames.empty() && frames.size() != 2) || scenarioPath.empty() != arFrames.empty() ||
+      (!arFrames.empty() && inputPath.empty())) {
     std::fprintf(stderr,
                  "usage: korvo-run-check --board FILE [--log FILE [--prefs FILE --input FILE] [--table KEY]"
-                 " [--low-detail N] [--target N]] [--frames DIR --frames DIR]\n");
+                 " [--low-detail N] [--target N]] [--frames DIR --frames DIR]"
+                 " [--ar-scenario FILE --ar-frames DIR --input FILE]\n");
     return 2;
   }
   try {
@@ -383,6 +481,7 @@ int main(int argc, char** argv) {
       if (!prefsPath.empty()) CheckPreferences(prefsPath, table, TypedName(ReadFile(inputPath)), s.total, lowDetail);
     }
     if (frames.size() == 2) CheckFrames(frames[0], frames[1]);
+    if (!arFrames.empty()) CheckTrackedFrames(board, scenarioPath, arFrames, ReadFile(inputPath));
   } catch (const std::exception& e) {
     Fail(e.what());
   }
