@@ -555,7 +555,13 @@ public class CHUD : MonoBehaviour
 		if (m_Stage != 1 || variant == 3)
 		{
 			CPopupManager popups = CPopupManager.Instance;
-			if (popups != null) popups.ShowTextAt(CGameLiterals.StageClearedText, 0F, 0F, -3.8F);
+			Vector3 at = new Vector3(0F, 0F, -3.8F);
+			// The AR game keeps the board before its camera, away from the
+			// world's origin: the popup goes to the same place in the board's frame.
+			CModeController mode = CModeController.Instance;
+			GameObject board = variant == 4 && mode != null ? mode.GetSlot(2) : null;
+			if (board != null) at = board.transform.position + board.transform.rotation * at;
+			if (popups != null) popups.ShowTextAt(CGameLiterals.StageClearedText, at.x, at.y, at.z);
 		}
 		CSoundPlayer sound = CModeController.s_SoundPlayer;
 		if (sound != null) sound.PlayEffect(19);

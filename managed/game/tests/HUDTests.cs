@@ -133,6 +133,43 @@ namespace KorvoEngineTests
 			Check.True(hud.m_StageClearedPending, "the transition waits for the next frame");
 		}
 
+		// The AR game keeps its board before its camera, far from the world's
+		// origin: its stage popup stands where the plain views' stands before
+		// their board at the origin, in the board's frame.
+		public IEnumerator TestTheStagePopupStandsBeforeTheBoardOfTheARGame()
+		{
+			while (CPopupManager.Instance.m_PopupPrefab == null) yield return null;
+			CModeController mode = CModeController.Instance;
+			GameObject saved = mode.m_Slots[2];
+			GameObject board = new GameObject("Board Away");
+			board.transform.position = new Vector3(3F, 100F, -1F);
+			board.transform.rotation = Quaternion.Euler(0F, 90F, 0F);
+			mode.m_Slots[2] = board;
+			try
+			{
+				foreach (int variant in new int[] { 0, 4 })
+				{
+					CHUD hud = Take(variant);
+					hud.m_Stage = 2;
+					hud.OnStageCleared(null, EventArgs.Empty);
+					Transform popup = CPopupManager.Instance.m_LastPopup;
+					Check.True(popup != null, "variant " + variant + ": a popup");
+					if (popup == null) continue;
+					// Turned a quarter about y, the board's -3.8 along z is -3.8 along x.
+					Vector3 want = variant == 4 ? new Vector3(-0.8F, 100F, -1F) : new Vector3(0F, 0F, -3.8F);
+					Check.Near(want.x, popup.position.x, 0.001F, "variant " + variant + ": x");
+					Check.Near(want.y, popup.position.y, 0.001F, "variant " + variant + ": y");
+					Check.Near(want.z, popup.position.z, 0.001F, "variant " + variant + ": z");
+					Object.Destroy(popup.gameObject);
+				}
+			}
+			finally
+			{
+				mode.m_Slots[2] = saved;
+				Object.Destroy(board);
+			}
+		}
+
 		public void TestLevelNineClearedGoesBackToFive()
 		{
 			CHUD hud = Take(0);
