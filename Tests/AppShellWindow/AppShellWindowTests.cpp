@@ -241,17 +241,22 @@ TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
 void TapScreen(Display* x11, Window window, int x, int y) { Tap(x11, window, x, y); }
 
 // The sample game in a window on an iPad 2 (landscape, 480 x 320 points),
-// played by the mouse on the real clock: on the title page the classic
-// kind, on the kind page play; on the planted board of the game's tests,
-// face 0's tiles (1, 1) and (1, 2) (their screen points as the headless
-// sample run finds them a second into play, which the camera's slow dolly
-// moves by a point or two a second) swap into two lines of three.
+// played by the mouse on the real clock: on the title page the AR kind, on
+// the kind page play; the simulated tracker holds the printed target at the
+// sample scenario's second pose all along, and on the planted board of the
+// game's tests face 0's tiles (1, 1) and (1, 2), where that pose puts them
+// (Tools/RunCheck/TargetProjection.h; the AR player test taps the same
+// points), swap into two lines of three.
 TEST(AppShellWindow, TheSampleGameIsPlayedByClicksFromItsMenuToATurn) {
   const std::string base = "/tmp/korvo_window_game_" + std::to_string(::getpid());
-  const std::string log = base + ".log", data = base + "-data";
+  const std::string log = base + ".log", data = base + "-data", scenario = base + "-scenario.txt";
+  {
+    std::ofstream out(scenario);
+    out << "target Target\n0 4 1 -0.3 8 -70 20 0\n";
+  }
   std::vector<std::string> args{KORVO_PLAYER, KORVO_SAMPLE_BUNDLE, "--window", "--device", "iPad2,1", "--seed", "1",
                                 "--board", std::string(KORVO_SOURCE_DIR) + "/managed/game/tests/board-turns.txt",
-                                "--frames", "100000"};
+                                "--ar-scenario", scenario, "--frames", "100000"};
   const pid_t child = SpawnPlayer(args, data, log);
   ASSERT_GT(child, 0);
 
@@ -274,18 +279,20 @@ TEST(AppShellWindow, TheSampleGameIsPlayedByClicksFromItsMenuToATurn) {
     }
     return false;
   };
-  bool menu = false, kind = false, playing = false, turned = false;
+  bool menu = false, kind = false, playing = false, tracked = false, turned = false;
   if (shown) {
     menu = WaitForLog(log, "Loading slot ScreenMenu", 60);
     settle();
-    kind = tapUntil(240, 69, "Kind Classic");
+    kind = tapUntil(240, 190, "Kind AR");
     settle();
     playing = tapUntil(240, 69, "Screen 2 requested") && WaitForLog(log, "Flow state 5", 20);
     settle();
     settle();
-    TapScreen(x11, shown, 224, 140);
+    tracked = WaitForLog(log, "Trackable Target found", 10);
+    settle();
+    TapScreen(x11, shown, 253, 142);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    TapScreen(x11, shown, 224, 171);
+    TapScreen(x11, shown, 252, 158);
     turned = WaitForLog(log, "Turn: Face Front (1, 1) with Face Front (1, 2)", 10);
     // The two lines score before the player is stopped.
     WaitForLog(log, "Face Front (1, 2) specials 0 scores 600", 10);
@@ -297,12 +304,13 @@ TEST(AppShellWindow, TheSampleGameIsPlayedByClicksFromItsMenuToATurn) {
   const std::string text = ReadAll(log);
   EXPECT_NE(shown, 0u) << "the player's window appeared\n" << text;
   EXPECT_TRUE(menu) << text;
-  EXPECT_TRUE(kind) << "a click chose the classic kind\n" << text;
+  EXPECT_TRUE(kind) << "a click chose the AR kind\n" << text;
   EXPECT_TRUE(playing) << "a click on play took the flow to the game\n" << text;
+  EXPECT_TRUE(tracked) << "the cube stands on the tracked target\n" << text;
   EXPECT_TRUE(turned) << "two clicks swapped two tiles\n" << text;
   EXPECT_NE(text.find("Group of 3 at Face Front (1, 1) specials 0 scores 300"), std::string::npos) << text;
   EXPECT_EQ(text.find("Exception"), std::string::npos) << text;
-  ASSERT_EQ(std::system(("rm -rf '" + log + "' '" + data + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("rm -rf '" + log + "' '" + data + "' '" + scenario + "'").c_str()), 0);
 }
 
 }  // namespace
