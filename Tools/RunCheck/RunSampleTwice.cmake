@@ -28,7 +28,8 @@ foreach(case
     "board|b b y g|b b b g|the fixture starts with a match at Face Front .0, 0."
     "log|Turn over: score 0 |NullReferenceException\nTurn over: score 0 |the log shows an exception"
     "scenario|0 4 0 -0.3 7.5 -70 0 0|0 4 0.5 -0.3 7.5 -70 0 0|tile .0, 0. at .[0-9]+, [0-9]+. shows [0-9 ]+, the tracked target's fixture colour is b"
-    "scenario|\n5 2\n|\n5 4 0 -0.3 7.5 -70 0 0\n|frame-000329.png: face 0.s tile .*the tracked target.s fixture colour")
+    "scenario|\n5 2\n|\n5 4 0 -0.3 7.5 -70 0 0\n|frame-000329.png: face 0.s tile .*the tracked target.s fixture colour"
+    "scenario|\n5 2\n|\n4 2\n|frame-000269.png: face 0.s tile .*not the camera picture of the lost target")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 what)
   list(GET case 1 from)
