@@ -405,7 +405,6 @@ void CheckTrackedFrames(const CubeBoard& board, const std::string& scenarioPath,
     if (!step->hasPose && !lastPose) continue;
     // The game shows the cube while the target is detected or tracked.
     const bool seen = step->hasPose && step->status >= arkit::kDetected;
-    (seen ? tracked : lost) += 1;
     // Out of sight the picture is the bare desk; a pose the tracker does not
     // report still shows the printed target in it.
     std::vector<uint8_t> picture;
@@ -413,10 +412,12 @@ void CheckTrackedFrames(const CubeBoard& board, const std::string& scenarioPath,
       picture.resize(desk.size());
       arkit::SimulatedARKit::DrawDesk(kScreenWidth, kScreenHeight, &step->pose, picture.data());
     }
+    int looked = 0;
     for (int row = 0; row < kGrid; ++row)
       for (int column = 0; column < kGrid; ++column) {
         const Pixel p = TilePixel(*lastPose, row, column);
         if (p.x < 0 || p.x >= kScreenWidth || p.y < 0 || p.y >= kScreenHeight || UnderPauseButton(p.x, p.y)) continue;
+        ++looked;
         const unsigned char* c = shot.At(p.x, p.y);
         const std::string where = std::string(name + 1) + ": face 0's tile (" + std::to_string(row) + ", " +
                                   std::to_string(column) + ") at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
@@ -429,6 +430,8 @@ void CheckTrackedFrames(const CubeBoard& board, const std::string& scenarioPath,
           Fail(where + ", not the camera picture of the lost target");
         }
       }
+    // A frame counts when the pose puts a tile centre on the screen.
+    if (looked > 0) (seen ? tracked : lost) += 1;
   }
   if (tracked == 0) Fail("no frame of the AR run shows the target tracked before the first swap");
   if (lost == 0) Fail("no frame of the AR run shows the target lost before the first swap");

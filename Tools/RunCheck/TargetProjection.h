@@ -69,7 +69,10 @@ inline Vec TileOnTarget(int row, int column) {
 struct Pixel {
   int x, y;
 };
+// A point on or behind the camera's plane (a pose a scenario may give)
+// lands off the screen, at (-1, -1).
 inline Pixel Project(Vec v) {
+  if (!(v.z > 1e-6)) return {-1, -1};
   const double k = kScreenHeight / 2.0 / std::tan(30 * kPi / 180);
   return {static_cast<int>(std::lround(kScreenWidth / 2.0 + v.x / v.z * k)),
           static_cast<int>(std::lround(kScreenHeight / 2.0 - v.y / v.z * k))};
