@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "Benchmarks/NetworkBenchClock.h"
+#include "Benchmarks/NetworkBenchSession.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/LoopbackNetwork.h"
@@ -49,16 +49,7 @@ struct Session {
   uint64_t idealBits = 0;
 
   Session() {
-    Thread::SetMainThread();
-    Object::SetMaxClassID(kPlayerMaxClassID);
-    RegisterBaseClasses();
-    RegisterInputClasses();
-    RegisterNetworkClasses();
-    CompleteClassRegistration();
-    InstallNet(&factory);
-    SetTimeManagerClock(&clock);
-    manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+    manager = StartBenchNetworkManager(&factory, &clock);
     manager->StartServer(0, kPeers, "");
     const net::SystemAddress server = manager->GetPeer().GetInternalID();
     for (int i = 0; i < kPeers; ++i) {

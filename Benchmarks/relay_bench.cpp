@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "Benchmarks/NetworkBenchClock.h"
+#include "Benchmarks/NetworkBenchSession.h"
 #include "Benchmarks/SameRunRatio.h"
 #include "Platform/Net/BitStream.h"
 #include "Platform/Net/LoopbackNetwork.h"
@@ -64,16 +64,7 @@ struct Session {
   bool arrived = true;  // every frame's last update reached the view
 
   Session() {
-    Thread::SetMainThread();
-    Object::SetMaxClassID(kPlayerMaxClassID);
-    RegisterBaseClasses();
-    RegisterInputClasses();
-    RegisterNetworkClasses();
-    CompleteClassRegistration();
-    InstallNet(&factory);
-    SetTimeManagerClock(&clock);
-    manager = static_cast<NetworkManager*>(Object::CreateInstance(ClassID(NetworkManager)));
-    SetManagerPtrInContext(ManagerContext::kNetworkManager, manager);
+    manager = StartBenchNetworkManager(&factory, &clock);
 
     auto proxyPeer = twin.CreatePeer();
     proxyPeer->Startup(8, 0);

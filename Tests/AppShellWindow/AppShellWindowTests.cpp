@@ -59,6 +59,17 @@ Window FindPlayerWindow(Display* x11, Window except = 0, int width = kWidth, int
   return found;
 }
 
+// The spawned player's window, waited for up to 30 s (the player starts Mono
+// before its window shows: slow on a loaded machine), or 0.
+Window WaitForPlayerWindow(Display* x11) {
+  Window shown = 0;
+  for (int i = 0; i < 6000 && !shown; ++i) {
+    shown = FindPlayerWindow(x11, gOwnWindow);
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return shown;
+}
+
 // Presses and releases button 1 at (x, y) of the window, dragging by 5 points
 // on the way, as a user's mouse would.
 void Click(Display* x11, Window window, int x, int y) {
@@ -213,12 +224,7 @@ TEST(AppShellWindow, ThePlayerRunsInAWindowAndTakesAClick) {
 
   Display* x11 = XOpenDisplay(nullptr);
   ASSERT_NE(x11, nullptr);
-  Window shown = 0;
-  // The player starts Mono before its window shows: slow on a loaded machine.
-  for (int i = 0; i < 6000 && !shown; ++i) {
-    shown = FindPlayerWindow(x11, gOwnWindow);
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const Window shown = WaitForPlayerWindow(x11);
   if (shown) Click(x11, shown, 160, 240);
   XCloseDisplay(x11);
   int status = 0;
@@ -262,11 +268,7 @@ TEST(AppShellWindow, TheSampleGameIsPlayedByClicksFromItsMenuToATurn) {
 
   Display* x11 = XOpenDisplay(nullptr);
   ASSERT_NE(x11, nullptr);
-  Window shown = 0;
-  for (int i = 0; i < 6000 && !shown; ++i) {
-    shown = FindPlayerWindow(x11, gOwnWindow);
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const Window shown = WaitForPlayerWindow(x11);
   // Each step waits for what the log shows, then for the page's animations
   // (under half a second of game time, more on a loaded machine, whose
   // frames the player clamps); a menu click that came too early is made
