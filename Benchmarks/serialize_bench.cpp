@@ -5,11 +5,16 @@
 // without object creation and the instance-id map's part of creation alone. The file is written with
 // the tool writer when the benchmark starts and removed when it ends. The
 // last lines put the objects created per second beside the plain read of the
-// same run, and the map's and the plain read's share of a file's time.
+// same run, and the map's and the plain read's share of a file's time. A
+// last row writes, once a page, as much fresh memory as the first read
+// through the manager made resident: what the kernel alone costs a first
+// load, whatever the loader does.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -68,6 +73,19 @@ struct BenchFile {
   ~BenchFile() { std::remove(path.c_str()); }
 };
 
+// Resident bytes of this process, from /proc/self/statm (0 if unreadable).
+size_t ResidentBytes() {
+  size_t pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  if (std::fscanf(statm, "%zu %zu", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// What the first read through the manager added to the resident set.
+size_t g_FirstReadResidentGrowth = 0;
+
 const BenchFile& GetBenchFile() {
   static const BenchFile file;
   return file;
@@ -80,6 +98,7 @@ const BenchFile& GetBenchFile() {
 void ReadThroughManager(benchmark::State& state) {
   const BenchFile& bench = GetBenchFile();
   double readSeconds = 0, integrateSeconds = 0;
+  const size_t residentBefore = ResidentBytes();
   for (auto _ : state) {
     PathNamePersistentManager manager(kBlockCount);
     std::thread loading([&] {
@@ -93,6 +112,10 @@ void ReadThroughManager(benchmark::State& state) {
     manager.IntegrateAllThreadedObjects();
     integrateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
+    if (g_FirstReadResidentGrowth == 0) {
+      const size_t residentAfter = ResidentBytes();
+      g_FirstReadResidentGrowth = residentAfter > residentBefore ? residentAfter - residentBefore : 1;
+    }
     // Deleted without the bookkeeping of a destruction: the manager and its
     // file go with the iteration.
     std::vector<Object*> objects;
@@ -193,6 +216,27 @@ void BM_InstanceIDMapRefill(benchmark::State& state) {
 }
 BENCHMARK(BM_InstanceIDMapRefill)->Unit(benchmark::kMillisecond);
 
+// Fresh anonymous memory, as much as the first read through the manager made
+// resident, written once a page and given back: the kernel's page faults and
+// zeroing, which a first load pays for the memory of its new objects.
+void BM_TouchFreshMemory(benchmark::State& state) {
+  GetBenchFile();
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t bytes = (std::max<size_t>(g_FirstReadResidentGrowth, page) + page - 1) / page * page;
+  for (auto _ : state) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+      state.SkipWithError("no memory");
+      return;
+    }
+    volatile uint8_t* const bytesOut = static_cast<uint8_t*>(memory);
+    for (size_t offset = 0; offset < bytes; offset += page) bytesOut[offset] = 1;
+    munmap(memory, bytes);
+  }
+  state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_TouchFreshMemory)->Unit(benchmark::kMillisecond);
+
 // The same bytes through read() alone: the floor for any reader.
 void BM_PlainRead(benchmark::State& state) {
   const BenchFile& bench = GetBenchFile();
@@ -233,5 +277,13 @@ int main(int argc, char** argv) {
     if (times.Time("BM_InstanceIDMapRefill", map))
       std::printf("of the %.1f ms per file: %.1f ms entering the ids into the map, %.1f ms plain read()\n", created,
                   map, plain);
+    double into = 0, fresh = 0;
+    if (times.Time("BM_ReadSerializedFileIntoOneObject", into) && times.Time("BM_InstanceIDMapRefill", map))
+      std::printf("the goal's budget, 10 times plain read(): %.1f ms; reading every object into one object and"
+                  " entering the ids alone: %.1f ms (%.1f%% of plain read())\n",
+                  10.0 * plain, into + map, 100.0 * plain / (into + map));
+    if (times.Time("BM_TouchFreshMemory", fresh))
+      std::printf("a first read's new resident memory (%.0f MB) written once a page: %.1f ms\n",
+                  double(g_FirstReadResidentGrowth) / (1024.0 * 1024.0), fresh);
   });
 }
